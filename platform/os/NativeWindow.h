@@ -1,0 +1,111 @@
+#pragma once
+// The engine's one top-level window and the message queue behind it, standing in for the desktop
+// system's window, message loop, mouse capture, cursor and monitor calls.
+//
+// Every event of the real window system reaches the engine as a Message (Messages.h) through the
+// handler given at creation, except WM_QUIT, which only ends GetMessage/PeekMessage loops.
+// Coordinates in messages are client coordinates of the 1024 x 768 (or start-up record sized)
+// interface frame; in scaled full screen the layer maps the pointer back into that frame.
+
+#include "platform/os/Messages.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform::os {
+
+struct Rect {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    int32_t Width() const { return right - left; }
+    int32_t Height() const { return bottom - top; }
+};
+
+struct MonitorInfo {
+    Rect monitor;  // whole display, desktop coordinates
+    Rect work;     // usable area (without panels)
+    bool primary = false;
+};
+
+// Called for every message of the window. Returns true when the message was handled; result is
+// what the message answers to the system (WM_MOUSEACTIVATE's activation mode, WM_SETCURSOR's).
+// Unhandled messages get the default handling (WM_CLOSE unhandled destroys the window).
+using MessageHandler = std::function<bool(const Message& msg, int64_t& result)>;
+
+struct WindowDesc {
+    std::string title;       // caption, UTF-8
+    std::string className;   // title + "_Render": names the window for the single-instance raise
+    int clientWidth = 1024;
+    int clientHeight = 768;
+    uint32_t style = WS_WINDOWED_GAME;  // WS_WINDOWED_GAME or WS_POPUP
+    uint32_t backgroundColor = 0;       // 0x00RRGGBB, shown before the first frame
+};
+
+class NativeWindow {
+public:
+    // Creates the window hidden and sends WM_CREATE through handler before returning.
+    // Null when the window system is not available or refuses the window.
+    static std::unique_ptr<NativeWindow> Create(const WindowDesc& desc, MessageHandler handler);
+
+    // Sends WM_DESTROY (which posts WM_QUIT by convention of the handler) and destroys the window.
+    virtual ~NativeWindow() = default;
+
+    virtual void Show(bool show) = 0;
+    virtual bool IsMinimised() const = 0;
+    virtual uint32_t GetStyle() const = 0;
+    // WS_WINDOWED_GAME or WS_POPUP. WS_POPUP makes the window cover its display (desktop-size,
+    // no mode change) and shows the client frame scaled and letterboxed.
+    virtual void SetStyle(uint32_t style) = 0;
+
+    // Outer window rectangle in desktop coordinates (the restored rectangle when minimised).
+    virtual Rect GetWindowRect() const = 0;
+    // Restored placement: outer left/top in desktop coordinates, client size in pixels.
+    virtual void SetPlacement(int x, int y, int clientWidth, int clientHeight) = 0;
+    virtual void SetClientSize(int width, int height, bool redraw) = 0;
+    virtual void Move(int x, int y) = 0;  // no resize, no activation, not topmost
+    virtual void Invalidate() = 0;        // a WM_PAINT follows
+    virtual void BringToFront() = 0;      // restore when minimised, raise and focus
+
+    virtual void SetCapture(bool capture) = 0;
+    virtual void TrackMouseLeave() = 0;   // one WM_MOUSELEAVE when the pointer next leaves
+    // Pointer position in client coordinates (interface frame); false when unknown.
+    virtual bool GetCursorPos(int& x, int& y) const = 0;
+    // The system cursor's display counter: show increments, hide decrements, visible while >= 0.
+    // Returns the new count.
+    virtual int ShowCursor(bool show) = 0;
+    virtual void ClipCursor(bool clip) = 0;
+
+    // The drawable's size in pixels (high-DPI aware), for the GPU layer.
+    virtual void GetDrawableSize(int& width, int& height) const = 0;
+    // The window system's own window object (an SDL_Window*), for the GPU layer only.
+    virtual void* SystemHandle() const = 0;
+
+    // Test hook: feed a message as if the window system had sent it.
+    virtual void Deliver(const Message& msg) = 0;
+};
+
+// The message queue of the calling (main) thread.
+// Pumps the window system; true when a message is waiting (removed when remove is true).
+bool PeekMessage(Message& out, bool remove);
+// Waits for the next message; false when it is WM_QUIT.
+bool GetMessage(Message& out);
+// Sends a message taken from the queue to its window's handler.
+void DispatchMessage(const Message& msg);
+// Posts WM_QUIT with the given code.
+void PostQuitMessage(int code);
+// Posts a message for the window, delivered in order by DispatchMessage.
+void PostMessage(const Message& msg);
+
+std::vector<MonitorInfo> EnumMonitors();
+// The monitor that holds most of the window; false when unknown.
+bool MonitorFromWindow(const NativeWindow& window, MonitorInfo& out);
+
+// Shift and Ctrl held right now (best effort before the window has the keyboard focus).
+bool IsShiftHeld();
+bool IsCtrlHeld();
+// Test hook: pretend these keys are held.
+void SetKeyStateOverride(bool enabled, bool shift, bool ctrl);
+
+}  // namespace platform::os
