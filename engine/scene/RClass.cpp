@@ -27,11 +27,7 @@ RObject* RNoFactory() { return nullptr; }
 
 RClass* RObject::StaticClass() {
     static RClass* record = nullptr;
-    if (!record) {
-        record = new RClass();
-        record->Init("RObject", nullptr, &RNoFactory);
-    }
-    return record;
+    return GetOrRegisterClass(record, "RObject", nullptr, &RNoFactory);
 }
 ZELV_REGISTER_CLASS_AT_STARTUP(RObject)
 
@@ -75,6 +71,32 @@ void RInstanceClass::RegisterScriptClass() {
     }
     if (m_scriptRegistration) m_scriptRegistration();
     m_bound = true;
+}
+
+// ---- class getters ----
+
+RClass* GetOrRegisterClass(RClass*& record, const char* name, RParentGetter parent,
+                           RFactory factory) {
+    if (record) return record;
+    RClass* created = new RClass();
+    record = created;
+    RClass* parentRecord = parent ? parent() : nullptr;
+    created->Init(name, parentRecord, factory);
+    return created;
+}
+
+RInstanceClass* GetOrRegisterInstanceClass(RInstanceClass*& record, const char* name,
+                                           RParentGetter parent, RFactory factory,
+                                           const char16_t* displayName,
+                                           RScriptRegistration scriptRegistration) {
+    if (record) return record;
+    RInstanceClass* created = new RInstanceClass();
+    record = created;
+    RClass* parentRecord = parent ? parent() : nullptr;
+    created->Init(name, parentRecord, factory);
+    created->SetScriptRegistration(scriptRegistration);
+    created->SetDisplayName(displayName ? WString(displayName) : WString());
+    return created;
 }
 
 // ---- RClassRegistry ----

@@ -131,6 +131,18 @@ private:
     static void Register(RClass* record);
 };
 
+// The class getter behind the DEFINE macros, for getters the macros cannot write (members of
+// class templates): returns record when set; else creates an empty record, stores it in
+// record at once, fetches the parent's record through parent (which registers the parent
+// first when needed) and initialises and registers the new record.
+using RParentGetter = RClass* (*)();
+RClass* GetOrRegisterClass(RClass*& record, const char* name, RParentGetter parent,
+                           RFactory factory);
+RInstanceClass* GetOrRegisterInstanceClass(RInstanceClass*& record, const char* name,
+                                           RParentGetter parent, RFactory factory,
+                                           const char16_t* displayName,
+                                           RScriptRegistration scriptRegistration);
+
 // The object itself when it is not null and is an instance of T or of a class derived from
 // it, else null.
 template <class T>
@@ -170,15 +182,13 @@ public:                                                 \
 
 // The getter stores the new record before it fetches the parent's, and the parent's Init
 // runs before its own, so the class list always holds a parent ahead of its children.
-#define ZELV_DEFINE_RCLASS_NAMED(Class, Name, Parent, Factory)         \
-    ::ZelvEngine::RClass* Class::StaticClass() {                       \
-        static ::ZelvEngine::RClass* record = nullptr;                 \
-        if (!record) {                                                 \
-            record = new ::ZelvEngine::RClass();                       \
-            record->Init(Name, Parent::StaticClass(), Factory);        \
-        }                                                              \
-        return record;                                                 \
-    }                                                                  \
+#define ZELV_DEFINE_RCLASS_NAMED(Class, Name, Parent, Factory)                              \
+    ::ZelvEngine::RClass* Class::StaticClass() {                                            \
+        static ::ZelvEngine::RClass* record = nullptr;                                      \
+        return ::ZelvEngine::GetOrRegisterClass(                                            \
+            record, Name, []() -> ::ZelvEngine::RClass* { return Parent::StaticClass(); },  \
+            Factory);                                                                       \
+    }                                                                                       \
     ZELV_REGISTER_CLASS_AT_STARTUP(Class)
 
 #define ZELV_DEFINE_RCLASS(Class, Parent, Factory) \
@@ -187,13 +197,9 @@ public:                                                 \
 #define ZELV_DEFINE_RINSTANCECLASS_NAMED(Class, Name, Parent, Factory, DisplayName, ScriptRegistration) \
     ::ZelvEngine::RInstanceClass* Class::StaticClass() {                                            \
         static ::ZelvEngine::RInstanceClass* record = nullptr;                                      \
-        if (!record) {                                                                              \
-            record = new ::ZelvEngine::RInstanceClass();                                            \
-            record->Init(Name, Parent::StaticClass(), Factory);                                     \
-            record->SetScriptRegistration(ScriptRegistration);                                      \
-            record->SetDisplayName(DisplayName);                                                    \
-        }                                                                                           \
-        return record;                                                                              \
+        return ::ZelvEngine::GetOrRegisterInstanceClass(                                            \
+            record, Name, []() -> ::ZelvEngine::RClass* { return Parent::StaticClass(); },          \
+            Factory, DisplayName, ScriptRegistration);                                              \
     }                                                                                               \
     ::ZelvEngine::RClass* Class::GetClass() const { return StaticClass(); }                         \
     ZELV_REGISTER_CLASS_AT_STARTUP(Class)

@@ -52,6 +52,31 @@ class ScriptSilent : public ScriptMid {
     ZELV_DECLARE_RINSTANCECLASS(ScriptSilent)
 };
 
+// Two variants of one class template registered under one name, with getters written by hand
+// as members of class templates need.
+template <int Variant>
+class TestTemplate : public RObject {
+public:
+    static RInstanceClass* StaticClass();
+    RClass* GetClass() const override { return StaticClass(); }
+};
+template <>
+RInstanceClass* TestTemplate<1>::StaticClass() {
+    static RInstanceClass* record = nullptr;
+    return GetOrRegisterInstanceClass(record, "TestTemplate<Variant>",
+                                      []() -> RClass* { return RObject::StaticClass(); },
+                                      ZELV_NO_FACTORY, u"TestTemplate", nullptr);
+}
+template <>
+RInstanceClass* TestTemplate<2>::StaticClass() {
+    static RInstanceClass* record = nullptr;
+    return GetOrRegisterInstanceClass(record, "TestTemplate<Variant>",
+                                      []() -> RClass* { return RObject::StaticClass(); },
+                                      ZELV_NO_FACTORY, u"TestTemplate", nullptr);
+}
+ZELV_REGISTER_CLASS_AT_STARTUP(TestTemplate<1>)
+ZELV_REGISTER_CLASS_AT_STARTUP(TestTemplate<2>)
+
 // The child is defined, and so registered, before its parent.
 ZELV_DEFINE_RINSTANCECLASS(TestChild, TestBase, ZELV_FACTORY(TestChild), u"Child", nullptr)
 ZELV_DEFINE_RINSTANCECLASS(TestBase, RObject, ZELV_FACTORY(TestBase), u"Base", nullptr)
@@ -166,6 +191,11 @@ TEST(RClassRegistry, LaterRecordTakesOverADuplicateName) {
     EXPECT_EQ(RClassRegistry::Find("TestDuplicate"), DupB::StaticClass());
     EXPECT_GE(IndexOf(DupA::StaticClass()), 0);
     EXPECT_LT(IndexOf(DupA::StaticClass()), IndexOf(DupB::StaticClass()));
+
+    EXPECT_NE(TestTemplate<1>::StaticClass(), TestTemplate<2>::StaticClass());
+    EXPECT_EQ(RClassRegistry::Find("TestTemplate<Variant>"), TestTemplate<2>::StaticClass());
+    EXPECT_LT(IndexOf(TestTemplate<1>::StaticClass()), IndexOf(TestTemplate<2>::StaticClass()));
+    EXPECT_EQ(TestTemplate<1>::StaticClass()->GetDisplayName(), u"TestTemplate");
 }
 
 TEST(RClass, IsATable) {
