@@ -23,6 +23,9 @@
 // ZELV_NO_FACTORY marks a class that cannot be created; pass nullptr for "no script
 // registration". The _NAMED variants take the registered name as a separate text (for classes
 // whose C++ name is not the registered one). Both DECLARE macros leave the access public.
+// Use the DEFINE macros inside the class's namespace, so the stringised name has no prefix.
+// ZELV_FACTORY needs a public default constructor; the factory must work without a running
+// engine, since a test creates every registered class by name.
 
 #include "engine/core/EngineString.h"
 
