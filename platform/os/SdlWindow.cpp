@@ -421,6 +421,9 @@ bool StartWindowSystem() {
     if (SDL_InitSubSystem(kSdlSubsystems) != 0) {
         return false;
     }
+    // Held for the whole run: without it every window's destruction unloads the GL driver, and
+    // the next window loads it again.
+    SDL_GL_LoadLibrary(nullptr);
     ++g_systemRefs;
     return true;
 }
