@@ -102,9 +102,10 @@ public:
     virtual std::string ClassName() const { return {}; }
 };
 
-// Starts the window system for the process (counted: every call needs a StopWindowSystem).
-// Create takes its own reference while the window lives. False when no display is available.
+// Starts the window system once per process (video, events and timers; Create starts it when
+// needed). Later calls only report success. False when no display is available.
 bool StartWindowSystem();
+// Shuts it down at the end of the run; does nothing while a window lives.
 void StopWindowSystem();
 
 // The live window of this process created with className, or null. Main thread only.

@@ -18,7 +18,7 @@ namespace {
 
 constexpr uint32_t kSdlSubsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER;
 
-int g_systemRefs = 0;
+bool g_started = false;
 
 bool g_keyOverride = false;
 bool g_overrideShift = false;
@@ -48,16 +48,12 @@ public:
         Destroy();
         auto& list = Windows();
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
-        if (systemRef_) {
-            StopWindowSystem();
-        }
     }
 
     bool Open() {
         if (!StartWindowSystem()) {
             return false;
         }
-        systemRef_ = true;
         uint32_t flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
         if (IsFullScreenStyle(style_)) {
             flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -364,7 +360,6 @@ private:
     mutable Rect restored_;         // last windowed rectangle
     SdlEventTranslator translator_;
     CursorCounter cursor_;
-    bool systemRef_ = false;
     bool destroying_ = false;
 };
 
@@ -412,8 +407,7 @@ void Pump() {
 }  // namespace
 
 bool StartWindowSystem() {
-    if (g_systemRefs > 0) {
-        ++g_systemRefs;
+    if (g_started) {
         return true;
     }
     // The close box must give one WM_CLOSE, not a second one through SDL_QUIT.
@@ -424,17 +418,18 @@ bool StartWindowSystem() {
     // Held for the whole run: without it every window's destruction unloads the GL driver, and
     // the next window loads it again.
     SDL_GL_LoadLibrary(nullptr);
-    ++g_systemRefs;
+    g_started = true;
     return true;
 }
 
 void StopWindowSystem() {
-    if (g_systemRefs == 0) return;
-    if (--g_systemRefs == 0) {
-        SDL_QuitSubSystem(kSdlSubsystems);
-        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) {
-            SDL_Quit();
-        }
+    if (!g_started || NewestLiveWindow() != nullptr) {
+        return;
+    }
+    g_started = false;
+    SDL_QuitSubSystem(kSdlSubsystems);
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) {
+        SDL_Quit();
     }
 }
 
