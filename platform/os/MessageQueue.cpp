@@ -17,6 +17,12 @@ void MessageQueue::Post(const Message& msg) {
                     [](const Message& m) { return m.message == WM_CLOSE; })) {
         return;
     }
+    // Pointer moves coalesce as the desktop's do: a move still waiting behind no other input
+    // takes the newer position, so a fast mouse cannot flood the loop.
+    if (msg.message == WM_MOUSEMOVE && !messages_.empty() && messages_.back().message == WM_MOUSEMOVE) {
+        messages_.back() = msg;
+        return;
+    }
     messages_.push_back(msg);
 }
 

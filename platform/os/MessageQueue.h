@@ -1,7 +1,8 @@
 #pragma once
 // The posted-message queue behind PeekMessage/GetMessage (NativeWindow.h), without the window
 // system: messages in posting order, WM_QUIT as an ordinary entry among them, a pending repaint
-// that is handed out only when nothing else waits, and close requests that do not pile up.
+// that is handed out only when nothing else waits, pointer moves and close requests that do not
+// pile up.
 // Safe to post from any thread.
 
 #include "platform/os/Messages.h"

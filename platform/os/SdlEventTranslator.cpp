@@ -245,11 +245,14 @@ void SdlEventTranslator::Translate(const SDL_Event& ev, uint16_t mod, std::vecto
     case SDL_KEYDOWN:
     case SDL_KEYUP:
         if (!ForUs(ev.key.windowID)) return;
+        keyModKnown_ = true;
+        keyMod_ = ev.key.keysym.mod;
         TranslateKey(ev, out);
         return;
     case SDL_TEXTINPUT:
         if (!ForUs(ev.text.windowID)) return;
-        TranslateText(ev.text.text, mod, out);
+        // Text follows its key press; the live state may already be past a quick Alt release.
+        TranslateText(ev.text.text, keyModKnown_ ? keyMod_ : mod, out);
         return;
     case SDL_WINDOWEVENT:
         if (!ForUs(ev.window.windowID)) return;
@@ -331,6 +334,13 @@ void SdlEventTranslator::TranslateWindowEvent(const SDL_Event& ev, std::vector<M
     const int64_t frameSize = static_cast<int64_t>((static_cast<uint32_t>(frameHeight_ & 0xFFFF) << 16) |
                                                    static_cast<uint32_t>(frameWidth_ & 0xFFFF));
     switch (ev.window.event) {
+    case SDL_WINDOWEVENT_SHOWN:
+        // A window created hidden learns its size when first shown.
+        if (!shown_) {
+            shown_ = true;
+            out.push_back(Message{WM_SIZE, SIZE_RESTORED, frameSize});
+        }
+        return;
     case SDL_WINDOWEVENT_MINIMIZED:
         minimised_ = true;
         out.push_back(Message{WM_SIZE, SIZE_MINIMIZED, 0});

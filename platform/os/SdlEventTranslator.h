@@ -62,6 +62,9 @@ private:
     bool focused_ = false;
     bool minimised_ = false;
     uint32_t heldButtons_ = 0;  // SDL button mask
+    bool shown_ = false;
+    bool keyModKnown_ = false;
+    uint16_t keyMod_ = 0;  // modifier state of the last key event: what text input was typed with
     bool pointerKnown_ = false;
     int pointerX_ = 0, pointerY_ = 0;  // client points
 };

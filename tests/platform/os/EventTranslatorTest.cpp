@@ -239,7 +239,8 @@ TEST_F(EventTranslatorTest, KeyPressesAddTheControlCharacters) {
     EXPECT_EQ(out[1].wParam, 8u);
     // Plain letters type through text input only, and Ctrl+letter's text is not typed twice.
     EXPECT_EQ(Ids(Key(true, SDL_SCANCODE_A, 0)), std::vector<uint32_t>{WM_KEYDOWN});
-    EXPECT_TRUE(Run(Text("c"), KMOD_LCTRL).empty());
+    Run(Key(true, SDL_SCANCODE_C, KMOD_LCTRL));
+    EXPECT_TRUE(Run(Text("c")).empty());
     EXPECT_TRUE(Run(Key(false, SDL_SCANCODE_RETURN, 0)).size() == 1u);
 }
 
@@ -271,8 +272,13 @@ TEST_F(EventTranslatorTest, AltCombinationsAndF10AreSystemKeys) {
         EXPECT_EQ(Ids(c.ev), std::vector<uint32_t>{c.expected}) << SDL_GetScancodeName(c.ev.key.keysym.scancode);
     }
     // Left Alt types nothing; AltGr (right Alt) does.
-    EXPECT_TRUE(Run(Text("x"), KMOD_LALT).empty());
-    EXPECT_EQ(Ids(Text("@"), KMOD_RALT), std::vector<uint32_t>{WM_CHAR});
+    Run(Key(true, SDL_SCANCODE_X, KMOD_LALT));
+    EXPECT_TRUE(Run(Text("x")).empty());
+    Run(Key(true, SDL_SCANCODE_Q, KMOD_RALT));
+    EXPECT_EQ(Ids(Text("@")), std::vector<uint32_t>{WM_CHAR});
+    // Text goes by the key press it came with, not by the state when the events are read.
+    Run(Key(true, SDL_SCANCODE_X, KMOD_NONE));
+    EXPECT_EQ(Ids(Text("x"), KMOD_LALT), std::vector<uint32_t>{WM_CHAR});
 }
 
 TEST_F(EventTranslatorTest, WindowEventsBecomeWindowMessages) {
@@ -296,6 +302,9 @@ TEST_F(EventTranslatorTest, WindowEventsBecomeWindowMessages) {
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     EXPECT_EQ(Ids(quit), std::vector<uint32_t>{WM_CLOSE});
+    // The first showing of the hidden window tells its size, later ones do not.
+    EXPECT_EQ(Ids(WindowEvent(SDL_WINDOWEVENT_SHOWN)), std::vector<uint32_t>{WM_SIZE});
+    EXPECT_TRUE(Run(WindowEvent(SDL_WINDOWEVENT_SHOWN)).empty());
     SDL_Event display{};
     display.type = SDL_DISPLAYEVENT;
     display.display.event = SDL_DISPLAYEVENT_CONNECTED;

@@ -42,6 +42,22 @@ TEST(WindowQueueTest, PaintWaitsForTheRestAndCoalesces) {
     EXPECT_EQ(Drain(q), (std::vector<uint32_t>{WM_MOUSEMOVE, WM_PAINT}));
 }
 
+TEST(WindowQueueTest, WaitingPointerMoveTakesTheNewerPosition) {
+    MessageQueue q;
+    q.Post(Message{WM_MOUSEMOVE, 0, MakeMouseLParam(1, 1)});
+    q.Post(Message{WM_MOUSEMOVE, 0, MakeMouseLParam(2, 2)});
+    q.Post(Message{WM_LBUTTONDOWN, MK_LBUTTON, MakeMouseLParam(2, 2)});
+    q.Post(Message{WM_MOUSEMOVE, MK_LBUTTON, MakeMouseLParam(3, 3)});
+    Message m;
+    ASSERT_TRUE(q.Take(m, true));
+    EXPECT_EQ(m.lParam, MakeMouseLParam(2, 2));
+    ASSERT_TRUE(q.Take(m, true));
+    EXPECT_EQ(m.message, WM_LBUTTONDOWN);  // a move never jumps over other input
+    ASSERT_TRUE(q.Take(m, true));
+    EXPECT_EQ(m.lParam, MakeMouseLParam(3, 3));
+    EXPECT_FALSE(q.Take(m, true));
+}
+
 TEST(WindowQueueTest, OneCloseRequestWhileOneWaits) {
     // The close box and SIGTERM arriving together ask the game once.
     MessageQueue q;

@@ -14,10 +14,15 @@ namespace {
 struct Recorder {
     std::vector<Message> seen;
     bool handleClose = false;
+    int64_t mouseActivate = -1;  // answer to WM_MOUSEACTIVATE; -1 leaves it unhandled
     MessageHandler Handler() {
         return [this](const Message& msg, int64_t& result) {
             seen.push_back(msg);
             if (msg.message == WM_DESTROY) PostQuitMessage(0);
+            if (msg.message == WM_MOUSEACTIVATE && mouseActivate >= 0) {
+                result = mouseActivate;
+                return true;
+            }
             if (msg.message == WM_CLOSE && handleClose) {
                 result = 0;
                 return true;
@@ -137,6 +142,53 @@ TEST(WindowSmokeTest, TerminationSignalIsOneHandledCloseRequest) {
     auto again = MakeWindow(rec2);
     ASSERT_TRUE(again);
     EXPECT_FALSE(PumpAll(rec2));
+}
+
+SDL_Event ButtonEvent(NativeWindow& window, bool down, int x, int y) {
+    SDL_Event ev{};
+    ev.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    ev.button.windowID = SDL_GetWindowID(static_cast<SDL_Window*>(window.SystemHandle()));
+    ev.button.button = SDL_BUTTON_LEFT;
+    ev.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    ev.button.x = x;
+    ev.button.y = y;
+    return ev;
+}
+
+TEST(WindowSmokeTest, ActivatingClickIsEatenWhenTheHandlerSaysSo) {
+    Recorder rec;
+    auto window = MakeWindow(rec);
+    SKIP_WITHOUT_WINDOW(window);
+    const uint32_t icon[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0x00000000u};
+    window->SetIcon(icon, 2, 2);
+    window->Show(true);
+    PumpAll(rec);
+    // The offscreen window never has the focus, so each press first asks for activation.
+    rec.mouseActivate = MA_ACTIVATEANDEAT;
+    rec.seen.clear();
+    SDL_Event down = ButtonEvent(*window, true, 10, 10), up = ButtonEvent(*window, false, 10, 10);
+    SDL_PushEvent(&down);
+    SDL_PushEvent(&up);
+    PumpAll(rec);
+    EXPECT_EQ(rec.Count(WM_MOUSEACTIVATE), 1);
+    EXPECT_EQ(rec.Count(WM_SETCURSOR), 1);  // asked before the move that places the click
+    EXPECT_EQ(rec.Count(WM_MOUSEMOVE), 1);
+    EXPECT_EQ(rec.Count(WM_LBUTTONDOWN), 0);
+    EXPECT_EQ(rec.Count(WM_LBUTTONUP), 1);  // the release still comes
+    // Activation without eating lets the press through; so does the default answer.
+    for (int64_t answer : {int64_t{MA_ACTIVATE}, int64_t{-1}}) {
+        rec.mouseActivate = answer;
+        rec.seen.clear();
+        SDL_PushEvent(&down);
+        SDL_PushEvent(&up);
+        PumpAll(rec);
+        EXPECT_EQ(rec.Count(WM_LBUTTONDOWN), 1) << answer;
+        EXPECT_EQ(rec.Count(WM_LBUTTONUP), 1) << answer;
+    }
+    // The test hook goes the same way as the system's messages, default handling included.
+    window->Deliver(Message{WM_CLOSE, 0, 0});
+    EXPECT_EQ(window->SystemHandle(), nullptr);
+    EXPECT_EQ(rec.Count(WM_DESTROY), 1);
 }
 
 TEST(WindowSmokeTest, FullScreenPresentsTheFrameLetterboxed) {
