@@ -45,8 +45,10 @@ struct WindowDesc {
 
 class NativeWindow {
 public:
-    // Creates the window hidden and sends WM_CREATE through handler before returning.
-    // Null when the window system is not available or refuses the window.
+    // Creates the window hidden and sends WM_CREATE through handler before returning; its
+    // lParam is the new NativeWindow*, so the handler can place the window (a result of -1
+    // refuses it). Starts the window system when needed and empties the message queue when no
+    // other window lives. Null when the window system is not available or refuses the window.
     static std::unique_ptr<NativeWindow> Create(const WindowDesc& desc, MessageHandler handler);
 
     // Sends WM_DESTROY (which posts WM_QUIT by convention of the handler) and destroys the window.

@@ -38,6 +38,8 @@ std::vector<SdlWindow*>& Windows() {
     return windows;
 }
 
+SdlWindow* NewestLiveWindow();
+
 class SdlWindow final : public NativeWindow {
 public:
     SdlWindow(const WindowDesc& desc, MessageHandler handler)
@@ -65,7 +67,7 @@ public:
         }
         // A new window starts a new message loop: what an earlier window left (its WM_QUIT from
         // WM_DESTROY) must not end this one's.
-        if (Windows().empty()) {
+        if (NewestLiveWindow() == nullptr) {
             Queue().Clear();
         }
         Windows().push_back(this);
