@@ -170,7 +170,7 @@ inline std::string BuildZip(const std::vector<ZipMember>& members, const ZipLayo
 inline std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
 
 // Runs a fixed shell command; true when it exits 0.
-inline bool Run(const std::string& command) { return std::system(command.c_str()) == 0; }
+inline bool RunCommand(const std::string& command) { return std::system(command.c_str()) == 0; }
 
 inline std::string Quote(const std::string& s) {
     std::string out = "'";
