@@ -83,6 +83,10 @@ bool CIoPhysicalEnumerator::Next() {
                     entries_.push_back(std::move(entry));
             }
         }
+        // Listed in letter-case-blind name order, as the content's home file system lists them.
+        std::stable_sort(entries_.begin(), entries_.end(), [](const auto& a, const auto& b) {
+            return LowerAscii(NarrowToWide(a.name)) < LowerAscii(NarrowToWide(b.name));
+        });
         searchPath_.clear();
     }
     if (next_ >= entries_.size()) {

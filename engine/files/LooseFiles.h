@@ -40,7 +40,8 @@ private:
 
 // Walks the entries of one folder that match a wildcard in the search path's last component
 // ("input\fonts/*"); a search path ending in a separator gets "*" appended. The folder part is a
-// location (resolved without regard to case). Entries come sorted by name, without "." and "..".
+// location (resolved without regard to case). Entries come sorted by name without regard to
+// case, without "." and "..".
 class CIoPhysicalEnumerator {
 public:
     explicit CIoPhysicalEnumerator(const WString& searchPath);
