@@ -65,12 +65,15 @@ bool IsDisplayUsable() {
 }
 
 void ShowMessageBox(const std::string& text, const std::string& caption) {
+    // Called outside the lock, so a sink may show boxes itself.
+    MessageBoxSink sink;
     {
         std::lock_guard<std::mutex> lock(SinkMutex());
-        if (Sink()) {
-            Sink()(text, caption);
-            return;
-        }
+        sink = Sink();
+    }
+    if (sink) {
+        sink(text, caption);
+        return;
     }
     if (IsDisplayUsable() &&
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), nullptr) == 0) {
