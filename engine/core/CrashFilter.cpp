@@ -28,8 +28,6 @@ void PrepareCrashBox() {
     g_crashBoxCaption = WideToNarrow(g_crashCaption);
 }
 
-WString ResourceText(uint32_t id) { return NarrowToWide(platform::os::LoadResourceString(id)); }
-
 void OnFatalSignal(int signalNumber) { CrashFilter(signalNumber); }
 
 }  // namespace
@@ -39,8 +37,8 @@ void SetPreCrashHook(PreCrashHook hook) { g_preCrashHook.store(hook); }
 PreCrashHook GetPreCrashHook() { return g_preCrashHook.load(); }
 
 void PrepareCrashTexts() {
-    g_crashText = ResourceText(platform::os::IDS_CRASH);
-    g_crashCaption = ResourceText(platform::os::IDS_CRITICAL_ERROR);
+    g_crashText = LoadResourceText(platform::os::IDS_CRASH);
+    g_crashCaption = LoadResourceText(platform::os::IDS_CRITICAL_ERROR);
     PrepareCrashBox();
 }
 
@@ -94,10 +92,21 @@ bool InstallCrashFilter(PreCrashHook hook) {
     return platform::os::InstallFatalSignalHandler(&OnFatalSignal);
 }
 
+WString LoadResourceText(uint32_t id) { return NarrowToWide(platform::os::LoadResourceString(id)); }
+
+void ShowCriticalErrorBox(uint32_t textId) {
+    platform::os::ShowMessageBox(std::string(platform::os::LoadResourceString(textId)),
+                                 std::string(platform::os::LoadResourceString(platform::os::IDS_CRITICAL_ERROR)));
+}
+
 void FatalVideoMemoryExit() {
-    platform::os::ShowMessageBox(WideToNarrow(ResourceText(platform::os::IDS_NO_VIDEO_MEMORY)),
-                                 WideToNarrow(ResourceText(platform::os::IDS_CRITICAL_ERROR)));
+    ShowCriticalErrorBox(platform::os::IDS_NO_VIDEO_MEMORY);
     platform::os::ExitProcessNow(kVideoMemoryExitCode);
+}
+
+void FatalTerminalSessionExit() {
+    ShowCriticalErrorBox(platform::os::IDS_TERMINAL_SESSION);
+    platform::os::ExitProcessNow(kTerminalSessionExitCode);
 }
 
 }  // namespace ZelvEngine

@@ -9,6 +9,7 @@
 #include "engine/core/EngineString.h"
 
 #include <cstddef>
+#include <cstdint>
 
 namespace ZelvEngine {
 
@@ -50,9 +51,20 @@ void InstallProcessEndingHandlers();
 // (main) thread's process. True when the signal handlers are installed.
 bool InstallCrashFilter(PreCrashHook hook);
 
+// A string of the program's own resources (901 to 906) as engine text; empty for other ids.
+WString LoadResourceText(uint32_t id);
+// Shows resource string textId in a box with caption 901, no owner window and an OK button, and
+// returns when it is closed. Used for 902 (no usable 3-D device) and 903 (foreign session).
+void ShowCriticalErrorBox(uint32_t textId);
+
 // Shows message 904 with caption 901 and ends the process with kVideoMemoryExitCode, saving
 // nothing. Called by the render manager when video memory stays exhausted.
 constexpr int kVideoMemoryExitCode = 0;
 [[noreturn]] void FatalVideoMemoryExit();
+
+// Shows message 903 with caption 901 and ends the process with kTerminalSessionExitCode, saving
+// nothing. Called when the console-session check fails on a later activation of the window.
+constexpr int kTerminalSessionExitCode = 0;
+[[noreturn]] void FatalTerminalSessionExit();
 
 }  // namespace ZelvEngine

@@ -165,6 +165,16 @@ TEST(CrashFilterDeathTest, ProcessEndingHandlersUseTheirCodes) {
         ::testing::ExitedWithCode(platform::os::kExitPureCall & 0xFF), "^$");
 }
 
+TEST(CrashFilterDeathTest, TerminalSessionExitShowsMessage903AndEndsWithZero) {
+    EXPECT_EXIT(
+        {
+            BoxesToStandardError();
+            FatalTerminalSessionExit();
+        },
+        ::testing::ExitedWithCode(0),
+        "BOX\\[Critical Error\\|You are running in a terminal services session, which is not supported\\.\\]");
+}
+
 TEST(CrashFilterDeathTest, VideoMemoryExitShowsMessage904AndEndsWithZero) {
     EXPECT_EXIT(
         {
@@ -174,4 +184,14 @@ TEST(CrashFilterDeathTest, VideoMemoryExitShowsMessage904AndEndsWithZero) {
         ::testing::ExitedWithCode(0),
         "BOX\\[Critical Error\\|Not enough available video memory\\. Please close any other graphically "
         "intensive applications that are running to free up memory, and then try running this game again\\.\\]");
+}
+
+TEST_F(CrashFilterTest, CriticalErrorBoxesUseCaption901) {
+    ShowCriticalErrorBox(902);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Critical Error");
+    EXPECT_EQ(boxes[0].text.find("adequately.\n\nThis may be due"), 48u);
+    EXPECT_FALSE(boxes[0].ownThread);
+    EXPECT_EQ(LoadResourceText(903), u"You are running in a terminal services session, which is not supported.");
+    EXPECT_EQ(LoadResourceText(905), u"");
 }
