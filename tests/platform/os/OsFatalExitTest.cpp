@@ -13,6 +13,30 @@
 
 namespace os = platform::os;
 
+// Not in the unnamed namespace, so the optimiser cannot treat the hierarchy as closed.
+namespace ostest_pure {
+struct PureBase;
+void CallHookOf(PureBase* object);
+
+struct PureBase {
+    // During PureBase's constructor the object is a PureBase, whose Hook is pure.
+    PureBase() { CallHookOf(this); }
+    virtual ~PureBase() = default;
+    virtual void Hook() = 0;
+};
+
+// Outside any unnamed namespace and called without inlining: with a class hierarchy that it can
+// see whole, or with the constructor's call in view, the optimiser drops the pure call.
+__attribute__((noinline, noipa)) void CallHookOf(PureBase* object) { object->Hook(); }
+
+struct PureDerived : PureBase {
+    void Hook() override {}
+};
+
+}  // namespace ostest_pure
+
+using ostest_pure::PureDerived;
+
 namespace {
 
 // Death-test children that die by a signal must not leave core files behind.
@@ -20,18 +44,6 @@ void NoCoreDump() {
     rlimit none{0, 0};
     setrlimit(RLIMIT_CORE, &none);
 }
-
-struct PureBase {
-    PureBase() { CallHook(); }
-    virtual ~PureBase() = default;
-    // During PureBase's constructor the object is a PureBase, whose Hook is pure.
-    void CallHook() { Hook(); }
-    virtual void Hook() = 0;
-};
-
-struct PureDerived : PureBase {
-    void Hook() override {}
-};
 
 void MakePureCall() {
     PureDerived d;
