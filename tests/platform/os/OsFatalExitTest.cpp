@@ -14,7 +14,7 @@
 namespace os = platform::os;
 
 // Not in the unnamed namespace, so the optimiser cannot treat the hierarchy as closed.
-namespace ostest_pure {
+namespace zelv_os_proc_test {
 struct PureBase;
 void CallHookOf(PureBase* object);
 
@@ -33,9 +33,9 @@ struct PureDerived : PureBase {
     void Hook() override {}
 };
 
-}  // namespace ostest_pure
+}  // namespace zelv_os_proc_test
 
-using ostest_pure::PureDerived;
+using zelv_os_proc_test::PureDerived;
 
 namespace {
 

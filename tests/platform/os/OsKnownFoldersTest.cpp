@@ -30,7 +30,7 @@ protected:
         std::ofstream(configFolder + "/user-dirs.dirs") << body;
     }
 
-    ostest::ScopedEnv env;
+    zelv_os_proc_test::ScopedEnv env;
     std::string home;
 };
 

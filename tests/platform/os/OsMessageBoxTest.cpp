@@ -48,7 +48,7 @@ TEST(OsMessageBoxDisplay, UsableOnlyWithADisplayAndAScreenDriver) {
         {nullptr, "wayland-0", "dummy", false},
     };
     for (const Case& c : cases) {
-        ostest::ScopedEnv env;
+        zelv_os_proc_test::ScopedEnv env;
         env.Set("DISPLAY", c.display);
         env.Set("WAYLAND_DISPLAY", c.wayland);
         env.Set("SDL_VIDEODRIVER", c.driver);
@@ -59,7 +59,7 @@ TEST(OsMessageBoxDisplay, UsableOnlyWithADisplayAndAScreenDriver) {
 }
 
 TEST(OsMessageBoxDisplay, WithoutDisplayTheBoxGoesToStandardError) {
-    ostest::ScopedEnv env;
+    zelv_os_proc_test::ScopedEnv env;
     env.Set("DISPLAY", nullptr);
     env.Set("WAYLAND_DISPLAY", nullptr);
     ::testing::internal::CaptureStderr();

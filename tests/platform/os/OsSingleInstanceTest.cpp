@@ -28,7 +28,7 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(runtime); }
 
-    ostest::ScopedEnv env;
+    zelv_os_proc_test::ScopedEnv env;
     std::string runtime;
     std::string name;
 };

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace ostest {
+namespace zelv_os_proc_test {
 
 class ScopedEnv {
 public:
@@ -38,4 +38,4 @@ private:
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
-}  // namespace ostest
+}  // namespace zelv_os_proc_test
