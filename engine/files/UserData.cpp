@@ -215,6 +215,7 @@ void UserData::DeleteFile(const WString& name, FolderKind kind) {
 }
 
 bool UserData::SafeSave(const WString& name, FolderKind kind, Stream_Base& stream) {
+    if (IsRefusedName(name)) return false;  // "a/.." only turns harmless with ".sxs" added
     const WString temp = name + u".sxs";
     auto file = OpenFile(temp, kind, false);
     if (!file) return false;

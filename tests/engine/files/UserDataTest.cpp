@@ -97,7 +97,7 @@ TEST_F(UserDataTest, RefusedNames) {
     Stream_Base s;
     s.Write(1, "x");
     for (const char16_t* name : {u".x", u"\\x", u"/x", u"c:x", u"a:b", u"a\\..\\..\\b",
-                                 u"../b", u"a/../b", u""}) {
+                                 u"../b", u"a/../b", u"a/..", u""}) {
         s.Seek(0, 0);
         EXPECT_FALSE(store.SafeSave(name, UserData::FolderKind::LocalData, s))
             << WideToNarrow(name);
@@ -238,4 +238,31 @@ TEST(UserDataPaths, ModuleAndFontsFolders) {
     EXPECT_FALSE(module.empty());
     EXPECT_EQ(module[0], u'/');
     EXPECT_EQ(GetFontsFolder().back(), u'/');
+}
+
+TEST_F(UserDataTest, FallbackFolders) {
+    const std::string oldHome = getenv("HOME") ? getenv("HOME") : "";
+    const fs::path oldCwd = fs::current_path();
+    unsetenv("XDG_DATA_HOME");
+    unsetenv("XDG_CONFIG_HOME");
+    setenv("HOME", home.c_str(), 1);
+    {
+        UserData withHome(u"T", u"T");
+        EXPECT_EQ(WideToNarrow(withHome.GetSavedGamesFolder(true)),
+                  (home / ".local/share/Zelvar Games/T/").string());
+        EXPECT_EQ(WideToNarrow(withHome.GetLocalDataFolder(true)),
+                  (home / ".config/Zelvar Games/T/").string());
+    }
+    // Without a home folder the working folder holds them, without publisher or title.
+    unsetenv("HOME");
+    fs::current_path(home);
+    {
+        UserData noHome(u"T", u"T");
+        EXPECT_EQ(noHome.GetSavedGamesFolder(true), u"./Saved Games/");
+        EXPECT_EQ(noHome.GetLocalDataFolder(true), u"./Local Data/");
+        EXPECT_TRUE(fs::is_directory(home / "Saved Games"));
+        EXPECT_TRUE(fs::is_directory(home / "Local Data"));
+    }
+    fs::current_path(oldCwd);
+    setenv("HOME", oldHome.c_str(), 1);
 }
