@@ -1,0 +1,146 @@
+// Members are written with designated initialisers that leave the damage overrides unset.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
+#include <gtest/gtest.h>
+
+#include "engine/files/FileManager.h"
+#include "engine/files/LooseFiles.h"
+#include "engine/files/ZipSource.h"
+#include "FileTestSupport.h"
+
+using namespace ZelvEngine;
+using namespace filetest;
+
+namespace {
+
+std::string Loaded(FileManager::IFSSource& src, const WString& name, bool* ok = nullptr) {
+    FileBuffer data;
+    uint32_t size = 12345;
+    const bool loaded = src.Load(name, data, size);
+    if (ok) *ok = loaded;
+    if (!loaded) return "<failed>";
+    return std::string(reinterpret_cast<const char*>(data.get()), size);
+}
+
+std::string Text(const FileSource& f) {
+    return f.IsEmpty() ? "<empty>" : std::string(reinterpret_cast<const char*>(f.Data()), f.Size());
+}
+
+class LooseFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WriteFile(tmp.Path() / "Input/Fonts/Arial.TTF", "arial");
+        WriteFile(tmp.Path() / "Input/Fonts/second.ttf", "second");
+        WriteFile(tmp.Path() / "Input/Fonts/Sub/deep.ttf", "deep");
+        WriteFile(tmp.Path() / "Input/script/Main.lua", "print()");
+        WriteFile(tmp.Path() / "Input/empty.bin", "");
+        WriteFile(tmp.Path() / "secret.txt", "outside");
+        // "input\" as the engine names it, under the temporary folder.
+        folder = NarrowToWide(tmp.Path().string()) + u"/input\\";
+    }
+    TempFolder tmp;
+    WString folder;
+};
+
+}  // namespace
+
+TEST_F(LooseFolder, NamesResolveWithoutRegardToCaseOrSeparator) {
+    FSLooseFiles src(folder, u"System");
+    EXPECT_TRUE(src.Open());
+    EXPECT_TRUE(src.IsOpen());
+    struct Case { const char16_t* name; const char* content; } cases[] = {
+        {u"fonts\\arial.ttf", "arial"},   {u"FONTS/ARIAL.ttf", "arial"},
+        {u"Fonts\\Arial.TTF", "arial"},   {u"fonts\\\\sub\\DEEP.TTF", "deep"},
+        {u"\\script\\main.lua", "print()"}, {u"./fonts/./second.ttf", "second"},
+        {u"fonts\\missing.ttf", nullptr}, {u"nofolder\\arial.ttf", nullptr},
+        {u"fonts", nullptr},              {u"fonts\\arial.ttf\\x", nullptr},
+    };
+    for (const Case& c : cases) {
+        bool ok = false;
+        const std::string got = Loaded(src, c.name, &ok);
+        EXPECT_EQ(ok, c.content != nullptr) << WideToNarrow(c.name);
+        EXPECT_EQ(src.Exists(c.name), c.content != nullptr) << WideToNarrow(c.name);
+        if (c.content) {
+            EXPECT_EQ(got, c.content) << WideToNarrow(c.name);
+        }
+    }
+}
+
+TEST_F(LooseFolder, NamesCannotLeaveTheFolder) {
+    FSLooseFiles src(folder, u"System");
+    for (const char16_t* name : {u"..\\secret.txt", u"fonts\\..\\..\\secret.txt", u"../secret.txt",
+                                 u"fonts/../arial.ttf"}) {
+        bool ok = true;
+        Loaded(src, name, &ok);
+        EXPECT_FALSE(ok) << WideToNarrow(name);
+        EXPECT_FALSE(src.Exists(name)) << WideToNarrow(name);
+    }
+    // A leading separator stays under the folder rather than meaning the file system's root.
+    const WString absolute = u"\\" + NarrowToWide((tmp.Path() / "secret.txt").string());
+    EXPECT_FALSE(src.Exists(absolute));
+    std::vector<WString> files;
+    EXPECT_EQ(src.Enumerate(u"..\\*", &files, nullptr), 0u);
+}
+
+TEST_F(LooseFolder, ZeroByteFileLoads) {
+    FSLooseFiles src(folder, u"System");
+    bool ok = false;
+    EXPECT_EQ(Loaded(src, u"EMPTY.BIN", &ok), "");
+    EXPECT_TRUE(ok);
+}
+
+TEST_F(LooseFolder, EnumerateListsTheFolderInLowerCase) {
+    FSLooseFiles src(folder, u"System");
+    std::vector<WString> files{u"second.ttf"}, folders;
+    EXPECT_EQ(src.Enumerate(u"FONTS/*", &files, &folders), 2u);
+    EXPECT_EQ(files, (std::vector<WString>{u"second.ttf", u"arial.ttf"}));
+    EXPECT_EQ(folders, (std::vector<WString>{u"sub"}));
+
+    files.clear();
+    EXPECT_EQ(src.Enumerate(u"fonts\\*.TTF", &files, nullptr), 2u);
+    EXPECT_EQ(files, (std::vector<WString>{u"arial.ttf", u"second.ttf"}));
+    files.clear();
+    EXPECT_EQ(src.Enumerate(u"fonts/S*", &files, nullptr), 1u);  // folders not asked for
+    EXPECT_EQ(src.Enumerate(u"nowhere/*", &files, nullptr), 0u);
+
+    CIoPhysicalEnumerator walker(NarrowToWide((tmp.Path() / "Input/Fonts/").string()));
+    std::vector<std::pair<WString, bool>> seen;
+    while (walker.Next()) seen.emplace_back(walker.Name(), walker.IsFolder());
+    EXPECT_EQ(seen, (std::vector<std::pair<WString, bool>>{
+                        {u"Arial.TTF", false}, {u"second.ttf", false}, {u"Sub", true}}));
+    EXPECT_FALSE(walker.Next());
+}
+
+// The engine's arrangement: the archive first, then the loose folder.
+TEST_F(LooseFolder, ArchiveComesBeforeTheLooseFolder) {
+    WriteFile(tmp.Path() / "data.dat", BuildZip({
+        {.name = "fonts/arial.ttf", .data = "from archive"},
+        {.name = "Fonts/Other.ttf", .data = "other", .method = 8},
+    }));
+    FileManager fm;
+    ASSERT_TRUE(fm.AddSource(
+        new FSCompressedSource(NarrowToWide((tmp.Path() / "data.dat").string()), u"System")));
+    ASSERT_TRUE(fm.AddSource(new FSLooseFiles(folder, u"System")));
+    EXPECT_EQ(Text(fm.Open(u"Fonts\\Arial.ttf")), "from archive");
+    EXPECT_EQ(Text(fm.Open(u"fonts\\second.ttf")), "second");  // only in the folder
+    EXPECT_EQ(Text(fm.Open(u"\\script\\main.lua")), "print()");
+
+    std::vector<WString> files;
+    EXPECT_EQ(fm.Enumerate(u"fonts/*", &files), 3u);
+    EXPECT_EQ(files, (std::vector<WString>{u"arial.ttf", u"other.ttf", u"second.ttf"}));
+
+    // A library's own sources answer alone while the override is set.
+    ASSERT_TRUE(fm.AddSource(new FSLooseFiles(folder + u"fonts\\", u"fontlib")));
+    ASSERT_TRUE(fm.SetOverride(u"fontlib"));
+    EXPECT_EQ(Text(fm.Open(u"SECOND.TTF")), "second");
+    EXPECT_TRUE(fm.Open(u"other.ttf").IsEmpty());
+    fm.ClearOverride();
+}
+
+TEST_F(LooseFolder, WithoutTheArchiveTheLooseCopyOpens) {
+    FileManager fm;
+    EXPECT_FALSE(fm.AddSource(
+        new FSCompressedSource(NarrowToWide((tmp.Path() / "data.dat").string()), u"System")));
+    ASSERT_TRUE(fm.AddSource(new FSLooseFiles(folder, u"System")));
+    EXPECT_EQ(Text(fm.Open(u"fonts\\arial.ttf")), "arial");
+}
