@@ -69,6 +69,18 @@ TEST_F(Xml, RefusedInputsGiveNull) {
     for (const auto& c : cases) EXPECT_EQ(Parse(c.bytes), nullptr) << c.name;
 }
 
+TEST_F(Xml, NestingUpToTheLimitParses) {
+    std::string open, close;
+    for (int i = 0; i < 1000; ++i) {
+        open += "<a x=\"/>\"><!-- <c> -->";
+        close += "</a>";
+    }
+    auto root = Parse(open + close);
+    ASSERT_TRUE(root);
+    EXPECT_EQ(Parse(open + "<a/>" + close) != nullptr, true);  // self-closing adds no level
+    EXPECT_EQ(Parse(open + "<a></a>" + close), nullptr);
+}
+
 TEST_F(Xml, TextPiecesJoinWithoutChildText) {
     auto root = Parse("<R><Text>one<b>inner</b><![CDATA[two]]></Text><Empty></Empty></R>");
     ASSERT_TRUE(root);
