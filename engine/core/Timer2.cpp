@@ -17,7 +17,9 @@ uint32_t TimeManagerClock(void*, int clock) {
 uint32_t SecondsToMs(float seconds) {
     const double ms = std::trunc(static_cast<double>(seconds) * 1000.0);
     if (!(ms > 0.0)) return 0;  // negative, zero or NaN
-    if (ms >= 4294967295.0) return 4294967295u;
+    // Clamped to 2^31-1 ms (24 days): due times are compared as 32-bit values, and a longer
+    // interval would wrap past the clock and fall due at once.
+    if (ms >= 2147483647.0) return 2147483647u;
     return static_cast<uint32_t>(ms);
 }
 }  // namespace
@@ -116,8 +118,8 @@ void Timer2Scheduler::Update(int clock) {
             const uint32_t next = r->due + r->interval;
             if (r->interval == 0 || next < r->due) {
                 // A 0 ms repeat (or one whose due time wraps) would be met again forever: it
-                // goes back into the index after the walk and fires once in this update.
-                r->due = r->interval == 0 ? now + 1 : next;
+                // goes back into the index after the walk, so it fires once per update.
+                r->due = r->interval == 0 ? now : next;
                 later.push_back(r);
             } else {
                 r->due = next;

@@ -24,7 +24,7 @@ public:
     // destroy this object.
     virtual void OnTimer(int id) = 0;
 
-    // Schedules a timer of seconds (negative or NaN = 0, clamped to 2^32-1 ms) on clock 0 or 1.
+    // Schedules a timer of seconds (negative or NaN = 0, at most 2^31-1 ms) on clock 0 or 1.
     // False when there is no scheduler or the clock index is not 0 or 1.
     bool SetTimer(int id, float seconds, bool repeat, int clock);
     // Removes the oldest timer set under id; nothing when there is none.
