@@ -127,6 +127,7 @@ public:
                        std::unique_ptr<IEngineRenderManager> render, std::unique_ptr<IEngineAudio> audio);
     void CreateClocksForTest();
     void SetGameForTest(IZelvGame* game) { m_game = game; }
+    void SetWindowPrefsForTest(std::unique_ptr<IWindowPrefsStore> prefs) { m_windowPrefs = std::move(prefs); }
     void SetActiveForTest(bool active) { m_active = active; }
     void SetFullscreenStateForTest(bool fullscreen, bool forced) {
         m_fullscreen = fullscreen;
