@@ -1,6 +1,45 @@
-// Program entry. Until the game object lands this only starts and ends cleanly.
+// Program entry: creates the engine manager and the game, starts the engine, runs the loop and
+// ends with status 0 on every orderly path.
+
+#include "engine/core/EngineManager.h"
+#include "engine/core/SystemPlatform.h"
+#include "game/core/StandInGame.h"
+
+#include <atomic>
+#include <csignal>
+
+namespace {
+
+std::atomic<ZelvEngine::EngineManager*> g_engine{nullptr};
+
+// SIGTERM and SIGINT close the game as its close box would: the game is asked and saves.
+extern "C" void OnTerminationSignal(int) {
+    if (ZelvEngine::EngineManager* e = g_engine.load()) e->RequestClose();
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     (void)argc;
     (void)argv;
+    // [the command line goes to CommandLine::SetRaw and, without the program path, to the
+    //  game as its level-override text once those land]
+    ZelvEngine::SystemPlatform platform;
+    auto* engine = new ZelvEngine::EngineManager(platform);
+    auto* game = new Game::StandInGame(*engine);
+    const ZelvEngine::SZelvGameInitParams params = Game::GameInitParams();
+
+    g_engine.store(engine);
+    std::signal(SIGTERM, OnTerminationSignal);
+    std::signal(SIGINT, OnTerminationSignal);
+
+    if (engine->Initialize(params, game)) {
+        engine->Run();
+        engine->SaveSettingsAndQuit();
+    }
+
+    g_engine.store(nullptr);
+    delete engine;
+    delete game;
     return 0;
 }
