@@ -45,8 +45,10 @@ struct WindowDesc {
 
 class NativeWindow {
 public:
-    // Creates the window hidden and sends WM_CREATE through handler before returning.
-    // Null when the window system is not available or refuses the window.
+    // Creates the window hidden and sends WM_CREATE through handler before returning; its
+    // lParam is the new NativeWindow*, so the handler can place the window (a result of -1
+    // refuses it). Starts the window system when needed and empties the message queue when no
+    // other window lives. Null when the window system is not available or refuses the window.
     static std::unique_ptr<NativeWindow> Create(const WindowDesc& desc, MessageHandler handler);
 
     // Sends WM_DESTROY (which posts WM_QUIT by convention of the handler) and destroys the window.
@@ -59,9 +61,11 @@ public:
     // no mode change) and shows the client frame scaled and letterboxed.
     virtual void SetStyle(uint32_t style) = 0;
 
-    // Outer window rectangle in desktop coordinates (the restored rectangle when minimised).
+    // Window rectangle in desktop coordinates (the restored rectangle when minimised or full
+    // screen). The desktop's own frame is not counted: some desktops tell its size only after
+    // the window is shown, and a saved position must come back where it was.
     virtual Rect GetWindowRect() const = 0;
-    // Restored placement: outer left/top in desktop coordinates, client size in pixels.
+    // Restored placement: left/top as GetWindowRect gives them, client size in pixels.
     virtual void SetPlacement(int x, int y, int clientWidth, int clientHeight) = 0;
     virtual void SetClientSize(int width, int height, bool redraw) = 0;
     virtual void Move(int x, int y) = 0;  // no resize, no activation, not topmost
@@ -84,7 +88,30 @@ public:
 
     // Test hook: feed a message as if the window system had sent it.
     virtual void Deliver(const Message& msg) = 0;
+
+    // Where the client frame shows inside the drawable, in drawable pixels: the whole drawable
+    // when windowed, the scaled and letterboxed frame in full screen (FitFrame, WindowGeometry.h).
+    virtual Rect GetPresentRect() const {
+        int w = 0, h = 0;
+        GetDrawableSize(w, h);
+        return Rect{0, 0, w, h};
+    }
+    // The window's icon: width x height pixels 0xAARRGGBB, rows top first. Copied.
+    virtual void SetIcon(const uint32_t* pixels, int width, int height) {
+        (void)pixels; (void)width; (void)height;
+    }
+    // The class name the window was created with (WindowDesc::className).
+    virtual std::string ClassName() const { return {}; }
 };
+
+// Starts the window system once per process (video, events and timers; Create starts it when
+// needed). Later calls only report success. False when no display is available.
+bool StartWindowSystem();
+// Shuts it down at the end of the run; does nothing while a window lives.
+void StopWindowSystem();
+
+// The live window of this process created with className, or null. Main thread only.
+NativeWindow* FindWindowByClass(const std::string& className);
 
 // The message queue of the calling (main) thread.
 // Pumps the window system; true when a message is waiting (removed when remove is true).
