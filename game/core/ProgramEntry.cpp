@@ -26,8 +26,8 @@ int main(int argc, char** argv) {
     //  game as its level-override text once those land]
     ZelvEngine::SystemPlatform platform;
     auto* engine = new ZelvEngine::EngineManager(platform);
-    auto* game = new Game::StandInGame(*engine);
-    const ZelvEngine::SZelvGameInitParams params = Game::GameInitParams();
+    auto* game = new StandInGame(*engine);
+    const ZelvEngine::SZelvGameInitParams params = GameInitParams();
 
     g_engine.store(engine);
     std::signal(SIGTERM, OnTerminationSignal);

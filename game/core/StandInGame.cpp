@@ -2,8 +2,6 @@
 
 #include "engine/core/EngineManager.h"
 
-namespace Game {
-
 bool StandInGame::OnCloseRequest() {
     // Settings would be saved here; one more tick shows the last state without advancing it.
     m_engine.Tick(false);
@@ -20,4 +18,3 @@ ZelvEngine::SZelvGameInitParams GameInitParams() {
     return p;  // startFolder empty: the program's folder
 }
 
-}  // namespace Game

@@ -8,8 +8,6 @@ namespace ZelvEngine {
 class EngineManager;
 }
 
-namespace Game {
-
 class StandInGame : public ZelvEngine::IZelvGame {
 public:
     explicit StandInGame(ZelvEngine::EngineManager& engine) : m_engine(engine) {}
@@ -33,4 +31,3 @@ private:
 // windowed only, working folder = the program's folder.
 ZelvEngine::SZelvGameInitParams GameInitParams();
 
-}  // namespace Game
