@@ -13,6 +13,9 @@ namespace ZelvEngine {
 
 class SystemPlatform final : public EnginePlatform {
 public:
+    // Ends the window system once the last window is gone.
+    ~SystemPlatform() override { platform::os::StopWindowSystem(); }
+
     int64_t QueryCounter() override { return platform::os::QueryCounter(); }
     int64_t CounterFrequency() override { return platform::os::CounterFrequency(); }
     void SleepMs(uint32_t ms) override { platform::os::SleepMs(ms); }

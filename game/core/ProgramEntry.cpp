@@ -11,9 +11,11 @@
 namespace {
 
 std::atomic<ZelvEngine::EngineManager*> g_engine{nullptr};
+std::atomic<bool> g_signalled{false};
 
 // SIGTERM and SIGINT close the game as its close box would: the game is asked and saves.
 extern "C" void OnTerminationSignal(int) {
+    g_signalled.store(true);
     if (ZelvEngine::EngineManager* e = g_engine.load()) e->RequestClose();
 }
 
@@ -22,6 +24,8 @@ extern "C" void OnTerminationSignal(int) {
 int main(int argc, char** argv) {
     (void)argc;
     (void)argv;
+    std::signal(SIGTERM, OnTerminationSignal);
+    std::signal(SIGINT, OnTerminationSignal);
     // [the command line goes to CommandLine::SetRaw and, without the program path, to the
     //  game as its level-override text once those land]
     ZelvEngine::SystemPlatform platform;
@@ -30,8 +34,7 @@ int main(int argc, char** argv) {
     const ZelvEngine::SZelvGameInitParams params = GameInitParams();
 
     g_engine.store(engine);
-    std::signal(SIGTERM, OnTerminationSignal);
-    std::signal(SIGINT, OnTerminationSignal);
+    if (g_signalled.load()) engine->RequestClose();  // a signal before the engine existed
 
     if (engine->Initialize(params, game)) {
         engine->Run();

@@ -247,3 +247,26 @@ TEST(EngineManager, SystemReport) {
 }
 
 }  // namespace
+
+#include "engine/core/SystemPlatform.h"
+#include "game/core/StandInGame.h"
+
+namespace {
+
+// The real window layer, headless: start, one close request, orderly end.
+TEST(EngineManager, RealWindowStartsAndClosesHeadless) {
+    if (!platform::os::StartWindowSystem()) GTEST_SKIP() << "no window system";
+    ZelvEngine::SystemPlatform platform;
+    EngineManager engine(platform);
+    StandInGame game(engine);
+    ASSERT_TRUE(engine.Initialize(GameInitParams(), &game));
+    ASSERT_NE(engine.Window(), nullptr);
+    EXPECT_EQ(engine.Window()->Native()->ClassName(), "Solvenna_Render");
+    engine.RequestClose();
+    engine.Run();
+    engine.SaveSettingsAndQuit();
+    EXPECT_EQ(engine.Window(), nullptr);
+    EXPECT_TRUE(LockIsFree(engine.EngineLock()));
+}
+
+}  // namespace
