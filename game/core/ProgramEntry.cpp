@@ -1,6 +1,7 @@
 // Program entry: creates the engine manager and the game, starts the engine, runs the loop and
 // ends with status 0 on every orderly path.
 
+#include "engine/core/CommandLine.h"
 #include "engine/core/EngineManager.h"
 #include "engine/core/SystemPlatform.h"
 #include "game/core/StandInGame.h"
@@ -22,12 +23,11 @@ extern "C" void OnTerminationSignal(int) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    (void)argc;
-    (void)argv;
     std::signal(SIGTERM, OnTerminationSignal);
     std::signal(SIGINT, OnTerminationSignal);
-    // [the command line goes to CommandLine::SetRaw and, without the program path, to the
-    //  game as its level-override text once those land]
+    // The engine reads its option words from a desktop-style command line.
+    // [without the program path it is also the game's level-override text]
+    ZelvEngine::CommandLine::SetRaw(ZelvEngine::CommandLine::BuildRaw(argc, argv));
     ZelvEngine::SystemPlatform platform;
     auto* engine = new ZelvEngine::EngineManager(platform);
     auto* game = new StandInGame(*engine);
