@@ -1,8 +1,11 @@
 #include "engine/core/EngineManager.h"
 
+#include "engine/core/CommandLine.h"
 #include "engine/core/EnginePlatform.h"
 #include "engine/core/FrameClock.h"
+#include "engine/core/Logger.h"
 #include "engine/core/RenderWindow.h"
+#include "engine/core/StartMode.h"
 #include "engine/core/TimeManager.h"
 #include "engine/core/Timer2.h"
 #include "engine/core/TimerTable.h"
@@ -54,7 +57,8 @@ bool EngineManager::Initialize(const SZelvGameInitParams& params, IZelvGame* gam
         if (!start.empty()) m_platform.SetCurrentFolder(start);
     }
 
-    // 7. Logger.  [wired with engine/core/Logger.h: m_logger.Reset(new Logger);]
+    // 7. Logger.
+    m_logger.Reset(new Logger);
 
     // 8. Console-session check: refused outside the active console session; nothing else is
     //    created and Shutdown does not run.  [message 903 / caption 901 through the fatal-exit
@@ -90,15 +94,14 @@ bool EngineManager::Initialize(const SZelvGameInitParams& params, IZelvGame* gam
 
     // 19. User data and System.prefs (else DefaultSystemPreferences.xml).  [UserData, XmlCache]
 
-    // 20. Windowed or full screen from the command line, Shift/Ctrl and the saved preference.
-    //     [DecideStartMode(CommandLine::Instance(), inputs) once the command line lands]
+    // 20. Windowed or full screen from the command line, Shift/Ctrl and the saved preference
+    //     (the monitor and the record's permission come at 25 and 28).
     {
-        const bool shift = m_platform.IsShiftHeld();
-        const bool ctrl = m_platform.IsCtrlHeld();
-        if (HasOption(u"-windowed") || HasOption(u"-window")) m_prefs.fullscreen = false;
-        else if (shift && !ctrl) m_prefs.fullscreen = false;
-        else if (HasOption(u"-fullscreen")) m_prefs.fullscreen = true;
-        else if (shift && ctrl) m_prefs.fullscreen = true;
+        StartModeInputs in;
+        in.shiftHeld = m_platform.IsShiftHeld();
+        in.ctrlHeld = m_platform.IsCtrlHeld();
+        in.savedFullscreen = m_prefs.fullscreen;
+        m_prefs.fullscreen = DecideStartMode(CommandLine::Instance(), in).fullscreen;
         m_fullscreen = m_prefs.fullscreen;
     }
 
@@ -111,7 +114,7 @@ bool EngineManager::Initialize(const SZelvGameInitParams& params, IZelvGame* gam
             Shutdown();
             return false;
         }
-        // [console commands of the script manager and the logger]
+        // [console commands of the script manager and of the logger (Logger::Commands())]
         m_interface->SetSize(m_params.clientWidth, m_params.clientHeight);
     }
 
@@ -176,7 +179,7 @@ bool EngineManager::Initialize(const SZelvGameInitParams& params, IZelvGame* gam
     // 31. The game's data, the splash screens, the game's start.
     if (m_game) m_game->LoadData();
     bool userQuit = false;
-    if (!HasOption(u"-nosplash") || HasOption(u"-splash")) {
+    if (ShouldRunSplashScreens(CommandLine::Instance())) {
         m_splashRunning = true;
         userQuit = !RunSplashScreens();
         m_splashRunning = false;
@@ -194,12 +197,6 @@ bool EngineManager::Initialize(const SZelvGameInitParams& params, IZelvGame* gam
         return false;
     }
     return true;
-}
-
-bool EngineManager::HasOption(const char16_t* word) const {
-    // [CommandLine::Has(word) once the command line lands]
-    (void)word;
-    return false;
 }
 
 bool EngineManager::RunSplashScreens() {

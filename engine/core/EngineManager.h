@@ -141,7 +141,6 @@ public:
 private:
     bool CreateRenderWindow();
     void CheckMonitorSize();
-    bool HasOption(const char16_t* word) const;
     void DeliverCloseRequest();
 
     EnginePlatform& m_platform;

@@ -5,41 +5,28 @@ namespace ZelvEngine {
 TimerTable::TimerTable() = default;
 
 TimerTable::~TimerTable() {
-    for (Slot& s : m_slots) {
-        delete s.entry;
-        s.entry = nullptr;
-    }
+    for (const TimerHandle& h : m_active) delete Resolve(h);
+    for (const TimerHandle& h : m_pending) delete Resolve(h);
 }
 
 TimerTable::Entry* TimerTable::Resolve(TimerHandle h) const {
-    if (h.table != this || h.serial == 0 || h.index < 0 ||
-        static_cast<size_t>(h.index) >= m_slots.size())
-        return nullptr;
-    const Slot& s = m_slots[static_cast<size_t>(h.index)];
-    return s.serial == h.serial ? s.entry : nullptr;
+    if (h.table != &m_handles) return nullptr;
+    return static_cast<Entry*>(m_handles.Get(h.index, h.serial));
 }
 
-void TimerTable::RemoveSlot(TimerHandle h) {
-    if (!Resolve(h)) return;
-    Slot& s = m_slots[static_cast<size_t>(h.index)];
-    delete s.entry;
-    s = Slot{};
-    m_free.push_back(h.index);
+void TimerTable::RemoveEntry(TimerHandle h) {
+    Entry* e = Resolve(h);
+    if (!e) return;
+    m_handles.Remove(h);
+    delete e;
 }
 
 TimerHandle TimerTable::Add(ITimerListener* listener, int64_t interval) {
-    if (m_free.empty()) {
-        m_slots.push_back(Slot{});
-        m_free.push_back(static_cast<int32_t>(m_slots.size() - 1));
-    }
-    const int32_t index = m_free.back();
-    m_free.pop_back();
-    TimerHandle h{m_serial++, index, this};
     auto* e = new Entry;
     e->listener = listener;
     e->interval = interval < 1 ? 1 : interval;
     e->last = m_now;
-    m_slots[static_cast<size_t>(index)] = Slot{h.serial, e};
+    const TimerHandle h = m_handles.Add(e, kKindTimer);
     (m_walking ? m_pending : m_active).push_back(h);
     return h;
 }
@@ -73,7 +60,7 @@ void TimerTable::Update(int64_t t) {
         const TimerHandle h = m_active[i];
         Entry* e = Resolve(h);
         if (!e || e->dead) {
-            RemoveSlot(h);
+            RemoveEntry(h);
             m_active.erase(m_active.begin() + static_cast<std::ptrdiff_t>(i));
             continue;
         }

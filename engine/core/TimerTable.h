@@ -2,29 +2,18 @@
 // The timer table: entries that call an ITimerListener every interval of stepped (game) time,
 // in frame-clock counter units. Checked once per fixed step, before the timer scheduler.
 //
-// Entries live in a slot table of the same shape as the engine's handle table: a handle is
-// {serial, slot index, table}, serials start at 1 and are never reused, freed slots are reused
-// last-in first-out, and a stale handle resolves to nothing.
+// Entries live in the table's own HandleTable: a timer's handle is the engine's usual weak
+// handle {serial, slot index, table}, and a stale handle resolves to nothing.
+
+#include "engine/core/HandleTable.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 namespace ZelvEngine {
 
-class TimerTable;
-
-struct TimerHandle {
-    uint32_t serial = 0;
-    int32_t index = 0;
-    TimerTable* table = nullptr;
-
-    bool operator==(const TimerHandle& o) const {
-        return serial == o.serial && index == o.index && table == o.table;
-    }
-    bool operator!=(const TimerHandle& o) const { return !(*this == o); }
-};
+using TimerHandle = Handle_IMovie;
 
 class ITimerListener {
 public:
@@ -66,17 +55,13 @@ private:
         int64_t last = 0;
         int64_t interval = 1;
     };
-    struct Slot {
-        uint32_t serial = 0;  // 0 = free
-        Entry* entry = nullptr;
-    };
+    // The slot kind of timer entries in the table.
+    static constexpr int32_t kKindTimer = 2;
 
     Entry* Resolve(TimerHandle h) const;
-    void RemoveSlot(TimerHandle h);
+    void RemoveEntry(TimerHandle h);
 
-    std::vector<Slot> m_slots;
-    std::vector<int32_t> m_free;
-    uint32_t m_serial = 1;
+    HandleTable m_handles;
 
     std::vector<TimerHandle> m_active;
     std::vector<TimerHandle> m_pending;

@@ -1,5 +1,6 @@
 #include "EngineFakes.h"
 
+#include "engine/core/CommandLine.h"
 #include "engine/core/FrameClock.h"
 #include "engine/core/RenderWindow.h"
 #include "engine/core/TimeManager.h"
@@ -184,21 +185,46 @@ TEST(EngineManager, FullscreenNotAllowedOverridesASmallMonitor) {
     }
 }
 
-TEST(EngineManager, ShiftAtStartMeansWindowedShiftCtrlFullscreen) {
-    for (bool ctrl : {false, true}) {
+TEST(EngineManager, StartModeFromCommandLineAndKeys) {
+    struct Case {
+        const char16_t* commandLine;
+        bool shift, ctrl;
+        bool fullscreen;
+    };
+    const Case cases[] = {
+        {u"solvenna", false, false, false},  // the saved preference (none: windowed)
+        {u"solvenna -fullscreen", false, false, true},
+        {u"solvenna -FullScreen -Window", false, false, false},
+        {u"solvenna -window", true, true, false},
+        {u"solvenna", true, false, false},
+        {u"solvenna", true, true, true},
+        {u"solvenna -fullscreen", true, false, false},
+        {u"solvenna //-fullscreen", false, false, false},
+    };
+    for (const Case& c : cases) {
+        CommandLine::SetRaw(c.commandLine);
         CallLog log;
         FakePlatform platform(log);
-        platform.shift = true;
-        platform.ctrl = ctrl;
+        platform.shift = c.shift;
+        platform.ctrl = c.ctrl;
         Factory factory(log);
         FakeGame game(log);
         EngineManager engine(platform, &factory);
         SZelvGameInitParams p = GameParams();
         p.fullscreenAllowed = true;
         ASSERT_TRUE(engine.Initialize(p, &game));
-        EXPECT_EQ(engine.IsFullscreen(), ctrl);
+        const std::string name = WideToNarrow(c.commandLine) + (c.shift ? " shift" : "") + (c.ctrl ? " ctrl" : "");
+        EXPECT_EQ(engine.IsFullscreen(), c.fullscreen) << name;
+        EXPECT_EQ(static_cast<FakeRender*>(engine.RenderMgr())->fullscreen, c.fullscreen) << name;
         engine.SaveSettingsAndQuit();
+
+        // A record that does not allow full screen starts windowed whatever was asked.
+        EngineManager windowed(platform, &factory);
+        ASSERT_TRUE(windowed.Initialize(GameParams(), &game));
+        EXPECT_FALSE(windowed.IsFullscreen()) << name;
+        windowed.SaveSettingsAndQuit();
     }
+    CommandLine::SetRaw(u"");
 }
 
 TEST(EngineManager, CloseRequestFromInsideATickCompletes) {
