@@ -8,6 +8,7 @@ namespace ZelvEngine {
 
 namespace {
 Timer2Scheduler* g_scheduler = nullptr;
+uint64_t g_generations = 0;
 
 uint32_t TimeManagerClock(void*, int clock) {
     const TimeManager* tm = TimeManager::Instance();
@@ -26,8 +27,17 @@ uint32_t SecondsToMs(float seconds) {
 
 // --- Timer2 -------------------------------------------------------------------------------
 
-Timer2::~Timer2() {
+Timer2Scheduler* Timer2::LiveScheduler() {
     Timer2Scheduler* s = g_scheduler;
+    if (!s || s->Generation() != m_generation) {
+        m_timers.clear();
+        if (s) m_generation = s->Generation();
+    }
+    return s;
+}
+
+Timer2::~Timer2() {
+    Timer2Scheduler* s = LiveScheduler();
     if (!s) return;
     // Remove marks pending calls of these ids as cancelled, so a timer that destroys its owner
     // from a callback leaves no call behind that would reach this object.
@@ -37,7 +47,7 @@ Timer2::~Timer2() {
 }
 
 bool Timer2::SetTimer(int id, float seconds, bool repeat, int clock) {
-    Timer2Scheduler* s = g_scheduler;
+    Timer2Scheduler* s = LiveScheduler();
     if (!s) return false;
     const int32_t schedulerId = s->Add(this, clock, SecondsToMs(seconds), repeat);
     if (schedulerId == 0) return false;
@@ -46,11 +56,13 @@ bool Timer2::SetTimer(int id, float seconds, bool repeat, int clock) {
 }
 
 void Timer2::KillTimer(int id) {
+    Timer2Scheduler* s = LiveScheduler();
+    if (!s) return;
     for (auto it = m_timers.begin(); it != m_timers.end(); ++it) {
         if (it->second == id) {
             const int32_t schedulerId = it->first;
             m_timers.erase(it);
-            if (g_scheduler) g_scheduler->Remove(schedulerId);
+            s->Remove(schedulerId);
             return;
         }
     }
@@ -59,6 +71,7 @@ void Timer2::KillTimer(int id) {
 // --- Timer2Scheduler ----------------------------------------------------------------------
 
 Timer2Scheduler::Timer2Scheduler() {
+    m_generation = ++g_generations;
     m_clockSource = &TimeManagerClock;
     g_scheduler = this;
 }

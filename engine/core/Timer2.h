@@ -35,7 +35,11 @@ public:
 
 private:
     friend class Timer2Scheduler;
+    // Drops ids that belong to a scheduler that is gone (ids restart with a new scheduler).
+    Timer2Scheduler* LiveScheduler();
+
     std::map<int32_t, int32_t> m_timers;
+    uint64_t m_generation = 0;  // of the scheduler that issued the ids in m_timers
 };
 
 class Timer2Scheduler {
@@ -47,6 +51,8 @@ public:
     Timer2Scheduler& operator=(const Timer2Scheduler&) = delete;
 
     static Timer2Scheduler* Instance();
+    // Counts schedulers made in this process; tells ids of an earlier scheduler apart.
+    uint64_t Generation() const { return m_generation; }
 
     // Due at the clock's current total + interval. Returns the new id (>= 1), or 0 when clock is
     // not 0 or 1.
@@ -89,6 +95,7 @@ private:
     std::vector<Fired> m_fired;
     DueIndex m_dueIndex[2];
     int32_t m_lastId = 0;
+    uint64_t m_generation = 0;
     ClockSource m_clockSource = nullptr;
     void* m_clockContext = nullptr;
 };

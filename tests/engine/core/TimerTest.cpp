@@ -301,3 +301,28 @@ TEST(TimerTable, ZeroIntervalDoesNotStall) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Timer2, OwnerOutlivingItsSchedulerDoesNotTouchTheNextOne) {
+    std::vector<std::string> log;
+    Recorder old;
+    old.log = &log;
+    {
+        SchedulerRig first;
+        old.SetTimer(1, 0.1f, false, 0);
+    }
+    SchedulerRig second;
+    Recorder fresh;
+    fresh.log = &log;
+    fresh.name = "fresh";
+    fresh.SetTimer(1, 0.1f, false, 0);  // gets scheduler id 1 again
+    old.KillTimer(1);                    // must not remove the new scheduler's id 1
+    EXPECT_EQ(second.scheduler.Count(), 1u);
+    EXPECT_TRUE(old.Timers().empty());
+    second.Advance(100);
+    second.Update();
+    EXPECT_EQ(log, std::vector<std::string>{"fresh1"});
+}
+
+}  // namespace
