@@ -1,9 +1,48 @@
-// Program entry. Until the game object lands this only records the command line and ends
-// cleanly.
+// Program entry: creates the engine manager and the game, starts the engine, runs the loop and
+// ends with status 0 on every orderly path.
+
 #include "engine/core/CommandLine.h"
+#include "engine/core/EngineManager.h"
+#include "engine/core/SystemPlatform.h"
+#include "game/core/StandInGame.h"
+
+#include <atomic>
+#include <csignal>
+
+namespace {
+
+std::atomic<ZelvEngine::EngineManager*> g_engine{nullptr};
+std::atomic<bool> g_signalled{false};
+
+// SIGTERM and SIGINT close the game as its close box would: the game is asked and saves.
+extern "C" void OnTerminationSignal(int) {
+    g_signalled.store(true);
+    if (ZelvEngine::EngineManager* e = g_engine.load()) e->RequestClose();
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+    std::signal(SIGTERM, OnTerminationSignal);
+    std::signal(SIGINT, OnTerminationSignal);
     // The engine reads its option words from a desktop-style command line.
+    // [without the program path it is also the game's level-override text]
     ZelvEngine::CommandLine::SetRaw(ZelvEngine::CommandLine::BuildRaw(argc, argv));
+    ZelvEngine::SystemPlatform platform;
+    auto* engine = new ZelvEngine::EngineManager(platform);
+    auto* game = new StandInGame(*engine);
+    const ZelvEngine::SZelvGameInitParams params = GameInitParams();
+
+    g_engine.store(engine);
+    if (g_signalled.load()) engine->RequestClose();  // a signal before the engine existed
+
+    if (engine->Initialize(params, game)) {
+        engine->Run();
+        engine->SaveSettingsAndQuit();
+    }
+
+    g_engine.store(nullptr);
+    delete engine;
+    delete game;
     return 0;
 }

@@ -1,0 +1,504 @@
+#include "engine/core/EngineManager.h"
+
+#include "engine/core/CommandLine.h"
+#include "engine/core/EnginePlatform.h"
+#include "engine/core/FrameClock.h"
+#include "engine/core/Logger.h"
+#include "engine/core/RenderWindow.h"
+#include "engine/core/StartMode.h"
+#include "engine/core/TimeManager.h"
+#include "engine/core/Timer2.h"
+#include "engine/core/TimerTable.h"
+
+namespace ZelvEngine {
+
+using namespace platform::os;
+
+namespace {
+EngineManager* g_engineManager = nullptr;
+}
+
+EngineManager::EngineManager(EnginePlatform& platform, EngineServiceFactory* factory)
+    : m_platform(platform), m_factory(factory) {
+    g_engineManager = this;
+}
+
+EngineManager::~EngineManager() {
+    // Shutdown normally ran already (SaveSettingsAndQuit or a failed Initialize); running it
+    // again finds nothing to delete.
+    Shutdown();
+    if (g_engineManager == this) g_engineManager = nullptr;
+}
+
+EngineManager* EngineManager::Instance() { return g_engineManager; }
+
+// --- start-up -----------------------------------------------------------------------------
+
+bool EngineManager::Initialize(const SZelvGameInitParams& params, IZelvGame* game) {
+    // 1. Default window procedure once with a null window: nothing to do here.
+    // 2. The queue lock exists with the engine manager.
+
+    // 3. The program's path.
+    m_programPath = m_platform.ProgramPath();
+
+    // 4. Copy the start-up record.
+    m_params = params;
+
+    // 5. The engine lock, held to the end of start-up. The guard leaves it on every return,
+    //    also the early failures, so the lock is never left held (nor destroyed while held).
+    std::unique_lock<std::recursive_mutex> lock(m_engineLock);
+
+    // 6. Working folder: the record's, else the program's folder.
+    {
+        std::string folder = m_programPath;
+        const size_t cut = folder.find_last_of("\\/");
+        folder = cut == std::string::npos ? std::string() : folder.substr(0, cut);
+        const std::string start = m_params.startFolder.empty() ? folder : WideToNarrow(m_params.startFolder);
+        if (!start.empty()) m_platform.SetCurrentFolder(start);
+    }
+
+    // 7. Logger.
+    m_logger.Reset(new Logger);
+
+    // 8. Console-session check: refused outside the active console session; nothing else is
+    //    created and Shutdown does not run.  [message 903 / caption 901 through the fatal-exit
+    //    module when it lands]
+    if (!m_platform.InActiveConsoleSession()) {
+        m_logger.Reset();
+        return false;
+    }
+
+    // 9. COM: nothing to initialise here.
+    // 10. Process-ending handlers (out of memory, pure virtual call, abort).  [crash module]
+
+    // 11. The game.
+    m_game = game;
+
+    // 12. Publisher client start-up block; without the client, the engine's crash filter.
+    //     [publisher binding and crash module]
+
+    // 13. XML cache.  [m_xmlCache.Reset(new XmlCache);]
+    // 14. File manager with the "System" sources "data.dat" and "input\".
+    //     [m_fileManager.Reset(new FileManager); AddSource(...) x 2]
+    // 15. String table; a failed load runs Shutdown and returns false.  [StringTable]
+
+    // 16. Title through the string table.  [StringUtil::Localize(params.title)]
+    m_title = m_params.title;
+
+    // 17. Single instance: mutex "Zelvar_" + title + "_Singleton"; a second start raises the
+    //     first window and fails.  [single-instance lock of the OS layer]
+    m_instanceMutexHeld = false;
+
+    // 18. engine.xml: "PauseOnLostFocus", "HasCustomCursor", "AudioChannelCount".
+    //     [XmlCache; while it is missing the defaults stand: pause on, custom cursor allowed, 16]
+
+    // 19. User data and System.prefs (else DefaultSystemPreferences.xml).  [UserData, XmlCache]
+
+    // 20. Windowed or full screen from the command line, Shift/Ctrl and the saved preference
+    //     (the monitor and the record's permission come at 25 and 28).
+    {
+        StartModeInputs in;
+        in.shiftHeld = m_platform.IsShiftHeld();
+        in.ctrlHeld = m_platform.IsCtrlHeld();
+        in.savedFullscreen = m_prefs.fullscreen;
+        m_prefs.fullscreen = DecideStartMode(CommandLine::Instance(), in).fullscreen;
+        m_fullscreen = m_prefs.fullscreen;
+    }
+
+    // 21. Script manager; a failed init runs Shutdown.  [LuaMgr2]
+
+    // 22. User interface with the root class, its console commands, the client size.
+    if (m_factory) m_interface = m_factory->CreateUserInterface(*this, m_params.rootClass);
+    if (m_interface) {
+        if (!m_interface->Initialize()) {
+            Shutdown();
+            return false;
+        }
+        // [console commands of the script manager and of the logger (Logger::Commands())]
+        m_interface->SetSize(m_params.clientWidth, m_params.clientHeight);
+    }
+
+    // 23. Screen manager.
+    if (m_factory) m_screenManager = m_factory->CreateScreenManager(*this);
+
+    // 24. The window ("_Render" class, caption title, client 0, 0, width, height).
+    if (m_factory) m_windowPrefs = m_factory->CreateWindowPrefsStore(*this);
+    if (!CreateRenderWindow()) {
+        Shutdown();
+        return false;
+    }
+
+    // 25. Monitor no larger than the client: full screen is forced. Keep the window's position.
+    CheckMonitorSize();
+
+    // 26. Frame clock.
+    m_frameClock = std::make_unique<FrameClock>(m_platform);
+    if (!m_frameClock->Init()) {
+        Shutdown();
+        return false;
+    }
+
+    // 27. Resource manager and its shared key buffer; the JPEG 2000 kit.  [ResourceManager]
+
+    // 28. A record that does not allow full screen starts windowed, whatever 20 and 25 said.
+    if (!m_params.fullscreenAllowed) {
+        m_forcedFullscreen = false;
+        m_prefs.fullscreen = false;
+        m_fullscreen = false;
+    }
+
+    // 29. Render manager over the window; then show the window and become active.
+    //     [clear colour 0xFF000000 | r << 16 | g << 8 | b, software-device prefs]
+    if (m_factory) m_renderManager = m_factory->CreateRenderManager(*this);
+    if (m_renderManager && !m_renderManager->Init(*m_window->Native(), m_prefs.fullscreen)) {
+        Shutdown();
+        return false;
+    }
+    m_window->Native()->Show(true);
+    m_active = true;
+    if (m_fullscreen) {
+        m_window->Native()->SetStyle(WS_POPUP);
+        m_window->Native()->SetClientSize(m_params.clientWidth, m_params.clientHeight, true);
+    }
+
+    // 30. Audio, then the timer table, the time manager, the timer scheduler, the emitter
+    //     manager and the effect library.
+    if (m_factory) m_audio = m_factory->CreateAudio(*this);
+    if (m_audio) {
+        m_audio->SetEnabled(m_prefs.audioEnabled);
+        if (!m_audio->Init(m_audioChannelCount)) {
+            Shutdown();
+            return false;
+        }
+    }
+    m_timerTable = std::make_unique<TimerTable>();
+    m_timeManager = std::make_unique<TimeManager>(m_platform);
+    m_timerScheduler = std::make_unique<Timer2Scheduler>();
+    // [EmitterManager, EffectLibrary]
+
+    // 31. The game's data, the splash screens, the game's start.
+    if (m_game) m_game->LoadData();
+    bool userQuit = false;
+    if (ShouldRunSplashScreens(CommandLine::Instance())) {
+        m_splashRunning = true;
+        userQuit = !RunSplashScreens();
+        m_splashRunning = false;
+    }
+    // [publisher client input forwarder, when the client accepted the start-up block]
+    if (!userQuit && m_game && !m_game->Init()) {
+        Shutdown();
+        return false;
+    }
+    m_initialised = true;
+    lock.unlock();
+    SendSystemReport();
+    if (userQuit) {
+        Shutdown();
+        return false;
+    }
+    return true;
+}
+
+bool EngineManager::RunSplashScreens() {
+    // [splash screens; true = not quit by the user]
+    return true;
+}
+
+bool EngineManager::CreateRenderWindow() {
+    WindowDesc desc;
+    desc.title = WideToNarrow(m_title);
+    desc.className = desc.title + "_Render";
+    desc.clientWidth = m_params.clientWidth;
+    desc.clientHeight = m_params.clientHeight;
+    desc.style = WS_WINDOWED_GAME;
+    const uint32_t c = m_params.backgroundColor;
+    desc.backgroundColor = ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+    // Attaching to an existing window (params.parentWindow) is not supported: always our own.
+    m_window = std::make_unique<RenderWindow>(*this);
+    if (!m_window->Create(desc)) {
+        m_window.reset();
+        return false;
+    }
+    m_window->Native()->SetClientSize(m_params.clientWidth, m_params.clientHeight, false);
+    m_window->Native()->Show(true);
+    return true;
+}
+
+void EngineManager::CheckMonitorSize() {
+    NativeWindow* w = m_window->Native();
+    MonitorInfo mon;
+    if (m_platform.MonitorFromWindow(*w, mon) && mon.monitor.Width() <= m_params.clientWidth &&
+        mon.monitor.Height() <= m_params.clientHeight) {
+        m_forcedFullscreen = true;
+        m_prefs.fullscreen = true;
+        m_fullscreen = true;
+        w->SetClientSize(m_params.clientWidth, m_params.clientHeight, true);
+    }
+    const Rect r = w->GetWindowRect();
+    m_savedWindowLeft = r.left;
+    m_savedWindowTop = r.top;
+    // [icon params.iconId & 0xFFFF, big and small]
+}
+
+bool EngineManager::CreateWindowForTest(const SZelvGameInitParams& params) {
+    m_params = params;
+    m_title = params.title;
+    if (!CreateRenderWindow()) return false;
+    CheckMonitorSize();
+    return true;
+}
+
+// --- main loop ----------------------------------------------------------------------------
+
+void EngineManager::Run() {
+    quit = false;
+    for (;;) {
+        if (m_closeRequested.exchange(false, std::memory_order_relaxed)) DeliverCloseRequest();
+        Message msg;
+        if (m_platform.PeekMessage(msg, false)) {
+            if (!m_platform.GetMessage(msg)) return;  // the quit message
+            m_platform.DispatchMessage(msg);
+        } else {
+            Tick(true);
+        }
+        if (quit) return;
+    }
+}
+
+void EngineManager::DeliverCloseRequest() {
+    // As a click on the close box: the window's message map asks the game.
+    Message close;
+    close.message = WM_CLOSE;
+    m_platform.PostMessage(close);
+}
+
+void EngineManager::Tick(bool runGame) {
+    std::unique_lock<std::recursive_mutex> lock(m_engineLock);
+
+    if (m_sessionLocked) {
+        lock.unlock();
+        m_platform.SleepMs(200);
+        return;
+    }
+
+    if (m_renderManager && !(m_renderManager->State() & kRenderStateRunning)) m_renderManager->Update();
+
+    const bool minimised = m_window && m_window->Native() && m_window->Native()->IsMinimised();
+    if (minimised || (m_pauseOnLostFocus && !m_active)) {
+        if (m_audio) m_audio->MuteAll(true);
+        lock.unlock();
+        m_platform.SleepMs(1);
+        return;
+    }
+    if (m_audio) m_audio->MuteAll(false);
+
+    // A step found due by the last check of a tick that stopped at the step limit (or at a
+    // device problem) is already counted in the stepped time: it runs now instead of being lost.
+    if (m_frameClock && !m_frameClock->StepDue()) m_frameClock->CheckStep();
+
+    if (m_timeManager) m_timeManager->Tick();
+
+    {
+        std::vector<WString> lines;
+        {
+            std::lock_guard<std::mutex> q(m_queueLock);
+            lines.swap(m_consoleQueue);
+        }
+        for (const WString& line : lines)
+            if (m_interface) m_interface->ExecuteConsole(line);
+    }
+
+    m_stepsThisTick = 0;
+    while (m_frameClock && m_frameClock->StepDue()) {
+        if (m_renderManager && (m_renderManager->State() & kRenderStateTrouble)) break;
+        if (m_stepsThisTick >= 10 || quit) break;
+        ++m_stepsThisTick;
+        if (m_timerTable) m_timerTable->Update(m_frameClock->SteppedTime());
+        if (m_timerScheduler) {
+            m_timerScheduler->Update(0);
+            m_timerScheduler->Update(1);
+        }
+        if (m_interface) m_interface->UpdateRoot();
+        if (runGame) {
+            if (m_game) m_game->Update();
+            if (m_screenManager) m_screenManager->Update();
+        }
+        if (m_audio) m_audio->Update();
+        m_frameClock->CheckStep();
+    }
+
+    if (m_stepsThisTick > 0) {
+        m_frameClock->EndFrame();
+        if (m_renderManager) m_renderManager->Update();
+        return;
+    }
+    lock.unlock();
+    m_platform.SleepMs(1);
+}
+
+void EngineManager::QueueConsoleLine(WString line) {
+    std::lock_guard<std::mutex> q(m_queueLock);
+    m_consoleQueue.push_back(std::move(line));
+}
+
+// --- display mode and activation ------------------------------------------------------------
+
+void EngineManager::SetFullscreen(bool on) {
+    if (m_forcedFullscreen || on == m_fullscreen) return;
+    m_fullscreen = on;
+    NativeWindow* w = m_window ? m_window->Native() : nullptr;
+    if (on) {
+        if (w) {
+            const Rect r = w->GetWindowRect();
+            m_savedWindowLeft = r.left;
+            m_savedWindowTop = r.top;
+            w->SetStyle(WS_POPUP);
+        }
+        if (m_renderManager) m_renderManager->SetFullscreen(true);
+        if (w) w->SetClientSize(m_params.clientWidth, m_params.clientHeight, true);
+    } else {
+        if (m_renderManager && m_renderManager->PresentsFullscreen()) m_renderManager->SetFullscreen(false);
+        if (w) {
+            w->SetStyle(WS_WINDOWED_GAME);
+            w->Move(m_savedWindowLeft, m_savedWindowTop);
+            w->SetClientSize(m_params.clientWidth, m_params.clientHeight, true);
+            w->ClipCursor(false);
+        }
+    }
+    if (m_frameClock) m_frameClock->ResetFrameTimer();
+}
+
+void EngineManager::OnActivate() {
+    m_sessionLocked = false;
+    // Console-session check as at start-up.  [message 903 / caption 901 and the end of the
+    // process through the fatal-exit module; the OS layer here always answers true]
+    if (!m_active && m_renderManager && m_renderManager->State() != kRenderStateInitial && !m_splashRunning) {
+        int x = 0, y = 0;
+        if (m_interface && m_window && m_window->Native() && m_window->Native()->GetCursorPos(x, y))
+            m_interface->OnMouseMove(static_cast<int16_t>(x), static_cast<int16_t>(y));
+        m_renderManager->Update();
+        if (!(m_renderManager->State() & kRenderStateRunning)) m_renderManager->Update();
+        if (m_frameClock) m_frameClock->ResetFrameTimer();
+        if (m_game) m_game->Resume();
+    }
+    m_active = true;
+}
+
+void EngineManager::OnDeactivate() {
+    if (m_active) {
+        if (m_window && m_window->Native()) m_window->Native()->ClipCursor(false);
+        if (m_renderManager && m_renderManager->State() != kRenderStateInitial && m_game) m_game->Pause();
+        if (m_interface)
+            for (int32_t b = 0; b < 3; ++b)
+                if (m_interface->IsButtonDown(b)) m_interface->OnMouseUp(b, 0);
+    }
+    m_active = false;
+}
+
+// --- settings report, quit and shutdown ----------------------------------------------------------
+
+void EngineManager::BuildSystemReport(std::vector<WString>& names, std::vector<WString>& values) {
+    auto flag = [](bool b) { return WString(b ? u"1" : u"0"); };
+    IEngineRenderManager* rm = m_renderManager.get();
+    names = {u"FullScreen", u"SoftwareMode", u"ForcedSoftware", u"16Bit"};
+    values = {flag(m_fullscreen), flag(rm && rm->IsSoftwareDevice()), flag(rm && rm->IsSoftwareForced()),
+              flag(rm && rm->IsBackBuffer16Bit())};
+    if (m_game) m_game->AddReportPairs(names, values);
+}
+
+void EngineManager::SendSystemReport() {
+    std::vector<WString> names, values;
+    BuildSystemReport(names, values);
+    // [publisher client: the pairs with the game time (frame clock) and their count]
+}
+
+void EngineManager::SaveSettingsAndQuit() {
+    // 1. Preferences from the live state.
+    if (m_audio) m_prefs.audioEnabled = m_audio->IsEnabled();
+    if (m_renderManager) {
+        m_prefs.fullscreen = m_renderManager->PresentsFullscreen();
+        m_prefs.softwareDevice = m_renderManager->IsSoftwareDevice();
+    }
+    m_prefs.autoDetectSoftware = false;
+    // 2. System.prefs, safe save, enciphered.  [WriteSystemSettings + UserData::SaveXml]
+    // 3. The settings report.
+    SendSystemReport();
+    // 4. The game's last word.
+    if (m_game) m_game->OnClose();
+    // 5. Teardown.
+    Shutdown();
+}
+
+void EngineManager::Shutdown() {
+    std::lock_guard<std::recursive_mutex> lock(m_engineLock);
+    // 1. String table.
+    m_stringTable.Reset();
+    // 2. User interface.
+    m_interface.reset();
+    // 3. Screen manager.
+    m_screenManager.reset();
+    // 4. Script manager.
+    m_scriptManager.Reset();
+    // 5. Emitter manager.
+    m_emitterManager.Reset();
+    // 6. Effect library.
+    m_effectLibrary.Reset();
+    // 7. Frame clock.
+    m_frameClock.reset();
+    // 8. Timer table.
+    m_timerTable.reset();
+    // 9. Audio.
+    m_audio.reset();
+    // 10. Resource manager.
+    m_resourceManager.Reset();
+    // 11. Render manager.
+    m_renderManager.reset();
+    // 12. XML cache.
+    m_xmlCache.Reset();
+    // 13. File manager.
+    m_fileManager.Reset();
+    // 14. User-data store.
+    m_userData.Reset();
+    m_windowPrefs.reset();
+    // 15. Timer scheduler.
+    m_timerScheduler.reset();
+    // 16. Time manager.
+    m_timeManager.reset();
+    // 17. Hide the window.
+    if (m_window && m_window->Native()) m_window->Native()->Show(false);
+    // 18. Publisher client shutdown notice ("ui").  [publisher binding]
+    // 19. Destroy the window. The engine always created it itself, so it always destroys it.
+    m_window.reset();
+    // 20. COM: nothing to end.
+    // 21. Forget the game; delete the logger.
+    m_game = nullptr;
+    m_logger.Reset();
+    // 22. Runtime class records stay registered for the life of the process.
+    // 23. Single-instance mutex.  [single-instance lock of the OS layer]
+    m_instanceMutexHeld = false;
+    // 24. The queue lock lives with the engine manager.
+    m_initialised = false;
+    m_active = false;
+}
+
+// --- test hooks -----------------------------------------------------------------------------
+
+void EngineManager::AttachForTest(std::unique_ptr<IEngineUserInterface> ui,
+                                  std::unique_ptr<IEngineScreenManager> screens,
+                                  std::unique_ptr<IEngineRenderManager> render,
+                                  std::unique_ptr<IEngineAudio> audio) {
+    m_interface = std::move(ui);
+    m_screenManager = std::move(screens);
+    m_renderManager = std::move(render);
+    m_audio = std::move(audio);
+}
+
+void EngineManager::CreateClocksForTest() {
+    m_frameClock = std::make_unique<FrameClock>(m_platform);
+    m_frameClock->Init();
+    m_timerTable = std::make_unique<TimerTable>();
+    m_timeManager = std::make_unique<TimeManager>(m_platform);
+    m_timerScheduler = std::make_unique<Timer2Scheduler>();
+}
+
+}  // namespace ZelvEngine

@@ -1,0 +1,146 @@
+#pragma once
+// What the engine manager, its main loop and the render window need of the services that it
+// owns but that live in other modules (interface, screens, renderer, sound, user files). Each is
+// a small interface here; the services implement it (or an adapter does), and an
+// EngineServiceFactory makes them during start-up. A factory that returns null for a service
+// makes start-up skip that service's step, and every later use of it is skipped too.
+
+#include "engine/core/EngineString.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace platform::os {
+class NativeWindow;
+}
+
+namespace ZelvEngine {
+
+class EngineManager;
+class RInstanceClass;
+
+// The user interface as the engine drives it: input from the render window, the scene update
+// of each step, and the console.
+class IEngineUserInterface {
+public:
+    virtual ~IEngineUserInterface() = default;
+    virtual bool Initialize() = 0;
+    virtual void SetSize(int32_t width, int32_t height) = 0;
+
+    // button: 0 left, 1 right, 2 middle; flags: the mouse message's key-state bits.
+    virtual void OnMouseDown(int32_t button, uint32_t flags) = 0;
+    virtual void OnMouseUp(int32_t button, uint32_t flags) = 0;
+    virtual void OnMouseMove(int16_t x, int16_t y) = 0;  // client coordinates
+    virtual void OnKeyDown(uint16_t key) = 0;             // virtual-key code
+    virtual void OnKeyUp(uint16_t key) = 0;
+    virtual void OnChar(char16_t ch) = 0;
+    virtual void UpdateHover(bool clear) = 0;
+    virtual bool IsButtonDown(int32_t button) const = 0;
+    virtual void SetMouseInside(bool inside) = 0;
+    // The system cursor's display count as last returned to the interface.
+    virtual int32_t GetCursorCount() const = 0;
+    virtual void SetCursorCount(int32_t count) = 0;
+
+    // The scene update of one fixed step, from the root movie down.
+    virtual void UpdateRoot() = 0;
+    // Runs one console line.
+    virtual void ExecuteConsole(const WString& line) = 0;
+};
+
+class IEngineScreenManager {
+public:
+    virtual ~IEngineScreenManager() = default;
+    virtual void Update() = 0;  // one fixed step of the open screens
+};
+
+// Renderer state words.
+enum : uint32_t {
+    kRenderStateInitial = 0,
+    kRenderStateRunning = 0x1000,
+    kRenderStateTrouble = 0x100,  // bit shared by every device-trouble state
+};
+
+class IEngineRenderManager {
+public:
+    virtual ~IEngineRenderManager() = default;
+    virtual bool Init(platform::os::NativeWindow& window, bool fullscreen) = 0;
+    virtual uint32_t State() const = 0;
+    // Repairs the device while not running, else draws and presents one frame.
+    virtual void Update() = 0;
+    // Presents the last frame again.
+    virtual void Repaint() = 0;
+    virtual void SetFullscreen(bool fullscreen) = 0;
+    virtual bool PresentsFullscreen() const = 0;
+    virtual bool IsSwitchingMode() const = 0;
+    virtual bool HasCustomCursor() const = 0;
+    virtual void CheckWindowMonitor() = 0;
+    virtual void RecreateDevice() = 0;
+    virtual bool IsSoftwareDevice() const = 0;
+    virtual bool IsSoftwareForced() const = 0;
+    virtual bool IsBackBuffer16Bit() const = 0;
+};
+
+class IEngineAudio {
+public:
+    virtual ~IEngineAudio() = default;
+    virtual void SetEnabled(bool enabled) = 0;
+    virtual bool IsEnabled() const = 0;
+    virtual bool Init(uint32_t channelCount) = 0;
+    virtual void MuteAll(bool mute) = 0;  // acts only when the state changes
+    virtual void Update() = 0;
+};
+
+// Window.prefs: the saved window position (kept enciphered in the user's local-data folder).
+class IWindowPrefsStore {
+public:
+    virtual ~IWindowPrefsStore() = default;
+    // False when the file is missing or unreadable.
+    virtual bool Load(int32_t& x, int32_t& y) = 0;
+    virtual void Save(int32_t x, int32_t y) = 0;
+};
+
+class EngineServiceFactory {
+public:
+    virtual ~EngineServiceFactory() = default;
+    virtual std::unique_ptr<IEngineUserInterface> CreateUserInterface(EngineManager&, RInstanceClass*) {
+        return nullptr;
+    }
+    virtual std::unique_ptr<IEngineScreenManager> CreateScreenManager(EngineManager&) { return nullptr; }
+    virtual std::unique_ptr<IEngineRenderManager> CreateRenderManager(EngineManager&) { return nullptr; }
+    virtual std::unique_ptr<IEngineAudio> CreateAudio(EngineManager&) { return nullptr; }
+    virtual std::unique_ptr<IWindowPrefsStore> CreateWindowPrefsStore(EngineManager&) { return nullptr; }
+};
+
+// Owns a service whose class may be incomplete where the owner is declared: the deleter is
+// fixed where the object is handed over, so the owner can be torn down without the service's
+// header.
+template <class T>
+class ServiceSlot {
+public:
+    ServiceSlot() = default;
+    ~ServiceSlot() { Reset(); }
+    ServiceSlot(const ServiceSlot&) = delete;
+    ServiceSlot& operator=(const ServiceSlot&) = delete;
+
+    template <class U>
+    void Reset(U* p) {
+        Reset();
+        m_ptr = p;
+        m_deleter = [](T* q) { delete static_cast<U*>(q); };
+    }
+    void Reset() {
+        T* p = m_ptr;
+        m_ptr = nullptr;
+        if (p && m_deleter) m_deleter(p);
+        m_deleter = nullptr;
+    }
+    T* get() const { return m_ptr; }
+    T* operator->() const { return m_ptr; }
+    explicit operator bool() const { return m_ptr != nullptr; }
+
+private:
+    T* m_ptr = nullptr;
+    void (*m_deleter)(T*) = nullptr;
+};
+
+}  // namespace ZelvEngine

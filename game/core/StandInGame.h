@@ -1,0 +1,33 @@
+#pragma once
+// A small stand-in for the game object until the real one lands: it starts, runs and closes
+// like the game does (close requests get one tick without the game update, then yes).
+
+#include "engine/core/ZelvGame.h"
+
+namespace ZelvEngine {
+class EngineManager;
+}
+
+class StandInGame : public ZelvEngine::IZelvGame {
+public:
+    explicit StandInGame(ZelvEngine::EngineManager& engine) : m_engine(engine) {}
+
+    bool Init() override { return true; }
+    bool LoadData() override { return true; }
+    bool OnCloseRequest() override;
+    void Resume() override {}
+    void Pause() override {}
+    void OnClose() override {}
+    void Update() override { ++m_updates; }
+
+    unsigned long Updates() const { return m_updates; }
+
+private:
+    ZelvEngine::EngineManager& m_engine;
+    unsigned long m_updates = 0;
+};
+
+// The start-up record the game hands to the engine: "Solvenna", 1024 x 768, icon 101,
+// windowed only, working folder = the program's folder.
+ZelvEngine::SZelvGameInitParams GameInitParams();
+

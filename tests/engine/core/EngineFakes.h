@@ -1,0 +1,296 @@
+#pragma once
+// Fakes for the engine manager, main loop and render window tests: a platform with a counter
+// that only moves when told, a window without a window system, a message queue, and services
+// that write what they are asked into one shared call log.
+
+#include "engine/core/EngineManager.h"
+#include "engine/core/EnginePlatform.h"
+#include "engine/core/EngineServices.h"
+#include "engine/core/ZelvGame.h"
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace fakes {
+
+using namespace ZelvEngine;
+using namespace platform::os;
+
+struct CallLog {
+    std::vector<std::string> calls;
+    void Add(std::string s) { calls.push_back(std::move(s)); }
+    size_t Count(const std::string& s) const {
+        size_t n = 0;
+        for (const auto& c : calls) n += (c == s);
+        return n;
+    }
+    void Clear() { calls.clear(); }
+};
+
+class FakeNativeWindow : public NativeWindow {
+public:
+    explicit FakeNativeWindow(CallLog& log) : log(log) {}
+    ~FakeNativeWindow() override {
+        if (handler) {
+            Message m;
+            m.message = WM_DESTROY;
+            int64_t r = 0;
+            handler(m, r);
+        }
+        log.Add("window.destroyed");
+    }
+    void Show(bool show) override { shown = show; }
+    bool IsMinimised() const override { return minimised; }
+    uint32_t GetStyle() const override { return style; }
+    void SetStyle(uint32_t s) override { style = s; }
+    Rect GetWindowRect() const override { return rect; }
+    void SetPlacement(int x, int y, int w, int h) override {
+        rect = Rect{x, y, x + w, y + h};
+        log.Add("window.place " + std::to_string(x) + "," + std::to_string(y));
+    }
+    void SetClientSize(int w, int h, bool) override { rect.right = rect.left + w; rect.bottom = rect.top + h; }
+    void Move(int x, int y) override {
+        const int w = rect.Width(), h = rect.Height();
+        rect = Rect{x, y, x + w, y + h};
+    }
+    void Invalidate() override { ++invalidated; }
+    void BringToFront() override {}
+    void SetCapture(bool c) override {
+        captured = c;
+        log.Add(c ? "capture" : "release");
+    }
+    void TrackMouseLeave() override { ++trackCalls; }
+    bool GetCursorPos(int& x, int& y) const override { x = cursorX; y = cursorY; return true; }
+    int ShowCursor(bool show) override { return show ? ++cursorCount : --cursorCount; }
+    void ClipCursor(bool) override {}
+    void GetDrawableSize(int& w, int& h) const override { w = rect.Width(); h = rect.Height(); }
+    void* SystemHandle() const override { return nullptr; }
+    void Deliver(const Message& msg) override {
+        int64_t r = 0;
+        if (handler) handler(msg, r);
+    }
+
+    CallLog& log;
+    MessageHandler handler;
+    bool shown = false;
+    bool minimised = false;
+    bool captured = false;
+    uint32_t style = WS_WINDOWED_GAME;
+    Rect rect{0, 0, 1024, 768};
+    int invalidated = 0;
+    int trackCalls = 0;
+    int cursorX = 0, cursorY = 0;
+    int cursorCount = 0;
+};
+
+class FakePlatform : public EnginePlatform {
+public:
+    explicit FakePlatform(CallLog& log) : log(log) {}
+
+    int64_t QueryCounter() override { return counter; }
+    int64_t CounterFrequency() override { return frequency; }
+    void SleepMs(uint32_t ms) override {
+        sleeps.push_back(ms);
+        log.Add("sleep " + std::to_string(ms));
+    }
+    std::unique_ptr<NativeWindow> CreateNativeWindow(const WindowDesc& desc, MessageHandler handler) override {
+        lastDesc = desc;
+        if (refuseWindow) return nullptr;
+        auto w = std::make_unique<FakeNativeWindow>(log);
+        w->handler = handler;
+        window = w.get();
+        Message create;
+        create.message = WM_CREATE;
+        int64_t r = 0;
+        handler(create, r);
+        return w;
+    }
+    bool PeekMessage(Message& out, bool remove) override {
+        if (queue.empty()) return false;
+        out = queue.front();
+        if (remove) queue.pop_front();
+        return true;
+    }
+    bool GetMessage(Message& out) override {
+        if (queue.empty()) return false;
+        out = queue.front();
+        queue.pop_front();
+        return out.message != WM_QUIT;
+    }
+    void DispatchMessage(const Message& msg) override {
+        if (window) window->Deliver(msg);
+    }
+    void PostQuitMessage(int code) override {
+        Message q;
+        q.message = WM_QUIT;
+        q.wParam = static_cast<uint64_t>(code);
+        queue.push_back(q);
+        ++quitPosts;
+        log.Add("quit");
+    }
+    void PostMessage(const Message& msg) override { queue.push_back(msg); }
+    std::vector<MonitorInfo> EnumMonitors() override { return monitors; }
+    bool MonitorFromWindow(const NativeWindow&, MonitorInfo& out) override {
+        if (monitors.empty()) return false;
+        out = monitors.front();
+        return true;
+    }
+    bool IsShiftHeld() override { return shift; }
+    bool IsCtrlHeld() override { return ctrl; }
+    std::string ProgramPath() override { return "/opt/game/solvenna"; }
+    bool SetCurrentFolder(const std::string& folder) override {
+        currentFolder = folder;
+        return true;
+    }
+    bool InActiveConsoleSession() override { return inSession; }
+
+    // Moves the counter on by ms milliseconds (frequency 1e6 counts per second).
+    void AdvanceMs(double ms) { counter += static_cast<int64_t>(ms * frequency / 1000.0); }
+
+    CallLog& log;
+    int64_t counter = 5'000'000'000;  // far from 0, so nothing passes only because it starts at 0
+    int64_t frequency = 1'000'000;
+    std::vector<uint32_t> sleeps;
+    std::deque<Message> queue;
+    std::vector<MonitorInfo> monitors{MonitorInfo{Rect{0, 0, 1920, 1080}, Rect{0, 0, 1920, 1040}, true}};
+    bool shift = false, ctrl = false;
+    bool refuseWindow = false;
+    bool inSession = true;
+    FakeNativeWindow* window = nullptr;
+    WindowDesc lastDesc;
+    std::string currentFolder;
+    int quitPosts = 0;
+};
+
+class FakeUI : public IEngineUserInterface {
+public:
+    explicit FakeUI(CallLog& log, bool initOk = true) : log(log), initOk(initOk) {}
+    ~FakeUI() override { log.Add("ui.deleted"); }
+    bool Initialize() override { return initOk; }
+    void SetSize(int32_t w, int32_t h) override { width = w; height = h; }
+    void OnMouseDown(int32_t b, uint32_t flags) override {
+        down[b & 3] = true;
+        log.Add("down " + std::to_string(b) + " " + std::to_string(flags));
+    }
+    void OnMouseUp(int32_t b, uint32_t flags) override {
+        down[b & 3] = false;
+        log.Add("up " + std::to_string(b) + " " + std::to_string(flags));
+    }
+    void OnMouseMove(int16_t x, int16_t y) override { log.Add("move " + std::to_string(x) + "," + std::to_string(y)); }
+    void OnKeyDown(uint16_t k) override { log.Add("keydown " + std::to_string(k)); }
+    void OnKeyUp(uint16_t k) override { log.Add("keyup " + std::to_string(k)); }
+    void OnChar(char16_t c) override { log.Add("char " + std::to_string(static_cast<int>(c))); }
+    void UpdateHover(bool clear) override { log.Add(clear ? "hover clear" : "hover"); }
+    bool IsButtonDown(int32_t b) const override { return down[b & 3]; }
+    void SetMouseInside(bool in) override { inside = in; }
+    int32_t GetCursorCount() const override { return cursorCount; }
+    void SetCursorCount(int32_t c) override { cursorCount = c; }
+    void UpdateRoot() override { log.Add("scene"); }
+    void ExecuteConsole(const WString& line) override { log.Add("console " + WideToNarrow(line)); }
+
+    CallLog& log;
+    bool initOk;
+    bool down[4] = {};
+    bool inside = true;
+    int32_t cursorCount = 0;
+    int32_t width = 0, height = 0;
+};
+
+class FakeScreens : public IEngineScreenManager {
+public:
+    explicit FakeScreens(CallLog& log) : log(log) {}
+    ~FakeScreens() override { log.Add("screens.deleted"); }
+    void Update() override { log.Add("screens"); }
+    CallLog& log;
+};
+
+class FakeRender : public IEngineRenderManager {
+public:
+    explicit FakeRender(CallLog& log, bool initOk = true) : log(log), initOk(initOk) {}
+    ~FakeRender() override { log.Add("render.deleted"); }
+    bool Init(NativeWindow&, bool fs) override {
+        fullscreen = fs;
+        if (initOk) state = kRenderStateRunning;
+        return initOk;
+    }
+    uint32_t State() const override { return state; }
+    void Update() override { log.Add((state & kRenderStateRunning) ? "draw" : "repair"); }
+    void Repaint() override { log.Add("repaint"); }
+    void SetFullscreen(bool fs) override {
+        fullscreen = fs;
+        log.Add(fs ? "render.fullscreen" : "render.windowed");
+    }
+    bool PresentsFullscreen() const override { return fullscreen; }
+    bool IsSwitchingMode() const override { return false; }
+    bool HasCustomCursor() const override { return false; }
+    void CheckWindowMonitor() override { log.Add("monitor check"); }
+    void RecreateDevice() override { log.Add("recreate"); }
+    bool IsSoftwareDevice() const override { return false; }
+    bool IsSoftwareForced() const override { return false; }
+    bool IsBackBuffer16Bit() const override { return false; }
+
+    CallLog& log;
+    bool initOk;
+    uint32_t state = kRenderStateRunning;
+    bool fullscreen = false;
+};
+
+class FakeAudio : public IEngineAudio {
+public:
+    explicit FakeAudio(CallLog& log, bool initOk = true) : log(log), initOk(initOk) {}
+    ~FakeAudio() override { log.Add("audio.deleted"); }
+    void SetEnabled(bool e) override { enabled = e; }
+    bool IsEnabled() const override { return enabled; }
+    bool Init(uint32_t) override { return initOk; }
+    void MuteAll(bool mute) override {
+        if (mute != muted) log.Add(mute ? "mute" : "unmute");
+        muted = mute;
+    }
+    void Update() override { log.Add("audio"); }
+    CallLog& log;
+    bool initOk;
+    bool enabled = true;
+    bool muted = false;
+};
+
+class FakePrefs : public IWindowPrefsStore {
+public:
+    bool Load(int32_t& x, int32_t& y) override {
+        if (!present) return false;
+        x = savedX;
+        y = savedY;
+        return true;
+    }
+    void Save(int32_t x, int32_t y) override {
+        present = true;
+        savedX = x;
+        savedY = y;
+        ++saves;
+    }
+    bool present = false;
+    int32_t savedX = 0, savedY = 0;
+    int saves = 0;
+};
+
+class FakeGame : public IZelvGame {
+public:
+    explicit FakeGame(CallLog& log) : log(log) {}
+    bool Init() override { log.Add("game.init"); return initOk; }
+    bool LoadData() override { log.Add("game.load"); return true; }
+    bool OnCloseRequest() override { log.Add("game.close?"); return allowClose; }
+    void Resume() override { log.Add("resume"); }
+    void Pause() override { log.Add("pause"); }
+    void OnClose() override { log.Add("game.onclose"); }
+    void Update() override {
+        log.Add("game");
+        if (onUpdate) onUpdate();
+    }
+    CallLog& log;
+    bool initOk = true;
+    bool allowClose = true;
+    std::function<void()> onUpdate;
+};
+
+}  // namespace fakes

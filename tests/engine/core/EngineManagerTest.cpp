@@ -1,0 +1,298 @@
+#include "EngineFakes.h"
+
+#include "engine/core/CommandLine.h"
+#include "engine/core/FrameClock.h"
+#include "engine/core/RenderWindow.h"
+#include "engine/core/TimeManager.h"
+#include "engine/core/Timer2.h"
+#include "engine/core/TimerTable.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace fakes;
+
+namespace {
+
+// Makes the fake services; failAt names the one whose start fails.
+struct Factory : EngineServiceFactory {
+    CallLog& log;
+    std::string failAt;
+    explicit Factory(CallLog& log, std::string failAt = {}) : log(log), failAt(std::move(failAt)) {}
+    std::unique_ptr<IEngineUserInterface> CreateUserInterface(EngineManager&, RInstanceClass*) override {
+        return std::make_unique<FakeUI>(log, failAt != "ui");
+    }
+    std::unique_ptr<IEngineScreenManager> CreateScreenManager(EngineManager&) override {
+        return std::make_unique<FakeScreens>(log);
+    }
+    std::unique_ptr<IEngineRenderManager> CreateRenderManager(EngineManager&) override {
+        return std::make_unique<FakeRender>(log, failAt != "render");
+    }
+    std::unique_ptr<IEngineAudio> CreateAudio(EngineManager&) override {
+        return std::make_unique<FakeAudio>(log, failAt != "audio");
+    }
+    std::unique_ptr<IWindowPrefsStore> CreateWindowPrefsStore(EngineManager&) override {
+        return std::make_unique<FakePrefs>();
+    }
+};
+
+SZelvGameInitParams GameParams() {
+    SZelvGameInitParams p;
+    p.title = u"Solvenna";
+    p.iconId = 101;
+    p.clientWidth = 1024;
+    p.clientHeight = 768;
+    p.fullscreenAllowed = false;
+    return p;
+}
+
+bool LockIsFree(std::recursive_mutex& m) {
+    bool free = false;
+    std::thread t([&] {
+        free = m.try_lock();
+        if (free) m.unlock();
+    });
+    t.join();
+    return free;
+}
+
+void ExpectNothingHeld(EngineManager& e, const char* what) {
+    EXPECT_FALSE(e.IsInitialised()) << what;
+    EXPECT_EQ(e.Interface(), nullptr) << what;
+    EXPECT_EQ(e.ScreenManager(), nullptr) << what;
+    EXPECT_EQ(e.RenderMgr(), nullptr) << what;
+    EXPECT_EQ(e.Audio(), nullptr) << what;
+    EXPECT_EQ(e.Window(), nullptr) << what;
+    EXPECT_EQ(e.GetFrameClock(), nullptr) << what;
+    EXPECT_EQ(e.GetTimerTable(), nullptr) << what;
+    EXPECT_EQ(e.GetTimeManager(), nullptr) << what;
+    EXPECT_EQ(e.GetTimerScheduler(), nullptr) << what;
+    EXPECT_EQ(e.Game(), nullptr) << what;
+    EXPECT_EQ(FrameClock::Instance(), nullptr) << what;
+    EXPECT_EQ(TimeManager::Instance(), nullptr) << what;
+    EXPECT_EQ(Timer2Scheduler::Instance(), nullptr) << what;
+    EXPECT_TRUE(LockIsFree(e.EngineLock())) << what;
+}
+
+TEST(EngineManager, InitializeBuildsEverythingAndReleasesTheLock) {
+    CallLog log;
+    FakePlatform platform(log);
+    Factory factory(log);
+    FakeGame game(log);
+    EngineManager engine(platform, &factory);
+    EXPECT_EQ(EngineManager::Instance(), &engine);
+    ASSERT_TRUE(engine.Initialize(GameParams(), &game));
+    EXPECT_TRUE(LockIsFree(engine.EngineLock()));
+    EXPECT_TRUE(engine.IsInitialised());
+    EXPECT_TRUE(engine.IsActive());
+    EXPECT_FALSE(engine.IsFullscreen());
+    EXPECT_EQ(platform.currentFolder, "/opt/game");
+    EXPECT_EQ(platform.lastDesc.title, "Solvenna");
+    EXPECT_EQ(platform.lastDesc.className, "Solvenna_Render");
+    ASSERT_NE(platform.window, nullptr);
+    EXPECT_TRUE(platform.window->shown);
+    EXPECT_EQ(static_cast<FakeUI*>(engine.Interface())->width, 1024);
+    EXPECT_NE(engine.GetTimerScheduler(), nullptr);
+    EXPECT_EQ(log.Count("game.load"), 1u);
+    EXPECT_EQ(log.Count("game.init"), 1u);
+
+    engine.SaveSettingsAndQuit();
+    EXPECT_EQ(log.Count("game.onclose"), 1u);
+    ExpectNothingHeld(engine, "after quit");
+}
+
+TEST(EngineManager, FailedStartUpLeavesNothingHeld) {
+    struct Case {
+        const char* name;
+        std::string failAt;
+        bool refuseWindow;
+        bool gameInitFails;
+    };
+    const Case cases[] = {
+        {"interface", "ui", false, false},
+        {"window", "", true, false},
+        {"render manager", "render", false, false},
+        {"audio", "audio", false, false},
+        {"game init", "", false, true},
+    };
+    for (const Case& c : cases) {
+        CallLog log;
+        FakePlatform platform(log);
+        platform.refuseWindow = c.refuseWindow;
+        Factory factory(log, c.failAt);
+        FakeGame game(log);
+        game.initOk = !c.gameInitFails;
+        EngineManager engine(platform, &factory);
+        EXPECT_FALSE(engine.Initialize(GameParams(), &game)) << c.name;
+        ExpectNothingHeld(engine, c.name);
+        // Shutdown again (as the destructor will) is harmless.
+        engine.Shutdown();
+        ExpectNothingHeld(engine, c.name);
+    }
+}
+
+TEST(EngineManager, OutsideTheConsoleSessionNothingStarts) {
+    CallLog log;
+    FakePlatform platform(log);
+    platform.inSession = false;
+    Factory factory(log);
+    FakeGame game(log);
+    EngineManager engine(platform, &factory);
+    EXPECT_FALSE(engine.Initialize(GameParams(), &game));
+    EXPECT_EQ(platform.window, nullptr);
+    EXPECT_TRUE(LockIsFree(engine.EngineLock()));
+    EXPECT_TRUE(log.calls.empty());
+}
+
+TEST(EngineManager, ShutdownOrderAndNullSafety) {
+    CallLog log;
+    FakePlatform platform(log);
+    Factory factory(log);
+    FakeGame game(log);
+    {
+        EngineManager engine(platform, &factory);
+        engine.Shutdown();  // before any start-up
+        ASSERT_TRUE(engine.Initialize(GameParams(), &game));
+        log.Clear();
+        engine.Shutdown();
+        std::vector<std::string> deleted;
+        for (const auto& c : log.calls)
+            if (c.find("deleted") != std::string::npos || c == "window.destroyed") deleted.push_back(c);
+        EXPECT_EQ(deleted, (std::vector<std::string>{"ui.deleted", "screens.deleted", "audio.deleted",
+                                                     "render.deleted", "window.destroyed"}));
+    }
+    EXPECT_EQ(EngineManager::Instance(), nullptr);
+}
+
+TEST(EngineManager, FullscreenNotAllowedOverridesASmallMonitor) {
+    for (bool allowed : {false, true}) {
+        CallLog log;
+        FakePlatform platform(log);
+        platform.monitors = {MonitorInfo{Rect{0, 0, 1024, 768}, Rect{0, 0, 1024, 740}, true}};
+        Factory factory(log);
+        FakeGame game(log);
+        EngineManager engine(platform, &factory);
+        SZelvGameInitParams p = GameParams();
+        p.fullscreenAllowed = allowed;
+        ASSERT_TRUE(engine.Initialize(p, &game));
+        EXPECT_EQ(engine.IsFullscreen(), allowed);
+        EXPECT_EQ(engine.IsForcedFullscreen(), allowed);
+        EXPECT_EQ(static_cast<FakeRender*>(engine.RenderMgr())->fullscreen, allowed);
+        EXPECT_EQ(platform.window->style, allowed ? WS_POPUP : WS_WINDOWED_GAME);
+        engine.SaveSettingsAndQuit();
+        EXPECT_EQ(engine.Prefs().fullscreen, allowed);
+    }
+}
+
+TEST(EngineManager, StartModeFromCommandLineAndKeys) {
+    struct Case {
+        const char16_t* commandLine;
+        bool shift, ctrl;
+        bool fullscreen;
+    };
+    const Case cases[] = {
+        {u"solvenna", false, false, false},  // the saved preference (none: windowed)
+        {u"solvenna -fullscreen", false, false, true},
+        {u"solvenna -FullScreen -Window", false, false, false},
+        {u"solvenna -window", true, true, false},
+        {u"solvenna", true, false, false},
+        {u"solvenna", true, true, true},
+        {u"solvenna -fullscreen", true, false, false},
+        {u"solvenna //-fullscreen", false, false, false},
+    };
+    for (const Case& c : cases) {
+        CommandLine::SetRaw(c.commandLine);
+        CallLog log;
+        FakePlatform platform(log);
+        platform.shift = c.shift;
+        platform.ctrl = c.ctrl;
+        Factory factory(log);
+        FakeGame game(log);
+        EngineManager engine(platform, &factory);
+        SZelvGameInitParams p = GameParams();
+        p.fullscreenAllowed = true;
+        ASSERT_TRUE(engine.Initialize(p, &game));
+        const std::string name = WideToNarrow(c.commandLine) + (c.shift ? " shift" : "") + (c.ctrl ? " ctrl" : "");
+        EXPECT_EQ(engine.IsFullscreen(), c.fullscreen) << name;
+        EXPECT_EQ(static_cast<FakeRender*>(engine.RenderMgr())->fullscreen, c.fullscreen) << name;
+        engine.SaveSettingsAndQuit();
+
+        // A record that does not allow full screen starts windowed whatever was asked.
+        EngineManager windowed(platform, &factory);
+        ASSERT_TRUE(windowed.Initialize(GameParams(), &game));
+        EXPECT_FALSE(windowed.IsFullscreen()) << name;
+        windowed.SaveSettingsAndQuit();
+    }
+    CommandLine::SetRaw(u"");
+}
+
+TEST(EngineManager, CloseRequestFromInsideATickCompletes) {
+    // The game answers a close request by running one more tick from inside the handler, as the
+    // real game does; the re-entrant lock lets it through.
+    CallLog log;
+    FakePlatform platform(log);
+    Factory factory(log);
+    struct TickingGame : FakeGame {
+        using FakeGame::FakeGame;
+        EngineManager* engine = nullptr;
+        bool OnCloseRequest() override {
+            engine->Tick(false);
+            return FakeGame::OnCloseRequest();
+        }
+    } game(log);
+    EngineManager engine(platform, &factory);
+    game.engine = &engine;
+    ASSERT_TRUE(engine.Initialize(GameParams(), &game));
+    platform.AdvanceMs(17);
+    engine.RequestClose();
+    engine.Run();
+    EXPECT_EQ(log.Count("game.close?"), 1u);
+    EXPECT_EQ(log.Count("game"), 0u);  // the extra tick ran without the game
+    engine.SaveSettingsAndQuit();
+    EXPECT_TRUE(LockIsFree(engine.EngineLock()));
+}
+
+TEST(EngineManager, SystemReport) {
+    CallLog log;
+    FakePlatform platform(log);
+    struct ReportingGame : FakeGame {
+        using FakeGame::FakeGame;
+        void AddReportPairs(std::vector<WString>& n, std::vector<WString>& v) override {
+            n.push_back(u"Extra");
+            v.push_back(u"x");
+        }
+    } game(log);
+    EngineManager engine(platform);
+    engine.SetGameForTest(&game);
+    engine.SetFullscreenStateForTest(true, false);
+    std::vector<WString> names, values;
+    engine.BuildSystemReport(names, values);
+    EXPECT_EQ(names, (std::vector<WString>{u"FullScreen", u"SoftwareMode", u"ForcedSoftware", u"16Bit", u"Extra"}));
+    EXPECT_EQ(values, (std::vector<WString>{u"1", u"0", u"0", u"0", u"x"}));
+}
+
+}  // namespace
+
+#include "engine/core/SystemPlatform.h"
+#include "game/core/StandInGame.h"
+
+namespace {
+
+// The real window layer, headless: start, one close request, orderly end.
+TEST(EngineManager, RealWindowStartsAndClosesHeadless) {
+    if (!platform::os::StartWindowSystem()) GTEST_SKIP() << "no window system";
+    ZelvEngine::SystemPlatform platform;
+    EngineManager engine(platform);
+    StandInGame game(engine);
+    ASSERT_TRUE(engine.Initialize(GameInitParams(), &game));
+    ASSERT_NE(engine.Window(), nullptr);
+    EXPECT_EQ(engine.Window()->Native()->ClassName(), "Solvenna_Render");
+    engine.RequestClose();
+    engine.Run();
+    engine.SaveSettingsAndQuit();
+    EXPECT_EQ(engine.Window(), nullptr);
+    EXPECT_TRUE(LockIsFree(engine.EngineLock()));
+}
+
+}  // namespace
