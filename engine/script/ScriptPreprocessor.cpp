@@ -480,7 +480,8 @@ bool ScriptPreprocessor::Substitute(const ScriptMacro& macro, const std::vector<
         }
         std::string piece;
         bool emptyReplacement = false;
-        if (!glue) piece += tok.LeadingWhitespace(t);
+        const bool ownWhitespace = t.kind == Tok::Identifier || t.kind == Tok::Hash;
+        if (!glue && ownWhitespace) piece += tok.LeadingWhitespace(t);
         if (t.kind == Tok::Identifier) {
             const std::string* arg = argumentOf(tok.Text(t));
             const std::string_view text = arg ? std::string_view(*arg) : tok.Text(t);
