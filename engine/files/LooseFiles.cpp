@@ -1,0 +1,101 @@
+#include "engine/files/LooseFiles.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "engine/files/ContentPath.h"
+
+namespace ZelvEngine {
+
+FSLooseFiles::FSLooseFiles(const WString& folder, const WString& libraryName)
+    : folder_(folder), library_(libraryName) {}
+
+bool FSLooseFiles::Resolve(const WString& name, std::string& path) const {
+    std::string root;
+    if (!ResolveLocationNoCase(folder_, root)) return false;
+    // The name is taken relative to the folder even when it starts with a separator, and may
+    // not climb out of it.
+    return ResolvePathNoCase(root, name, false, path);
+}
+
+bool FSLooseFiles::Load(const WString& name, FileBuffer& data, uint32_t& size) {
+    std::string path;
+    if (!Resolve(name, path)) return false;
+    platform::os::ReadOnlyFile file;
+    uint64_t length = 0;
+    if (!file.Open(path) || !file.Size(length)) return false;
+    if (length > std::numeric_limits<uint32_t>::max()) return false;
+    const auto length32 = static_cast<uint32_t>(length);
+    FileBuffer out = AllocateFileBuffer(length32);
+    if (!out) return false;
+    if (length32 && !file.ReadAt(0, out.get(), length32)) return false;
+    data = std::move(out);
+    size = length32;
+    return true;
+}
+
+bool FSLooseFiles::Exists(const WString& name) {
+    std::string path;
+    if (!Resolve(name, path)) return false;
+    return platform::os::GetPathType(path) == platform::os::PathType::File;
+}
+
+uint32_t FSLooseFiles::Enumerate(const WString& pattern, std::vector<WString>* files,
+                                 std::vector<WString>* folders) {
+    // The pattern's folder part is a content name like any other: resolved under the folder
+    // and kept inside it.
+    const size_t cut = pattern.find_last_of(u"\\/");
+    const WString folderPart = cut == WString::npos ? WString() : pattern.substr(0, cut);
+    const WString mask = cut == WString::npos ? pattern : pattern.substr(cut + 1);
+    std::string root, folder;
+    if (!ResolveLocationNoCase(folder_, root) || !ResolvePathNoCase(root, folderPart, false, folder))
+        return 0;
+    CIoPhysicalEnumerator walker(NarrowToWide(folder) + u"/" + mask);
+    uint32_t count = 0;
+    while (walker.Next()) {
+        std::vector<WString>* list = walker.IsFolder() ? folders : files;
+        if (!list) continue;
+        WString name = LowerAscii(walker.Name());
+        if (std::find(list->begin(), list->end(), name) != list->end()) continue;
+        list->push_back(std::move(name));
+        ++count;
+    }
+    return count;
+}
+
+CIoPhysicalEnumerator::CIoPhysicalEnumerator(const WString& searchPath) : searchPath_(searchPath) {
+    if (!searchPath_.empty() && (searchPath_.back() == u'\\' || searchPath_.back() == u'/'))
+        searchPath_.push_back(u'*');
+}
+
+bool CIoPhysicalEnumerator::Next() {
+    if (!started_) {
+        started_ = true;
+        const size_t cut = searchPath_.find_last_of(u"\\/");
+        const WString folder = cut == WString::npos ? WString() : searchPath_.substr(0, cut + 1);
+        const WString mask = cut == WString::npos ? searchPath_ : searchPath_.substr(cut + 1);
+        std::string resolved;
+        std::vector<platform::os::FolderEntry> all;
+        if (ResolveLocationNoCase(folder, resolved) && platform::os::ListFolder(resolved, all)) {
+            for (auto& entry : all) {
+                // "*.*" is the classic spelling of "everything", names without a dot included.
+                if (mask == u"*.*" || WildcardMatch(mask, NarrowToWide(entry.name)))
+                    entries_.push_back(std::move(entry));
+            }
+        }
+        searchPath_.clear();
+    }
+    if (next_ >= entries_.size()) {
+        entries_.clear();
+        next_ = 0;
+        name_.clear();
+        isFolder_ = false;
+        return false;
+    }
+    name_ = NarrowToWide(entries_[next_].name);
+    isFolder_ = entries_[next_].isFolder;
+    ++next_;
+    return true;
+}
+
+}  // namespace ZelvEngine
