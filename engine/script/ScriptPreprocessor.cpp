@@ -1,5 +1,7 @@
 #include "engine/script/ScriptPreprocessor.h"
 
+#include "engine/files/FileManager.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -77,8 +79,14 @@ ScriptPreprocessor::ScriptPreprocessor() : reader_(DefaultFileReader()) {}
 ScriptPreprocessor::ScriptPreprocessor(ScriptFileReader reader) : reader_(std::move(reader)) {}
 
 ScriptFileReader ScriptPreprocessor::DefaultFileReader() {
-    // Without a file manager there is no content to read.
-    return [](const WString&, std::string&) { return false; };
+    return [](const WString& path, std::string& bytes) {
+        FileManager* files = FileManager::Get();
+        if (!files) return false;
+        FileSource file = files->Open(path);
+        if (file.IsEmpty()) return false;
+        bytes.assign(reinterpret_cast<const char*>(file.Data()), file.Size());
+        return true;
+    };
 }
 
 void ScriptPreprocessor::ResetRun() {

@@ -229,3 +229,36 @@ TEST_F(LuaMgrTest, PrecompiledChunkIsRefused) {
 }
 
 }  // namespace
+
+#include "engine/files/FileManager.h"
+#include "engine/files/FileTestSupport.h"
+#include "engine/files/LooseFiles.h"
+
+namespace {
+
+TEST(LuaMgrFiles, ScriptsAndIncludesComeFromTheFileManager) {
+    filetest::TempFolder folder;
+    filetest::WriteFile(folder.Path() / "input/Script/UI/Defs.lua", "#define TITLE 'menu'\n");
+    filetest::WriteFile(folder.Path() / "input/Script/UI/Menu.lua",
+                        "#include \"ui/defs.lua\"\ntitle = TITLE\n");
+    ScriptPreprocessor::ResetSystemMacrosForTesting();
+    {
+        FileManager files;
+        ASSERT_TRUE(files.AddSource(
+            new FSLooseFiles(NarrowToWide(folder.Path().string() + "/input/"), u"input")));
+        LuaMgr2 mgr;
+        ASSERT_TRUE(mgr.Init());
+        ASSERT_TRUE(mgr.DoFile(u"ui/menu.lua"));
+        lua_getglobal(mgr.GetState(), "title");
+        EXPECT_STREQ(lua_tostring(mgr.GetState(), -1), "menu");
+        lua_pop(mgr.GetState(), 1);
+        EXPECT_FALSE(mgr.DoFile(u"ui/none.lua"));
+    }
+    // Without a file manager there is nothing to read.
+    LuaMgr2 mgr;
+    ASSERT_TRUE(mgr.Init());
+    EXPECT_FALSE(mgr.DoFile(u"ui/menu.lua"));
+    ScriptPreprocessor::ResetSystemMacrosForTesting();
+}
+
+}  // namespace
