@@ -339,23 +339,26 @@ bool ScriptPreprocessor::Expand(std::string_view text, std::string& output) {
     std::string current(text);
     std::string next;
     const int startLine = line_;
+    size_t budget = kExpansionBudget + 4 * text.size();
     for (int depth = 0;; ++depth) {
         if (depth > kMaxExpansionDepth) return Fail("Maximum macro-inside-macro level.");
         line_ = startLine;
         next.clear();
         bool changed = false;
-        if (!ExpandPass(current, next, changed)) return false;
+        if (!ExpandPass(current, next, changed, budget)) return false;
         if (!changed) break;
+        budget -= next.size();
         current.swap(next);
     }
     output += next;
     return true;
 }
 
-bool ScriptPreprocessor::ExpandPass(std::string_view text, std::string& out, bool& changed) {
+bool ScriptPreprocessor::ExpandPass(std::string_view text, std::string& out, bool& changed,
+                                    size_t budget) {
     Tok tok(text);
     for (;;) {
-        if (out.size() > kMaxExpansionSize) return Fail("Macro expansion too large.");
+        if (out.size() > budget) return Fail("Macro expansion too large.");
         Token t = tok.Next();
         switch (t.kind) {
             case Tok::End: return true;
@@ -486,37 +489,41 @@ bool ScriptPreprocessor::Substitute(const ScriptMacro& macro, const std::vector<
             heldComma = true;
             continue;
         }
-        std::string piece;
-        bool emptyReplacement = false;
-        const bool ownWhitespace = t.kind == Tok::Identifier || t.kind == Tok::Hash;
-        if (!glue && ownWhitespace) piece += tok.LeadingWhitespace(t);
+        // What the token turns into: leading whitespace, then text, quoted when stringised.
+        std::string_view ws = glue ? std::string_view() : tok.LeadingWhitespace(t);
+        std::string_view text;
+        std::string_view idWs;  // a stringised name's own leading whitespace
+        bool quoted = false;
         if (t.kind == Tok::Identifier) {
             const std::string* arg = argumentOf(tok.Text(t));
-            const std::string_view text = arg ? std::string_view(*arg) : tok.Text(t);
-            emptyReplacement = text.empty();
-            piece += text;
+            text = arg ? std::string_view(*arg) : tok.Text(t);
         } else if (t.kind == Tok::Hash) {
             Token id = tok.Next();
             if (id.kind != Tok::Identifier) return Fail("Expected identifier.");
             const std::string* arg = argumentOf(tok.Text(id));
-            const std::string_view text = arg ? std::string_view(*arg) : tok.Text(id);
-            emptyReplacement = text.empty();
-            piece += tok.LeadingWhitespace(id);
-            piece += '"';
-            piece += text;
-            piece += '"';
-        } else {
-            if (glue)
-                piece += tok.Text(t);
-            else
-                tok.AppendToken(t, piece);
+            text = arg ? std::string_view(*arg) : tok.Text(id);
+            idWs = tok.LeadingWhitespace(id);
+            quoted = true;
         }
+        const bool replaced = t.kind == Tok::Identifier || t.kind == Tok::Hash;
         glue = false;
         if (heldComma) {
-            if (!emptyReplacement) out += ',';
+            // The comma before an argument that came out empty goes with it.
+            if (!(replaced && text.empty())) out += ',';
             heldComma = false;
         }
-        out += piece;
+        if (!replaced) {
+            if (ws.empty())
+                out += tok.Text(t);
+            else
+                tok.AppendToken(t, out);
+            continue;
+        }
+        out += ws;
+        out += idWs;
+        if (quoted) out += '"';
+        out += text;
+        if (quoted) out += '"';
     }
     if (heldComma) out += ',';
     return true;

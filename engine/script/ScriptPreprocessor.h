@@ -69,9 +69,10 @@ public:
     // Deepest include nesting and rescan passes that a script may use.
     static constexpr int kMaxIncludeDepth = 10;
     static constexpr int kMaxExpansionDepth = 10;
-    // Largest text one expansion pass may produce: bounds what a few bytes of self-multiplying
-    // macros can make the preprocessor allocate.
-    static constexpr size_t kMaxExpansionSize = size_t{16} << 20;
+    // What the expansion passes over one block of lines may produce in all: this many bytes plus
+    // four times the block's own size. Bounds the memory and time that a few bytes of
+    // self-multiplying macros can cost; real scripts stay far below it.
+    static constexpr size_t kExpansionBudget = size_t{8} << 20;
 
     const ScriptMacroTable& UserMacros() const { return userMacros_; }
 
@@ -86,7 +87,7 @@ private:
     bool IncludeFile(const std::string& name);
     bool CheckIncludeBlock(std::string_view block);
     bool Expand(std::string_view text, std::string& output);
-    bool ExpandPass(std::string_view text, std::string& output, bool& changed);
+    bool ExpandPass(std::string_view text, std::string& output, bool& changed, size_t budget);
     bool ExpandFunctionMacro(const ScriptMacro& macro, PreprocessorTokenizer& tok, std::string& out);
     bool Substitute(const ScriptMacro& macro, const std::vector<std::string>& args, std::string& out);
     const ScriptMacro* FindMacro(std::string_view name) const;
