@@ -229,6 +229,16 @@ TEST_F(PreprocessorTest, ToleratedConditionsFormDiagnostics) {
     EXPECT_EQ(redefined.output, "\n\n2\n");
 }
 
+TEST_F(PreprocessorTest, LargeScriptsFitTheExpansionBudget) {
+    // A block of over a megabyte whose macros nest a few levels still expands.
+    std::string script = "#define C(x) {x, x}\n#define B(x) C(x)\n#define A B(1)\n";
+    for (int i = 0; i < 50000; ++i) script += "t[#t + 1] = A -- entry\n";
+    Result r = Preprocess(script);
+    ASSERT_TRUE(r.ok) << (r.diagnostics.empty() ? "" : r.diagnostics.back());
+    EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 50003);
+    EXPECT_EQ(r.output.substr(3, 18), "t[#t + 1] = {1, 1}");
+}
+
 TEST_F(PreprocessorTest, IncludeDepthIsBounded) {
     // n<k>.lua includes n<k+1>.lua up to n<last>.lua.
     auto chain = [](int last) {
