@@ -339,7 +339,7 @@ bool ScriptPreprocessor::Expand(std::string_view text, std::string& output) {
     std::string current(text);
     std::string next;
     const int startLine = line_;
-    size_t budget = kExpansionBudget + 4 * text.size();
+    size_t budget = expansionBudget_ + 4 * text.size();
     for (int depth = 0;; ++depth) {
         if (depth > kMaxExpansionDepth) return Fail("Maximum macro-inside-macro level.");
         line_ = startLine;

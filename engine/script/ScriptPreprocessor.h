@@ -73,6 +73,8 @@ public:
     // four times the block's own size. Bounds the memory and time that a few bytes of
     // self-multiplying macros can cost; real scripts stay far below it.
     static constexpr size_t kExpansionBudget = size_t{8} << 20;
+    // Replaces the fixed part of that budget (the fuzz target keeps it small for speed).
+    void SetExpansionBudget(size_t bytes) { expansionBudget_ = bytes; }
 
     const ScriptMacroTable& UserMacros() const { return userMacros_; }
 
@@ -109,6 +111,7 @@ private:
     std::vector<unsigned> condStack_;
 
     ScriptMacroTable userMacros_;
+    size_t expansionBudget_ = kExpansionBudget;
 };
 
 }  // namespace ZelvEngine

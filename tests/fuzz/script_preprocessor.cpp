@@ -30,6 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         else return false;
         return true;
     });
+    // The budget's size is not what is explored here; a small one keeps the runs quick.
+    pre.SetExpansionBudget(64 * 1024);
     std::string out;
     pre.ProcessString(input, out);
     return 0;
