@@ -346,6 +346,7 @@ bool ScriptPreprocessor::Expand(std::string_view text, std::string& output) {
         next.clear();
         bool changed = false;
         if (!ExpandPass(current, next, changed, budget)) return false;
+        if (next.size() > budget) return Fail("Macro expansion too large.");
         if (!changed) break;
         budget -= next.size();
         current.swap(next);
