@@ -93,6 +93,7 @@ void ScriptPreprocessor::ResetRun() {
     userMacros_.clear();
     condStack_.clear();
     condState_ = 0;
+    skippedInStack_ = 0;
     active_ = true;
     includeDepth_ = 0;
     savedFileNames_.clear();
@@ -161,9 +162,19 @@ const ScriptMacro* ScriptPreprocessor::FindMacro(std::string_view name) const {
 }
 
 void ScriptPreprocessor::RecomputeActive() {
-    active_ = (condState_ & 1u) == 0;
-    for (unsigned s : condStack_)
-        if (s & 1u) active_ = false;
+    active_ = (condState_ & 1u) == 0 && skippedInStack_ == 0;
+}
+
+void ScriptPreprocessor::PushCondition(unsigned state) {
+    condStack_.push_back(condState_);
+    if (condState_ & 1u) ++skippedInStack_;
+    condState_ = state;
+}
+
+void ScriptPreprocessor::PopCondition() {
+    condState_ = condStack_.back();
+    condStack_.pop_back();
+    if (condState_ & 1u) --skippedInStack_;
 }
 
 bool ScriptPreprocessor::RunMain(std::string_view text, std::string& output) {
@@ -239,8 +250,7 @@ bool ScriptPreprocessor::HandleDirective(std::string_view directive) {
     }
     if (name == "ifdef" || name == "ifndef") {
         const bool defined = FindMacro(tok.ReadIdentifier()) != nullptr;
-        condStack_.push_back(condState_);
-        condState_ = (name == "ifdef" ? !defined : defined) ? 1u : 0u;
+        PushCondition((name == "ifdef" ? !defined : defined) ? 1u : 0u);
         RecomputeActive();
         return true;
     }
@@ -253,8 +263,7 @@ bool ScriptPreprocessor::HandleDirective(std::string_view directive) {
     }
     if (name == "endif") {
         if (condStack_.empty()) return Fail("#endif without corresponding #if<...>.");
-        condState_ = condStack_.back();
-        condStack_.pop_back();
+        PopCondition();
         RecomputeActive();
         return true;
     }

@@ -94,6 +94,8 @@ private:
     bool Substitute(const ScriptMacro& macro, const std::vector<std::string>& args, std::string& out);
     const ScriptMacro* FindMacro(std::string_view name) const;
     void RecomputeActive();
+    void PushCondition(unsigned state);
+    void PopCondition();
     bool Fail(const std::string& text);
     void Note(const std::string& text);
 
@@ -109,6 +111,7 @@ private:
     bool active_ = true;
     unsigned condState_ = 0;  // bit 0: this branch is skipped; bit 1: "#else" seen
     std::vector<unsigned> condStack_;
+    size_t skippedInStack_ = 0;  // states on the stack whose skip bit is set
 
     ScriptMacroTable userMacros_;
     size_t expansionBudget_ = kExpansionBudget;

@@ -239,6 +239,22 @@ TEST_F(PreprocessorTest, LargeScriptsFitTheExpansionBudget) {
     EXPECT_EQ(r.output.substr(3, 18), "t[#t + 1] = {1, 1}");
 }
 
+TEST_F(PreprocessorTest, DeepConditionalNesting) {
+    // Nesting costs the same at every depth.
+    std::string script;
+    for (int i = 0; i < 20000; ++i) script += i % 2 ? "#ifdef _clEnd\n" : "#ifndef NONE\n";
+    script += "inner\n#else\nskipped\n";
+    for (int i = 0; i < 20000; ++i) script += "#endif\n";
+    script += "after\n";
+    Result r = Preprocess(script);
+    ASSERT_TRUE(r.ok);
+    // Compared as booleans: a failing diff of texts this long would be huge.
+    EXPECT_TRUE(r.output == std::string(20000, '\n') + "inner\n\n\n" + std::string(20000, '\n') + "after\n");
+    Result skipped = Preprocess("#ifdef NONE\n" + script + "#endif\nlast\n");
+    ASSERT_TRUE(skipped.ok);
+    EXPECT_TRUE(skipped.output == std::string(40006, '\n') + "last\n");
+}
+
 TEST_F(PreprocessorTest, IncludeDepthIsBounded) {
     // n<k>.lua includes n<k+1>.lua up to n<last>.lua.
     auto chain = [](int last) {
