@@ -221,12 +221,22 @@ lua_State* ScriptManagerState() {
     return mgr ? mgr->GetState() : nullptr;
 }
 
+namespace {
+// Registry key of the state's main thread, stored when the state is set up.
+char g_mainThreadKey;
+}  // namespace
+
 lua_State* ObjectState(lua_State* L) {
     // A coroutine can be collected while objects still name it; the main thread cannot.
-    const bool mainThread = lua_pushthread(L) == 1;
+    if (lua_pushthread(L) == 1) {
+        lua_pop(L, 1);
+        return L;
+    }
     lua_pop(L, 1);
-    if (mainThread) return L;
-    lua_State* main = ScriptManagerState();
+    lua_pushlightuserdata(L, &g_mainThreadKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    lua_State* main = lua_tothread(L, -1);
+    lua_pop(L, 1);
     return main ? main : L;
 }
 
@@ -238,7 +248,7 @@ int PushObjectOfClass(lua_State* L, ILuaObject* object, const char* className) {
     lua_rawset(L, x);
     GetClassTable(L, className ? className : "");
     lua_setmetatable(L, x);
-    if (object) object->OnTableConnect(ObjectState(L), x);
+    if (object) object->OnTableConnect(L, x);
     lua_settop(L, x);
     return 1;
 }
@@ -398,6 +408,9 @@ int ScriptFrand(lua_State* L) {
 
 void InstallClassBinding(lua_State* L) {
     InstallObjectModel(L);
+    lua_pushlightuserdata(L, &g_mainThreadKey);
+    lua_pushthread(L);
+    lua_rawset(L, LUA_REGISTRYINDEX);
     lua_pushcfunction(L, ScriptBuildType);
     lua_setglobal(L, "BuildType");
     lua_pushcfunction(L, ScriptMake);

@@ -278,3 +278,28 @@ TEST(LuaObject, CallParentFindsAncestors) {
     EXPECT_TRUE(rig.Bool("root"));
     EXPECT_TRUE(rig.Bool("none"));
 }
+
+// Objects made inside a coroutine belong to the main state: the coroutine may be collected
+// long before the object's last callback.
+TEST(LuaObject, ObjectsMadeInACoroutineOutliveIt) {
+    ScriptRig rig;
+    ASSERT_TRUE(rig.Run("co = coroutine.create(function() cg = Make('TestGadget')(); coroutine.yield() end)\n"
+                        "coroutine.resume(co); co = nil; collectgarbage('collect'); collectgarbage('collect')\n"
+                        "cg.OnPoke = function(self, total) poked = total end\n"))
+        << rig.LastError();
+    TestGadget* g = rig.Object<TestGadget>("cg");
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->GetScriptState(), rig.L);
+    g->total = 9;
+    EXPECT_TRUE(g->Poke()) << rig.LastError();
+    EXPECT_EQ(rig.Number("poked"), 9);
+}
+
+// A script that includes itself ends in an error, not in a stack overflow.
+TEST(LuaObject, SelfIncludingScriptEnds) {
+    ScriptRig rig;
+    rig.files[u"\\script\\loop.lua"] = "depth = (depth or 0) + 1\nIncludeScript('loop.lua')\n";
+    EXPECT_TRUE(rig.mgr.DoFile(u"loop.lua"));
+    EXPECT_GT(rig.Number("depth"), 1);
+    EXPECT_EQ(lua_gettop(rig.L), 0);
+}
