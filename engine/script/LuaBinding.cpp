@@ -400,9 +400,12 @@ int ScriptLog(lua_State* L) {
     return 0;
 }
 
+float FrandFromWord(uint32_t word) {
+    return static_cast<float>(static_cast<double>(word) * (1.0 / 4294967296.0));
+}
+
 int ScriptFrand(lua_State* L) {
-    const double scaled = static_cast<double>(EngineRandom::Instance().Next()) * (1.0 / 4294967296.0);
-    lua_pushnumber(L, static_cast<lua_Number>(static_cast<float>(scaled)));
+    lua_pushnumber(L, static_cast<lua_Number>(FrandFromWord(EngineRandom::Instance().Next())));
     return 1;
 }
 

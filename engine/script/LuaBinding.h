@@ -210,6 +210,9 @@ int ScriptBuildType(lua_State* L);      // "BuildType"(description) -> boolean
 int ScriptIncludeScript(lua_State* L);  // "IncludeScript"(name): runs the script file
 int ScriptLog(lua_State* L);            // "log"(text): accepted, nothing done
 int ScriptFrand(lua_State* L);          // "frand"() -> [0, 1] from EngineRandom
+// A generator output as "frand" gives it: word * 2^-32, rounded to single precision (so the
+// largest words give exactly 1).
+float FrandFromWord(uint32_t word);
 
 // Sets the state (a main thread) up for objects and classes: the box finaliser, the record
 // of the main thread, "BuildType" and "Make".

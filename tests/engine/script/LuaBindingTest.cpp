@@ -116,6 +116,10 @@ TEST(LuaBinding, FrandStaysInTheUnitInterval) {
     ScriptRig rig;
     ASSERT_TRUE(rig.Run("ok = true; for i = 1, 2000 do local x = frand() if x < 0 or x > 1 then ok = false end end"));
     EXPECT_TRUE(rig.Bool("ok"));
+    EXPECT_EQ(lua::FrandFromWord(0), 0.0f);
+    EXPECT_EQ(lua::FrandFromWord(0x80000000u), 0.5f);
+    EXPECT_EQ(lua::FrandFromWord(0xFFFFFFFFu), 1.0f);
+    EXPECT_LT(lua::FrandFromWord(0xFFFFFF00u), 1.0f);
 }
 
 // Bad scripts and bad calls end in a script error with a message, never in a crash, and the
