@@ -1,7 +1,7 @@
 #include "engine/script/LuaMgr2.h"
 
 #include "engine/script/LuaCall.h"
-#include "platform/os/WorkingFolder.h"
+#include "platform/os/Process.h"
 
 #include <algorithm>
 
