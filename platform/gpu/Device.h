@@ -213,6 +213,7 @@ public:
     virtual Caps GetDeviceCaps() const = 0;
 
     // ---- Test hooks ----
+    virtual uint32_t GetRefCount() const = 0;
     virtual const Counters& GetCounters() const = 0;
     virtual void ResetCounters() = 0;
     virtual void EnableCallLog(bool enable) = 0;  // off by default

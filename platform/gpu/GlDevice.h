@@ -240,6 +240,7 @@ public:
 
     Caps GetDeviceCaps() const override { return caps_; }
 
+    uint32_t GetRefCount() const override { return refs_; }
     const Counters& GetCounters() const override { return counters_; }
     void ResetCounters() override { counters_ = {}; }
     void EnableCallLog(bool enable) override { logEnabled_ = enable; }
