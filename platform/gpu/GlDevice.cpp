@@ -575,7 +575,7 @@ Result GlDevice::Present() {
         // The back buffer holds its top row first; the window's framebuffer is bottom-up.
         glBlitFramebuffer(0, 0, bw, bh, x0, y0 + h, x0 + w, y0, GL_COLOR_BUFFER_BIT,
                           (w == bw && h == bh) ? GL_NEAREST : GL_LINEAR);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        GlSurface::DetachForRead();
     }
     SDL_GL_SwapWindow(window_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFbo_);
@@ -860,7 +860,10 @@ Result GlDevice::CopyRects(Surface* source, const Rect* rects, uint32_t count, S
                 CountUpload(uint64_t(w) * uint64_t(h) * 4);
             }
         } else {
-            if (!src->AttachForRead()) return Log(Call::CopyRects, kErrInvalidCall, count);
+            if (!src->AttachForRead()) {
+                GlSurface::DetachForRead();
+                return Log(Call::CopyRects, kErrInvalidCall, count);
+            }
             if (!dstGpuOnly) {
                 // Into a managed texture: the CPU copy is what locks and pixel reads see.
                 auto& dc = dst->container()->cpu();
@@ -875,7 +878,7 @@ Result GlDevice::CopyRects(Surface* source, const Rect* rects, uint32_t count, S
                 glBindTexture(GL_TEXTURE_2D, dst->glName());
                 glCopyTexSubImage2D(GL_TEXTURE_2D, 0, p.x, p.y, r.left, r.top, w, h);
             }
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+            GlSurface::DetachForRead();
         }
     }
     return Log(Call::CopyRects, kOk, count, 0, 0, 0, dst);
@@ -1009,31 +1012,37 @@ Result GlDevice::DrawCommon(Call call, PrimitiveType type, uint32_t count, bool 
     if (count == 0) return Log(call, kOk, type, startVertex, startIndex, count);
     const uint64_t vbVertices = s0.buffer->GetSize() / s0.stride;
     uint32_t indexSize = 0;
+    uint64_t firstVertex = startVertex, endVertex = uint64_t(startVertex) + vertices;
     if (indexed) {
         // Every index the draw reads, plus the base vertex, must name a vertex in the buffer.
         indexSize = indices_->GetFormat() == kFmtIndex32 ? 4 : 2;
         const uint64_t end = (uint64_t(startIndex) + vertices) * indexSize;
         if (end > indices_->GetSize()) return Log(call, kErrInvalidCall, type, 0, startIndex, count);
         const uint8_t* p = indices_->data().data() + size_t(startIndex) * indexSize;
-        uint64_t maxIndex = 0;
+        uint64_t minIndex = UINT32_MAX, maxIndex = 0;
         for (uint32_t i = 0; i < vertices; ++i) {
             uint32_t v;
             if (indexSize == 2) { uint16_t x; std::memcpy(&x, p + i * 2, 2); v = x; }
             else std::memcpy(&v, p + i * 4, 4);
+            minIndex = std::min<uint64_t>(minIndex, v);
             maxIndex = std::max<uint64_t>(maxIndex, v);
         }
         if (maxIndex + baseVertex_ >= vbVertices)
             return Log(call, kErrInvalidCall, type, 0, startIndex, count);
+        firstVertex = minIndex + baseVertex_;
+        endVertex = maxIndex + baseVertex_ + 1;
     } else if (uint64_t(startVertex) + vertices > vbVertices) {
         return Log(call, kErrInvalidCall, type, startVertex, 0, count);
     }
     MakeCurrent();
     glBindVertexArray(vao_);
     ApplyPipeline(layout, type == kPtPointList);
-    s0.buffer->Sync(GL_ARRAY_BUFFER);
+    s0.buffer->Sync(GL_ARRAY_BUFFER, uint32_t(firstVertex * s0.stride),
+                    uint32_t(std::min<uint64_t>(endVertex * s0.stride, s0.buffer->GetSize())));
     SetAttribPointers(layout, s0.stride, 0);
     if (indexed) {
-        indices_->Sync(GL_ELEMENT_ARRAY_BUFFER);
+        indices_->Sync(GL_ELEMENT_ARRAY_BUFFER, startIndex * indexSize,
+                       uint32_t((uint64_t(startIndex) + vertices) * indexSize));
         glDrawElementsBaseVertex(mode, GLsizei(vertices),
                                  indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                                  reinterpret_cast<const void*>(uintptr_t(startIndex) * indexSize),

@@ -63,6 +63,8 @@ public:
     bool IsManaged() const;
     // Attaches this colour surface to the bound read framebuffer; false when it cannot.
     bool AttachForRead() const;
+    // Undoes AttachForRead, so that the read framebuffer keeps no released texture alive.
+    static void DetachForRead();
 
 private:
     GlDevice* device_;
@@ -118,14 +120,16 @@ public:
     ~GlBuffer() override;
     Result DoLock(uint32_t offset, uint32_t size, void** out, uint32_t flags);
     Result DoUnlock();
-    // Makes the GL buffer current for `target` and up to date.
-    void Sync(GLenum target);
+    // Makes the GL buffer current for `target` and brings bytes [begin, end) up to date. Only
+    // what a draw reads is sent: the renderer locks whole buffers and fills a small front part.
+    void Sync(GLenum target, uint32_t begin, uint32_t end);
     const std::vector<uint8_t>& data() const { return data_; }
 protected:
     std::vector<uint8_t> data_;
     GLuint buffer_ = 0;
     bool locked_ = false;
     bool lockReadOnly_ = false;
+    bool allocated_ = false;
     uint32_t dirtyBegin_ = 0, dirtyEnd_ = 0;  // bytes, empty when equal
     uint32_t lockBegin_ = 0, lockEnd_ = 0;
 };

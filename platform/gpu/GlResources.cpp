@@ -104,6 +104,11 @@ bool GlSurface::AttachForRead() const {
     return glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 }
 
+void GlSurface::DetachForRead() {
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+}
+
 Result GlSurface::ReadPixels(const Rect& r, void* dst, int32_t pitch) {
     if (!IsColor() || !dst) return kErrInvalidCall;
     if (r.left < 0 || r.top < 0 || r.right > static_cast<int32_t>(desc_.width) ||
@@ -125,7 +130,10 @@ Result GlSurface::ReadPixels(const Rect& r, void* dst, int32_t pitch) {
         return kOk;
     }
     device_->MakeCurrent();
-    if (!AttachForRead()) return kErrInvalidCall;
+    if (!AttachForRead()) {
+        DetachForRead();
+        return kErrInvalidCall;
+    }
     // Rows are stored top row first (see GlDevice.h), so no flip.
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ROW_LENGTH, pitch % 4 == 0 ? pitch / 4 : 0);
@@ -140,7 +148,7 @@ Result GlSurface::ReadPixels(const Rect& r, void* dst, int32_t pitch) {
                         size_t(w) * 4);
     }
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    GlSurface::DetachForRead();
     return kOk;
 }
 
@@ -291,17 +299,22 @@ Result GlBuffer::DoUnlock() {
     return kOk;
 }
 
-void GlBuffer::Sync(GLenum target) {
+void GlBuffer::Sync(GLenum target, uint32_t begin, uint32_t end) {
     glBindBuffer(target, buffer_);
-    if (dirtyBegin_ == dirtyEnd_) return;
-    if (dirtyBegin_ == 0 && dirtyEnd_ == data_.size()) {
-        glBufferData(target, GLsizeiptr(data_.size()), data_.data(), GL_DYNAMIC_DRAW);
-    } else {
-        glBufferSubData(target, GLintptr(dirtyBegin_), GLsizeiptr(dirtyEnd_ - dirtyBegin_),
-                        data_.data() + dirtyBegin_);
+    if (!allocated_) {
+        // Storage for the whole buffer once; later uploads replace ranges of it.
+        glBufferData(target, GLsizeiptr(data_.size()), nullptr, GL_DYNAMIC_DRAW);
+        allocated_ = true;
     }
-    device_->CountUpload(dirtyEnd_ - dirtyBegin_);
-    dirtyBegin_ = dirtyEnd_ = 0;
+    const uint32_t from = std::max(begin, dirtyBegin_), to = std::min(end, dirtyEnd_);
+    if (from >= to) return;
+    glBufferSubData(target, GLintptr(from), GLsizeiptr(to - from), data_.data() + from);
+    device_->CountUpload(to - from);
+    // What stays dirty: the part outside the range sent, kept as one interval (a range sent from
+    // the middle leaves the whole interval dirty, which only costs a second upload).
+    if (from <= dirtyBegin_ && to >= dirtyEnd_) dirtyBegin_ = dirtyEnd_ = 0;
+    else if (from <= dirtyBegin_) dirtyBegin_ = to;
+    else if (to >= dirtyEnd_) dirtyEnd_ = from;
 }
 
 uint32_t GlVertexBuffer::Release() {

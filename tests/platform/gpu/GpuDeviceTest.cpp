@@ -245,6 +245,36 @@ TEST_F(GpuTest, CallLogAndCountersRecordWhatReachedTheDevice) {
     EXPECT_TRUE(device_->GetCallLog().empty());
 }
 
+TEST_F(GpuTest, DrawsSendOnlyTheBufferBytesTheyRead) {
+    // The renderer locks its whole pooled buffer and fills the front: a draw of 4 vertices must
+    // not send all 8000.
+    Ref<VertexBuffer> vb;
+    ASSERT_EQ(device_->CreateVertexBuffer(8000 * sizeof(TlVertex), kUsageDynamic | kUsageWriteOnly, kTlFvf, kPoolDefault, vb.out()), kOk);
+    void* p = nullptr;
+    ASSERT_EQ(vb->Lock(0, 0, &p, 0), kOk);
+    auto* v = static_cast<TlVertex*>(p);
+    for (int i = 0; i < 8000; ++i) v[i] = {float(i % 4 == 1 || i % 4 == 2) * 4, float(i % 4 >= 2) * 4, 0.5f, 1, 0xFFFF0000, 0, 0};
+    ASSERT_EQ(vb->Unlock(), kOk);
+    device_->SetVertexShader(kTlFvf);
+    device_->SetStreamSource(0, vb.get(), sizeof(TlVertex));
+    device_->ResetCounters();
+    ASSERT_EQ(device_->DrawPrimitive(kPtTriangleFan, 0, 2), kOk);
+    EXPECT_EQ(device_->GetCounters().bytesUploaded, 4 * sizeof(TlVertex));
+    ASSERT_EQ(device_->DrawPrimitive(kPtTriangleFan, 0, 2), kOk);
+    EXPECT_EQ(device_->GetCounters().bytesUploaded, 4 * sizeof(TlVertex));  // already there
+    ASSERT_EQ(device_->DrawPrimitive(kPtTriangleFan, 4, 2), kOk);
+    EXPECT_EQ(device_->GetCounters().bytesUploaded, 8 * sizeof(TlVertex));
+    // New contents at the front are sent again.
+    ASSERT_EQ(vb->Lock(0, 0, &p, kLockDiscard), kOk);
+    static_cast<TlVertex*>(p)[0].color = 0xFF00FF00;
+    static_cast<TlVertex*>(p)[1].color = 0xFF00FF00;
+    static_cast<TlVertex*>(p)[2].color = 0xFF00FF00;
+    static_cast<TlVertex*>(p)[3].color = 0xFF00FF00;
+    ASSERT_EQ(vb->Unlock(), kOk);
+    ASSERT_EQ(device_->DrawPrimitive(kPtTriangleFan, 0, 2), kOk);
+    EXPECT_TRUE(Near(Pixel(1, 1), 0xFF00FF00));
+}
+
 TEST_F(GpuTest, DefaultStatesAreTheReferenceDefaults) {
     struct Case { uint32_t state, value; } cases[] = {
         {kRsZEnable, 1}, {kRsZWriteEnable, 1}, {kRsZFunc, kCmpLessEqual}, {kRsCullMode, kCullCcw},

@@ -44,6 +44,22 @@ TEST_F(GpuTest, UntexturedQuadCoversExactlyItsPixels) {
     EXPECT_TRUE(Near(Pixel(10, 15), 0xFF000000));
 }
 
+TEST_F(GpuTest, LinesRunThroughPixelCentres) {
+    const TlVertex line[4] = {{2, 5, 0.5f, 1, 0xFFFFFFFF, 0, 0}, {12, 5, 0.5f, 1, 0xFFFFFFFF, 0, 0},
+                              {20, 2, 0.5f, 1, 0xFF00FF00, 0, 0}, {20, 12, 0.5f, 1, 0xFF00FF00, 0, 0}};
+    device_->Clear(0, nullptr, kClearTarget, 0xFF000000, 1.0f, 0);
+    device_->SetVertexShader(kTlFvf);
+    ASSERT_EQ(device_->DrawPrimitiveUP(kPtLineList, 2, line, sizeof(TlVertex)), kOk);
+    for (int x = 3; x < 11; ++x) {
+        EXPECT_TRUE(Near(Pixel(x, 5), 0xFFFFFFFF)) << x;
+        EXPECT_TRUE(Near(Pixel(x, 4), 0xFF000000)) << x;
+        EXPECT_TRUE(Near(Pixel(x, 6), 0xFF000000)) << x;
+    }
+    EXPECT_TRUE(Near(Pixel(20, 7), 0xFF00FF00));
+    EXPECT_TRUE(Near(Pixel(19, 7), 0xFF000000));
+    EXPECT_TRUE(Near(Pixel(21, 7), 0xFF000000));
+}
+
 TEST_F(GpuTest, TexturedQuadAtOneToOneSamplesTexelCentres) {
     // A 1-pixel checkerboard stays crisp only when texel centres fall on pixel centres, which
     // bilinear filtering shows at once.
