@@ -420,6 +420,20 @@ TEST_F(GpuTest, IndexedDrawHonoursBaseVertexAndRefusesOutOfRange) {
     EXPECT_EQ(device_->DrawPrimitive(kPtTriangleFan, 4, 2), kOk);
     EXPECT_TRUE(Near(Pixel(1, 1), 0xFF000000));
     EXPECT_TRUE(Near(Pixel(13, 3), 0xFF00FF00));
+
+    // From caller memory: the vertices of quad 0 with the same indices; the stream and index
+    // bindings are unset afterwards.
+    ASSERT_EQ(vb->Lock(0, 0, &p, kLockReadOnly), kOk);
+    std::vector<TlVertex> copy(static_cast<TlVertex*>(p), static_cast<TlVertex*>(p) + 4);
+    ASSERT_EQ(vb->Unlock(), kOk);
+    ASSERT_EQ(device_->DrawIndexedPrimitiveUP(kPtTriangleList, 0, 4, 2, idx, kFmtIndex16, copy.data(), sizeof(TlVertex)), kOk);
+    EXPECT_TRUE(Near(Pixel(1, 1), 0xFFFF0000));
+    Ref<IndexBuffer> boundIb;
+    uint32_t base = 7;
+    ASSERT_EQ(device_->GetIndices(boundIb.out(), &base), kOk);
+    EXPECT_FALSE(boundIb);
+    EXPECT_EQ(base, 0u);
+    EXPECT_EQ(device_->DrawIndexedPrimitive(kPtTriangleList, 0, 4, 0, 2), kErrInvalidCall);
 }
 
 TEST_F(GpuTest, PresentLetterboxesIntoALargerWindow) {
