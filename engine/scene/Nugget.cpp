@@ -53,7 +53,8 @@ NuggetList& NuggetList::operator=(NuggetList&& other) noexcept {
 bool CreateNuggets(NuggetList& list, const XmlNode* element) {
     if (!element) return false;
     for (const XmlNode* child : element->GetChildren()) {
-        const std::string className = "R" + WideToNarrow(child->GetName());
+        // <Material> names RMaterialNugget: the content drops the "R" and the "Nugget".
+        const std::string className = "R" + WideToNarrow(child->GetName()) + "Nugget";
         const RClass* cls = RClassRegistry::Find(className);
         if (!cls) continue;
         RObject* object = cls->Create();

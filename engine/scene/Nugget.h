@@ -4,7 +4,8 @@
 // made from that definition or track is configured by them: blend mode and mask bits, movie
 // class, script class, hit-test mode, a video, a particle effect, a sound for a named event.
 //
-// A "Nuggets" element's child <X> creates the registered class "R" + X. Each nugget reads its
+// A "Nuggets" element's child <X> creates the registered class "R" + X + "Nugget" (<Material>
+// makes an RMaterialNugget). Each nugget reads its
 // settings from the texts of its element's children (a missing child reads as empty) and acts
 // in two passes: Apply right after the instance is made, PostApply once the instance is linked
 // into its parent movie. Nuggets hold no reference to the instances they configure.
@@ -50,7 +51,8 @@ struct NuggetList {
 };
 
 // Appends the nuggets of a "Nuggets" element to list: each child element names the class
-// "R" + its name; unknown names and classes that do not make an RNuggetBase are skipped.
+// "R" + its name + "Nugget"; unknown names and classes that do not make an RNuggetBase are
+// skipped.
 // Afterwards the list's movie class is that of its first nugget that supplies one (left as it
 // was when none does). False only when element is null.
 bool CreateNuggets(NuggetList& list, const XmlNode* element);
