@@ -232,6 +232,13 @@ bool Definition_Movie::Load(const XmlNode& element) {
         m_events[StringUtil::ToUInt(*frame)] = event;
     }
 
+    // Every track holds a key per frame: refuse before allocating when the whole would pass
+    // the bound.
+    uint64_t trackCount = 0;
+    for (const XmlNode* child : children) {
+        if (child->GetName() == u"Instance") ++trackCount;
+    }
+    if (trackCount * m_length > kMaxKeys) return false;
     uint64_t keyBudget = kMaxKeys;
     for (const XmlNode* child : children) {
         if (child->GetName() != u"Instance") continue;
