@@ -56,6 +56,68 @@ inline uint8_t Sample(const opj_image_comp_t& c, uint32_t x, uint32_t y, uint32_
     return static_cast<uint8_t>(std::clamp<int64_t>(v, 0, 255));
 }
 
+// Headers may ask the decoder for structures per tile and component before any picture data
+// is read. Every tile needs a tile-part of at least a start-of-tile and a start-of-data marker
+// in the file; beyond that, tiles x components is capped near what large sound pictures use
+// (4096 x 4096 in 64 x 64 tiles with four bands).
+constexpr uint64_t kMinBytesPerTile = 14;
+constexpr uint64_t kMaxTileComponents = 16384;
+
+uint32_t Be32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
+           static_cast<uint32_t>(p[2]) << 8 | p[3];
+}
+
+bool ReadAt(InputStream& in, int64_t offset, void* dest, uint32_t count) {
+    return in.Seek(offset, SeekOrigin::Begin) && in.Read(dest, count);
+}
+
+// The offset of the codestream: 0 for a bare codestream, the contents of the "jp2c" box of a
+// JP2 file. -1 when there is none.
+int64_t FindCodestream(InputStream& in, int64_t size, bool jp2) {
+    if (!jp2) return 0;
+    int64_t position = 0;
+    while (position + 8 <= size) {
+        uint8_t box[16];
+        if (!ReadAt(in, position, box, 8)) return -1;
+        uint64_t length = Be32(box);
+        int64_t header = 8;
+        if (length == 1) {
+            if (position + 16 > size || !ReadAt(in, position + 8, box + 8, 8)) return -1;
+            length = static_cast<uint64_t>(Be32(box + 8)) << 32 | Be32(box + 12);
+            header = 16;
+        } else if (length == 0) {
+            length = static_cast<uint64_t>(size - position);
+        }
+        // A cut codestream box still counts: its picture then fails to decode, not to open.
+        if (std::memcmp(box + 4, "jp2c", 4) == 0) return position + header;
+        if (length < static_cast<uint64_t>(header) ||
+            length > static_cast<uint64_t>(size - position))
+            return -1;
+        position += static_cast<int64_t>(length);
+    }
+    return -1;
+}
+
+// Checks the image and tile size marker against the limits before the decoder sees it.
+bool SizeMarkerFits(InputStream& in, int64_t size, bool jp2, uint32_t maxWidth,
+                    uint32_t maxHeight) {
+    const int64_t start = FindCodestream(in, size, jp2);
+    uint8_t m[42];
+    if (start < 0 || start + 42 > size || !ReadAt(in, start, m, sizeof m)) return false;
+    if (std::memcmp(m, kCodestreamStart, 4) != 0) return false;
+    const uint64_t x1 = Be32(m + 8), y1 = Be32(m + 12), x0 = Be32(m + 16), y0 = Be32(m + 20);
+    const uint64_t tw = Be32(m + 24), th = Be32(m + 28), tx0 = Be32(m + 32), ty0 = Be32(m + 36);
+    const uint64_t components = static_cast<uint64_t>(m[40]) << 8 | m[41];
+    if (x1 <= x0 || y1 <= y0 || x1 - x0 > maxWidth || y1 - y0 > maxHeight) return false;
+    if (tw == 0 || th == 0 || tx0 > x0 || ty0 > y0 || components == 0) return false;
+    const uint64_t across = (x1 - tx0 + tw - 1) / tw, down = (y1 - ty0 + th - 1) / th;
+    if (across > kMaxTileComponents || down > kMaxTileComponents) return false;
+    const uint64_t tiles = across * down;
+    return tiles <= static_cast<uint64_t>(size - start) / kMinBytesPerTile &&
+           tiles * components <= kMaxTileComponents;
+}
+
 }  // namespace
 
 void Startup() { g_started = true; }
@@ -96,6 +158,10 @@ bool View::Open(InputStream& in, uint32_t maxWidth, uint32_t maxHeight) {
     } else {
         return false;
     }
+
+    if (!SizeMarkerFits(in, size, format == OPJ_CODEC_JP2, maxWidth, maxHeight) ||
+        !in.Seek(0, SeekOrigin::Begin))
+        return false;
 
     auto state = std::make_unique<State>();
     state->stream = opj_stream_create(64 * 1024, OPJ_TRUE);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <tuple>
 
 #include "ImageFixtures.h"
 
@@ -188,6 +189,39 @@ TEST(ImageDecoders, Jpeg2000BrokenAfterItsHeaderIsBlank) {
     for (auto [x, y] : {std::pair{0u, 0u}, {63u, 63u}, {10u, 40u}}) EXPECT_EQ(img.PixelAt(x, y), 0u);
     EXPECT_EQ(DecodeJpeg2000(Bytes(jp2), 20, {}, img), Jpeg2000Result::Failed);
     EXPECT_TRUE(img.IsEmpty());
+}
+
+TEST(ImageDecoders, Jpeg2000TileCountsAreBoundedByTheFile) {
+    // Tiled pictures decode.
+    const std::string tiled = MakeJp2(40, 24, Pattern, 4, false, 8);
+    DecodedImage img;
+    ASSERT_EQ(DecodeJpeg2000(Bytes(tiled), tiled.size(), {}, img), Jpeg2000Result::Decoded);
+    ExpectPicture(img, Pattern);
+
+    // A header alone asking for 4096 tiles of 16 bands: refused before the decoder allocates
+    // structures for all of them.
+    auto be16 = [](std::string& s, uint32_t v) {
+        s.push_back(static_cast<char>(v >> 8));
+        s.push_back(static_cast<char>(v));
+    };
+    auto be32 = [&](std::string& s, uint32_t v) {
+        be16(s, v >> 16);
+        be16(s, v & 0xFFFF);
+    };
+    auto header = [&](uint32_t side, uint32_t tile, uint32_t bands) {
+        std::string s = "\xFF\x4F\xFF\x51";
+        be16(s, 38 + 3 * bands);
+        be16(s, 0);
+        for (uint32_t v : {side, side, 0u, 0u, tile, tile, 0u, 0u}) be32(s, v);
+        be16(s, bands);
+        for (uint32_t i = 0; i < bands; ++i) s += "\x07\x01\x01";
+        return s + std::string(64, '\0');
+    };
+    for (auto [side, tile, bands] : {std::tuple{1024u, 16u, 16u}, {1024u, 1u, 3u}, {64u, 1u, 3u}}) {
+        SCOPED_TRACE(testing::Message() << side << " " << tile << " " << bands);
+        const std::string bomb = header(side, tile, bands);
+        EXPECT_EQ(DecodeJpeg2000(Bytes(bomb), bomb.size(), {}, img), Jpeg2000Result::Failed);
+    }
 }
 
 TEST(ImageDecoders, OversizePicturesAreRefused) {

@@ -182,16 +182,22 @@ inline OPJ_BOOL OpjSeek(OPJ_OFF_T n, void* u) {
 }
 
 // Lossless JPEG 2000 with 1 (grey), 2 (grey, alpha), 3 (RGB) or 4 (RGBA) bands; a JP2 file,
-// or a bare codestream with `codestream`.
+// or a bare codestream with `codestream`; `tile` > 0 splits it into tiles of that side.
 inline std::string MakeJp2(uint32_t w, uint32_t h, const PixelFn& px, int bands = 3,
-                           bool codestream = false) {
+                           bool codestream = false, int tile = 0) {
     opj_cparameters_t p;
     opj_set_default_encoder_parameters(&p);
     p.tcp_numlayers = 1;
     p.tcp_rates[0] = 0;
     p.cp_disto_alloc = 1;
+    if (tile > 0) {
+        p.tile_size_on = OPJ_TRUE;
+        p.cp_tdx = p.cp_tdy = tile;
+    }
+    const uint32_t side = tile > 0 ? std::min<uint32_t>({w, h, static_cast<uint32_t>(tile)})
+                                   : std::min(w, h);
     int resolutions = 1;
-    while (resolutions < 6 && (1u << resolutions) <= std::min(w, h)) ++resolutions;
+    while (resolutions < 6 && (1u << resolutions) <= side) ++resolutions;
     p.numresolution = resolutions;
     p.tcp_mct = bands >= 3 ? 1 : 0;
     opj_image_cmptparm_t cmpt[4]{};
