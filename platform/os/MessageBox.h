@@ -1,0 +1,31 @@
+#pragma once
+// Modal message boxes with one OK button and no owner window.
+//
+// Texts are UTF-8 (the engine converts its UTF-16 text before calling). A box is shown by the
+// window system only when a display is usable; otherwise, and when the window system cannot
+// show it, the box is written to standard error as "caption: text". So tests and headless runs
+// never block on a box.
+
+#include <functional>
+#include <string>
+
+namespace platform::os {
+
+// True when a box can be put on screen: DISPLAY or WAYLAND_DISPLAY is set and SDL_VIDEODRIVER
+// does not name a driver without a screen ("offscreen", "dummy").
+bool IsDisplayUsable();
+
+// Shows the box and returns when it is closed (at once when written to standard error).
+// Callable from any thread, before or without the window system being started.
+void ShowMessageBox(const std::string& text, const std::string& caption);
+
+// Shows the box from a thread of its own and waits until that thread has ended, so that the
+// calling thread's state (its locks, its message queue) plays no part. Used by the crash filter.
+void ShowMessageBoxOnOwnThread(const std::string& text, const std::string& caption);
+
+// Test hook: while a sink is set, every box goes to the sink instead of the screen or standard
+// error. Pass an empty sink to show boxes again.
+using MessageBoxSink = std::function<void(const std::string& text, const std::string& caption)>;
+void SetMessageBoxSink(MessageBoxSink sink);
+
+}  // namespace platform::os

@@ -1,0 +1,107 @@
+#include "platform/os/MessageBox.h"
+#include "platform/os/ResourceStrings.h"
+
+#include "OsTestEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace os = platform::os;
+
+namespace {
+
+struct RecordedBox {
+    std::string text, caption;
+    std::thread::id thread;
+};
+
+class OsMessageBox : public ::testing::Test {
+protected:
+    void SetUp() override {
+        os::SetMessageBoxSink([this](const std::string& text, const std::string& caption) {
+            boxes.push_back({text, caption, std::this_thread::get_id()});
+        });
+    }
+    void TearDown() override { os::SetMessageBoxSink(nullptr); }
+    std::vector<RecordedBox> boxes;
+};
+
+}  // namespace
+
+TEST(OsMessageBoxDisplay, UsableOnlyWithADisplayAndAScreenDriver) {
+    struct Case {
+        const char* display;
+        const char* wayland;
+        const char* driver;
+        bool usable;
+    } cases[] = {
+        {nullptr, nullptr, nullptr, false},
+        {"", "", nullptr, false},
+        {":0", nullptr, nullptr, true},
+        {nullptr, "wayland-0", nullptr, true},
+        {":0", nullptr, "x11", true},
+        {":0", nullptr, "offscreen", false},
+        {nullptr, "wayland-0", "dummy", false},
+    };
+    for (const Case& c : cases) {
+        zelv_os_proc_test::ScopedEnv env;
+        env.Set("DISPLAY", c.display);
+        env.Set("WAYLAND_DISPLAY", c.wayland);
+        env.Set("SDL_VIDEODRIVER", c.driver);
+        EXPECT_EQ(os::IsDisplayUsable(), c.usable)
+            << (c.display ? c.display : "-") << " " << (c.wayland ? c.wayland : "-") << " "
+            << (c.driver ? c.driver : "-");
+    }
+}
+
+TEST(OsMessageBoxDisplay, WithoutDisplayTheBoxGoesToStandardError) {
+    zelv_os_proc_test::ScopedEnv env;
+    env.Set("DISPLAY", nullptr);
+    env.Set("WAYLAND_DISPLAY", nullptr);
+    ::testing::internal::CaptureStderr();
+    os::ShowMessageBox("Line one\nLine two", "Critical Error");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Critical Error: Line one\nLine two\n");
+}
+
+TEST_F(OsMessageBox, SinkRecordsBoxesInsteadOfShowingThem) {
+    ::testing::internal::CaptureStderr();
+    os::ShowMessageBox("text \xC3\xA9", "caption");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "text \xC3\xA9");
+    EXPECT_EQ(boxes[0].caption, "caption");
+    EXPECT_EQ(boxes[0].thread, std::this_thread::get_id());
+}
+
+TEST_F(OsMessageBox, OwnThreadBoxIsShownElsewhereAndWaitedFor) {
+    os::ShowMessageBoxOnOwnThread("crash text", "Critical Error");
+    // Already recorded when the call returns: the caller waited for the box thread.
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "crash text");
+    EXPECT_EQ(boxes[0].caption, "Critical Error");
+    EXPECT_NE(boxes[0].thread, std::this_thread::get_id());
+}
+
+TEST(OsResourceStrings, FatalTextsAreCompiledIn) {
+    EXPECT_EQ(os::LoadResourceString(901), "Critical Error");
+    EXPECT_EQ(os::LoadResourceString(902),
+              "We are unable to find a way to display the game adequately.\n\nThis may be due to other "
+              "running graphically intensive applications, or a computer that is below our minimum system "
+              "requirements.");
+    EXPECT_EQ(os::LoadResourceString(903),
+              "You are running in a terminal services session, which is not supported.");
+    EXPECT_EQ(os::LoadResourceString(904),
+              "Not enough available video memory. Please close any other graphically intensive "
+              "applications that are running to free up memory, and then try running this game again.");
+    EXPECT_EQ(os::LoadResourceString(906),
+              "We're sorry, but %s has encountered a critical error and must be shut down. If this "
+              "persists, please contact technical support. We apologize for the inconvenience this has "
+              "caused.");
+    for (uint32_t id : {0u, 900u, 905u, 907u, 101u}) {
+        EXPECT_TRUE(os::LoadResourceString(id).empty()) << id;
+    }
+}
