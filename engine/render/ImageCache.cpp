@@ -1,5 +1,6 @@
 #include "engine/render/ImageCache.h"
 
+#include "engine/core/VersionInfo.h"
 #include "engine/files/Stream_Base.h"
 #include "engine/files/UserData.h"
 #include "engine/render/ImageDecoders.h"
@@ -18,6 +19,11 @@ WString WithoutExtension(const WString& name) {
 ImageCache::ImageCache(UserData* store, VersionSource version, FreeSpaceQuery freeSpace)
     : store_(store), versionSource_(std::move(version)), freeSpace_(std::move(freeSpace)) {
     if (!freeSpace_) freeSpace_ = platform::os::GetFreeDiskSpace;
+}
+
+WString ImageCache::ProgramVersionText() {
+    VersionInfo version;
+    return version.Read() ? version.GetVersionString() : WString();
 }
 
 UserData* ImageCache::Store() const { return store_ ? store_ : UserData::Get(); }

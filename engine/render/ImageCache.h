@@ -22,6 +22,10 @@ public:
     // The program's version text ("1.00.50783"); may be empty.
     using VersionSource = std::function<WString()>;
 
+    // The program file's version text for the cache folder; empty when the program has no
+    // version. The usual VersionSource.
+    static WString ProgramVersionText();
+
     // Below this many free bytes nothing is written.
     static constexpr uint64_t kMinimumFreeBytes = 524288000;  // 500 MiB
 
