@@ -36,6 +36,13 @@ void DecodedImage::Reset() {
     width_ = height_ = textureWidth_ = textureHeight_ = 0;
 }
 
+void DecodedImage::CopyRowsTo(uint8_t* dest, uint32_t destPitch) const {
+    if (!pixels_ || !dest) return;
+    const uint32_t bytes = destPitch < Pitch() ? destPitch : Pitch();
+    for (uint32_t y = 0; y < textureHeight_; ++y)
+        std::memcpy(dest + static_cast<size_t>(y) * destPitch, Row(y), bytes);
+}
+
 uint32_t DecodedImage::PixelAt(uint32_t x, uint32_t y) const {
     const uint8_t* p = Row(y) + static_cast<size_t>(x) * 4u;
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |

@@ -50,6 +50,9 @@ public:
     const uint8_t* Rows() const { return pixels_.get(); }
     uint8_t* Row(uint32_t y) { return pixels_.get() + static_cast<size_t>(y) * Pitch(); }
     const uint8_t* Row(uint32_t y) const { return pixels_.get() + static_cast<size_t>(y) * Pitch(); }
+    // Copies every texture row into rows `destPitch` bytes apart (a locked texture of the same
+    // size); each row copies min(Pitch(), destPitch) bytes. Nothing for an empty image.
+    void CopyRowsTo(uint8_t* dest, uint32_t destPitch) const;
     // The pixel at (x, y) as 0xAARRGGBB; the caller keeps x and y inside the texture.
     uint32_t PixelAt(uint32_t x, uint32_t y) const;
 

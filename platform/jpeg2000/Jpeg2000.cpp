@@ -43,9 +43,15 @@ constexpr uint8_t kCodestreamStart[4] = {0xFF, 0x4F, 0xFF, 0x51};
 // One sample of a component as 0..255.
 inline uint8_t Sample(const opj_image_comp_t& c, uint32_t x, uint32_t y, uint32_t width,
                       uint32_t height) {
-    const uint64_t cx = static_cast<uint64_t>(x) * c.w / width;
-    const uint64_t cy = static_cast<uint64_t>(y) * c.h / height;
-    int64_t v = c.data[cy * c.w + cx];
+    uint64_t index;
+    if (c.w == width && c.h == height) {
+        index = static_cast<uint64_t>(y) * width + x;
+    } else {  // a subsampled band: stretched over the picture
+        const uint64_t cx = static_cast<uint64_t>(x) * c.w / width;
+        const uint64_t cy = static_cast<uint64_t>(y) * c.h / height;
+        index = cy * c.w + cx;
+    }
+    int64_t v = c.data[index];
     const uint32_t prec = c.prec;
     if (c.sgnd) v += int64_t{1} << (prec - 1);
     if (prec > 8) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 #include <tuple>
 
 #include "ImageFixtures.h"
@@ -64,6 +66,12 @@ TEST(ImageDecoders, PngPictureSitsTopLeftInItsTexture) {
     EXPECT_EQ(p[2], R(Pattern(99, 59)));
     EXPECT_EQ(img.PixelAt(100, 0), 0u);
     EXPECT_EQ(img.PixelAt(0, 60), 0u);
+
+    // Into a locked texture whose rows lie further apart.
+    std::vector<uint8_t> locked(600 * 64, 0xEE);
+    img.CopyRowsTo(locked.data(), 600);
+    EXPECT_EQ(0, std::memcmp(&locked[600 * 59], img.Row(59), 512));
+    EXPECT_EQ(locked[600 * 59 + 512], 0xEE);
 }
 
 TEST(ImageDecoders, PngLayouts) {
@@ -179,6 +187,18 @@ TEST(ImageDecoders, Jpeg2000Bands) {
         ExpectPicture(img, c.expected);
         EXPECT_EQ(img.PixelAt(31, 31), 0xFFFFFFFFu);  // the padding starts white
     }
+}
+
+TEST(ImageDecoders, Jpeg2000SubsampledBandsAreStretched) {
+    const std::string jp2 = MakeJp2(9, 7, Pattern, 3, false, 0, /*subsample=*/true);
+    ASSERT_FALSE(jp2.empty());
+    DecodedImage img;
+    ASSERT_EQ(DecodeJpeg2000(Bytes(jp2), jp2.size(), {}, img), Jpeg2000Result::Decoded);
+    // Red at full size; green and blue from the half-size band's sample at (x / 2, y / 2).
+    ExpectPicture(img, [](uint32_t x, uint32_t y) {
+        const uint32_t full = Pattern(x, y), half = Pattern(x / 2 * 2, y / 2 * 2);
+        return 0xFF000000u | (full & 0xFF0000u) | (half & 0xFFFFu);
+    });
 }
 
 TEST(ImageDecoders, Jpeg2000BrokenAfterItsHeaderIsBlank) {

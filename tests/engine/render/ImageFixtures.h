@@ -182,9 +182,10 @@ inline OPJ_BOOL OpjSeek(OPJ_OFF_T n, void* u) {
 }
 
 // Lossless JPEG 2000 with 1 (grey), 2 (grey, alpha), 3 (RGB) or 4 (RGBA) bands; a JP2 file,
-// or a bare codestream with `codestream`; `tile` > 0 splits it into tiles of that side.
+// or a bare codestream with `codestream`; `tile` > 0 splits it into tiles of that side;
+// `subsample` stores every band after the first at half width and height.
 inline std::string MakeJp2(uint32_t w, uint32_t h, const PixelFn& px, int bands = 3,
-                           bool codestream = false, int tile = 0) {
+                           bool codestream = false, int tile = 0, bool subsample = false) {
     opj_cparameters_t p;
     opj_set_default_encoder_parameters(&p);
     p.tcp_numlayers = 1;
@@ -199,12 +200,13 @@ inline std::string MakeJp2(uint32_t w, uint32_t h, const PixelFn& px, int bands 
     int resolutions = 1;
     while (resolutions < 6 && (1u << resolutions) <= side) ++resolutions;
     p.numresolution = resolutions;
-    p.tcp_mct = bands >= 3 ? 1 : 0;
+    p.tcp_mct = bands >= 3 && !subsample ? 1 : 0;
     opj_image_cmptparm_t cmpt[4]{};
     for (int i = 0; i < bands; ++i) {
-        cmpt[i].dx = cmpt[i].dy = 1;
-        cmpt[i].w = w;
-        cmpt[i].h = h;
+        const uint32_t d = subsample && i > 0 ? 2 : 1;
+        cmpt[i].dx = cmpt[i].dy = d;
+        cmpt[i].w = (w + d - 1) / d;
+        cmpt[i].h = (h + d - 1) / d;
         cmpt[i].prec = 8;
         cmpt[i].sgnd = 0;
     }
@@ -214,20 +216,16 @@ inline std::string MakeJp2(uint32_t w, uint32_t h, const PixelFn& px, int bands 
     image->x1 = w;
     image->y1 = h;
     if (bands == 2 || bands == 4) image->comps[bands - 1].alpha = 1;
-    for (uint32_t y = 0; y < h; ++y)
-        for (uint32_t x = 0; x < w; ++x) {
-            const uint32_t c = px(x, y);
-            const size_t i = y * w + x;
-            if (bands >= 3) {
-                image->comps[0].data[i] = R(c);
-                image->comps[1].data[i] = G(c);
-                image->comps[2].data[i] = B(c);
-                if (bands == 4) image->comps[3].data[i] = A(c);
-            } else {
-                image->comps[0].data[i] = G(c);
-                if (bands == 2) image->comps[1].data[i] = A(c);
+    for (int k = 0; k < bands; ++k) {
+        const opj_image_comp_t& comp = image->comps[k];
+        for (uint32_t y = 0; y < comp.h; ++y)
+            for (uint32_t x = 0; x < comp.w; ++x) {
+                const uint32_t c = px(x * comp.dx, y * comp.dy);
+                const uint8_t v = bands >= 3 ? (k == 0 ? R(c) : k == 1 ? G(c) : k == 2 ? B(c) : A(c))
+                                             : (k == 0 ? G(c) : A(c));
+                comp.data[y * comp.w + x] = v;
             }
-        }
+    }
     opj_codec_t* codec = opj_create_compress(codestream ? OPJ_CODEC_J2K : OPJ_CODEC_JP2);
     OpjOut out;
     bool ok = opj_setup_encoder(codec, &p, image);
