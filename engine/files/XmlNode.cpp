@@ -285,9 +285,14 @@ std::string Utf16LeToUtf8(const uint8_t* data, size_t units) {
 }
 
 std::unique_ptr<XmlNode> ParseXmlText(const std::string& text) {
-    if (NestingDepth(text) > kMaxDepth) return nullptr;
+    // The parser reads a C string. In UTF-8 mode it steps over a whole multi-byte sequence
+    // at once, so a lead byte at the very end carries it up to three bytes past the
+    // terminator: the zero padding keeps those reads inside the buffer.
+    std::string padded(text.c_str());
+    if (NestingDepth(padded) > kMaxDepth) return nullptr;
+    padded.append(8, '\0');
     TiXmlDocument doc;
-    doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
+    doc.Parse(padded.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
     if (doc.Error()) return nullptr;
     const TiXmlElement* root = doc.RootElement();
     if (!root) return nullptr;

@@ -2,6 +2,8 @@
 // getters, and check that the writer's output parses again.
 #include "engine/files/XmlNode.h"
 
+#include <tinyxml.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -28,6 +30,8 @@ void Walk(const XmlNode& node, int depth) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // Both settings of the process-wide white-space switch, chosen by the last byte.
+    TiXmlBase::SetCondenseWhiteSpace(size == 0 || (data[size - 1] & 1) == 0);
     auto tree = ParseXmlDocument(data, size, false);
     if (!tree) return 0;
     Walk(*tree, 0);

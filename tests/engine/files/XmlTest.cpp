@@ -69,6 +69,17 @@ TEST_F(Xml, RefusedInputsGiveNull) {
     for (const auto& c : cases) EXPECT_EQ(Parse(c.bytes), nullptr) << c.name;
 }
 
+TEST_F(Xml, TruncatedUtf8AtTheEndIsReadSafely) {
+    // A multi-byte lead byte as the last byte once made the parser read past the text.
+    for (bool condense : {true, false}) {
+        TiXmlBase::SetCondenseWhiteSpace(condense);
+        for (const char* tail : {"\xE6", "\xF0", "\xE6\xE6", "\n\xE6"}) {
+            EXPECT_EQ(Parse(std::string("\xEF\xBB\xBF<a>x") + tail), nullptr) << condense;
+            EXPECT_EQ(Parse(std::string("\xEF\xBB\xBF<a b=\"") + tail), nullptr) << condense;
+        }
+    }
+}
+
 TEST_F(Xml, NestingUpToTheLimitParses) {
     std::string open, close;
     for (int i = 0; i < 1000; ++i) {
