@@ -196,3 +196,29 @@ TEST(LuaBinding, ForeignValuesUnderTheBoxKeyAreNoObjects) {
     ASSERT_TRUE(rig.Run("n = g:Add(2)"));
     EXPECT_EQ(rig.Number("n"), 2);
 }
+
+// A binder whose parent has no class table skips it and binds the rest, leaving the stack.
+TEST(LuaBinding, BinderSkipsAParentWithoutClassTable) {
+    ScriptRig rig;
+    lua::ClassBinder binder(rig.L);
+    binder.AddParent("NotBoundAnywhere");
+    binder.AddParent("TestGadget");
+    binder.AddMethod("Add", [](lua_State* L) -> int {
+        lua_pushstring(L, "own");
+        return 1;
+    });
+    binder.SetConstructor(&lua::ScriptConstructor<TestGadget>);
+    binder.Register("Direct");
+    EXPECT_EQ(lua_gettop(rig.L), 0);
+    ASSERT_TRUE(rig.Run("local r = debug.getregistry().Direct\n"
+                        "skipped = r.__parents.NotBoundAnywhere == nil and r.__parents.TestGadget ~= nil\n"
+                        "  and r.__parents.LuaSubclass ~= nil\n"
+                        "own, poke = r.__index.Add(), r.__index.Poke ~= nil\n"
+                        "-- A native constructor without a class name makes an object of its own class.\n"
+                        "made = getmetatable(Make('Direct')()) == debug.getregistry().TestGadget\n"))
+        << rig.LastError();
+    EXPECT_TRUE(rig.Bool("skipped"));
+    EXPECT_EQ(rig.String("own"), "own");
+    EXPECT_TRUE(rig.Bool("poke"));
+    EXPECT_TRUE(rig.Bool("made"));
+}
