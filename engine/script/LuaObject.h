@@ -227,7 +227,7 @@ void CreateClassTable(lua_State* L, const char* name);
 void PushUserdataMetatable(lua_State* L);
 // Pushes a new userdata box holding a handle to object (empty for null), with its metatable.
 void PushUserdataBox(lua_State* L, ILuaObject* object);
-// Gives "__udmt" its "__gc". Part of setting a state up for the object model.
+// Gives "__udmt" its "__gc" (done by InstallClassBinding).
 void InstallObjectModel(lua_State* L);
 
 // A new counted handle to the object behind the object table at index: empty when the value
