@@ -6,6 +6,8 @@
 #include "engine/audio/ResourceSound.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
 
 namespace ZelvEngine {
 namespace {
@@ -300,6 +302,34 @@ TEST_F(AudioFixture, AudioEmptyHandleAnswersHarmlessly) {
     EXPECT_FALSE(empty.IsPlaying());
     empty.SetVolume(1.0f);
     empty.Stop();
+}
+
+}  // namespace
+}  // namespace ZelvEngine
+
+namespace ZelvEngine {
+namespace {
+
+// Without a usable device the system falls back to the silent output, which still lets sounds
+// end; a channel count the layer refuses fails the start.
+TEST(AudioInitTest, NoDeviceFallsBackToTheSilentOutput) {
+    const char* old = std::getenv("SDL_AUDIODRIVER");
+    const std::string saved = old ? old : "";
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    {
+        ResourceManager resources;
+        Audio audio(resources);
+        audio.SetEnabled(true);
+        ASSERT_TRUE(audio.Init(16));
+        ASSERT_NE(audio.GetSystem(), nullptr);
+        EXPECT_EQ(audio.GetSystem()->Output(), platform::sound::OutputType::kNoSound);
+        EXPECT_FALSE(audio.GetSystem()->HasDevice());
+        EXPECT_EQ(audio.GetChannelCount(), 16);
+        EXPECT_FALSE(audio.Init(0));
+        EXPECT_EQ(audio.GetSystem(), nullptr);
+    }
+    if (old) setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    else unsetenv("SDL_AUDIODRIVER");
 }
 
 }  // namespace
