@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -36,6 +37,7 @@ class Logger;
 class ResourceManager;
 class EmitterManager;
 class EffectLibrary;
+class XmlNode;
 
 struct EnginePrefs {
     bool fullscreen = false;
@@ -70,6 +72,18 @@ public:
 
     // Content libraries (called by the game from IZelvGame::Init).
     bool MountLibrary(const WString& name, const WString& folder, bool checkReferences, bool skipLoad);
+    // Where MountLibrary hands a library's two documents to the interface's definition library
+    // (meta may be null). Without a loader the documents are only read; the mount succeeds.
+    using DefinitionLibraryLoader =
+        std::function<bool(XmlNode& libraries, XmlNode* meta, EngineManager& engine, bool checkReferences)>;
+    void SetDefinitionLibraryLoader(DefinitionLibraryLoader loader) { m_definitionLoader = std::move(loader); }
+
+    // The system preferences document ("Settings"): false when "Version" is not 2 or a required
+    // flag is missing or empty; "AutoDetectSoftware" is optional (false). out is changed only on
+    // success.
+    static bool ReadSystemSettings(const XmlNode& document, EnginePrefs& out);
+    // "Settings" with "Version" 2 and the three flags as "1"/"0".
+    static std::unique_ptr<XmlNode> WriteSystemSettings(const EnginePrefs& prefs);
     bool RunSplashScreens();
 
     // The settings report: "FullScreen", "SoftwareMode", "ForcedSoftware", "16Bit" as "1"/"0",
@@ -108,6 +122,14 @@ public:
     TimeManager* GetTimeManager() const { return m_timeManager.get(); }
     Timer2Scheduler* GetTimerScheduler() const { return m_timerScheduler.get(); }
     RenderWindow* Window() const { return m_window.get(); }
+    FileManager* GetFileManager() const { return m_fileManager.get(); }
+    XmlCache* GetXmlCache() const { return m_xmlCache.get(); }
+    UserData* GetUserData() const { return m_userData.get(); }
+    StringTable* GetStringTable() const { return m_stringTable.get(); }
+    // The publisher's client accepted the start-up block (it reports crashes and input).
+    bool ClientAccepted() const { return m_clientAccepted; }
+    bool HoldsInstanceLock() const { return m_instanceMutexHeld; }
+    uint32_t AudioChannelCount() const { return m_audioChannelCount; }
 
     bool IsInitialised() const { return m_initialised; }
     bool IsSplashRunning() const { return m_splashRunning; }
@@ -142,6 +164,10 @@ private:
     bool CreateRenderWindow();
     void CheckMonitorSize();
     void DeliverCloseRequest();
+    void ReadEngineXml();
+    void LoadSystemPreferences();
+    void RaiseWindowOnRequest();
+    bool LoadDefinitionLibrary(XmlNode& libraries, XmlNode* meta, bool checkReferences);
 
     EnginePlatform& m_platform;
     EngineServiceFactory* m_factory;
@@ -188,6 +214,11 @@ private:
     std::mutex m_queueLock;
     uint32_t m_stepsThisTick = 0;
     EnginePrefs m_prefs;
+
+    bool m_clientAccepted = false;
+    bool m_startedUp = false;  // past the session check: Shutdown has something to end
+    bool m_crashFilterInstalled = false;
+    DefinitionLibraryLoader m_definitionLoader;
 
     std::string m_programPath;
     std::atomic<bool> m_closeRequested{false};

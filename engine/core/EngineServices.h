@@ -16,6 +16,7 @@ class NativeWindow;
 
 namespace ZelvEngine {
 
+class ClientInputForwarder;
 class EngineManager;
 class RInstanceClass;
 
@@ -45,6 +46,9 @@ public:
     virtual void UpdateRoot() = 0;
     // Runs one console line.
     virtual void ExecuteConsole(const WString& line) = 0;
+    // Adds the publisher client's forwarder to the input listeners (only when the client
+    // accepted the start-up block).
+    virtual void AddInputForwarder(const ClientInputForwarder& forwarder) { (void)forwarder; }
 };
 
 class IEngineScreenManager {
@@ -88,6 +92,8 @@ public:
     virtual bool Init(uint32_t channelCount) = 0;
     virtual void MuteAll(bool mute) = 0;  // acts only when the state changes
     virtual void Update() = 0;
+    // Reads the sound configuration of the libraries mounted so far (when "input" is mounted).
+    virtual void LoadConfig() {}
 };
 
 // Window.prefs: the saved window position (kept enciphered in the user's local-data folder).

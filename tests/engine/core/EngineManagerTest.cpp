@@ -142,7 +142,7 @@ TEST(EngineManager, OutsideTheConsoleSessionNothingStarts) {
     EXPECT_FALSE(engine.Initialize(GameParams(), &game));
     EXPECT_EQ(platform.window, nullptr);
     EXPECT_TRUE(LockIsFree(engine.EngineLock()));
-    EXPECT_TRUE(log.calls.empty());
+    EXPECT_EQ(log.calls, std::vector<std::string>{"box 903"});
 }
 
 TEST(EngineManager, ShutdownOrderAndNullSafety) {
@@ -282,6 +282,7 @@ namespace {
 // The real window layer, headless: start, one close request, orderly end.
 TEST(EngineManager, RealWindowStartsAndClosesHeadless) {
     if (!platform::os::StartWindowSystem()) GTEST_SKIP() << "no window system";
+    TempUserHome home;
     ZelvEngine::SystemPlatform platform;
     EngineManager engine(platform);
     StandInGame game(engine);
