@@ -175,7 +175,10 @@ bool EngineManager::Initialize(const SZelvGameInitParams& params, IZelvGame* gam
             Shutdown();
             return false;
         }
-        // [console commands of the script manager and of the logger (Logger::Commands())]
+        // The script manager's console commands come here once it exists; then the logger's.
+        if (m_logger)
+            for (const Logger::Command& c : Logger::Commands())
+                m_interface->RegisterConsoleFunction(c.name, c.argCount, *m_logger.get());
         m_interface->SetSize(m_params.clientWidth, m_params.clientHeight);
     }
 

@@ -18,6 +18,7 @@ namespace ZelvEngine {
 
 class ClientInputForwarder;
 class EngineManager;
+class IConsoleHandler;
 class RInstanceClass;
 
 // The user interface as the engine drives it: input from the render window, the scene update
@@ -46,6 +47,10 @@ public:
     virtual void UpdateRoot() = 0;
     // Runs one console line.
     virtual void ExecuteConsole(const WString& line) = 0;
+    // Binds a console function name (with its argument count) to its handler.
+    virtual void RegisterConsoleFunction(const WString& name, int32_t argCount, IConsoleHandler& handler) {
+        (void)name, (void)argCount, (void)handler;
+    }
     // Adds the publisher client's forwarder to the input listeners (only when the client
     // accepted the start-up block).
     virtual void AddInputForwarder(const ClientInputForwarder& forwarder) { (void)forwarder; }

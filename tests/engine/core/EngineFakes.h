@@ -286,6 +286,10 @@ public:
     void SetCursorCount(int32_t c) override { cursorCount = c; }
     void UpdateRoot() override { log.Add("scene"); }
     void ExecuteConsole(const WString& line) override { log.Add("console " + WideToNarrow(line)); }
+    void RegisterConsoleFunction(const WString& name, int32_t argCount, IConsoleHandler&) override {
+        registered.push_back(WideToNarrow(name) + " " + std::to_string(argCount));
+    }
+    std::vector<std::string> registered;
 
     CallLog& log;
     bool initOk;
