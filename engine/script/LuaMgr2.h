@@ -1,0 +1,52 @@
+#pragma once
+// LuaMgr2: the script manager. Owns the one Lua state of the process, runs script files and
+// script text through the preprocessor, and defines the system macros every script sees.
+// One instance at a time, reached through LuaMgr2::Get(); main thread only.
+
+#include "engine/core/EngineString.h"
+#include "engine/script/ScriptPreprocessor.h"
+
+#include <lua.hpp>
+
+namespace ZelvEngine {
+
+class LuaMgr2 {
+public:
+    // Sets the global pointer; the state does not exist until Init.
+    LuaMgr2();
+    // Closes the state (pending finalisers run), then clears the global pointer.
+    ~LuaMgr2();
+    LuaMgr2(const LuaMgr2&) = delete;
+    LuaMgr2& operator=(const LuaMgr2&) = delete;
+
+    // The live manager, or null.
+    static LuaMgr2* Get();
+
+    // Defines the system macros and creates the state. Always true.
+    bool Init();
+
+    // The state; null before Init and after destruction.
+    lua_State* GetState() const { return state_; }
+
+    // Preprocesses and runs the content file "\script\" + name ("/" taken as "\"). False when the
+    // file is missing, preprocessing fails, the text does not compile or running it raises.
+    bool DoFile(const WString& name);
+    // Preprocesses and runs script text. False when preprocessing fails (nothing runs), the text
+    // does not compile or running it raises.
+    bool DoString(const WString& text);
+
+    // Where script files are read from; the file manager by default.
+    void SetFileReader(ScriptFileReader reader) { reader_ = std::move(reader); }
+
+    // The four class-declaration macros given to every script.
+    static const char* SystemMacroSource();
+
+private:
+    bool Run(const std::string& text, const std::string& chunkName);
+    ScriptPreprocessor MakePreprocessor() const;
+
+    lua_State* state_ = nullptr;  // owned
+    ScriptFileReader reader_;
+};
+
+}  // namespace ZelvEngine
