@@ -22,6 +22,8 @@
 #include "engine/files/XmlCache.h"
 #include "engine/files/XmlNode.h"
 #include "engine/files/ZipSource.h"
+#include "engine/scene/Definition.h"
+#include "engine/script/LuaMgr2.h"
 #include "platform/os/ResourceStrings.h"
 
 namespace ZelvEngine {
@@ -166,7 +168,12 @@ bool EngineManager::Initialize(const SZelvGameInitParams& params, IZelvGame* gam
         m_fullscreen = m_prefs.fullscreen;
     }
 
-    // 21. Script manager; a failed init runs Shutdown.  [LuaMgr2]
+    // 21. Script manager.
+    m_scriptManager.Reset(new LuaMgr2);
+    if (!m_scriptManager->Init()) {
+        Shutdown();
+        return false;
+    }
 
     // 22. User interface with the root class, its console commands, the client size.
     if (m_factory) m_interface = m_factory->CreateUserInterface(*this, m_params.rootClass);
@@ -340,16 +347,16 @@ bool EngineManager::MountLibrary(const WString& name, const WString& folder, boo
     if (XmlNode* libraries = m_xmlCache->GetDocument(u"libraries.xml")) {
         m_xmlCache->RemoveDocument(u"libraries_meta.xml");
         XmlNode* meta = m_xmlCache->GetDocument(u"libraries_meta.xml");
-        ok = LoadDefinitionLibrary(*libraries, meta, checkReferences);
+        ok = LoadDefinitionLibrary(name, *libraries, meta, checkReferences);
     }
     m_fileManager->ClearOverride();
     return ok;
 }
 
-bool EngineManager::LoadDefinitionLibrary(XmlNode& libraries, XmlNode* meta, bool checkReferences) {
-    // The interface's definition library reads the documents; until one is attached the
-    // documents have been read and that is all.
-    return !m_definitionLoader || m_definitionLoader(libraries, meta, *this, checkReferences);
+bool EngineManager::LoadDefinitionLibrary(const WString& name, XmlNode& libraries, XmlNode* meta,
+                                          bool checkReferences) {
+    DefinitionLibrary* definitions = m_interface ? m_interface->GetDefinitionLibrary() : nullptr;
+    return !definitions || definitions->Load(name, this, &libraries, meta, checkReferences);
 }
 
 bool EngineManager::RunSplashScreens() {

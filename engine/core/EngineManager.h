@@ -13,7 +13,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -72,11 +71,8 @@ public:
 
     // Content libraries (called by the game from IZelvGame::Init).
     bool MountLibrary(const WString& name, const WString& folder, bool checkReferences, bool skipLoad);
-    // Where MountLibrary hands a library's two documents to the interface's definition library
-    // (meta may be null). Without a loader the documents are only read; the mount succeeds.
-    using DefinitionLibraryLoader =
-        std::function<bool(XmlNode& libraries, XmlNode* meta, EngineManager& engine, bool checkReferences)>;
-    void SetDefinitionLibraryLoader(DefinitionLibraryLoader loader) { m_definitionLoader = std::move(loader); }
+    // The library's documents go to the interface's definition library; without one they are
+    // only read, and the mount succeeds when "libraries.xml" is there.
 
     // The system preferences document ("Settings"): false when "Version" is not 2 or a required
     // flag is missing or empty; "AutoDetectSoftware" is optional (false). out is changed only on
@@ -126,6 +122,7 @@ public:
     XmlCache* GetXmlCache() const { return m_xmlCache.get(); }
     UserData* GetUserData() const { return m_userData.get(); }
     StringTable* GetStringTable() const { return m_stringTable.get(); }
+    LuaMgr2* GetScriptManager() const { return m_scriptManager.get(); }
     // The publisher's client accepted the start-up block (it reports crashes and input).
     bool ClientAccepted() const { return m_clientAccepted; }
     bool HoldsInstanceLock() const { return m_instanceMutexHeld; }
@@ -167,7 +164,7 @@ private:
     void ReadEngineXml();
     void LoadSystemPreferences();
     void RaiseWindowOnRequest();
-    bool LoadDefinitionLibrary(XmlNode& libraries, XmlNode* meta, bool checkReferences);
+    bool LoadDefinitionLibrary(const WString& name, XmlNode& libraries, XmlNode* meta, bool checkReferences);
 
     EnginePlatform& m_platform;
     EngineServiceFactory* m_factory;
@@ -218,7 +215,6 @@ private:
     bool m_clientAccepted = false;
     bool m_startedUp = false;  // past the session check: Shutdown has something to end
     bool m_crashFilterInstalled = false;
-    DefinitionLibraryLoader m_definitionLoader;
 
     std::string m_programPath;
     std::atomic<bool> m_closeRequested{false};

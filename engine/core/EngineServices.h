@@ -17,6 +17,7 @@ class NativeWindow;
 namespace ZelvEngine {
 
 class ClientInputForwarder;
+class DefinitionLibrary;
 class EngineManager;
 class IConsoleHandler;
 class RInstanceClass;
@@ -51,6 +52,8 @@ public:
     virtual void RegisterConsoleFunction(const WString& name, int32_t argCount, IConsoleHandler& handler) {
         (void)name, (void)argCount, (void)handler;
     }
+    // The definitions of the mounted content libraries; null while the interface has none.
+    virtual DefinitionLibrary* GetDefinitionLibrary() { return nullptr; }
     // Adds the publisher client's forwarder to the input listeners (only when the client
     // accepted the start-up block).
     virtual void AddInputForwarder(const ClientInputForwarder& forwarder) { (void)forwarder; }

@@ -10,6 +10,7 @@
 #include "engine/files/FileManager.h"
 #include "engine/files/UserData.h"
 #include "engine/files/XmlCache.h"
+#include "engine/script/LuaMgr2.h"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +86,8 @@ void ExpectNothingHeld(EngineManager& e, const char* what) {
     EXPECT_EQ(XmlCache::Get(), nullptr) << what;
     EXPECT_EQ(UserData::Get(), nullptr) << what;
     EXPECT_EQ(StringTable::Get(), nullptr) << what;
+    EXPECT_EQ(e.GetScriptManager(), nullptr) << what;
+    EXPECT_EQ(LuaMgr2::Get(), nullptr) << what;
     EXPECT_FALSE(e.HoldsInstanceLock()) << what;
     EXPECT_TRUE(LockIsFree(e.EngineLock())) << what;
 }
@@ -112,6 +115,8 @@ TEST(EngineManager, InitializeBuildsEverythingAndReleasesTheLock) {
                                         "log.filteron 1", "log.filteroff 0"}));
     EXPECT_EQ(platform.endingHandlerInstalls, 1);
     EXPECT_NE(engine.GetTimerScheduler(), nullptr);
+    ASSERT_NE(engine.GetScriptManager(), nullptr);
+    EXPECT_NE(engine.GetScriptManager()->GetState(), nullptr);
     EXPECT_EQ(log.Count("game.load"), 1u);
     EXPECT_EQ(log.Count("game.init"), 1u);
 

@@ -8,6 +8,7 @@
 #include "engine/core/CrashFilter.h"
 #include "engine/core/KRTVClient.h"
 #include "engine/files/FileManager.h"
+#include "engine/scene/Definition.h"
 #include "platform/os/SingleInstanceLock.h"
 #include "platform/publisher/ClientLibrary.h"
 
@@ -292,52 +293,65 @@ TEST_F(EngineStartupClient, WithoutAnAcceptingClientTheEngineFiltersCrashes) {
     }
 }
 
+// An interface with a real definition library.
+struct DefinitionsUI : FakeUI {
+    using FakeUI::FakeUI;
+    DefinitionLibrary* GetDefinitionLibrary() override { return &definitions; }
+    DefinitionLibrary definitions;
+};
+
+struct DefinitionsFactory : Factory {
+    using Factory::Factory;
+    std::unique_ptr<IEngineUserInterface> CreateUserInterface(EngineManager&, RInstanceClass*) override {
+        return std::make_unique<DefinitionsUI>(log);
+    }
+};
+
+std::string ImageDefinitions(const std::string& name) {
+    return "<Definitions><Definition type=\"image\" name=\"" + name + "\" src=\"" + name + ".png\"/></Definitions>";
+}
+
 TEST(EngineStartup, MountLibraryReadsItsOwnSourcesOnly) {
     ContentFolder content;
-    content.Write("input/system-only.xml", "<x/>");
+    content.Write("input/system-defs.xml", ImageDefinitions("FromSystem"));
     content.Write("main/libraries.xml", "<libraries><library file=\"a.xml\"/></libraries>");
-    content.Write("main/libraries_meta.xml", "<meta/>");
+    content.Write("main/libraries_meta.xml", "<Meta/>");
+    content.Write("main/a.xml", ImageDefinitions("Logo"));
+    content.Write("main/b.xml", ImageDefinitions("Banner"));
+    content.Write("other/libraries.xml", "<libraries><library file=\"system-defs.xml\"/></libraries>");
     CallLog log;
     FakePlatform platform(log);
-    Factory factory(log);
+    DefinitionsFactory factory(log);
     FakeGame game(log);
     EngineManager engine(platform, &factory);
     ASSERT_TRUE(engine.Initialize(Params(), &game));
     FileManager* files = engine.GetFileManager();
     ASSERT_NE(files, nullptr);
-
-    std::vector<std::string> loads;
-    bool loaderResult = true;
-    engine.SetDefinitionLibraryLoader([&](XmlNode& libraries, XmlNode* meta, EngineManager& e, bool check) {
-        EXPECT_EQ(&e, &engine);
-        EXPECT_TRUE(check);
-        EXPECT_FALSE(files->Exists(u"system-only.xml"));  // only the library's sources
-        const XmlNode* first = libraries.GetChildren().empty() ? nullptr : libraries.GetChildren().front();
-        loads.push_back((first ? WideToNarrow(first->GetAttributeString(u"file", u"")) : std::string("-")) +
-                        (meta ? " meta" : ""));
-        return loaderResult;
-    });
+    DefinitionLibrary& definitions = static_cast<DefinitionsUI*>(engine.Interface())->definitions;
 
     EXPECT_TRUE(engine.MountLibrary(u"main", u"main", true, false));
     EXPECT_TRUE(files->HasSourceNamed(u"main"));
-    EXPECT_TRUE(files->Exists(u"system-only.xml"));  // the override is gone again
-    // A second mount adds no sources but reads the library files again.
+    EXPECT_NE(definitions.FindDefinition(u"Logo"), nullptr);
+    EXPECT_TRUE(files->Exists(u"system-defs.xml"));  // the override is gone again
+
+    // A second mount adds no sources but reads libraries.xml again.
     content.Write("main/libraries.xml", "<libraries><library file=\"b.xml\"/></libraries>");
     std::filesystem::remove(content.path + "/main/libraries_meta.xml");
     EXPECT_TRUE(engine.MountLibrary(u"main", u"main", true, false));
-    EXPECT_EQ(loads, (std::vector<std::string>{"a.xml meta", "b.xml"}));
-    loaderResult = false;
-    EXPECT_FALSE(engine.MountLibrary(u"main", u"main", true, false));
+    EXPECT_NE(definitions.FindDefinition(u"Banner"), nullptr);
 
-    // Without libraries.xml the mount fails, the loader is not asked and the override is gone.
+    // While a library loads, only its own sources are searched: a file of "System" is not found.
     EXPECT_FALSE(engine.MountLibrary(u"other", u"other", true, false));
-    EXPECT_TRUE(files->HasSourceNamed(u"other"));
-    EXPECT_TRUE(files->Exists(u"system-only.xml"));
-    EXPECT_EQ(loads.size(), 3u);
+    EXPECT_EQ(definitions.FindDefinition(u"FromSystem"), nullptr);
+    EXPECT_TRUE(files->Exists(u"system-defs.xml"));
+
+    // Without libraries.xml the mount fails and the override is gone.
+    EXPECT_FALSE(engine.MountLibrary(u"empty", u"empty", true, false));
+    EXPECT_TRUE(files->HasSourceNamed(u"empty"));
+    EXPECT_TRUE(files->Exists(u"system-defs.xml"));
     // skipLoad only adds the sources.
     EXPECT_TRUE(engine.MountLibrary(u"more.pak", u"more", true, true));
     EXPECT_TRUE(files->HasSourceNamed(u"more.pak"));
-    EXPECT_EQ(loads.size(), 3u);
     engine.SaveSettingsAndQuit();
 }
 
