@@ -76,7 +76,7 @@ public:
     // Reads "Audio\\Audio.xml": every "ClassDef", then every "Sound". Stops at the first bad
     // element with false and keeps what was entered. A missing file shuts the system down for
     // the rest of the run.
-    bool LoadConfig();
+    bool LoadConfig() override;
 
     // Nothing for a class that is not declared.
     void SetClassVolume(const WString& className, float volume);

@@ -101,7 +101,7 @@ public:
     virtual void MuteAll(bool mute) = 0;  // acts only when the state changes
     virtual void Update() = 0;
     // Reads the sound configuration of the libraries mounted so far (when "input" is mounted).
-    virtual void LoadConfig() {}
+    virtual bool LoadConfig() { return true; }
 };
 
 // Window.prefs: the saved window position (kept enciphered in the user's local-data folder).
