@@ -227,3 +227,19 @@ TEST(FontGdi, DebugFontDrawsWhiteTextBottomRowFirst) {
     TextSize wrapped = tr.MeasureTextWrapped(f, u"aaaa bbbb cccc", 5 * one.width);
     EXPECT_EQ(wrapped.height, 3 * one.height);
 }
+
+TEST(FontGamma, OddGammaValuesKeepCoverageInRange) {
+    // A gamma of 0 takes the library's default; negative values must not overflow the coverage
+    // byte.
+    for (const char* gamma : {"0", "-2", "0.01", "1e308"}) {
+        ContentFolder content;
+        content.CopyFont("DejaVuSans.ttf");
+        content.Write("fonts/fonts.xml", std::string("<fonts><render name='DejaVu Sans' gamma='") +
+                                             gamma + "'/></fonts>");
+        TextEnv env(content);
+        int32_t f = env.Renderer().GetFont(Desc(u"DejaVu Sans", 20), false, false);
+        ASSERT_GE(f, 0) << gamma;
+        TextBitmapBuffer b(64, 32, TextPixelFormat::B8G8R8A8);
+        EXPECT_TRUE(env.Renderer().RenderText(f, u"Og", 64, 32, 0, b.View())) << gamma;
+    }
+}
