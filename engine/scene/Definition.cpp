@@ -3,25 +3,12 @@
 #include "engine/core/StringUtil.h"
 #include "engine/files/XmlCache.h"
 #include "engine/files/XmlNode.h"
+#include "engine/scene/TextCompare.h"
 #include "engine/scene/DefinitionMovie.h"
 
 #include <utility>
 
 namespace ZelvEngine {
-
-namespace {
-
-WChar AsciiLower(WChar c) { return (c >= u'A' && c <= u'Z') ? WChar(c - u'A' + u'a') : c; }
-
-bool EqualsNoCase(WStringView a, WStringView b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 // ---- Definition_Base ----
 
@@ -104,9 +91,9 @@ std::unique_ptr<Definition_Base> CreateDefinition(const XmlNode& element,
     const WString* name = element.FindAttribute(u"name");
     if (!type || !name) return nullptr;
     std::unique_ptr<Definition_Base> definition;
-    if (EqualsNoCase(*type, u"movie")) {
+    if (EqualsIgnoringAsciiCase(*type, u"movie")) {
         definition = std::make_unique<Definition_Movie>(*name, library);
-    } else if (EqualsNoCase(*type, u"image")) {
+    } else if (EqualsIgnoringAsciiCase(*type, u"image")) {
         definition = std::make_unique<Definition_Image>(*name, library);
     } else {
         return nullptr;

@@ -2,6 +2,7 @@
 
 #include "engine/core/StringUtil.h"
 #include "engine/files/XmlNode.h"
+#include "engine/scene/TextCompare.h"
 
 #include <cmath>
 #include <utility>
@@ -11,16 +12,6 @@ namespace ZelvEngine {
 namespace {
 
 constexpr float kTwoPi = 6.283185f;
-
-WChar AsciiLower(WChar c) { return (c >= u'A' && c <= u'Z') ? WChar(c - u'A' + u'a') : c; }
-
-bool EqualsNoCase(WStringView a, WStringView b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-    }
-    return true;
-}
 
 // The attribute's value when it is present and not empty.
 const WString* NonEmpty(const XmlNode& element, const char16_t* name) {
@@ -154,7 +145,7 @@ void Definition_Movie::AddNuggets(const XmlNode& nuggets, const WString& instanc
         return;
     }
     for (MovieTrack& track : m_tracks) {
-        if (EqualsNoCase(track.instanceName, instanceName)) {
+        if (EqualsIgnoringAsciiCase(track.instanceName, instanceName)) {
             CreateNuggets(track.nuggets, &nuggets);
             return;
         }
@@ -232,6 +223,13 @@ bool Definition_Movie::Load(const XmlNode& element) {
         m_events[StringUtil::ToUInt(*frame)] = event;
     }
 
+    // Every track holds a key per frame: refuse before allocating when the whole would pass
+    // the bound.
+    uint64_t trackCount = 0;
+    for (const XmlNode* child : children) {
+        if (child->GetName() == u"Instance") ++trackCount;
+    }
+    if (trackCount * m_length > kMaxKeys) return false;
     uint64_t keyBudget = kMaxKeys;
     for (const XmlNode* child : children) {
         if (child->GetName() != u"Instance") continue;
@@ -255,9 +253,9 @@ bool Definition_Movie::LoadTrack(const XmlNode& element, MovieTrack& track, uint
     const WString* regx = element.FindAttribute(u"regx");
     const WString* regy = element.FindAttribute(u"regy");
     if (!type || !instanceName || !depth || !create || !death || !regx || !regy) return false;
-    if (EqualsNoCase(*type, u"library")) {
+    if (EqualsIgnoringAsciiCase(*type, u"library")) {
         track.kind = MovieTrack::kLibrary;
-    } else if (EqualsNoCase(*type, u"text")) {
+    } else if (EqualsIgnoringAsciiCase(*type, u"text")) {
         track.kind = MovieTrack::kText;
     } else {
         return false;

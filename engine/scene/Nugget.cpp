@@ -2,24 +2,11 @@
 
 #include "engine/core/StringUtil.h"
 #include "engine/files/XmlNode.h"
+#include "engine/scene/TextCompare.h"
 
 #include <utility>
 
 namespace ZelvEngine {
-
-namespace {
-
-WChar AsciiLower(WChar c) { return (c >= u'A' && c <= u'Z') ? WChar(c - u'A' + u'a') : c; }
-
-bool EqualsNoCase(WStringView a, WStringView b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 // ---- RNuggetBase ----
 
@@ -105,15 +92,15 @@ bool RMaterialNugget::Load(const XmlNode& element) {
     m_flags = 1;
     const WString& material = element.GetText(u"Material");
     for (uint32_t i = 0; i < 6; ++i) {
-        if (EqualsNoCase(material, kBlendModes[i])) {
+        if (EqualsIgnoringAsciiCase(material, kBlendModes[i])) {
             m_flags = i;
             break;
         }
     }
     const WString& masking = element.GetText(u"Masking");
-    if (EqualsNoCase(masking, u"MaskedIn")) m_flags += kMaskedIn;
-    if (EqualsNoCase(masking, u"MaskedOut")) m_flags += kMaskedOut;
-    if (EqualsNoCase(element.GetText(u"MaskClear"), u"true")) m_flags += kMaskClear;
+    if (EqualsIgnoringAsciiCase(masking, u"MaskedIn")) m_flags += kMaskedIn;
+    if (EqualsIgnoringAsciiCase(masking, u"MaskedOut")) m_flags += kMaskedOut;
+    if (EqualsIgnoringAsciiCase(element.GetText(u"MaskClear"), u"true")) m_flags += kMaskClear;
     m_flags |= kOwnFlags;
     return true;
 }
@@ -144,8 +131,8 @@ ZELV_DEFINE_RCLASS(RHitTestTypeNugget, RNuggetBase, ZELV_FACTORY(RHitTestTypeNug
 bool RHitTestTypeNugget::Load(const XmlNode& element) {
     const WString& mode = element.GetText(u"HitTest");
     m_mode = kAll;
-    if (EqualsNoCase(mode, u"NonAlpha")) m_mode = kNonAlpha;
-    if (EqualsNoCase(mode, u"None")) m_mode = kNone;
+    if (EqualsIgnoringAsciiCase(mode, u"NonAlpha")) m_mode = kNonAlpha;
+    if (EqualsIgnoringAsciiCase(mode, u"None")) m_mode = kNone;
     m_threshold = StringUtil::ToInt(element.GetText(u"Threshold"));
     return true;
 }
@@ -175,7 +162,7 @@ bool RSoundEffectNugget::Load(const XmlNode& element) {
 const RSoundEffectNugget* FindSoundEffectNugget(const NuggetList& list, WStringView eventName) {
     for (const RNuggetBase* nugget : list.nuggets) {
         const auto* sound = instance_cast<RSoundEffectNugget>(nugget);
-        if (sound && EqualsNoCase(sound->GetEventName(), eventName)) return sound;
+        if (sound && EqualsIgnoringAsciiCase(sound->GetEventName(), eventName)) return sound;
     }
     return nullptr;
 }
@@ -185,7 +172,7 @@ const RSoundEffectNugget* FindSoundEffectNugget(const NuggetList& list, WStringV
 ZELV_DEFINE_RCLASS(RImageCachingNugget, RNuggetBase, ZELV_FACTORY(RImageCachingNugget))
 
 bool RImageCachingNugget::Load(const XmlNode& element) {
-    m_useCache = EqualsNoCase(element.GetText(u"UseCacheTga"), u"true");
+    m_useCache = EqualsIgnoringAsciiCase(element.GetText(u"UseCacheTga"), u"true");
     return true;
 }
 

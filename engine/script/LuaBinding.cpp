@@ -221,12 +221,22 @@ lua_State* ScriptManagerState() {
     return mgr ? mgr->GetState() : nullptr;
 }
 
+namespace {
+// Registry key of the state's main thread, stored when the state is set up.
+char g_mainThreadKey;
+}  // namespace
+
 lua_State* ObjectState(lua_State* L) {
     // A coroutine can be collected while objects still name it; the main thread cannot.
-    const bool mainThread = lua_pushthread(L) == 1;
+    if (lua_pushthread(L) == 1) {
+        lua_pop(L, 1);
+        return L;
+    }
     lua_pop(L, 1);
-    if (mainThread) return L;
-    lua_State* main = ScriptManagerState();
+    lua_pushlightuserdata(L, &g_mainThreadKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    lua_State* main = lua_tothread(L, -1);
+    lua_pop(L, 1);
     return main ? main : L;
 }
 
@@ -238,7 +248,7 @@ int PushObjectOfClass(lua_State* L, ILuaObject* object, const char* className) {
     lua_rawset(L, x);
     GetClassTable(L, className ? className : "");
     lua_setmetatable(L, x);
-    if (object) object->OnTableConnect(ObjectState(L), x);
+    if (object) object->OnTableConnect(L, x);
     lua_settop(L, x);
     return 1;
 }
@@ -390,14 +400,20 @@ int ScriptLog(lua_State* L) {
     return 0;
 }
 
+float FrandFromWord(uint32_t word) {
+    return static_cast<float>(static_cast<double>(word) * (1.0 / 4294967296.0));
+}
+
 int ScriptFrand(lua_State* L) {
-    const double scaled = static_cast<double>(EngineRandom::Instance().Next()) * (1.0 / 4294967296.0);
-    lua_pushnumber(L, static_cast<lua_Number>(static_cast<float>(scaled)));
+    lua_pushnumber(L, static_cast<lua_Number>(FrandFromWord(EngineRandom::Instance().Next())));
     return 1;
 }
 
 void InstallClassBinding(lua_State* L) {
     InstallObjectModel(L);
+    lua_pushlightuserdata(L, &g_mainThreadKey);
+    lua_pushthread(L);
+    lua_rawset(L, LUA_REGISTRYINDEX);
     lua_pushcfunction(L, ScriptBuildType);
     lua_setglobal(L, "BuildType");
     lua_pushcfunction(L, ScriptMake);

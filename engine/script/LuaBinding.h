@@ -161,8 +161,8 @@ private:
     lua_State* m_state;  // the script manager's; not owned
 };
 
-// The state objects are recorded in: L itself, unless L is a coroutine of the script
-// manager's state, whose main thread outlives it.
+// The state objects are recorded in: L itself, unless L is a coroutine, whose main thread
+// (stored by InstallClassBinding) outlives it.
 lua_State* ObjectState(lua_State* L);
 
 // Creates the script table of object (class className, null = T's script class), connects
@@ -210,8 +210,12 @@ int ScriptBuildType(lua_State* L);      // "BuildType"(description) -> boolean
 int ScriptIncludeScript(lua_State* L);  // "IncludeScript"(name): runs the script file
 int ScriptLog(lua_State* L);            // "log"(text): accepted, nothing done
 int ScriptFrand(lua_State* L);          // "frand"() -> [0, 1] from EngineRandom
+// A generator output as "frand" gives it: word * 2^-32, rounded to single precision (so the
+// largest words give exactly 1).
+float FrandFromWord(uint32_t word);
 
-// Sets the state up for objects and classes: the box finaliser, "BuildType" and "Make".
+// Sets the state (a main thread) up for objects and classes: the box finaliser, the record
+// of the main thread, "BuildType" and "Make".
 void InstallClassBinding(lua_State* L);
 // Binds every registered instance class (list order, parents first) into the script manager's
 // state; a new state rebinds every class.

@@ -42,9 +42,8 @@ bool LuaMgr2::Init() {
     ScriptClassName() = "LuaMgr2";
     lua::ClassBinder(state_).Register<LuaMgr2>();
     lua::RegisterGlobalFunctions(state_);
-    if (PushTable() || (lua::PushObject(state_, this, nullptr), lua_istable(state_, -1))) {
-        lua_setglobal(state_, "LuaMgr");
-    }
+    if (!PushTable()) lua::PushObject(state_, this, nullptr);  // either way a table is pushed
+    lua_setglobal(state_, "LuaMgr");
     return true;
 }
 

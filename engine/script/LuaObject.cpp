@@ -65,18 +65,16 @@ void LuaWeakRef::Clear(lua_State* L, void* key) {
 // ---- LuaTableBase ----
 
 template <class Policy>
-bool LuaTableBase<Policy>::PushTable() const {
-    if (!m_state) return false;
-    Push(m_state);
-    if (lua_istable(m_state, -1)) return true;
-    lua_pop(m_state, 1);
+bool LuaTableBase<Policy>::PushTableOn(lua_State* L) const {
+    Push(L);
+    if (lua_istable(L, -1)) return true;
+    lua_pop(L, 1);
     return false;
 }
 
 template <class Policy>
-bool LuaTableBase<Policy>::PushMethod(const char* name) const {
-    if (!PushTable()) return false;
-    lua_State* L = m_state;
+bool LuaTableBase<Policy>::PushMethodOn(lua_State* L, const char* name) const {
+    if (!PushTableOn(L)) return false;
     if (lua::PushMethod(L, -1, name)) {
         lua_remove(L, -3);  // table, function, self -> function, self
         return true;
@@ -94,9 +92,10 @@ template <class Ref>
 bool LuaObjectBaseImpl<Ref>::OnTableConnect(lua_State* L, int index) {
     if (L && index < 0 && index > LUA_REGISTRYINDEX) index = lua_gettop(L) + index + 1;
     m_table.Disconnect();
-    m_table.SetState(L);
-    if (L && lua_istable(L, index)) m_table.Set(L, index);
-    if (!m_table.PushMethod("OnTableConnect")) return false;
+    if (!L) return false;
+    m_table.SetState(lua::ObjectState(L));
+    if (lua_istable(L, index)) m_table.Set(L, index);
+    if (!m_table.PushMethodOn(L, "OnTableConnect")) return false;
     return lua::CallFunction(L, 1);
 }
 

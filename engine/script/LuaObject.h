@@ -35,9 +35,10 @@ namespace ZelvEngine {
 
 class ILuaObject {
 public:
-    // Records L as the object's state and stores the table at index under the object's key
-    // (clearing an earlier connection first), then calls the table's script "OnTableConnect".
-    // Answers whether that call ran and succeeded.
+    // Records L's state (its main thread when L is a coroutine, which may be collected first)
+    // and stores the table at index of L's stack under the object's key (clearing an earlier
+    // connection first), then calls the table's script "OnTableConnect" on L. Answers whether
+    // that call ran and succeeded.
     virtual bool OnTableConnect(lua_State* L, int index) = 0;
     // Calls the script "OnTableDisconnect" when the table is still reachable, then clears the
     // stored table and forgets the state.
@@ -58,7 +59,8 @@ public:
     // The recorded state, or null.
     virtual lua_State* GetScriptState() const = 0;
     // Made by a script constructor and so owned by nobody on the native side: the state's
-    // close deletes it (weak objects go with their table anyway).
+    // close deletes it (weak objects go with their table anyway). Native code that takes
+    // ownership of such an object (adding it to a scene, say) clears the flag.
     virtual bool IsOwnedByScript() const = 0;
     virtual void SetOwnedByScript(bool owned) = 0;
 
@@ -118,10 +120,13 @@ public:
 
     // Pushes the table and answers true; false and nothing pushed when not connected or the
     // stored value is not a table.
-    bool PushTable() const;
+    bool PushTable() const { return m_state && PushTableOn(m_state); }
     // When the table has a function name (its own field or its class method), pushes the
     // function and then the table (self) and answers true; else nothing pushed, false.
-    bool PushMethod(const char* name) const;
+    bool PushMethod(const char* name) const { return m_state && PushMethodOn(m_state, name); }
+    // The same on the stack of L, a thread of the recorded state (or the state itself).
+    bool PushTableOn(lua_State* L) const;
+    bool PushMethodOn(lua_State* L, const char* name) const;
 
 private:
     lua_State* m_state = nullptr;  // the state the table lives in; null = not connected
@@ -222,7 +227,7 @@ void CreateClassTable(lua_State* L, const char* name);
 void PushUserdataMetatable(lua_State* L);
 // Pushes a new userdata box holding a handle to object (empty for null), with its metatable.
 void PushUserdataBox(lua_State* L, ILuaObject* object);
-// Gives "__udmt" its "__gc". Part of setting a state up for the object model.
+// Gives "__udmt" its "__gc" (done by InstallClassBinding).
 void InstallObjectModel(lua_State* L);
 
 // A new counted handle to the object behind the object table at index: empty when the value

@@ -260,6 +260,7 @@ TEST_F(DefinitionLibraryTest, BadDefinitionsFailTheirFile) {
         {"text with bad align", std::string(movieHead) + "<Instance type=\"text\" instancename=\"t\" align=\"Center\" " + text + "><Frame/></Instance></Definition>"},
         {"text with bad valign", std::string(movieHead) + "<Instance type=\"text\" instancename=\"t\" align=\"left\" valign=\"middle\" " + text + "><Frame/></Instance></Definition>"},
         {"length beyond any timeline", R"(<Definition type="movie" name="M" length="0xFFFFFFFF" fps="30">)" + track + "</Definition>"},
+        {"keys beyond the bound", R"(<Definition type="movie" name="M" length="0x100000" fps="30">)" + track + track + track + track + track + track + track + track + track + "</Definition>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,0 +1,1184 @@
+// The GL device: frame control, states, drawing and render targets over OpenGL 3.3 core.
+
+#include "platform/gpu/GlDevice.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace platform::gpu {
+namespace {
+
+// One program stands in for the fixed-function pipeline the renderer uses: pre-transformed or
+// transformed positions, the vertex colour, one texture stage, the alpha test.
+const char* const kVertexShader = R"(#version 330 core
+layout(location = 0) in vec4 aPos;
+layout(location = 1) in vec4 aColor;
+layout(location = 2) in vec2 aTex;
+layout(location = 3) in float aPointSize;
+uniform int uPreTransformed;
+uniform mat4 uWvp;
+uniform vec4 uViewport;    // x, y, width, height in pixels
+uniform vec2 uPointRange;  // min, max point size
+out vec4 vColor;
+out vec2 vTex;
+void main() {
+    if (uPreTransformed != 0) {
+        // Screen pixels with centres on whole coordinates; rhw gives perspective-correct
+        // interpolation.
+        float w = aPos.w > 0.0 ? 1.0 / aPos.w : 1.0;
+        vec2 ndc = (aPos.xy + 0.5 - uViewport.xy) / uViewport.zw * 2.0 - 1.0;
+        gl_Position = vec4(ndc, aPos.z * 2.0 - 1.0, 1.0) * w;
+    } else {
+        // Clip space with y up and depth 0..w; targets are stored top row first, so y flips,
+        // and the half-pixel shift puts pixel centres on whole coordinates.
+        vec4 c = uWvp * vec4(aPos.xyz, 1.0);
+        gl_Position = vec4(c.x + c.w / uViewport.z, -c.y + c.w / uViewport.w, 2.0 * c.z - c.w, c.w);
+    }
+    vColor = aColor;
+    vTex = aTex;
+    gl_PointSize = clamp(aPointSize, uPointRange.x, uPointRange.y);
+}
+)";
+
+const char* const kFragmentShader = R"(#version 330 core
+in vec4 vColor;
+in vec2 vTex;
+uniform sampler2D uTex;
+uniform int uHasTexture;
+uniform int uPointSprite;
+uniform int uColorOp, uColorArg1, uColorArg2, uAlphaOp, uAlphaArg1, uAlphaArg2;
+uniform vec4 uTFactor;
+uniform int uAlphaTest, uAlphaFunc;
+uniform float uAlphaRef;
+out vec4 fragColor;
+vec4 Arg(int a, vec4 tex, vec4 diff) {
+    int s = a & 15;
+    vec4 v = s == 2 ? tex : (s == 3 ? uTFactor : diff);
+    if ((a & 16) != 0) v = vec4(1.0) - v;
+    if ((a & 32) != 0) v = vec4(v.a);
+    return v;
+}
+vec4 Op(int op, vec4 a1, vec4 a2, vec4 cur) {
+    if (op == 2) return a1;
+    if (op == 3) return a2;
+    if (op == 4) return a1 * a2;
+    if (op == 5) return clamp(a1 * a2 * 2.0, 0.0, 1.0);
+    if (op == 6) return clamp(a1 * a2 * 4.0, 0.0, 1.0);
+    if (op == 7) return clamp(a1 + a2, 0.0, 1.0);
+    if (op == 8) return clamp(a1 + a2 - 0.5, 0.0, 1.0);
+    if (op == 10) return clamp(a1 - a2, 0.0, 1.0);
+    return cur;
+}
+bool Compare(int f, float a, float r) {
+    if (f == 1) return false;
+    if (f == 2) return a < r;
+    if (f == 3) return a == r;
+    if (f == 4) return a <= r;
+    if (f == 5) return a > r;
+    if (f == 6) return a != r;
+    if (f == 7) return a >= r;
+    return true;
+}
+void main() {
+    vec2 uv = uPointSprite != 0 ? gl_PointCoord : vTex;
+    vec4 tex = uHasTexture != 0 ? texture(uTex, uv) : vec4(1.0);
+    vec4 diff = vColor;
+    vec3 rgb = Op(uColorOp, Arg(uColorArg1, tex, diff), Arg(uColorArg2, tex, diff), diff).rgb;
+    float a = Op(uAlphaOp, Arg(uAlphaArg1, tex, diff), Arg(uAlphaArg2, tex, diff), diff).a;
+    if (uAlphaTest != 0 && !Compare(uAlphaFunc, floor(a * 255.0 + 0.5), uAlphaRef)) discard;
+    fragColor = vec4(rgb, a);
+}
+)";
+
+float FloatBits(uint32_t v) {
+    float f;
+    std::memcpy(&f, &v, 4);
+    return f;
+}
+uint32_t BitsOf(float f) {
+    uint32_t v;
+    std::memcpy(&v, &f, 4);
+    return v;
+}
+
+Matrix Multiply(const Matrix& a, const Matrix& b) {
+    Matrix r{};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            float s = 0;
+            for (int k = 0; k < 4; ++k) s += a.m[i][k] * b.m[k][j];
+            r.m[i][j] = s;
+        }
+    return r;
+}
+
+GLenum BlendFactor(uint32_t f) {
+    switch (f) {
+    case kBlendZero: return GL_ZERO;
+    case kBlendOne: return GL_ONE;
+    case kBlendSrcColor: return GL_SRC_COLOR;
+    case kBlendInvSrcColor: return GL_ONE_MINUS_SRC_COLOR;
+    case kBlendSrcAlpha: return GL_SRC_ALPHA;
+    case kBlendInvSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
+    case kBlendDestAlpha: return GL_DST_ALPHA;
+    case kBlendInvDestAlpha: return GL_ONE_MINUS_DST_ALPHA;
+    case kBlendDestColor: return GL_DST_COLOR;
+    case kBlendInvDestColor: return GL_ONE_MINUS_DST_COLOR;
+    case kBlendSrcAlphaSat: return GL_SRC_ALPHA_SATURATE;
+    default: return GL_ONE;
+    }
+}
+
+GLenum BlendEquation(uint32_t op) {
+    switch (op) {
+    case kBlendOpSubtract: return GL_FUNC_SUBTRACT;
+    case kBlendOpRevSubtract: return GL_FUNC_REVERSE_SUBTRACT;
+    case kBlendOpMin: return GL_MIN;
+    case kBlendOpMax: return GL_MAX;
+    default: return GL_FUNC_ADD;
+    }
+}
+
+GLenum CompareFunc(uint32_t f) {
+    switch (f) {
+    case kCmpNever: return GL_NEVER;
+    case kCmpLess: return GL_LESS;
+    case kCmpEqual: return GL_EQUAL;
+    case kCmpLessEqual: return GL_LEQUAL;
+    case kCmpGreater: return GL_GREATER;
+    case kCmpNotEqual: return GL_NOTEQUAL;
+    case kCmpGreaterEqual: return GL_GEQUAL;
+    default: return GL_ALWAYS;
+    }
+}
+
+GLint AddressMode(uint32_t a) {
+    switch (a) {
+    case kTaddressClamp: return GL_CLAMP_TO_EDGE;
+    case kTaddressMirror: return GL_MIRRORED_REPEAT;
+    default: return GL_REPEAT;
+    }
+}
+
+bool PrimitiveMode(PrimitiveType type, uint32_t count, GLenum& mode, uint32_t& vertices) {
+    switch (type) {
+    case kPtPointList: mode = GL_POINTS; vertices = count; return true;
+    case kPtLineList: mode = GL_LINES; vertices = count * 2; return true;
+    case kPtLineStrip: mode = GL_LINE_STRIP; vertices = count + 1; return true;
+    case kPtTriangleList: mode = GL_TRIANGLES; vertices = count * 3; return true;
+    case kPtTriangleStrip: mode = GL_TRIANGLE_STRIP; vertices = count + 2; return true;
+    case kPtTriangleFan: mode = GL_TRIANGLE_FAN; vertices = count + 2; return true;
+    default: return false;
+    }
+}
+
+// An op reads the texture through one of the arguments it uses.
+bool OpReadsTexture(uint32_t op, uint32_t arg1, uint32_t arg2) {
+    if (op == kTopDisable) return false;
+    const bool uses1 = op != kTopSelectArg2;
+    const bool uses2 = op != kTopSelectArg1;
+    return (uses1 && (arg1 & kTaSelectMask) == kTaTexture) ||
+           (uses2 && (arg2 & kTaSelectMask) == kTaTexture);
+}
+
+GLuint CompileShader(GLenum type, const char* src) {
+    GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+}  // namespace
+
+// ---- Creation and destruction --------------------------------------------------------------
+
+Result GlDevice::Create(SDL_Window* window, const PresentParameters& params, const Caps& caps,
+                        GlDevice** out) {
+    auto* d = new GlDevice();
+    d->params_ = params;
+    d->caps_ = caps;
+    if (!d->InitGl(window)) {
+        d->destroying_ = true;
+        delete d;
+        return kErrNotAvailable;
+    }
+    *out = d;
+    return kOk;
+}
+
+bool GlDevice::InitGl(SDL_Window* window) {
+    window_ = window;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    context_ = SDL_GL_CreateContext(window);
+    if (!context_) return false;
+    if (SDL_GL_MakeCurrent(window, context_) != 0 || epoxy_gl_version() < 33) return false;
+
+    GLuint vs = CompileShader(GL_VERTEX_SHADER, kVertexShader);
+    GLuint fs = CompileShader(GL_FRAGMENT_SHADER, kFragmentShader);
+    if (!vs || !fs) return false;
+    program_ = glCreateProgram();
+    glAttachShader(program_, vs);
+    glAttachShader(program_, fs);
+    glLinkProgram(program_);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint linked = 0;
+    glGetProgramiv(program_, GL_LINK_STATUS, &linked);
+    if (!linked) return false;
+    glUseProgram(program_);
+    auto loc = [&](const char* n) { return glGetUniformLocation(program_, n); };
+    u_ = Uniforms{loc("uPreTransformed"), loc("uWvp"), loc("uViewport"), loc("uPointRange"),
+                  loc("uPointSprite"), loc("uColorOp"), loc("uColorArg1"), loc("uColorArg2"),
+                  loc("uAlphaOp"), loc("uAlphaArg1"), loc("uAlphaArg2"), loc("uHasTexture"),
+                  loc("uTex"), loc("uTFactor"), loc("uAlphaTest"), loc("uAlphaFunc"),
+                  loc("uAlphaRef")};
+    glUniform1i(u_.sampler, 0);
+
+    glGenVertexArrays(1, &vao_);
+    glBindVertexArray(vao_);
+    glGenBuffers(1, &upVbo_);
+    glGenBuffers(1, &upIbo_);
+    glGenFramebuffers(1, &drawFbo_);
+    glGenFramebuffers(1, &readFbo_);
+    glEnable(GL_PROGRAM_POINT_SIZE);
+    // Targets are stored top row first, so the lowest window row is the top of a point.
+    glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, GL_LOWER_LEFT);
+    glFrontFace(GL_CCW);
+
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &glMaxTextureSize_);
+    caps_.maxTextureWidth = std::min<uint32_t>(caps_.maxTextureWidth, uint32_t(glMaxTextureSize_));
+    caps_.maxTextureHeight = std::min<uint32_t>(caps_.maxTextureHeight, uint32_t(glMaxTextureSize_));
+    GLfloat pointRange[2] = {1, 64};
+    glGetFloatv(GL_POINT_SIZE_RANGE, pointRange);
+    caps_.maxPointSize = std::min(caps_.maxPointSize, pointRange[1]);
+
+    backBuffer_ = new GlSurface(this, GlSurface::Kind::BackBuffer, nullptr);
+    autoDepth_ = new GlSurface(this, GlSurface::Kind::AutoDepth, nullptr);
+    if (!BuildBackBuffer()) return false;
+    SetDefaultStates();
+    return true;
+}
+
+bool GlDevice::BuildBackBuffer() {
+    if (params_.backBufferWidth == 0 || params_.backBufferHeight == 0) {
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(window_, &w, &h);
+        params_.backBufferWidth = uint32_t(std::max(w, 1));
+        params_.backBufferHeight = uint32_t(std::max(h, 1));
+    }
+    if (params_.backBufferFormat != kFmtA8R8G8B8) params_.backBufferFormat = kFmtX8R8G8B8;
+    params_.backBufferCount = 1;
+    const GLsizei w = GLsizei(params_.backBufferWidth), h = GLsizei(params_.backBufferHeight);
+    if (uint32_t(w) > uint32_t(glMaxTextureSize_) || uint32_t(h) > uint32_t(glMaxTextureSize_))
+        return false;
+    glDeleteTextures(1, &backTex_);
+    glDeleteRenderbuffers(1, &backDepth_);
+    backTex_ = backDepth_ = 0;
+    while (glGetError() != GL_NO_ERROR) {}
+    glGenTextures(1, &backTex_);
+    glBindTexture(GL_TEXTURE_2D, backTex_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, params_.backBufferFormat == kFmtA8R8G8B8 ? GL_RGBA8 : GL_RGB8,
+                 w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    backBuffer_->SetImplicit(backTex_, SurfaceDesc{params_.backBufferFormat, kUsageRenderTarget,
+                                                   kPoolDefault, uint32_t(w), uint32_t(h)});
+    if (params_.enableAutoDepthStencil) {
+        glGenRenderbuffers(1, &backDepth_);
+        glBindRenderbuffer(GL_RENDERBUFFER, backDepth_);
+        glRenderbufferStorage(GL_RENDERBUFFER,
+                              params_.autoDepthStencilFormat == kFmtD24S8 ? GL_DEPTH24_STENCIL8
+                                                                          : GL_DEPTH_COMPONENT24,
+                              w, h);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    }
+    autoDepth_->SetImplicit(backDepth_, SurfaceDesc{params_.autoDepthStencilFormat,
+                                                    kUsageDepthStencil, kPoolDefault, uint32_t(w),
+                                                    uint32_t(h)});
+    if (glGetError() != GL_NO_ERROR) return false;
+    // A new back buffer starts black, with depth at the far plane.
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFbo_);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, backTex_, 0);
+    glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, backDepth_);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClearDepth(1.0);
+    glClear(GL_COLOR_BUFFER_BIT | (backDepth_ ? GL_DEPTH_BUFFER_BIT : 0));
+    targetDirty_ = true;
+    SDL_GL_SetSwapInterval(params_.presentationInterval == kPresentIntervalImmediate ? 0 : 1);
+    return true;
+}
+
+void GlDevice::SetDefaultStates() {
+    rs_.fill(0);
+    rs_[kRsZEnable] = params_.enableAutoDepthStencil ? 1 : 0;
+    rs_[kRsFillMode] = 3;
+    rs_[kRsShadeMode] = 2;
+    rs_[kRsZWriteEnable] = 1;
+    rs_[kRsLastPixel] = 1;
+    rs_[kRsSrcBlend] = kBlendOne;
+    rs_[kRsDestBlend] = kBlendZero;
+    rs_[kRsCullMode] = kCullCcw;
+    rs_[kRsZFunc] = kCmpLessEqual;
+    rs_[kRsAlphaFunc] = kCmpAlways;
+    rs_[kRsTextureFactor] = 0xFFFFFFFFu;
+    rs_[kRsLighting] = 1;
+    rs_[kRsPointSize] = BitsOf(1.0f);
+    rs_[kRsPointSizeMin] = BitsOf(1.0f);
+    rs_[kRsPointSizeMax] = BitsOf(64.0f);
+    rs_[kRsColorWriteEnable] = 0xF;
+    rs_[kRsBlendOp] = kBlendOpAdd;
+    for (uint32_t s = 0; s < kStageCount; ++s) {
+        auto& t = tss_[s];
+        t.fill(0);
+        t[kTssColorOp] = s == 0 ? kTopModulate : kTopDisable;
+        t[kTssColorArg1] = kTaTexture;
+        t[kTssColorArg2] = kTaCurrent;
+        t[kTssAlphaOp] = s == 0 ? kTopSelectArg1 : kTopDisable;
+        t[kTssAlphaArg1] = kTaTexture;
+        t[kTssAlphaArg2] = kTaCurrent;
+        t[kTssTexCoordIndex] = s;
+        t[kTssAddressU] = t[kTssAddressV] = t[kTssAddressW] = kTaddressWrap;
+        t[kTssMagFilter] = t[kTssMinFilter] = kTexfPoint;
+        t[kTssMipFilter] = kTexfNone;
+    }
+    textures_.fill(nullptr);
+    streams_.fill(Stream{});
+    indices_ = nullptr;
+    baseVertex_ = 0;
+    fvf_ = 0;
+    world_ = view_ = proj_ = Matrix::Identity();
+    target_ = backBuffer_;
+    depth_ = params_.enableAutoDepthStencil ? autoDepth_ : nullptr;
+    viewport_ = Viewport{0, 0, params_.backBufferWidth, params_.backBufferHeight, 0.0f, 1.0f};
+    targetDirty_ = true;
+    inScene_ = false;
+}
+
+GlDevice::~GlDevice() {
+    if (context_) {
+        MakeCurrent();
+        glDeleteProgram(program_);
+        glDeleteVertexArrays(1, &vao_);
+        glDeleteBuffers(1, &upVbo_);
+        glDeleteBuffers(1, &upIbo_);
+        glDeleteFramebuffers(1, &drawFbo_);
+        glDeleteFramebuffers(1, &readFbo_);
+        glDeleteTextures(1, &backTex_);
+        glDeleteRenderbuffers(1, &backDepth_);
+        if (SDL_GL_GetCurrentContext() == context_) SDL_GL_MakeCurrent(window_, nullptr);
+        SDL_GL_DeleteContext(context_);
+    }
+    delete backBuffer_;
+    delete autoDepth_;
+}
+
+uint32_t GlDevice::Release() {
+    if (--refs_ != 0) return refs_;
+    destroying_ = true;
+    delete this;
+    return 0;
+}
+
+void GlDevice::MakeCurrent() {
+    if (SDL_GL_GetCurrentContext() != context_) SDL_GL_MakeCurrent(window_, context_);
+}
+
+void GlDevice::ResourceDestroyed(const void* p, uint32_t pool) {
+    if (live_[pool < 3 ? pool : 2] > 0) --live_[pool < 3 ? pool : 2];
+    for (auto& t : textures_)
+        if (t == p) t = nullptr;
+    for (auto& s : streams_)
+        if (s.buffer == p) s = Stream{};
+    if (indices_ == p) indices_ = nullptr;
+    // The device holds no reference on its targets, so a target released while set falls back
+    // to the back buffer rather than leave a dangling attachment.
+    if (target_ && (target_ == p || target_->container() == p)) {
+        target_ = backBuffer_;
+        viewport_ = Viewport{0, 0, params_.backBufferWidth, params_.backBufferHeight, 0, 1};
+        targetDirty_ = true;
+    }
+    if (depth_ == p) {
+        depth_ = nullptr;
+        targetDirty_ = true;
+    }
+}
+
+uint32_t GlDevice::LiveResourceCount(uint32_t pool) const { return pool < 3 ? live_[pool] : 0; }
+
+// ---- Test support --------------------------------------------------------------------------
+
+Result GlDevice::Log(Call call, Result result, uint32_t a, uint32_t b, uint32_t c, uint32_t d,
+                     const void* object) {
+    if (logEnabled_) log_.push_back(CallRecord{call, a, b, c, d, object, result});
+    return result;
+}
+
+void GlDevice::InjectDeviceLost(uint32_t lostPolls) {
+    lost_ = true;
+    lostPolls_ = lostPolls;
+}
+
+void GlDevice::InjectCreateFailure(Result result, uint32_t count) {
+    createFailure_ = result;
+    createFailures_ = count;
+}
+
+Result GlDevice::CheckCreate(Call call, uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+    if (createFailures_ > 0 && Failed(createFailure_)) {
+        --createFailures_;
+        return Log(call, createFailure_, a, b, c, d);
+    }
+    return kOk;
+}
+
+// ---- Frame and device control --------------------------------------------------------------
+
+Result GlDevice::TestCooperativeLevel() {
+    Result r = kOk;
+    if (lost_) {
+        if (lostPolls_ > 0) {
+            --lostPolls_;
+            r = kErrDeviceLost;
+        } else {
+            r = kErrDeviceNotReset;
+        }
+    }
+    return Log(Call::TestCooperativeLevel, r);
+}
+
+Result GlDevice::Reset(const PresentParameters& params) {
+    if (Failed(resetFailure_)) {
+        const Result r = resetFailure_;
+        resetFailure_ = kOk;
+        return Log(Call::Reset, r);
+    }
+    if (lost_ && lostPolls_ > 0) return Log(Call::Reset, kErrDeviceLost);
+    if (live_[kPoolDefault] > 0) return Log(Call::Reset, kErrInvalidCall);
+    MakeCurrent();
+    const PresentParameters old = params_;
+    params_ = params;
+    if (!params_.deviceWindow) params_.deviceWindow = old.deviceWindow;
+    if (!BuildBackBuffer()) {
+        params_ = old;
+        BuildBackBuffer();
+        SetDefaultStates();
+        return Log(Call::Reset, kErrOutOfVideoMemory);
+    }
+    SetDefaultStates();
+    lost_ = false;
+    lostPolls_ = 0;
+    return Log(Call::Reset, kOk, params_.backBufferWidth, params_.backBufferHeight);
+}
+
+Result GlDevice::BeginScene() {
+    if (inScene_) return Log(Call::BeginScene, kErrInvalidCall);
+    inScene_ = true;
+    return Log(Call::BeginScene, kOk);
+}
+
+Result GlDevice::EndScene() {
+    if (!inScene_) return Log(Call::EndScene, kErrInvalidCall);
+    inScene_ = false;
+    return Log(Call::EndScene, kOk);
+}
+
+void GlDevice::BindTargetFramebuffer() {
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFbo_);
+    if (!targetDirty_) return;
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                           target_->glName(), 0);
+    const GLuint depth = depth_ ? depth_->glName() : 0;
+    const bool stencil = depth_ && depth_->GetDesc().format == kFmtD24S8;
+    glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+    glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER,
+                              stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+                              GL_RENDERBUFFER, depth);
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    targetDirty_ = false;
+}
+
+Result GlDevice::Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, uint32_t color,
+                       float z, uint32_t stencil) {
+    const bool hasDepth = depth_ && depth_->glName() != 0;
+    if ((flags & (kClearZBuffer | kClearStencil)) && !hasDepth)
+        return Log(Call::Clear, kErrInvalidCall, rectCount, flags, color);
+    if (lost_) return Log(Call::Clear, kOk, rectCount, flags, color);
+    MakeCurrent();
+    BindTargetFramebuffer();
+    GLbitfield bits = 0;
+    if (flags & kClearTarget) bits |= GL_COLOR_BUFFER_BIT;
+    if (flags & kClearZBuffer) bits |= GL_DEPTH_BUFFER_BIT;
+    if ((flags & kClearStencil) && depth_->GetDesc().format == kFmtD24S8) bits |= GL_STENCIL_BUFFER_BIT;
+    // A clear ignores the write masks and blending, and stays inside the viewport.
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xFF);
+    glClearColor(float((color >> 16) & 0xFF) / 255.0f, float((color >> 8) & 0xFF) / 255.0f,
+                 float(color & 0xFF) / 255.0f, float(color >> 24) / 255.0f);
+    glClearDepth(std::clamp(z, 0.0f, 1.0f));
+    glClearStencil(GLint(stencil));
+    glEnable(GL_SCISSOR_TEST);
+    const Rect vp{int32_t(viewport_.x), int32_t(viewport_.y), int32_t(viewport_.x + viewport_.width),
+                  int32_t(viewport_.y + viewport_.height)};
+    auto clearRect = [&](const Rect& r) {
+        const int32_t l = std::max(r.left, vp.left), t = std::max(r.top, vp.top);
+        const int32_t rr = std::min(r.right, vp.right), b = std::min(r.bottom, vp.bottom);
+        if (l >= rr || t >= b) return;
+        glScissor(l, t, rr - l, b - t);  // rows are stored top first: no flip
+        glClear(bits);
+    };
+    if (rectCount == 0 || !rects) {
+        clearRect(vp);
+    } else {
+        for (uint32_t i = 0; i < rectCount; ++i) clearRect(rects[i]);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    ++counters_.clears;
+    return Log(Call::Clear, kOk, rectCount, flags, color);
+}
+
+Result GlDevice::Present() {
+    if (lost_) return Log(Call::Present, kErrDeviceLost);
+    MakeCurrent();
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(window_, &dw, &dh);
+    const int bw = int(params_.backBufferWidth), bh = int(params_.backBufferHeight);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDrawBuffer(GL_BACK);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    if (dw > 0 && dh > 0 && backBuffer_->AttachForRead()) {
+        // Keep the frame's aspect: scale to fit and centre, black bars elsewhere.
+        const double scale = std::min(double(dw) / bw, double(dh) / bh);
+        const int w = std::max(1, int(std::lround(bw * scale)));
+        const int h = std::max(1, int(std::lround(bh * scale)));
+        const int x0 = (dw - w) / 2, y0 = (dh - h) / 2;
+        // The back buffer holds its top row first; the window's framebuffer is bottom-up.
+        glBlitFramebuffer(0, 0, bw, bh, x0, y0 + h, x0 + w, y0, GL_COLOR_BUFFER_BIT,
+                          (w == bw && h == bh) ? GL_NEAREST : GL_LINEAR);
+        GlSurface::DetachForRead();
+    }
+    SDL_GL_SwapWindow(window_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFbo_);
+    ++counters_.presents;
+    return Log(Call::Present, kOk);
+}
+
+Result GlDevice::GetBackBuffer(Surface** out) {
+    if (!out) return kErrInvalidCall;
+    backBuffer_->AddRef();
+    *out = backBuffer_;
+    return kOk;
+}
+
+// ---- Resources -----------------------------------------------------------------------------
+
+Result GlDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
+                               Format format, uint32_t pool, Texture** out) {
+    if (!out) return kErrInvalidCall;
+    *out = nullptr;
+    const Result injected = CheckCreate(Call::CreateTexture, width, height, usage, pool);
+    if (Failed(injected)) return injected;
+    const bool rt = (usage & kUsageRenderTarget) != 0;
+    if (width == 0 || height == 0 || width > caps_.maxTextureWidth ||
+        height > caps_.maxTextureHeight || levels > 1 ||
+        (format != kFmtA8R8G8B8 && format != kFmtX8R8G8B8) ||
+        (rt && pool != kPoolDefault) || (pool != kPoolDefault && pool != kPoolManaged) ||
+        (pool == kPoolDefault && !rt))
+        return Log(Call::CreateTexture, kErrInvalidCall, width, height, usage, pool);
+    GlTexture* t = nullptr;
+    const Result r = GlTexture::Create(this, width, height, usage, format, pool, &t);
+    if (Failed(r)) return Log(Call::CreateTexture, r, width, height, usage, pool);
+    *out = t;
+    return Log(Call::CreateTexture, kOk, width, height, usage, pool, t);
+}
+
+Result GlDevice::CreateDepthStencilSurface(uint32_t width, uint32_t height, Format format,
+                                           uint32_t multiSample, Surface** out) {
+    if (!out) return kErrInvalidCall;
+    *out = nullptr;
+    const Result injected = CheckCreate(Call::CreateDepthStencilSurface, width, height, format, 0);
+    if (Failed(injected)) return injected;
+    if (width == 0 || height == 0 || width > uint32_t(glMaxTextureSize_) ||
+        height > uint32_t(glMaxTextureSize_) || multiSample != kMultiSampleNone ||
+        (format != kFmtD16 && format != kFmtD24S8 && format != kFmtD24X8))
+        return Log(Call::CreateDepthStencilSurface, kErrInvalidCall, width, height, format);
+    GlSurface* s = GlSurface::CreateDepth(this, width, height, format);
+    if (!s) return Log(Call::CreateDepthStencilSurface, kErrOutOfVideoMemory, width, height, format);
+    *out = s;
+    return Log(Call::CreateDepthStencilSurface, kOk, width, height, format, 0, s);
+}
+
+Result GlDevice::CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, uint32_t pool,
+                                    VertexBuffer** out) {
+    if (!out) return kErrInvalidCall;
+    *out = nullptr;
+    const Result injected = CheckCreate(Call::CreateVertexBuffer, length, usage, fvf, pool);
+    if (Failed(injected)) return injected;
+    if (length == 0 || pool > kPoolSystemMem)
+        return Log(Call::CreateVertexBuffer, kErrInvalidCall, length, usage, fvf, pool);
+    auto* b = new GlVertexBuffer(this, pool, length, fvf);
+    *out = b;
+    return Log(Call::CreateVertexBuffer, kOk, length, usage, fvf, pool, b);
+}
+
+Result GlDevice::CreateIndexBuffer(uint32_t length, uint32_t usage, Format format, uint32_t pool,
+                                   IndexBuffer** out) {
+    if (!out) return kErrInvalidCall;
+    *out = nullptr;
+    const Result injected = CheckCreate(Call::CreateIndexBuffer, length, usage, format, pool);
+    if (Failed(injected)) return injected;
+    if (length == 0 || pool > kPoolSystemMem || (format != kFmtIndex16 && format != kFmtIndex32))
+        return Log(Call::CreateIndexBuffer, kErrInvalidCall, length, usage, format, pool);
+    auto* b = new GlIndexBuffer(this, pool, length, format);
+    *out = b;
+    return Log(Call::CreateIndexBuffer, kOk, length, usage, format, pool, b);
+}
+
+// ---- States --------------------------------------------------------------------------------
+
+Result GlDevice::SetRenderState(uint32_t state, uint32_t value) {
+    if (state >= kRenderStateCount) return Log(Call::SetRenderState, kErrInvalidCall, state, value);
+    rs_[state] = value;
+    ++counters_.stateChanges;
+    return Log(Call::SetRenderState, kOk, state, value);
+}
+
+Result GlDevice::GetRenderState(uint32_t state, uint32_t* value) {
+    if (state >= kRenderStateCount || !value) return kErrInvalidCall;
+    *value = rs_[state];
+    return kOk;
+}
+
+Result GlDevice::SetTextureStageState(uint32_t stage, uint32_t type, uint32_t value) {
+    if (stage >= kStageCount || type >= kStageStateCount)
+        return Log(Call::SetTextureStageState, kErrInvalidCall, stage, type, value);
+    tss_[stage][type] = value;
+    ++counters_.stateChanges;
+    return Log(Call::SetTextureStageState, kOk, stage, type, value);
+}
+
+Result GlDevice::GetTextureStageState(uint32_t stage, uint32_t type, uint32_t* value) {
+    if (stage >= kStageCount || type >= kStageStateCount || !value) return kErrInvalidCall;
+    *value = tss_[stage][type];
+    return kOk;
+}
+
+Result GlDevice::SetTexture(uint32_t stage, Texture* texture) {
+    if (stage >= kStageCount) return Log(Call::SetTexture, kErrInvalidCall, stage);
+    auto* t = static_cast<GlTexture*>(texture);
+    if (t && t->GetDevice() != this) return Log(Call::SetTexture, kErrInvalidCall, stage, 0, 0, 0, t);
+    textures_[stage] = t;
+    ++counters_.textureBinds;
+    return Log(Call::SetTexture, kOk, stage, 0, 0, 0, t);
+}
+
+Result GlDevice::GetTexture(uint32_t stage, Texture** out) {
+    if (stage >= kStageCount || !out) return kErrInvalidCall;
+    *out = textures_[stage];
+    if (*out) (*out)->AddRef();
+    return kOk;
+}
+
+Result GlDevice::SetTransform(uint32_t type, const Matrix* matrix) {
+    Matrix* slot = type == kTsWorld ? &world_ : type == kTsView ? &view_
+                 : type == kTsProjection ? &proj_ : nullptr;
+    if (!slot || !matrix) return Log(Call::SetTransform, kErrInvalidCall, type);
+    *slot = *matrix;
+    ++counters_.stateChanges;
+    return Log(Call::SetTransform, kOk, type);
+}
+
+Result GlDevice::GetTransform(uint32_t type, Matrix* out) {
+    const Matrix* slot = type == kTsWorld ? &world_ : type == kTsView ? &view_
+                       : type == kTsProjection ? &proj_ : nullptr;
+    if (!slot || !out) return kErrInvalidCall;
+    *out = *slot;
+    return kOk;
+}
+
+Result GlDevice::SetViewport(const Viewport& v) {
+    const SurfaceDesc d = target_->GetDesc();
+    if (v.width == 0 || v.height == 0 || v.x + v.width > d.width || v.y + v.height > d.height ||
+        v.minZ < 0 || v.maxZ > 1 || v.minZ > v.maxZ)
+        return Log(Call::SetViewport, kErrInvalidCall, v.x, v.y, v.width, v.height);
+    viewport_ = v;
+    ++counters_.stateChanges;
+    return Log(Call::SetViewport, kOk, v.x, v.y, v.width, v.height);
+}
+
+Result GlDevice::GetViewport(Viewport* out) {
+    if (!out) return kErrInvalidCall;
+    *out = viewport_;
+    return kOk;
+}
+
+Result GlDevice::SetVertexShader(uint32_t fvf) {
+    fvf_ = fvf;
+    ++counters_.stateChanges;
+    return Log(Call::SetVertexShader, kOk, fvf);
+}
+
+Result GlDevice::GetVertexShader(uint32_t* out) {
+    if (!out) return kErrInvalidCall;
+    *out = fvf_;
+    return kOk;
+}
+
+Result GlDevice::SetStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t stride) {
+    if (stream >= streams_.size()) return Log(Call::SetStreamSource, kErrInvalidCall, stream);
+    auto* b = static_cast<GlVertexBuffer*>(buffer);
+    streams_[stream] = Stream{b, b ? stride : 0};
+    ++counters_.stateChanges;
+    return Log(Call::SetStreamSource, kOk, stream, stride, 0, 0, b);
+}
+
+Result GlDevice::GetStreamSource(uint32_t stream, VertexBuffer** out, uint32_t* stride) {
+    if (stream >= streams_.size() || !out || !stride) return kErrInvalidCall;
+    *out = streams_[stream].buffer;
+    *stride = streams_[stream].stride;
+    if (*out) (*out)->AddRef();
+    return kOk;
+}
+
+Result GlDevice::SetIndices(IndexBuffer* buffer, uint32_t baseVertexIndex) {
+    indices_ = static_cast<GlIndexBuffer*>(buffer);
+    baseVertex_ = baseVertexIndex;
+    ++counters_.stateChanges;
+    return Log(Call::SetIndices, kOk, baseVertexIndex, 0, 0, 0, buffer);
+}
+
+Result GlDevice::GetIndices(IndexBuffer** out, uint32_t* baseVertexIndex) {
+    if (!out || !baseVertexIndex) return kErrInvalidCall;
+    *out = indices_;
+    *baseVertexIndex = baseVertex_;
+    if (*out) (*out)->AddRef();
+    return kOk;
+}
+
+// ---- Render targets ------------------------------------------------------------------------
+
+Result GlDevice::SetRenderTarget(Surface* target, Surface* depth) {
+    auto* t = target ? static_cast<GlSurface*>(target) : target_;
+    auto* d = static_cast<GlSurface*>(depth);
+    const bool targetOk = t->GetDevice() == this &&
+        (t->kind() == GlSurface::Kind::BackBuffer ||
+         (t->kind() == GlSurface::Kind::TextureLevel &&
+          (t->GetDesc().usage & kUsageRenderTarget)));
+    const bool depthOk = !d || (d->GetDevice() == this && d->IsDepth() && d->glName() != 0 &&
+                                d->GetDesc().width >= t->GetDesc().width &&
+                                d->GetDesc().height >= t->GetDesc().height);
+    if (!targetOk || !depthOk) return Log(Call::SetRenderTarget, kErrInvalidCall, 0, 0, 0, 0, t);
+    target_ = t;
+    depth_ = d;
+    const SurfaceDesc desc = t->GetDesc();
+    viewport_ = Viewport{0, 0, desc.width, desc.height, 0.0f, 1.0f};
+    targetDirty_ = true;
+    ++counters_.renderTargetChanges;
+    return Log(Call::SetRenderTarget, kOk, desc.width, desc.height, 0, 0, t);
+}
+
+Result GlDevice::GetRenderTarget(Surface** out) {
+    if (!out) return kErrInvalidCall;
+    target_->AddRef();
+    *out = target_;
+    return kOk;
+}
+
+Result GlDevice::GetDepthStencilSurface(Surface** out) {
+    if (!out) return kErrInvalidCall;
+    *out = depth_;
+    if (!depth_) return kErrNotFound;
+    depth_->AddRef();
+    return kOk;
+}
+
+Result GlDevice::CopyRects(Surface* source, const Rect* rects, uint32_t count, Surface* dest,
+                           const Point* points) {
+    auto* src = static_cast<GlSurface*>(source);
+    auto* dst = static_cast<GlSurface*>(dest);
+    if (!src || !dst || src == dst || !src->IsColor() || !dst->IsColor() ||
+        src->GetDevice() != this || dst->GetDevice() != this)
+        return Log(Call::CopyRects, kErrInvalidCall, count);
+    const SurfaceDesc sd = src->GetDesc(), dd = dst->GetDesc();
+    const bool dstGpuOnly = !dst->IsManaged();
+    if (dstGpuOnly && dst->kind() != GlSurface::Kind::TextureLevel)
+        return Log(Call::CopyRects, kErrInvalidCall, count);  // the back buffer is drawn, not copied to
+    Rect whole{0, 0, int32_t(sd.width), int32_t(sd.height)};
+    if (!rects || count == 0) {
+        rects = &whole;
+        count = 1;
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        const Rect& r = rects[i];
+        const Point p = points ? points[i] : Point{r.left, r.top};
+        if (r.left < 0 || r.top < 0 || r.left >= r.right || r.top >= r.bottom ||
+            r.right > int32_t(sd.width) || r.bottom > int32_t(sd.height) || p.x < 0 || p.y < 0 ||
+            p.x + (r.right - r.left) > int32_t(dd.width) ||
+            p.y + (r.bottom - r.top) > int32_t(dd.height))
+            return Log(Call::CopyRects, kErrInvalidCall, count);
+    }
+    MakeCurrent();
+    for (uint32_t i = 0; i < count; ++i) {
+        const Rect& r = rects[i];
+        const Point p = points ? points[i] : Point{r.left, r.top};
+        const int32_t w = r.right - r.left, h = r.bottom - r.top;
+        const Rect dr{p.x, p.y, p.x + w, p.y + h};
+        if (src->IsManaged()) {
+            auto& sc = src->container()->cpu();
+            const uint8_t* from = sc.data() + (size_t(r.top) * sd.width + size_t(r.left)) * 4;
+            if (!dstGpuOnly) {
+                auto& dc = dst->container()->cpu();
+                for (int32_t y = 0; y < h; ++y)
+                    std::memcpy(dc.data() + (size_t(p.y + y) * dd.width + size_t(p.x)) * 4,
+                                from + size_t(y) * sd.width * 4, size_t(w) * 4);
+                dst->container()->Upload(dr);
+            } else {
+                glBindTexture(GL_TEXTURE_2D, dst->glName());
+                glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(sd.width));
+                glTexSubImage2D(GL_TEXTURE_2D, 0, p.x, p.y, w, h, GL_BGRA, GL_UNSIGNED_BYTE, from);
+                glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+                CountUpload(uint64_t(w) * uint64_t(h) * 4);
+            }
+        } else {
+            if (!src->AttachForRead()) {
+                GlSurface::DetachForRead();
+                return Log(Call::CopyRects, kErrInvalidCall, count);
+            }
+            if (!dstGpuOnly) {
+                // Into a managed texture: the CPU copy is what locks and pixel reads see.
+                auto& dc = dst->container()->cpu();
+                glPixelStorei(GL_PACK_ALIGNMENT, 4);
+                glPixelStorei(GL_PACK_ROW_LENGTH, GLint(dd.width));
+                glReadPixels(r.left, r.top, w, h, GL_BGRA, GL_UNSIGNED_BYTE,
+                             dc.data() + (size_t(p.y) * dd.width + size_t(p.x)) * 4);
+                glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+                glBindTexture(GL_TEXTURE_2D, dst->glName());
+                glCopyTexSubImage2D(GL_TEXTURE_2D, 0, p.x, p.y, r.left, r.top, w, h);
+            } else {
+                glBindTexture(GL_TEXTURE_2D, dst->glName());
+                glCopyTexSubImage2D(GL_TEXTURE_2D, 0, p.x, p.y, r.left, r.top, w, h);
+            }
+            GlSurface::DetachForRead();
+        }
+    }
+    return Log(Call::CopyRects, kOk, count, 0, 0, 0, dst);
+}
+
+// ---- Drawing -------------------------------------------------------------------------------
+
+void GlDevice::ApplyPipeline(const FvfLayout& layout, bool points) {
+    BindTargetFramebuffer();
+    glViewport(GLint(viewport_.x), GLint(viewport_.y), GLsizei(viewport_.width),
+               GLsizei(viewport_.height));
+    if (layout.preTransformed) glDepthRange(0.0, 1.0);
+    else glDepthRange(viewport_.minZ, viewport_.maxZ);
+
+    if (rs_[kRsAlphaBlendEnable]) {
+        glEnable(GL_BLEND);
+        uint32_t s = rs_[kRsSrcBlend], d = rs_[kRsDestBlend];
+        if (s == kBlendBothSrcAlpha) { s = kBlendSrcAlpha; d = kBlendInvSrcAlpha; }
+        if (s == kBlendBothInvSrcAlpha) { s = kBlendInvSrcAlpha; d = kBlendSrcAlpha; }
+        glBlendFunc(BlendFactor(s), BlendFactor(d));  // one pair for colour and alpha
+        glBlendEquation(BlendEquation(rs_[kRsBlendOp]));
+    } else {
+        glDisable(GL_BLEND);
+    }
+    const bool hasDepth = depth_ && depth_->glName() != 0;
+    if (hasDepth && rs_[kRsZEnable]) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(CompareFunc(rs_[kRsZFunc]));
+        glDepthMask(rs_[kRsZWriteEnable] ? GL_TRUE : GL_FALSE);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
+    // Render targets are stored top row first, so screen-clockwise triangles are counter-clockwise
+    // to GL: the front faces of GL_CCW are the renderer's clockwise ones.
+    const uint32_t cull = rs_[kRsCullMode];
+    if (cull == kCullCw || cull == kCullCcw) {
+        glEnable(GL_CULL_FACE);
+        glCullFace(cull == kCullCcw ? GL_BACK : GL_FRONT);
+    } else {
+        glDisable(GL_CULL_FACE);
+    }
+    const uint32_t cw = rs_[kRsColorWriteEnable];
+    glColorMask((cw & 1) != 0, (cw & 2) != 0, (cw & 4) != 0, (cw & 8) != 0);
+
+    // Stage 0.
+    GlTexture* tex = textures_[0];
+    const auto& st = tss_[0];
+    uint32_t colorOp = st[kTssColorOp], colorArg1 = st[kTssColorArg1], colorArg2 = st[kTssColorArg2];
+    uint32_t alphaOp = st[kTssAlphaOp], alphaArg1 = st[kTssAlphaArg1], alphaArg2 = st[kTssAlphaArg2];
+    if (!tex) {
+        // A stage whose arguments take a missing texture passes the vertex colour.
+        if (OpReadsTexture(colorOp, colorArg1, colorArg2)) { colorOp = kTopSelectArg1; colorArg1 = kTaDiffuse; }
+        if (OpReadsTexture(alphaOp, alphaArg1, alphaArg2)) { alphaOp = kTopSelectArg1; alphaArg1 = kTaDiffuse; }
+    }
+    if (colorOp == kTopDisable) alphaOp = kTopDisable;
+    glUniform1i(u_.colorOp, GLint(colorOp));
+    glUniform1i(u_.colorArg1, GLint(colorArg1));
+    glUniform1i(u_.colorArg2, GLint(colorArg2));
+    glUniform1i(u_.alphaOp, GLint(alphaOp));
+    glUniform1i(u_.alphaArg1, GLint(alphaArg1));
+    glUniform1i(u_.alphaArg2, GLint(alphaArg2));
+    glUniform1i(u_.hasTexture, tex ? 1 : 0);
+    const uint32_t tf = rs_[kRsTextureFactor];
+    glUniform4f(u_.tfactor, float((tf >> 16) & 0xFF) / 255.0f, float((tf >> 8) & 0xFF) / 255.0f,
+                float(tf & 0xFF) / 255.0f, float(tf >> 24) / 255.0f);
+    glUniform1i(u_.alphaTest, rs_[kRsAlphaTestEnable] ? 1 : 0);
+    glUniform1i(u_.alphaFunc, GLint(rs_[kRsAlphaFunc]));
+    glUniform1f(u_.alphaRef, float(rs_[kRsAlphaRef] & 0xFF));
+    glUniform1i(u_.pointSprite, points && rs_[kRsPointSpriteEnable] ? 1 : 0);
+    glUniform2f(u_.pointRange, std::max(FloatBits(rs_[kRsPointSizeMin]), 1.0f),
+                std::max(FloatBits(rs_[kRsPointSizeMax]), 1.0f));
+    glUniform1i(u_.preTransformed, layout.preTransformed ? 1 : 0);
+    glUniform4f(u_.viewport, float(viewport_.x), float(viewport_.y), float(viewport_.width),
+                float(viewport_.height));
+    if (!layout.preTransformed) {
+        const Matrix wvp = Multiply(Multiply(world_, view_), proj_);
+        // Row-vector matrices given column-major are the transposes GL's column vectors need.
+        glUniformMatrix4fv(u_.wvp, 1, GL_FALSE, &wvp.m[0][0]);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, tex ? tex->glName() : 0);
+    if (tex) {
+        const uint32_t wu = st[kTssAddressU], wv = st[kTssAddressV];
+        const uint32_t mag = st[kTssMagFilter], min = st[kTssMinFilter];
+        if (tex->appliedWrapU != wu) { glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, AddressMode(wu)); tex->appliedWrapU = wu; }
+        if (tex->appliedWrapV != wv) { glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, AddressMode(wv)); tex->appliedWrapV = wv; }
+        // One level only: the mip filter has nothing to choose from.
+        if (tex->appliedMag != mag) { glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag == kTexfPoint ? GL_NEAREST : GL_LINEAR); tex->appliedMag = mag; }
+        if (tex->appliedMin != min) { glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min == kTexfPoint ? GL_NEAREST : GL_LINEAR); tex->appliedMin = min; }
+    }
+}
+
+void GlDevice::SetAttribPointers(const FvfLayout& l, uint32_t stride, uintptr_t base) {
+    auto at = [&](int32_t off) { return reinterpret_cast<const void*>(base + uintptr_t(off)); };
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, l.preTransformed ? 4 : 3, GL_FLOAT, GL_FALSE, GLsizei(stride), at(0));
+    if (l.diffuse >= 0) {
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, GLsizei(stride), at(l.diffuse));
+    } else {
+        glDisableVertexAttribArray(1);
+        glVertexAttrib4f(1, 1, 1, 1, 1);  // no diffuse colour: white
+    }
+    if (l.texcoord >= 0) {
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, GLint(l.texcoordComponents), GL_FLOAT, GL_FALSE, GLsizei(stride),
+                              at(l.texcoord));
+    } else {
+        glDisableVertexAttribArray(2);
+        glVertexAttrib4f(2, 0, 0, 0, 1);
+    }
+    if (l.psize >= 0) {
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, GLsizei(stride), at(l.psize));
+    } else {
+        glDisableVertexAttribArray(3);
+        glVertexAttrib1f(3, FloatBits(rs_[kRsPointSize]));
+    }
+}
+
+Result GlDevice::DrawCommon(Call call, PrimitiveType type, uint32_t count, bool indexed,
+                            uint32_t startVertex, uint32_t startIndex) {
+    if (lost_) return Log(call, kErrDeviceLost, type, startVertex, startIndex, count);
+    GLenum mode;
+    uint32_t vertices;
+    const FvfLayout layout = DecodeFvf(fvf_);
+    const Stream& s0 = streams_[0];
+    if (!PrimitiveMode(type, count, mode, vertices) || !layout.valid || !s0.buffer ||
+        s0.stride < layout.size || (indexed && !indices_))
+        return Log(call, kErrInvalidCall, type, startVertex, startIndex, count);
+    if (count == 0) return Log(call, kOk, type, startVertex, startIndex, count);
+    const uint64_t vbVertices = s0.buffer->GetSize() / s0.stride;
+    uint32_t indexSize = 0;
+    uint64_t firstVertex = startVertex, endVertex = uint64_t(startVertex) + vertices;
+    if (indexed) {
+        // Every index the draw reads, plus the base vertex, must name a vertex in the buffer.
+        indexSize = indices_->GetFormat() == kFmtIndex32 ? 4 : 2;
+        const uint64_t end = (uint64_t(startIndex) + vertices) * indexSize;
+        if (end > indices_->GetSize()) return Log(call, kErrInvalidCall, type, 0, startIndex, count);
+        const uint8_t* p = indices_->data().data() + size_t(startIndex) * indexSize;
+        uint64_t minIndex = UINT32_MAX, maxIndex = 0;
+        for (uint32_t i = 0; i < vertices; ++i) {
+            uint32_t v;
+            if (indexSize == 2) { uint16_t x; std::memcpy(&x, p + i * 2, 2); v = x; }
+            else std::memcpy(&v, p + i * 4, 4);
+            minIndex = std::min<uint64_t>(minIndex, v);
+            maxIndex = std::max<uint64_t>(maxIndex, v);
+        }
+        if (maxIndex + baseVertex_ >= vbVertices)
+            return Log(call, kErrInvalidCall, type, 0, startIndex, count);
+        firstVertex = minIndex + baseVertex_;
+        endVertex = maxIndex + baseVertex_ + 1;
+    } else if (uint64_t(startVertex) + vertices > vbVertices) {
+        return Log(call, kErrInvalidCall, type, startVertex, 0, count);
+    }
+    MakeCurrent();
+    glBindVertexArray(vao_);
+    ApplyPipeline(layout, type == kPtPointList);
+    s0.buffer->Sync(GL_ARRAY_BUFFER, uint32_t(firstVertex * s0.stride),
+                    uint32_t(std::min<uint64_t>(endVertex * s0.stride, s0.buffer->GetSize())));
+    SetAttribPointers(layout, s0.stride, 0);
+    if (indexed) {
+        indices_->Sync(GL_ELEMENT_ARRAY_BUFFER, startIndex * indexSize,
+                       uint32_t((uint64_t(startIndex) + vertices) * indexSize));
+        glDrawElementsBaseVertex(mode, GLsizei(vertices),
+                                 indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                                 reinterpret_cast<const void*>(uintptr_t(startIndex) * indexSize),
+                                 GLint(baseVertex_));
+    } else {
+        glDrawArrays(mode, GLint(startVertex), GLsizei(vertices));
+    }
+    ++counters_.drawCalls;
+    counters_.primitives += count;
+    return Log(call, kOk, type, startVertex, startIndex, count);
+}
+
+Result GlDevice::DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t count) {
+    return DrawCommon(Call::DrawPrimitive, type, count, false, startVertex, 0);
+}
+
+Result GlDevice::DrawIndexedPrimitive(PrimitiveType type, uint32_t, uint32_t, uint32_t startIndex,
+                                      uint32_t count) {
+    return DrawCommon(Call::DrawIndexedPrimitive, type, count, true, 0, startIndex);
+}
+
+Result GlDevice::DrawPrimitiveUP(PrimitiveType type, uint32_t count, const void* vertices,
+                                 uint32_t stride) {
+    return DrawIndexedPrimitiveUP(type, 0, 0, count, nullptr, kFmtUnknown, vertices, stride);
+}
+
+Result GlDevice::DrawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex,
+                                        uint32_t numVertices, uint32_t count, const void* indices,
+                                        Format indexFormat, const void* vertices, uint32_t stride) {
+    const bool indexed = indices != nullptr;
+    const Call call = indexed ? Call::DrawIndexedPrimitiveUP : Call::DrawPrimitiveUP;
+    if (lost_) return Log(call, kErrDeviceLost, type, count, stride);
+    GLenum mode;
+    uint32_t n;
+    const FvfLayout layout = DecodeFvf(fvf_);
+    if (!PrimitiveMode(type, count, mode, n) || !layout.valid || !vertices ||
+        stride < layout.size ||
+        (indexed && indexFormat != kFmtIndex16 && indexFormat != kFmtIndex32))
+        return Log(call, kErrInvalidCall, type, count, stride);
+    // Caller memory replaces the stream and index bindings.
+    streams_[0] = Stream{};
+    if (indexed) { indices_ = nullptr; baseVertex_ = 0; }
+    if (count == 0) return Log(call, kOk, type, count, stride);
+    const uint32_t indexSize = indexFormat == kFmtIndex32 ? 4 : 2;
+    uint64_t vertexCount = n;
+    if (indexed) {
+        // Only the vertices the indices name are read: size the upload by the largest index.
+        uint64_t maxIndex = 0;
+        const auto* p = static_cast<const uint8_t*>(indices);
+        for (uint32_t i = 0; i < n; ++i) {
+            uint32_t v;
+            if (indexSize == 2) { uint16_t x; std::memcpy(&x, p + i * 2, 2); v = x; }
+            else std::memcpy(&v, p + i * 4, 4);
+            maxIndex = std::max<uint64_t>(maxIndex, v);
+        }
+        vertexCount = std::max<uint64_t>(maxIndex + 1, uint64_t(minIndex) + numVertices);
+    }
+    MakeCurrent();
+    glBindVertexArray(vao_);
+    ApplyPipeline(layout, type == kPtPointList);
+    glBindBuffer(GL_ARRAY_BUFFER, upVbo_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexCount * stride), vertices, GL_STREAM_DRAW);
+    CountUpload(vertexCount * stride);
+    SetAttribPointers(layout, stride, 0);
+    if (indexed) {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, upIbo_);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(n) * indexSize, indices, GL_STREAM_DRAW);
+        CountUpload(uint64_t(n) * indexSize);
+        glDrawElements(mode, GLsizei(n), indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                       nullptr);
+    } else {
+        glDrawArrays(mode, 0, GLsizei(n));
+    }
+    ++counters_.drawCalls;
+    counters_.primitives += count;
+    return Log(call, kOk, type, count, stride);
+}
+
+// ---- Call log ------------------------------------------------------------------------------
+
+const char* CallName(Call call) {
+    switch (call) {
+    case Call::BeginScene: return "BeginScene";
+    case Call::EndScene: return "EndScene";
+    case Call::Clear: return "Clear";
+    case Call::Present: return "Present";
+    case Call::Reset: return "Reset";
+    case Call::TestCooperativeLevel: return "TestCooperativeLevel";
+    case Call::SetRenderState: return "SetRenderState";
+    case Call::SetTextureStageState: return "SetTextureStageState";
+    case Call::SetTexture: return "SetTexture";
+    case Call::SetVertexShader: return "SetVertexShader";
+    case Call::SetStreamSource: return "SetStreamSource";
+    case Call::SetIndices: return "SetIndices";
+    case Call::SetTransform: return "SetTransform";
+    case Call::SetViewport: return "SetViewport";
+    case Call::SetRenderTarget: return "SetRenderTarget";
+    case Call::DrawPrimitive: return "DrawPrimitive";
+    case Call::DrawIndexedPrimitive: return "DrawIndexedPrimitive";
+    case Call::DrawPrimitiveUP: return "DrawPrimitiveUP";
+    case Call::DrawIndexedPrimitiveUP: return "DrawIndexedPrimitiveUP";
+    case Call::CopyRects: return "CopyRects";
+    case Call::CreateTexture: return "CreateTexture";
+    case Call::CreateDepthStencilSurface: return "CreateDepthStencilSurface";
+    case Call::CreateVertexBuffer: return "CreateVertexBuffer";
+    case Call::CreateIndexBuffer: return "CreateIndexBuffer";
+    }
+    return "?";
+}
+
+std::string Describe(const CallRecord& r) {
+    int n = 0;  // how many numeric arguments the call carries
+    switch (r.call) {
+    case Call::SetRenderState: case Call::SetIndices: n = 2; break;
+    case Call::SetTextureStageState: case Call::Clear: n = 3; break;
+    case Call::SetTexture: case Call::SetVertexShader: case Call::SetTransform:
+    case Call::CopyRects: n = 1; break;
+    case Call::SetStreamSource: n = 2; break;
+    default: n = (r.call == Call::BeginScene || r.call == Call::EndScene ||
+                  r.call == Call::Present || r.call == Call::TestCooperativeLevel) ? 0 : 4;
+    }
+    if (r.call == Call::SetIndices) n = 1;
+    std::string s = CallName(r.call);
+    s += '(';
+    const uint32_t args[4] = {r.a, r.b, r.c, r.d};
+    for (int i = 0; i < n; ++i) {
+        if (i) s += ", ";
+        s += std::to_string(args[i]);
+    }
+    s += ')';
+    if (Failed(r.result)) {
+        char buf[24];
+        std::snprintf(buf, sizeof buf, " -> 0x%08X", uint32_t(r.result));
+        s += buf;
+    }
+    return s;
+}
+
+}  // namespace platform::gpu

@@ -1,0 +1,328 @@
+#pragma once
+// Private to the GPU layer: the OpenGL 3.3 core implementation of Device.h.
+//
+// Every render target, the back buffer included, is drawn upside down relative to OpenGL's habit:
+// GL row 0 holds the top row. Textures are uploaded with memory row 0 as GL row 0, so a texture
+// coordinate v = 0 reads the top row both for uploaded pictures and for render targets, reads
+// and copies need no flips, and only Present flips (into the window's bottom-up framebuffer).
+
+#include "platform/gpu/Device.h"
+
+#include <epoxy/gl.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+struct SDL_Window;
+
+namespace platform::gpu {
+
+class GlDevice;
+class GlTexture;
+
+// Reference counting shared by every resource; a resource holds one reference on its device.
+class GlResourceBase {
+public:
+    explicit GlResourceBase(GlDevice* device, uint32_t pool);
+    virtual ~GlResourceBase();
+    uint32_t DoAddRef() { return ++refs_; }
+    uint32_t pool() const { return pool_; }
+protected:
+    GlDevice* device_;
+    uint32_t refs_ = 1;
+    uint32_t pool_;
+};
+
+class GlSurface final : public Surface {
+public:
+    enum class Kind { TextureLevel, BackBuffer, AutoDepth, Depth };
+    // TextureLevel: owned by its texture; BackBuffer/AutoDepth: owned by the device; Depth: by
+    // its own count (made through Create).
+    GlSurface(GlDevice* device, Kind kind, GlTexture* container);
+    static GlSurface* CreateDepth(GlDevice* device, uint32_t w, uint32_t h, Format format);
+    ~GlSurface() override;
+
+    uint32_t AddRef() override;
+    uint32_t Release() override;
+    Device* GetDevice() const override;
+    uint32_t GetRefCount() const override;
+    SurfaceDesc GetDesc() const override { return desc_; }
+    Texture* GetContainer() const override;
+    Result ReadPixels(const Rect& rect, void* dst, int32_t pitch) override;
+
+    Kind kind() const { return kind_; }
+    bool IsColor() const { return kind_ == Kind::TextureLevel || kind_ == Kind::BackBuffer; }
+    bool IsDepth() const { return !IsColor(); }
+    // GL name: a texture for colour surfaces, a renderbuffer for depth surfaces.
+    GLuint glName() const;
+    GlTexture* container() const { return container_; }
+    // Back-buffer and automatic-depth surfaces are (re)built by the device.
+    void SetImplicit(GLuint name, const SurfaceDesc& desc) { implicitName_ = name; desc_ = desc; }
+    void SetDesc(const SurfaceDesc& desc) { desc_ = desc; }
+    bool IsManaged() const;
+    // Attaches this colour surface to the bound read framebuffer; false when it cannot.
+    bool AttachForRead() const;
+    // Undoes AttachForRead, so that the read framebuffer keeps no released texture alive.
+    static void DetachForRead();
+
+private:
+    GlDevice* device_;
+    Kind kind_;
+    GlTexture* container_;  // not owned; the texture owns this surface
+    SurfaceDesc desc_;
+    GLuint implicitName_ = 0;  // back buffer texture, or depth renderbuffer
+    uint32_t refs_ = 1;        // Kind::Depth only
+};
+
+class GlTexture final : public Texture, public GlResourceBase {
+public:
+    static Result Create(GlDevice* device, uint32_t w, uint32_t h, uint32_t usage, Format format,
+                         uint32_t pool, GlTexture** out);
+    ~GlTexture() override;
+
+    uint32_t AddRef() override { return DoAddRef(); }
+    uint32_t Release() override;
+    Device* GetDevice() const override;
+    uint32_t GetRefCount() const override { return refs_; }
+    SurfaceDesc GetLevelDesc(uint32_t level) const override { return level0_.GetDesc(); }
+    uint32_t GetLevelCount() const override { return 1; }
+    Result GetSurfaceLevel(uint32_t level, Surface** out) override;
+    Result LockRect(uint32_t level, LockedRect* out, const Rect* rect, uint32_t flags) override;
+    Result UnlockRect(uint32_t level) override;
+
+    GLuint glName() const { return tex_; }
+    const SurfaceDesc& desc() const { return desc_; }
+    bool managed() const { return desc_.pool == kPoolManaged; }
+    std::vector<uint8_t>& cpu() { return cpu_; }  // managed: BGRA rows, pitch width * 4
+    GlSurface* level0() { return &level0_; }
+    // Sends a rectangle of the CPU copy to the GPU.
+    void Upload(const Rect& r);
+    // Sampler states last applied to the GL texture (to skip unchanged ones).
+    uint32_t appliedWrapU = 0, appliedWrapV = 0, appliedMag = 0, appliedMin = 0;
+
+private:
+    GlTexture(GlDevice* device, const SurfaceDesc& desc);
+    SurfaceDesc desc_;
+    GLuint tex_ = 0;
+    std::vector<uint8_t> cpu_;
+    GlSurface level0_;
+    bool locked_ = false;
+    bool lockReadOnly_ = false;
+    Rect lockRect_;
+};
+
+// Vertex and index data live in CPU memory; a GL buffer mirrors them and is brought up to date
+// (the changed byte range) when a draw reads it.
+class GlBuffer : public GlResourceBase {
+public:
+    GlBuffer(GlDevice* device, uint32_t pool, uint32_t size);
+    ~GlBuffer() override;
+    Result DoLock(uint32_t offset, uint32_t size, void** out, uint32_t flags);
+    Result DoUnlock();
+    // Makes the GL buffer current for `target` and brings bytes [begin, end) up to date. Only
+    // what a draw reads is sent: the renderer locks whole buffers and fills a small front part.
+    void Sync(GLenum target, uint32_t begin, uint32_t end);
+    const std::vector<uint8_t>& data() const { return data_; }
+protected:
+    std::vector<uint8_t> data_;
+    GLuint buffer_ = 0;
+    bool locked_ = false;
+    bool lockReadOnly_ = false;
+    bool allocated_ = false;
+    uint32_t dirtyBegin_ = 0, dirtyEnd_ = 0;  // bytes, empty when equal
+    uint32_t lockBegin_ = 0, lockEnd_ = 0;
+};
+
+class GlVertexBuffer final : public VertexBuffer, public GlBuffer {
+public:
+    GlVertexBuffer(GlDevice* device, uint32_t pool, uint32_t size, uint32_t fvf)
+        : GlBuffer(device, pool, size), fvf_(fvf) {}
+    uint32_t AddRef() override { return DoAddRef(); }
+    uint32_t Release() override;
+    Device* GetDevice() const override;
+    uint32_t GetRefCount() const override { return refs_; }
+    Result Lock(uint32_t offset, uint32_t size, void** out, uint32_t flags) override {
+        return DoLock(offset, size, out, flags);
+    }
+    Result Unlock() override { return DoUnlock(); }
+    uint32_t GetSize() const override { return static_cast<uint32_t>(data_.size()); }
+    uint32_t GetFvf() const override { return fvf_; }
+    uint32_t GetPool() const override { return pool_; }
+private:
+    uint32_t fvf_;
+};
+
+class GlIndexBuffer final : public IndexBuffer, public GlBuffer {
+public:
+    GlIndexBuffer(GlDevice* device, uint32_t pool, uint32_t size, Format format)
+        : GlBuffer(device, pool, size), format_(format) {}
+    uint32_t AddRef() override { return DoAddRef(); }
+    uint32_t Release() override;
+    Device* GetDevice() const override;
+    uint32_t GetRefCount() const override { return refs_; }
+    Result Lock(uint32_t offset, uint32_t size, void** out, uint32_t flags) override {
+        return DoLock(offset, size, out, flags);
+    }
+    Result Unlock() override { return DoUnlock(); }
+    uint32_t GetSize() const override { return static_cast<uint32_t>(data_.size()); }
+    Format GetFormat() const override { return format_; }
+    uint32_t GetPool() const override { return pool_; }
+private:
+    Format format_;
+};
+
+// Vertex layout decoded from a format code.
+struct FvfLayout {
+    bool valid = false;
+    bool preTransformed = false;
+    uint32_t size = 0;  // bytes per vertex
+    int32_t diffuse = -1, texcoord = -1, psize = -1;  // byte offsets, -1 when absent
+    uint32_t texcoordComponents = 2;
+};
+FvfLayout DecodeFvf(uint32_t fvf);
+
+class GlDevice final : public Device {
+public:
+    static Result Create(SDL_Window* window, const PresentParameters& params, const Caps& caps,
+                         GlDevice** out);
+    ~GlDevice() override;
+
+    uint32_t AddRef() override { return ++refs_; }
+    uint32_t Release() override;
+
+    Result TestCooperativeLevel() override;
+    Result Reset(const PresentParameters& params) override;
+    Result BeginScene() override;
+    Result EndScene() override;
+    Result Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, uint32_t color, float z,
+                 uint32_t stencil) override;
+    Result Present() override;
+    PresentParameters GetPresentParameters() const override { return params_; }
+    Result GetBackBuffer(Surface** out) override;
+
+    Result CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
+                         Format format, uint32_t pool, Texture** out) override;
+    Result CreateDepthStencilSurface(uint32_t width, uint32_t height, Format format,
+                                     uint32_t multiSample, Surface** out) override;
+    Result CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, uint32_t pool,
+                              VertexBuffer** out) override;
+    Result CreateIndexBuffer(uint32_t length, uint32_t usage, Format format, uint32_t pool,
+                             IndexBuffer** out) override;
+
+    Result SetRenderState(uint32_t state, uint32_t value) override;
+    Result GetRenderState(uint32_t state, uint32_t* value) override;
+    Result SetTextureStageState(uint32_t stage, uint32_t type, uint32_t value) override;
+    Result GetTextureStageState(uint32_t stage, uint32_t type, uint32_t* value) override;
+    Result SetTexture(uint32_t stage, Texture* texture) override;
+    Result GetTexture(uint32_t stage, Texture** out) override;
+    Result SetTransform(uint32_t type, const Matrix* matrix) override;
+    Result GetTransform(uint32_t type, Matrix* out) override;
+    Result SetViewport(const Viewport& viewport) override;
+    Result GetViewport(Viewport* out) override;
+    Result SetVertexShader(uint32_t fvf) override;
+    Result GetVertexShader(uint32_t* out) override;
+    Result SetStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t stride) override;
+    Result GetStreamSource(uint32_t stream, VertexBuffer** out, uint32_t* stride) override;
+    Result SetIndices(IndexBuffer* buffer, uint32_t baseVertexIndex) override;
+    Result GetIndices(IndexBuffer** out, uint32_t* baseVertexIndex) override;
+
+    Result SetRenderTarget(Surface* target, Surface* depth) override;
+    Result GetRenderTarget(Surface** out) override;
+    Result GetDepthStencilSurface(Surface** out) override;
+    Result CopyRects(Surface* source, const Rect* rects, uint32_t count, Surface* dest,
+                     const Point* points) override;
+
+    Result DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t count) override;
+    Result DrawIndexedPrimitive(PrimitiveType type, uint32_t minIndex, uint32_t numVertices,
+                                uint32_t startIndex, uint32_t count) override;
+    Result DrawPrimitiveUP(PrimitiveType type, uint32_t count, const void* vertices,
+                           uint32_t stride) override;
+    Result DrawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex, uint32_t numVertices,
+                                  uint32_t count, const void* indices, Format indexFormat,
+                                  const void* vertices, uint32_t stride) override;
+
+    Caps GetDeviceCaps() const override { return caps_; }
+
+    uint32_t GetRefCount() const override { return refs_; }
+    const Counters& GetCounters() const override { return counters_; }
+    void ResetCounters() override { counters_ = {}; }
+    void EnableCallLog(bool enable) override { logEnabled_ = enable; }
+    const std::vector<CallRecord>& GetCallLog() const override { return log_; }
+    void ClearCallLog() override { log_.clear(); }
+    void InjectDeviceLost(uint32_t lostPolls) override;
+    void InjectCreateFailure(Result result, uint32_t count) override;
+    void InjectResetFailure(Result result) override { resetFailure_ = result; }
+    uint32_t LiveResourceCount(uint32_t pool) const override;
+
+    // For the resources.
+    void MakeCurrent();
+    void ResourceCreated(uint32_t pool) { ++live_[pool < 3 ? pool : 2]; }
+    void ResourceDestroyed(const void* resource, uint32_t pool);
+    void CountUpload(uint64_t bytes) { counters_.bytesUploaded += bytes; }
+    GLuint readFbo() const { return readFbo_; }
+    uint32_t refs() const { return refs_; }
+
+private:
+    GlDevice() = default;
+    bool InitGl(SDL_Window* window);
+    bool BuildBackBuffer();
+    void SetDefaultStates();
+    Result Log(Call call, Result result, uint32_t a = 0, uint32_t b = 0, uint32_t c = 0,
+               uint32_t d = 0, const void* object = nullptr);
+    Result CheckCreate(Call call, uint32_t a, uint32_t b, uint32_t c, uint32_t d);
+    void BindTargetFramebuffer();
+    void ApplyPipeline(const FvfLayout& layout, bool points);
+    void SetAttribPointers(const FvfLayout& layout, uint32_t stride, uintptr_t base);
+    Result DrawCommon(Call call, PrimitiveType type, uint32_t count, bool indexed,
+                      uint32_t startVertex, uint32_t startIndex);
+
+    uint32_t refs_ = 1;
+    SDL_Window* window_ = nullptr;
+    void* context_ = nullptr;  // SDL_GLContext
+    PresentParameters params_;
+    Caps caps_;
+    GLint glMaxTextureSize_ = 0;
+
+    GLuint program_ = 0, vao_ = 0, upVbo_ = 0, upIbo_ = 0;
+    GLuint backTex_ = 0, backDepth_ = 0;
+    GLuint drawFbo_ = 0, readFbo_ = 0;
+    struct Uniforms {
+        GLint preTransformed, wvp, viewport, pointRange, pointSprite;
+        GLint colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2, hasTexture, sampler;
+        GLint tfactor, alphaTest, alphaFunc, alphaRef;
+    } u_{};
+
+    GlSurface* backBuffer_ = nullptr;  // owned
+    GlSurface* autoDepth_ = nullptr;   // owned; only with an automatic depth buffer
+
+    // Current state.
+    std::array<uint32_t, kRenderStateCount> rs_{};
+    std::array<std::array<uint32_t, kStageStateCount>, kStageCount> tss_{};
+    std::array<GlTexture*, kStageCount> textures_{};  // not owned
+    struct Stream { GlVertexBuffer* buffer = nullptr; uint32_t stride = 0; };
+    std::array<Stream, 16> streams_{};  // not owned
+    GlIndexBuffer* indices_ = nullptr;  // not owned
+    uint32_t baseVertex_ = 0;
+    uint32_t fvf_ = 0;
+    Matrix world_ = Matrix::Identity(), view_ = Matrix::Identity(), proj_ = Matrix::Identity();
+    Viewport viewport_;
+    GlSurface* target_ = nullptr;  // not owned: back buffer or a texture level
+    GlSurface* depth_ = nullptr;   // not owned
+    bool targetDirty_ = true;
+    bool inScene_ = false;
+
+    // Faults and test support.
+    bool lost_ = false;
+    uint32_t lostPolls_ = 0;
+    Result createFailure_ = kOk;
+    uint32_t createFailures_ = 0;
+    Result resetFailure_ = kOk;
+    std::array<uint32_t, 3> live_{};
+    Counters counters_;
+    bool logEnabled_ = false;
+    std::vector<CallRecord> log_;
+    bool destroying_ = false;
+};
+
+}  // namespace platform::gpu

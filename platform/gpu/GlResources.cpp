@@ -1,0 +1,366 @@
+// Textures, surfaces and buffers of the GL device.
+
+#include "platform/gpu/GlDevice.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform::gpu {
+
+GlResourceBase::GlResourceBase(GlDevice* device, uint32_t pool) : device_(device), pool_(pool) {
+    device_->AddRef();
+    device_->ResourceCreated(pool_);
+}
+
+GlResourceBase::~GlResourceBase() {
+    // The last reference on the device may be this one, so it goes last of all.
+    device_->Release();
+}
+
+// ---- Surfaces ------------------------------------------------------------------------------
+
+GlSurface::GlSurface(GlDevice* device, Kind kind, GlTexture* container)
+    : device_(device), kind_(kind), container_(container) {}
+
+GlSurface* GlSurface::CreateDepth(GlDevice* device, uint32_t w, uint32_t h, Format format) {
+    device->MakeCurrent();
+    while (glGetError() != GL_NO_ERROR) {}
+    GLuint rb = 0;
+    glGenRenderbuffers(1, &rb);
+    glBindRenderbuffer(GL_RENDERBUFFER, rb);
+    glRenderbufferStorage(GL_RENDERBUFFER,
+                          format == kFmtD24S8 ? GL_DEPTH24_STENCIL8 : GL_DEPTH_COMPONENT24,
+                          static_cast<GLsizei>(w), static_cast<GLsizei>(h));
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    if (glGetError() != GL_NO_ERROR) {
+        glDeleteRenderbuffers(1, &rb);
+        return nullptr;
+    }
+    auto* s = new GlSurface(device, Kind::Depth, nullptr);
+    s->implicitName_ = rb;
+    s->desc_ = SurfaceDesc{format, kUsageDepthStencil, kPoolDefault, w, h};
+    device->AddRef();
+    device->ResourceCreated(kPoolDefault);
+    return s;
+}
+
+GlSurface::~GlSurface() {
+    if (kind_ == Kind::Depth) {
+        device_->MakeCurrent();
+        glDeleteRenderbuffers(1, &implicitName_);
+    }
+}
+
+uint32_t GlSurface::AddRef() {
+    switch (kind_) {
+    case Kind::TextureLevel: return container_->AddRef();
+    case Kind::BackBuffer:
+    case Kind::AutoDepth: return device_->AddRef();
+    case Kind::Depth: break;
+    }
+    return ++refs_;
+}
+
+uint32_t GlSurface::Release() {
+    switch (kind_) {
+    case Kind::TextureLevel: return container_->Release();
+    case Kind::BackBuffer:
+    case Kind::AutoDepth: return device_->Release();
+    case Kind::Depth: break;
+    }
+    if (--refs_ != 0) return refs_;
+    GlDevice* device = device_;
+    device->ResourceDestroyed(this, kPoolDefault);
+    delete this;
+    device->Release();
+    return 0;
+}
+
+Device* GlSurface::GetDevice() const { return device_; }
+
+uint32_t GlSurface::GetRefCount() const {
+    switch (kind_) {
+    case Kind::TextureLevel: return container_->GetRefCount();
+    case Kind::BackBuffer:
+    case Kind::AutoDepth: return device_->refs();
+    case Kind::Depth: break;
+    }
+    return refs_;
+}
+
+Texture* GlSurface::GetContainer() const { return container_; }
+
+GLuint GlSurface::glName() const {
+    return kind_ == Kind::TextureLevel ? container_->glName() : implicitName_;
+}
+
+bool GlSurface::IsManaged() const { return container_ && container_->managed(); }
+
+bool GlSurface::AttachForRead() const {
+    if (!IsColor()) return false;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, device_->readFbo());
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, glName(), 0);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    return glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+void GlSurface::DetachForRead() {
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+}
+
+Result GlSurface::ReadPixels(const Rect& r, void* dst, int32_t pitch) {
+    if (!IsColor() || !dst) return kErrInvalidCall;
+    if (r.left < 0 || r.top < 0 || r.right > static_cast<int32_t>(desc_.width) ||
+        r.bottom > static_cast<int32_t>(desc_.height) || r.left >= r.right || r.top >= r.bottom)
+        return kErrInvalidCall;
+    const int32_t w = r.right - r.left, h = r.bottom - r.top;
+    if (pitch < w * 4) return kErrInvalidCall;
+    auto* out = static_cast<uint8_t*>(dst);
+    if (IsManaged()) {
+        const auto& cpu = container_->cpu();
+        const size_t srcPitch = size_t(desc_.width) * 4;
+        for (int32_t y = 0; y < h; ++y) {
+            const uint8_t* src = cpu.data() + size_t(r.top + y) * srcPitch + size_t(r.left) * 4;
+            uint8_t* d = out + size_t(y) * size_t(pitch);
+            std::memcpy(d, src, size_t(w) * 4);
+            if (desc_.format == kFmtX8R8G8B8)
+                for (int32_t x = 0; x < w; ++x) d[x * 4 + 3] = 0xFF;
+        }
+        return kOk;
+    }
+    device_->MakeCurrent();
+    if (!AttachForRead()) {
+        DetachForRead();
+        return kErrInvalidCall;
+    }
+    // Rows are stored top row first (see GlDevice.h), so no flip.
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, pitch % 4 == 0 ? pitch / 4 : 0);
+    if (pitch % 4 == 0) {
+        glReadPixels(r.left, r.top, w, h, GL_BGRA, GL_UNSIGNED_BYTE, out);
+    } else {
+        std::vector<uint8_t> tmp(size_t(w) * size_t(h) * 4);
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+        glReadPixels(r.left, r.top, w, h, GL_BGRA, GL_UNSIGNED_BYTE, tmp.data());
+        for (int32_t y = 0; y < h; ++y)
+            std::memcpy(out + size_t(y) * size_t(pitch), tmp.data() + size_t(y) * size_t(w) * 4,
+                        size_t(w) * 4);
+    }
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    GlSurface::DetachForRead();
+    return kOk;
+}
+
+// ---- Textures ------------------------------------------------------------------------------
+
+GlTexture::GlTexture(GlDevice* device, const SurfaceDesc& desc)
+    : GlResourceBase(device, desc.pool), desc_(desc),
+      level0_(device, GlSurface::Kind::TextureLevel, this) {
+    level0_.SetDesc(desc);
+}
+
+Result GlTexture::Create(GlDevice* device, uint32_t w, uint32_t h, uint32_t usage, Format format,
+                         uint32_t pool, GlTexture** out) {
+    device->MakeCurrent();
+    SurfaceDesc desc{format, usage, pool, w, h};
+    const bool renderTarget = (usage & kUsageRenderTarget) != 0;
+    std::vector<uint8_t> cpu;
+    if (!renderTarget) cpu.assign(size_t(w) * size_t(h) * 4, 0);
+
+    while (glGetError() != GL_NO_ERROR) {}
+    GLuint tex = 0;
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    const GLint internal = format == kFmtX8R8G8B8 ? GL_RGB8 : GL_RGBA8;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, internal, GLsizei(w), GLsizei(h), 0, GL_BGRA,
+                 GL_UNSIGNED_BYTE, cpu.empty() ? nullptr : cpu.data());
+    const GLenum err = glGetError();
+    if (err != GL_NO_ERROR) {
+        glDeleteTextures(1, &tex);
+        return err == GL_OUT_OF_MEMORY ? kErrOutOfVideoMemory : kErrInvalidCall;
+    }
+    auto* t = new GlTexture(device, desc);
+    t->tex_ = tex;
+    t->cpu_ = std::move(cpu);
+    t->appliedWrapU = t->appliedWrapV = kTaddressWrap;
+    t->appliedMag = t->appliedMin = kTexfPoint;
+    if (!renderTarget) device->CountUpload(uint64_t(w) * h * 4);
+    *out = t;
+    return kOk;
+}
+
+GlTexture::~GlTexture() {
+    device_->MakeCurrent();
+    glDeleteTextures(1, &tex_);
+}
+
+uint32_t GlTexture::Release() {
+    if (--refs_ != 0) return refs_;
+    device_->ResourceDestroyed(this, pool_);
+    delete this;
+    return 0;
+}
+
+Device* GlTexture::GetDevice() const { return device_; }
+
+Result GlTexture::GetSurfaceLevel(uint32_t level, Surface** out) {
+    if (!out || level != 0) return kErrInvalidCall;
+    AddRef();
+    *out = &level0_;
+    return kOk;
+}
+
+Result GlTexture::LockRect(uint32_t level, LockedRect* out, const Rect* rect, uint32_t flags) {
+    if (!out || level != 0 || locked_ || !managed()) return kErrInvalidCall;
+    Rect r{0, 0, int32_t(desc_.width), int32_t(desc_.height)};
+    if (rect) {
+        if (rect->left < 0 || rect->top < 0 || rect->right > r.right || rect->bottom > r.bottom ||
+            rect->left >= rect->right || rect->top >= rect->bottom)
+            return kErrInvalidCall;
+        r = *rect;
+    }
+    const int32_t pitch = int32_t(desc_.width) * 4;
+    out->pitch = pitch;
+    out->bits = cpu_.data() + size_t(r.top) * size_t(pitch) + size_t(r.left) * 4;
+    locked_ = true;
+    lockReadOnly_ = (flags & kLockReadOnly) != 0;
+    lockRect_ = r;
+    return kOk;
+}
+
+Result GlTexture::UnlockRect(uint32_t level) {
+    if (level != 0 || !locked_) return kErrInvalidCall;
+    locked_ = false;
+    if (!lockReadOnly_) Upload(lockRect_);
+    return kOk;
+}
+
+void GlTexture::Upload(const Rect& r) {
+    device_->MakeCurrent();
+    glBindTexture(GL_TEXTURE_2D, tex_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(desc_.width));
+    const uint8_t* src = cpu_.data() + (size_t(r.top) * desc_.width + size_t(r.left)) * 4;
+    glTexSubImage2D(GL_TEXTURE_2D, 0, r.left, r.top, r.right - r.left, r.bottom - r.top, GL_BGRA,
+                    GL_UNSIGNED_BYTE, src);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    device_->CountUpload(uint64_t(r.right - r.left) * uint64_t(r.bottom - r.top) * 4);
+}
+
+// ---- Buffers -------------------------------------------------------------------------------
+
+GlBuffer::GlBuffer(GlDevice* device, uint32_t pool, uint32_t size)
+    : GlResourceBase(device, pool), data_(size, 0) {
+    device_->MakeCurrent();
+    glGenBuffers(1, &buffer_);
+    dirtyBegin_ = 0;
+    dirtyEnd_ = size;
+}
+
+GlBuffer::~GlBuffer() {
+    device_->MakeCurrent();
+    glDeleteBuffers(1, &buffer_);
+}
+
+Result GlBuffer::DoLock(uint32_t offset, uint32_t size, void** out, uint32_t flags) {
+    if (!out || locked_) return kErrInvalidCall;
+    const uint32_t total = static_cast<uint32_t>(data_.size());
+    if (offset > total) return kErrInvalidCall;
+    if (size == 0) size = total - offset;
+    if (size > total - offset) return kErrInvalidCall;
+    *out = data_.data() + offset;
+    locked_ = true;
+    lockReadOnly_ = (flags & kLockReadOnly) != 0;
+    lockBegin_ = offset;
+    lockEnd_ = offset + size;
+    return kOk;
+}
+
+Result GlBuffer::DoUnlock() {
+    if (!locked_) return kErrInvalidCall;
+    locked_ = false;
+    if (!lockReadOnly_ && lockEnd_ > lockBegin_) {
+        if (dirtyBegin_ == dirtyEnd_) {
+            dirtyBegin_ = lockBegin_;
+            dirtyEnd_ = lockEnd_;
+        } else {
+            dirtyBegin_ = std::min(dirtyBegin_, lockBegin_);
+            dirtyEnd_ = std::max(dirtyEnd_, lockEnd_);
+        }
+    }
+    return kOk;
+}
+
+void GlBuffer::Sync(GLenum target, uint32_t begin, uint32_t end) {
+    glBindBuffer(target, buffer_);
+    if (!allocated_) {
+        // Storage for the whole buffer once; later uploads replace ranges of it.
+        glBufferData(target, GLsizeiptr(data_.size()), nullptr, GL_DYNAMIC_DRAW);
+        allocated_ = true;
+    }
+    const uint32_t from = std::max(begin, dirtyBegin_), to = std::min(end, dirtyEnd_);
+    if (from >= to) return;
+    glBufferSubData(target, GLintptr(from), GLsizeiptr(to - from), data_.data() + from);
+    device_->CountUpload(to - from);
+    // What stays dirty: the part outside the range sent, kept as one interval (a range sent from
+    // the middle leaves the whole interval dirty, which only costs a second upload).
+    if (from <= dirtyBegin_ && to >= dirtyEnd_) dirtyBegin_ = dirtyEnd_ = 0;
+    else if (from <= dirtyBegin_) dirtyBegin_ = to;
+    else if (to >= dirtyEnd_) dirtyEnd_ = from;
+}
+
+uint32_t GlVertexBuffer::Release() {
+    if (--refs_ != 0) return refs_;
+    device_->ResourceDestroyed(this, pool_);
+    delete this;
+    return 0;
+}
+Device* GlVertexBuffer::GetDevice() const { return device_; }
+
+uint32_t GlIndexBuffer::Release() {
+    if (--refs_ != 0) return refs_;
+    device_->ResourceDestroyed(this, pool_);
+    delete this;
+    return 0;
+}
+Device* GlIndexBuffer::GetDevice() const { return device_; }
+
+// ---- Vertex formats ------------------------------------------------------------------------
+
+FvfLayout DecodeFvf(uint32_t fvf) {
+    FvfLayout l;
+    const uint32_t pos = fvf & kFvfPositionMask;
+    if (pos == kFvfXyz) {
+        l.size = 12;
+    } else if (pos == kFvfXyzRhw) {
+        l.size = 16;
+        l.preTransformed = true;
+    } else {
+        return l;  // blend weights and missing positions are not drawable here
+    }
+    if (fvf & kFvfNormal) l.size += 12;
+    if (fvf & kFvfPSize) { l.psize = int32_t(l.size); l.size += 4; }
+    if (fvf & kFvfDiffuse) { l.diffuse = int32_t(l.size); l.size += 4; }
+    if (fvf & kFvfSpecular) l.size += 4;
+    const uint32_t sets = (fvf & kFvfTexCountMask) >> kFvfTexCountShift;
+    if (sets > 8) return l;
+    for (uint32_t i = 0; i < sets; ++i) {
+        // Two bits per set from bit 16: 0 two floats, 1 three, 2 four, 3 one.
+        static constexpr uint32_t kComponents[4] = {2, 3, 4, 1};
+        const uint32_t n = kComponents[(fvf >> (16 + i * 2)) & 3];
+        if (i == 0) { l.texcoord = int32_t(l.size); l.texcoordComponents = n; }
+        l.size += n * 4;
+    }
+    l.valid = true;
+    return l;
+}
+
+}  // namespace platform::gpu

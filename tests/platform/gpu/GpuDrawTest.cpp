@@ -1,0 +1,461 @@
+// Pixels drawn by the GPU layer on the headless device, read back at chosen points.
+
+#include "GpuTestSupport.h"
+
+#include <epoxy/gl.h>
+
+#include <cstring>
+
+namespace gputest {
+namespace {
+
+using namespace platform::gpu;
+
+TEST_F(GpuTest, ClearFillsViewportOrRects) {
+    ASSERT_EQ(device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF102030, 1.0f, 0), kOk);
+    EXPECT_TRUE(Near(Pixel(0, 0), 0xFF102030));
+    EXPECT_TRUE(Near(Pixel(kWidth - 1, kHeight - 1), 0xFF102030));
+
+    const Rect r{4, 2, 8, 6};
+    ASSERT_EQ(device_->Clear(1, &r, kClearTarget, 0xFFFF0000, 1.0f, 0), kOk);
+    EXPECT_TRUE(Near(Pixel(4, 2), 0xFFFF0000));
+    EXPECT_TRUE(Near(Pixel(7, 5), 0xFFFF0000));
+    EXPECT_TRUE(Near(Pixel(8, 5), 0xFF102030));
+    EXPECT_TRUE(Near(Pixel(7, 6), 0xFF102030));
+
+    // Only the viewport, and regardless of the write masks.
+    ASSERT_EQ(device_->SetRenderState(kRsColorWriteEnable, 0), kOk);
+    ASSERT_EQ(device_->SetViewport(Viewport{10, 10, 5, 5, 0, 1}), kOk);
+    ASSERT_EQ(device_->Clear(0, nullptr, kClearTarget, 0xFF00FF00, 1.0f, 0), kOk);
+    EXPECT_TRUE(Near(Pixel(10, 10), 0xFF00FF00));
+    EXPECT_TRUE(Near(Pixel(14, 14), 0xFF00FF00));
+    EXPECT_TRUE(Near(Pixel(15, 14), 0xFF102030));
+    EXPECT_TRUE(Near(Pixel(9, 10), 0xFF102030));
+}
+
+TEST_F(GpuTest, UntexturedQuadCoversExactlyItsPixels) {
+    device_->Clear(0, nullptr, kClearTarget, 0xFF000000, 1.0f, 0);
+    Quad(10, 5, 20, 15, 0xFF40C080);  // no texture bound: the stage passes the vertex colour
+    EXPECT_TRUE(Near(Pixel(10, 5), 0xFF40C080));
+    EXPECT_TRUE(Near(Pixel(19, 14), 0xFF40C080));
+    EXPECT_TRUE(Near(Pixel(9, 5), 0xFF000000));
+    EXPECT_TRUE(Near(Pixel(20, 5), 0xFF000000));
+    EXPECT_TRUE(Near(Pixel(10, 4), 0xFF000000));
+    EXPECT_TRUE(Near(Pixel(10, 15), 0xFF000000));
+}
+
+TEST_F(GpuTest, LinesRunThroughPixelCentres) {
+    const TlVertex line[4] = {{2, 5, 0.5f, 1, 0xFFFFFFFF, 0, 0}, {12, 5, 0.5f, 1, 0xFFFFFFFF, 0, 0},
+                              {20, 2, 0.5f, 1, 0xFF00FF00, 0, 0}, {20, 12, 0.5f, 1, 0xFF00FF00, 0, 0}};
+    device_->Clear(0, nullptr, kClearTarget, 0xFF000000, 1.0f, 0);
+    device_->SetVertexShader(kTlFvf);
+    ASSERT_EQ(device_->DrawPrimitiveUP(kPtLineList, 2, line, sizeof(TlVertex)), kOk);
+    for (int x = 3; x < 11; ++x) {
+        EXPECT_TRUE(Near(Pixel(x, 5), 0xFFFFFFFF)) << x;
+        EXPECT_TRUE(Near(Pixel(x, 4), 0xFF000000)) << x;
+        EXPECT_TRUE(Near(Pixel(x, 6), 0xFF000000)) << x;
+    }
+    EXPECT_TRUE(Near(Pixel(20, 7), 0xFF00FF00));
+    EXPECT_TRUE(Near(Pixel(19, 7), 0xFF000000));
+    EXPECT_TRUE(Near(Pixel(21, 7), 0xFF000000));
+}
+
+TEST_F(GpuTest, TexturedQuadAtOneToOneSamplesTexelCentres) {
+    // A 1-pixel checkerboard stays crisp only when texel centres fall on pixel centres, which
+    // bilinear filtering shows at once.
+    std::vector<uint32_t> checker(8 * 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) checker[y * 8 + x] = ((x + y) & 1) ? 0xFFFFFFFF : 0xFF000000;
+    auto tex = MakeTexture(8, 8, checker);
+    ASSERT_TRUE(tex);
+    for (uint32_t filter : {kTexfPoint, kTexfLinear}) {
+        SCOPED_TRACE(filter == kTexfPoint ? "point" : "linear");
+        device_->Clear(0, nullptr, kClearTarget, 0xFF808080, 1.0f, 0);
+        device_->SetTexture(0, tex.get());
+        device_->SetTextureStageState(0, kTssMagFilter, filter);
+        device_->SetTextureStageState(0, kTssMinFilter, filter);
+        Quad(20, 10, 28, 18, 0xFFFFFFFF);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                ASSERT_TRUE(Near(Pixel(20 + x, 10 + y), checker[y * 8 + x], 2)) << x << "," << y;
+    }
+}
+
+TEST_F(GpuTest, RowZeroIsTopForTexturesTargetsAndReads) {
+    auto tex = MakeTexture(2, 2, {0xFFFF0000, 0xFFFF0000, 0xFF0000FF, 0xFF0000FF});
+    ASSERT_TRUE(tex);
+    device_->Clear(0, nullptr, kClearTarget, 0xFF000000, 1.0f, 0);
+    device_->SetTexture(0, tex.get());
+    Quad(0, 0, 2, 2, 0xFFFFFFFF);
+    EXPECT_TRUE(Near(Pixel(0, 0), 0xFFFF0000));  // texture row 0 on screen row 0
+    EXPECT_TRUE(Near(Pixel(1, 1), 0xFF0000FF));
+
+    const Rect top{0, 0, int32_t(kWidth), 1};
+    device_->Clear(1, &top, kClearTarget, 0xFF00FF00, 1.0f, 0);
+    std::vector<uint8_t> rows(kWidth * 4 * 3);
+    Ref<Surface> bb;
+    ASSERT_EQ(device_->GetBackBuffer(bb.out()), kOk);
+    ASSERT_EQ(bb->ReadPixels(Rect{0, 0, int32_t(kWidth), 3}, rows.data(), int32_t(kWidth * 4)), kOk);
+    EXPECT_EQ(rows[1], 0xFF);                  // row 0: green
+    EXPECT_EQ(rows[kWidth * 4 + 0], 0xFF);     // row 1, pixel 0: blue (texture row 1)
+    EXPECT_EQ(rows[kWidth * 4 + 1], 0x00);
+}
+
+TEST_F(GpuTest, BlendFactorPairsOverKnownBackground) {
+    struct Case {
+        const char* name;
+        uint32_t src, dst, color, expected;
+    } cases[] = {
+        {"alpha", kBlendSrcAlpha, kBlendInvSrcAlpha, 0x80FF0000, 0xFFA0203F},
+        {"additive", kBlendOne, kBlendOne, 0xFF204060, 0xFF6080DF},
+        {"src alpha, one", kBlendSrcAlpha, kBlendOne, 0x80FF0000, 0xFFC0407F},
+        {"zero, one", kBlendZero, kBlendOne, 0xFFFFFFFF, 0xFF40407F},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        device_->Clear(0, nullptr, kClearTarget, 0xFF40407F, 1.0f, 0);
+        device_->SetRenderState(kRsAlphaBlendEnable, 1);
+        device_->SetRenderState(kRsSrcBlend, c.src);
+        device_->SetRenderState(kRsDestBlend, c.dst);
+        device_->SetTextureStageState(0, kTssAlphaOp, kTopSelectArg2);
+        device_->SetTextureStageState(0, kTssAlphaArg2, kTaDiffuse);
+        Quad(2, 2, 6, 6, c.color);
+        EXPECT_TRUE(Near(Pixel(3, 3) | 0xFF000000, c.expected));
+    }
+}
+
+TEST_F(GpuTest, AlphaUsesTheSameFactorsAsColour) {
+    // An A8R8G8B8 target keeps alpha: SRCALPHA/INVSRCALPHA applied to alpha too gives
+    // 0.5 * 0.5 + 0 * 0.5 = 0.25 over a transparent clear.
+    Ref<Texture> rt;
+    ASSERT_EQ(device_->CreateTexture(16, 16, 1, kUsageRenderTarget, kFmtA8R8G8B8, kPoolDefault, rt.out()), kOk);
+    Ref<Surface> level;
+    ASSERT_EQ(rt->GetSurfaceLevel(0, level.out()), kOk);
+    ASSERT_EQ(device_->SetRenderTarget(level.get(), nullptr), kOk);
+    device_->Clear(0, nullptr, kClearTarget, 0x00000000, 1.0f, 0);
+    device_->SetRenderState(kRsAlphaBlendEnable, 1);
+    device_->SetRenderState(kRsSrcBlend, kBlendSrcAlpha);
+    device_->SetRenderState(kRsDestBlend, kBlendInvSrcAlpha);
+    device_->SetTextureStageState(0, kTssAlphaOp, kTopSelectArg2);
+    device_->SetTextureStageState(0, kTssAlphaArg2, kTaDiffuse);
+    Quad(0, 0, 4, 4, 0x80FFFFFF);
+    EXPECT_TRUE(Near(Pixel(1, 1, level.get()), 0x40808080));
+}
+
+TEST_F(GpuTest, DepthOnlyClearAndRepeatedPresentKeepPixels) {
+    device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF123456, 1.0f, 0);
+    Quad(0, 0, 4, 4, 0xFFFF8000);
+    ASSERT_EQ(device_->Present(), kOk);
+    ASSERT_EQ(device_->Present(), kOk);  // a repaint shows the same frame again
+    ASSERT_EQ(device_->BeginScene(), kOk);
+    ASSERT_EQ(device_->Clear(0, nullptr, kClearZBuffer, 0, 1.0f, 0), kOk);
+    ASSERT_EQ(device_->EndScene(), kOk);
+    ASSERT_EQ(device_->Present(), kOk);
+    EXPECT_TRUE(Near(Pixel(1, 1), 0xFFFF8000));
+    EXPECT_TRUE(Near(Pixel(10, 10), 0xFF123456));
+    EXPECT_EQ(device_->GetCounters().presents, 3u);
+}
+
+TEST_F(GpuTest, RenderTargetCopiedIntoManagedTextureReadsUpright) {
+    Ref<Texture> rt;
+    Ref<Surface> depth;
+    ASSERT_EQ(device_->CreateTexture(16, 8, 1, kUsageRenderTarget, kFmtA8R8G8B8, kPoolDefault, rt.out()), kOk);
+    ASSERT_EQ(device_->CreateDepthStencilSurface(16, 8, kFmtD16, kMultiSampleNone, depth.out()), kOk);
+    Ref<Surface> level, oldTarget, oldDepth;
+    ASSERT_EQ(rt->GetSurfaceLevel(0, level.out()), kOk);
+    ASSERT_EQ(device_->GetRenderTarget(oldTarget.out()), kOk);
+    ASSERT_EQ(device_->GetDepthStencilSurface(oldDepth.out()), kOk);
+    ASSERT_EQ(device_->SetRenderTarget(level.get(), depth.get()), kOk);
+    Viewport vp;
+    device_->GetViewport(&vp);
+    EXPECT_EQ(vp.width, 16u);  // the viewport follows the new target
+    EXPECT_EQ(vp.height, 8u);
+    device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0x00888888, 1.0f, 0);
+    Quad(0, 0, 16, 2, 0xFFFF0000);  // red band on top
+    ASSERT_EQ(device_->SetRenderTarget(oldTarget.get(), oldDepth.get()), kOk);
+
+    auto image = MakeTexture(8, 8, std::vector<uint32_t>(64, 0xFF0000FF));
+    ASSERT_TRUE(image);
+    Ref<Surface> imageLevel;
+    ASSERT_EQ(image->GetSurfaceLevel(0, imageLevel.out()), kOk);
+    const Rect r{0, 0, 8, 4};
+    const Point at{0, 0};
+    ASSERT_EQ(device_->CopyRects(level.get(), &r, 1, imageLevel.get(), &at), kOk);
+
+    // The CPU copy (locks, pixel reads) and the GPU copy (drawing) both changed.
+    LockedRect lr;
+    ASSERT_EQ(image->LockRect(0, &lr, nullptr, kLockReadOnly), kOk);
+    uint32_t c;
+    std::memcpy(&c, lr.bits, 4);
+    EXPECT_TRUE(Near(c, 0xFFFF0000));
+    std::memcpy(&c, static_cast<uint8_t*>(lr.bits) + 3 * lr.pitch, 4);
+    EXPECT_TRUE(Near(c, 0x00888888));
+    std::memcpy(&c, static_cast<uint8_t*>(lr.bits) + 5 * lr.pitch, 4);
+    EXPECT_TRUE(Near(c, 0xFF0000FF));  // outside the copied rectangle
+    image->UnlockRect(0);
+    EXPECT_TRUE(Near(Pixel(0, 0, imageLevel.get()), 0xFFFF0000));
+
+    device_->Clear(0, nullptr, kClearTarget, 0xFF000000, 1.0f, 0);
+    device_->SetTexture(0, image.get());
+    Quad(0, 0, 8, 8, 0xFFFFFFFF);
+    EXPECT_TRUE(Near(Pixel(3, 0), 0xFFFF0000));
+    EXPECT_TRUE(Near(Pixel(3, 6), 0xFF0000FF));
+
+    // A rectangle past either surface is refused and copies nothing.
+    const Rect tooBig{0, 0, 16, 8};
+    EXPECT_EQ(device_->CopyRects(level.get(), &tooBig, 1, imageLevel.get(), &at), kErrInvalidCall);
+    device_->SetTexture(0, nullptr);
+}
+
+TEST_F(GpuTest, TransformedVerticesUseDirectDepthAndPixelCentres) {
+    // An orthographic projection of the back buffer's pixels (y down), the way the renderer
+    // draws a render target into a screen rectangle: XYZ|TEX1 without colour is white.
+    Matrix view = Matrix::Identity();
+    view.m[3][0] = -float(kWidth) / 2;
+    view.m[3][1] = -float(kHeight) / 2;
+    Matrix proj{};
+    proj.m[0][0] = 2.0f / kWidth;
+    proj.m[1][1] = -2.0f / kHeight;
+    proj.m[2][2] = 1.0f;
+    proj.m[3][3] = 1.0f;
+    device_->SetTransform(kTsView, &view);
+    device_->SetTransform(kTsProjection, &proj);
+    struct V { float x, y, z, u, v; };
+    auto tri = [&](float x0, float y0, float x1, float y1, float z) {
+        const V v[6] = {{x0, y0, z, 0, 0}, {x1, y0, z, 1, 0}, {x1, y1, z, 1, 1},
+                        {x0, y0, z, 0, 0}, {x1, y1, z, 1, 1}, {x0, y1, z, 0, 1}};
+        device_->SetVertexShader(kFvfXyz | kFvfTex1);
+        return device_->DrawPrimitiveUP(kPtTriangleList, 2, v, sizeof(V));
+    };
+    device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+    ASSERT_EQ(tri(9.5f, 4.5f, 19.5f, 14.5f, 0.5f), kOk);
+    EXPECT_TRUE(Near(Pixel(10, 5), 0xFFFFFFFF));
+    EXPECT_TRUE(Near(Pixel(19, 14), 0xFFFFFFFF));
+    EXPECT_TRUE(Near(Pixel(9, 5), 0xFF000000));
+    EXPECT_TRUE(Near(Pixel(10, 4), 0xFF000000));
+    EXPECT_TRUE(Near(Pixel(20, 14), 0xFF000000));
+    EXPECT_TRUE(Near(Pixel(19, 15), 0xFF000000));
+    // Depth outside 0..1 is clipped away.
+    ASSERT_EQ(tri(29.5f, 4.5f, 39.5f, 14.5f, -0.25f), kOk);
+    EXPECT_TRUE(Near(Pixel(30, 5), 0xFF000000));
+    // With the depth test on, a transformed z of 0.3 stands in front of 0.6 drawn after it.
+    device_->SetRenderState(kRsZEnable, 1);
+    device_->SetRenderState(kRsZFunc, kCmpLess);
+    ASSERT_EQ(tri(39.5f, 4.5f, 49.5f, 14.5f, 0.3f), kOk);
+    device_->SetVertexShader(kTlFvf);
+    Quad(40, 5, 50, 15, 0xFFFF0000, 0.6f);
+    EXPECT_TRUE(Near(Pixel(45, 10), 0xFFFFFFFF));
+}
+
+TEST_F(GpuTest, DepthMasksWithPreTransformedZ) {
+    // A mask layer writes 0.4 where its pixels pass the alpha test; a quad at 0.51 tested with
+    // GREATER shows only inside it, one tested with LESS only outside.
+    device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+    device_->SetRenderState(kRsAlphaTestEnable, 1);
+    device_->SetRenderState(kRsAlphaRef, 1);
+    device_->SetRenderState(kRsAlphaFunc, kCmpGreaterEqual);
+    device_->SetRenderState(kRsAlphaBlendEnable, 1);
+    device_->SetRenderState(kRsSrcBlend, kBlendZero);
+    device_->SetRenderState(kRsDestBlend, kBlendOne);
+    device_->SetRenderState(kRsZEnable, 1);
+    device_->SetRenderState(kRsZWriteEnable, 1);
+    device_->SetRenderState(kRsZFunc, kCmpAlways);
+    device_->SetTextureStageState(0, kTssAlphaOp, kTopSelectArg2);
+    device_->SetTextureStageState(0, kTssAlphaArg2, kTaDiffuse);
+    Quad(0, 0, 10, 10, 0xFFFFFFFF, 0.4f);
+    Quad(10, 0, 20, 10, 0x00FFFFFF, 0.4f);  // alpha 0: fails the test, writes no depth
+    EXPECT_TRUE(Near(Pixel(5, 5), 0xFF000000));  // colour unchanged
+
+    device_->SetRenderState(kRsSrcBlend, kBlendSrcAlpha);
+    device_->SetRenderState(kRsDestBlend, kBlendInvSrcAlpha);
+    device_->SetRenderState(kRsZWriteEnable, 0);
+    device_->SetRenderState(kRsZFunc, kCmpGreater);
+    Quad(0, 0, 20, 5, 0xFF00FF00, 0.51f);
+    device_->SetRenderState(kRsZFunc, kCmpLess);
+    Quad(0, 5, 20, 10, 0xFFFF0000, 0.51f);
+    EXPECT_TRUE(Near(Pixel(5, 2), 0xFF00FF00));    // masked in, inside the mask
+    EXPECT_TRUE(Near(Pixel(15, 2), 0xFF000000));   // masked in, outside
+    EXPECT_TRUE(Near(Pixel(5, 7), 0xFF000000));    // masked out, inside
+    EXPECT_TRUE(Near(Pixel(15, 7), 0xFFFF0000));   // masked out, outside
+
+    // Clearing depth works with depth writes off.
+    device_->Clear(0, nullptr, kClearZBuffer, 0, 1.0f, 0);
+    device_->SetRenderState(kRsZFunc, kCmpGreater);
+    Quad(0, 5, 5, 10, 0xFF0000FF, 0.51f);  // inside the old mask
+    EXPECT_TRUE(Near(Pixel(2, 7), 0xFF000000));
+}
+
+TEST_F(GpuTest, CullModesFollowScreenWinding) {
+    const TlVertex cw[3] = {{10, 10, 0.5f, 1, 0xFFFFFFFF, 0, 0}, {20, 10, 0.5f, 1, 0xFFFFFFFF, 0, 0},
+                            {10, 20, 0.5f, 1, 0xFFFFFFFF, 0, 0}};  // clockwise on screen
+    const TlVertex ccw[3] = {cw[0], cw[2], cw[1]};
+    struct Case { const char* name; uint32_t cull; bool cwShown, ccwShown; } cases[] = {
+        {"none", kCullNone, true, true}, {"cw", kCullCw, false, true}, {"ccw", kCullCcw, true, false}};
+    device_->SetVertexShader(kTlFvf);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        device_->SetRenderState(kRsCullMode, c.cull);
+        device_->Clear(0, nullptr, kClearTarget, 0xFF000000, 1.0f, 0);
+        device_->DrawPrimitiveUP(kPtTriangleList, 1, cw, sizeof(TlVertex));
+        EXPECT_EQ(Pixel(12, 12) == 0xFFFFFFFF, c.cwShown);
+        device_->Clear(0, nullptr, kClearTarget, 0xFF000000, 1.0f, 0);
+        device_->DrawPrimitiveUP(kPtTriangleList, 1, ccw, sizeof(TlVertex));
+        EXPECT_EQ(Pixel(12, 12) == 0xFFFFFFFF, c.ccwShown);
+    }
+}
+
+TEST_F(GpuTest, StageOperationsAndArguments) {
+    auto tex = MakeTexture(1, 1, {0x80402010});
+    ASSERT_TRUE(tex);
+    struct Case {
+        const char* name;
+        uint32_t colorOp, colorArg1, colorArg2;
+        bool textured;
+        uint32_t expectedRgb;
+    } cases[] = {
+        {"modulate", kTopModulate, kTaTexture, kTaDiffuse, true, 0x402010 / 2 & 0x7F7F7F},
+        {"select texture", kTopSelectArg1, kTaTexture, kTaDiffuse, true, 0x402010},
+        {"select diffuse", kTopSelectArg2, kTaTexture, kTaDiffuse, true, 0x808080},
+        {"add", kTopAdd, kTaTexture, kTaDiffuse, true, 0xC0A090},
+        {"tfactor", kTopSelectArg1, kTaTFactor, kTaDiffuse, true, 0x102030},
+        {"no texture passes diffuse", kTopSelectArg1, kTaTexture, kTaDiffuse, false, 0x808080},
+        {"no texture, tfactor", kTopSelectArg1, kTaTFactor, kTaDiffuse, false, 0x102030},
+    };
+    device_->SetRenderState(kRsTextureFactor, 0xFF102030);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        device_->Clear(0, nullptr, kClearTarget, 0xFF000000, 1.0f, 0);
+        device_->SetTexture(0, c.textured ? tex.get() : nullptr);
+        device_->SetTextureStageState(0, kTssColorOp, c.colorOp);
+        device_->SetTextureStageState(0, kTssColorArg1, c.colorArg1);
+        device_->SetTextureStageState(0, kTssColorArg2, c.colorArg2);
+        Quad(0, 0, 4, 4, 0xFF808080);
+        EXPECT_TRUE(Near(Pixel(1, 1), 0xFF000000 | c.expectedRgb));
+    }
+}
+
+TEST_F(GpuTest, AddressModesWrapAndClamp) {
+    auto tex = MakeTexture(2, 1, {0xFFFF0000, 0xFF0000FF});
+    ASSERT_TRUE(tex);
+    device_->SetTexture(0, tex.get());
+    device_->SetTextureStageState(0, kTssAddressU, kTaddressWrap);
+    device_->Clear(0, nullptr, kClearTarget, 0xFF000000, 1.0f, 0);
+    Quad(0, 0, 4, 1, 0xFFFFFFFF, 0.5f, 0, 0, 2, 1);  // two repeats
+    EXPECT_TRUE(Near(Pixel(2, 0), 0xFFFF0000));
+    EXPECT_TRUE(Near(Pixel(3, 0), 0xFF0000FF));
+    device_->SetTextureStageState(0, kTssAddressU, kTaddressClamp);
+    Quad(0, 1, 4, 2, 0xFFFFFFFF, 0.5f, 0, 0, 2, 1);
+    EXPECT_TRUE(Near(Pixel(2, 1), 0xFF0000FF));  // the edge texel repeats
+    EXPECT_TRUE(Near(Pixel(3, 1), 0xFF0000FF));
+}
+
+TEST_F(GpuTest, PointSpritesFromUserMemory) {
+    // Format 0x64: position with rhw, point size, colour; stride 24.
+    struct P { float x, y, z, rhw, size; uint32_t color; };
+    static_assert(sizeof(P) == 24);
+    auto tex = MakeTexture(2, 2, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF});
+    ASSERT_TRUE(tex);
+    Ref<VertexBuffer> vb;
+    ASSERT_EQ(device_->CreateVertexBuffer(64, 0, kTlFvf, kPoolManaged, vb.out()), kOk);
+    device_->SetStreamSource(0, vb.get(), sizeof(TlVertex));
+    device_->Clear(0, nullptr, kClearTarget, 0xFF000000, 1.0f, 0);
+    device_->SetTexture(0, tex.get());
+    device_->SetRenderState(kRsPointSpriteEnable, 1);
+    device_->SetVertexShader(kFvfXyzRhw | kFvfPSize | kFvfDiffuse);
+    const P points[2] = {{20, 20, 0.5f, 1, 3, 0xFFFFFFFF}, {40, 20, 0.5f, 1, 1, 0xFFFFFFFF}};
+    ASSERT_EQ(device_->DrawPrimitiveUP(kPtPointList, 2, points, sizeof(P)), kOk);
+    // A 3-pixel sprite centred on pixel 20 covers columns and rows 19..21, with texture
+    // coordinates 0..1 from its top-left corner.
+    EXPECT_TRUE(Near(Pixel(19, 19), 0xFFFF0000));
+    EXPECT_TRUE(Near(Pixel(21, 19), 0xFF00FF00));
+    EXPECT_TRUE(Near(Pixel(19, 21), 0xFF0000FF));
+    EXPECT_TRUE(Near(Pixel(21, 21), 0xFFFFFFFF));
+    EXPECT_TRUE(Near(Pixel(18, 19), 0xFF000000));
+    EXPECT_TRUE(Near(Pixel(22, 21), 0xFF000000));
+    EXPECT_TRUE(Near(Pixel(20, 22), 0xFF000000));
+    EXPECT_NE(Pixel(40, 20), 0xFF000000u);
+    EXPECT_TRUE(Near(Pixel(41, 20), 0xFF000000));
+    // A user-memory draw leaves stream 0 unset.
+    Ref<VertexBuffer> bound;
+    uint32_t stride = 99;
+    ASSERT_EQ(device_->GetStreamSource(0, bound.out(), &stride), kOk);
+    EXPECT_FALSE(bound);
+    EXPECT_EQ(stride, 0u);
+}
+
+TEST_F(GpuTest, IndexedDrawHonoursBaseVertexAndRefusesOutOfRange) {
+    Ref<VertexBuffer> vb;
+    Ref<IndexBuffer> ib;
+    ASSERT_EQ(device_->CreateVertexBuffer(8 * sizeof(TlVertex), kUsageDynamic | kUsageWriteOnly, kTlFvf, kPoolDefault, vb.out()), kOk);
+    ASSERT_EQ(device_->CreateIndexBuffer(6 * 2, kUsageWriteOnly, kFmtIndex16, kPoolManaged, ib.out()), kOk);
+    void* p = nullptr;
+    ASSERT_EQ(vb->Lock(0, 0, &p, kLockDiscard), kOk);
+    auto* v = static_cast<TlVertex*>(p);
+    const float q[2][4] = {{0, 0, 4, 4}, {10, 0, 14, 4}};  // quads 0 (red) and 1 (green)
+    for (int i = 0; i < 2; ++i) {
+        const uint32_t c = i == 0 ? 0xFFFF0000 : 0xFF00FF00;
+        v[i * 4 + 0] = {q[i][0] - 0.5f, q[i][1] - 0.5f, 0.5f, 1, c, 0, 0};
+        v[i * 4 + 1] = {q[i][2] - 0.5f, q[i][1] - 0.5f, 0.5f, 1, c, 0, 0};
+        v[i * 4 + 2] = {q[i][2] - 0.5f, q[i][3] - 0.5f, 0.5f, 1, c, 0, 0};
+        v[i * 4 + 3] = {q[i][0] - 0.5f, q[i][3] - 0.5f, 0.5f, 1, c, 0, 0};
+    }
+    ASSERT_EQ(vb->Unlock(), kOk);
+    ASSERT_EQ(ib->Lock(0, 0, &p, 0), kOk);
+    const uint16_t idx[6] = {0, 1, 2, 0, 2, 3};
+    std::memcpy(p, idx, sizeof idx);
+    ASSERT_EQ(ib->Unlock(), kOk);
+
+    device_->Clear(0, nullptr, kClearTarget, 0xFF000000, 1.0f, 0);
+    device_->SetVertexShader(kTlFvf);
+    device_->SetStreamSource(0, vb.get(), sizeof(TlVertex));
+    device_->SetIndices(ib.get(), 4);
+    ASSERT_EQ(device_->DrawIndexedPrimitive(kPtTriangleList, 0, 4, 0, 2), kOk);
+    EXPECT_TRUE(Near(Pixel(1, 1), 0xFF000000));
+    EXPECT_TRUE(Near(Pixel(11, 1), 0xFF00FF00));
+    device_->SetIndices(ib.get(), 5);  // index 3 + 5 is past the 8 vertices
+    EXPECT_EQ(device_->DrawIndexedPrimitive(kPtTriangleList, 0, 4, 0, 2), kErrInvalidCall);
+    device_->SetIndices(ib.get(), 0);
+    EXPECT_EQ(device_->DrawIndexedPrimitive(kPtTriangleList, 0, 4, 3, 2), kErrInvalidCall);
+    EXPECT_EQ(device_->DrawPrimitive(kPtTriangleList, 6, 1), kErrInvalidCall);
+    EXPECT_EQ(device_->DrawPrimitive(kPtTriangleFan, 4, 2), kOk);
+    EXPECT_TRUE(Near(Pixel(1, 1), 0xFF000000));
+    EXPECT_TRUE(Near(Pixel(13, 3), 0xFF00FF00));
+
+    // From caller memory: the vertices of quad 0 with the same indices; the stream and index
+    // bindings are unset afterwards.
+    ASSERT_EQ(vb->Lock(0, 0, &p, kLockReadOnly), kOk);
+    std::vector<TlVertex> copy(static_cast<TlVertex*>(p), static_cast<TlVertex*>(p) + 4);
+    ASSERT_EQ(vb->Unlock(), kOk);
+    ASSERT_EQ(device_->DrawIndexedPrimitiveUP(kPtTriangleList, 0, 4, 2, idx, kFmtIndex16, copy.data(), sizeof(TlVertex)), kOk);
+    EXPECT_TRUE(Near(Pixel(1, 1), 0xFFFF0000));
+    Ref<IndexBuffer> boundIb;
+    uint32_t base = 7;
+    ASSERT_EQ(device_->GetIndices(boundIb.out(), &base), kOk);
+    EXPECT_FALSE(boundIb);
+    EXPECT_EQ(base, 0u);
+    EXPECT_EQ(device_->DrawIndexedPrimitive(kPtTriangleList, 0, 4, 0, 2), kErrInvalidCall);
+}
+
+TEST_F(GpuTest, PresentLetterboxesIntoALargerWindow) {
+    TearDown();
+    CreateDevice(128, 48, 32, 24);  // scaled by 2 into the window's height, bars left and right
+    device_->Clear(0, nullptr, kClearTarget, 0xFFFFFFFF, 1.0f, 0);
+    const Rect top{0, 0, 32, 12};
+    device_->Clear(1, &top, kClearTarget, 0xFFFF0000, 1.0f, 0);
+    ASSERT_EQ(device_->Present(), kOk);
+    // The window's own framebuffer, bottom-up: GL row 47 is the window's top row.
+    uint8_t px[4];
+    auto window = [&](int x, int yFromTop) {
+        glReadPixels(x, 47 - yFromTop, 1, 1, GL_BGRA, GL_UNSIGNED_BYTE, px);
+        return uint32_t(px[3]) << 24 | uint32_t(px[2]) << 16 | uint32_t(px[1]) << 8 | px[0];
+    };
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    EXPECT_TRUE(Near(window(5, 24) | 0xFF000000, 0xFF000000));   // left bar
+    EXPECT_TRUE(Near(window(122, 24) | 0xFF000000, 0xFF000000)); // right bar
+    EXPECT_TRUE(Near(window(64, 5) | 0xFF000000, 0xFFFF0000));   // top half red
+    EXPECT_TRUE(Near(window(64, 40) | 0xFF000000, 0xFFFFFFFF));  // bottom half white
+}
+
+}  // namespace
+}  // namespace gputest
