@@ -309,3 +309,40 @@ TEST_F(MovieTest, EffectChildren) {
     EXPECT_TRUE(holder->GetChildren().empty());
     root->Update();
 }
+
+// Effects come from the host's effect library; unnamed ones are numbered by one counter shared
+// by every movie and effect name.
+TEST_F(MovieTest, EffectsAreNamedAndOwnTheirObject) {
+    struct EffectHost : BasicSceneHost {
+        using BasicSceneHost::BasicSceneHost;
+        bool HasEffect(const WString& name) override { return name == u"spark"; }
+        void* CreateEffectObject(const WString&) override { return new int(7); }
+        void DestroyEffectObject(void* effect) override { delete static_cast<int*>(effect); }
+        RClass* GetEffectInstanceClass() override { return TestEffect::StaticClass(); }
+        void AttachEffectObject(Instance_Base*, void* effect, bool play) override {
+            plays.push_back(play);
+            DestroyEffectObject(effect);
+        }
+        std::vector<bool> plays;
+    };
+    root.reset();
+    {
+        EffectHost effects(&library);
+        MakeRoot();
+        const Handle_IMovie a = root->CreateEffect(u"spark", WString(), 3, 4);
+        const Handle_IMovie b = root->CreateEffect(u"spark", WString(), 0, 0, false);
+        ASSERT_TRUE(a.AsEffect().IsValid());
+        ASSERT_TRUE(b.IsValid());
+        const WString na = a.Get()->GetName(), nb = b.Get()->GetName();
+        ASSERT_EQ(na.substr(0, 5), u"spark");
+        EXPECT_EQ(std::stoi(WideToNarrow(nb.substr(5))), std::stoi(WideToNarrow(na.substr(5))) + 1);
+        EXPECT_FLOAT_EQ(a.Get()->GetX(), 3.0f);
+        EXPECT_EQ(effects.plays, (std::vector<bool>{true, false}));
+        EXPECT_EQ(root->CreateEffect(u"spark", u"named", 0, 0).Get()->GetName(), u"named");
+        EXPECT_FALSE(root->CreateEffect(u"spark", u"named", 0, 0).IsValid());  // name taken
+        root->DeleteAllParticles();
+        EXPECT_TRUE(root->GetChildren().empty());
+        root.reset();
+    }
+    MakeRoot();
+}

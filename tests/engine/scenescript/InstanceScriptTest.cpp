@@ -27,6 +27,50 @@ const char* const kLibrary = R"(<Definitions>
   <Definition type="movie" name="fast" length="100" fps="120"><Event frame="0" type="play"/></Definition>
 </Definitions>)";
 
+// A canvas that writes down what it is asked to draw.
+class LogCanvas : public IInstanceCanvas {
+public:
+    explicit LogCanvas(std::vector<std::string>* log) : m_log(log) {}
+    void Clear() override { m_count = 0; }
+    bool IsClear() const override { return m_count == 0; }
+    bool HasDrawings(uint32_t) const override { return m_count > 0; }
+    void SetClearOnRender(bool on) override { m_clear = on; }
+    bool GetClearOnRender() const override { return m_clear; }
+    void SetVisible(bool on) override { m_visible = on; }
+    bool GetVisible() const override { return m_visible; }
+    void SetRenderPass(uint32_t pass) override { Add("pass " + std::to_string(pass)); }
+    void DrawLine(float, float, float, float, uint32_t c) override { Add("line " + std::to_string(c)); }
+    void DrawTriangle(float, float, float, float, float, float, uint32_t, bool filled) override {
+        Add(filled ? "filled triangle" : "triangle");
+    }
+    void DrawRect(float, float, float, float, uint32_t c, bool) override { Add("rect " + std::to_string(c)); }
+    void DrawCircle(float, float, float, uint32_t c, int32_t n, bool) override {
+        Add("circle " + std::to_string(c) + " " + std::to_string(n));
+    }
+    void DrawTextLine(float, float, int32_t size, uint32_t, const WString& text) override {
+        Add("text " + std::to_string(size) + " " + WideToNarrow(text));
+    }
+
+private:
+    void Add(const std::string& what) {
+        ++m_count;
+        m_log->push_back(what);
+    }
+    std::vector<std::string>* m_log;
+    int m_count = 0;
+    bool m_clear = false;
+    bool m_visible = true;
+};
+
+class LogRenderer : public IInstanceRenderer {
+public:
+    std::unique_ptr<IInstanceCanvas> CreateCanvas() override { return std::make_unique<LogCanvas>(&log); }
+    void FlushSprites() override {}
+    void DrawCanvas(IInstanceCanvas&, const Matrix3&, uint32_t) override {}
+    bool DrawEmitter(const Handle_IMovie&, const Matrix3&, float) override { return true; }
+    std::vector<std::string> log;
+};
+
 class InstanceScriptTest : public SceneTest {
 protected:
     void SetUp() override {
@@ -170,4 +214,38 @@ TEST_F(InstanceScriptTest, CreationVariantsAndClones) {
     )"));
     EXPECT_FALSE(root->HasChild(u"leafy"));
     EXPECT_TRUE(root->HasChild(u"ex"));
+}
+
+TEST_F(InstanceScriptTest, CanvasMethods) {
+    LogRenderer renderer;
+    SetInstanceRenderer(&renderer);
+    ASSERT_TRUE(Run(R"(
+        cv = root:CreateInstance("dot", "cv")
+        assert(cv:CanvasIsClear())
+        cv:CanvasDrawCircle(0, 0, 5, 0xFF00FF00, 2)   -- too few segments
+        cv:CanvasDrawCircleFilled(0, 0, 5, -1, 8)
+        cv:CanvasDrawTextLine(0, 0, 200, 0xFFFFFFFF, "big")  -- no debug font of that size
+        cv:CanvasDrawTextLine(1, 2, 12, 0xFFFFFFFF, "100%d%%")
+        cv:CanvasSetRenderPass(1)
+        cv:CanvasDrawRect(0, 0, 4, 4, 0xFF00FF00)
+        cv:CanvasDrawTriangleFilled(0, 0, 1, 0, 0, 1, 0xFF000000)
+        cv:CanvasDrawLine(0, 0, 1, 1, 0x80FFFFFF)
+        assert(cv:CanvasIsClear() == false)
+        cv:CanvasSetVisible(false)
+        assert(cv:CanvasGetVisible() == false)
+        cv:CanvasSetClearOnRender(true)
+        assert(cv:CanvasGetClearOnRender())
+        cv:CanvasClear()
+        assert(cv:CanvasIsClear())
+    )"));
+    EXPECT_EQ(renderer.log, (std::vector<std::string>{"circle 4294967295 8", "text 12 100%d%%", "pass 1",
+                                                      "rect 4278255360", "filled triangle", "line 2164260863"}));
+    // Without a renderer no canvas can be made: the methods do nothing.
+    SetInstanceRenderer(nullptr);
+    ASSERT_TRUE(Run(R"(
+        other = root:CreateInstance("dot", "other")
+        assert(select('#', other:CanvasIsClear()) == 0)
+    )"));
+    root.reset();
+    MakeRoot();
 }
