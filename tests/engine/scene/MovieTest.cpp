@@ -346,3 +346,31 @@ TEST_F(MovieTest, EffectsAreNamedAndOwnTheirObject) {
     }
     MakeRoot();
 }
+
+TEST_F(MovieTest, DebugDumpAndConsoleCommands) {
+    Instance_Movie* pair = Movie(root->CreateInstance(u"pair", u"p"));
+    pair->SetPosition(1.5f, 2);
+    pair->SetFrame(3);
+    const size_t before = host.GetLines().size();
+    pair->OnConsoleCommand({u"inspect"});
+    const std::vector<WString> lines(host.GetLines().begin() + static_cast<std::ptrdiff_t>(before),
+                                     host.GetLines().end());
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0], u"-={root.p}=- (Movie)");
+    EXPECT_EQ(lines[1], u"A: 1.00 P: 1.5 2.0 S: 1.00 1.00 R: 0.000 @ 6.5,8.0 x 8.5,10.0");
+    EXPECT_EQ(lines[2].substr(0, 30), u"Frame: 3 / 10, Child Count: 2,");
+    EXPECT_EQ(lines[3], u"{x, y}");
+    EXPECT_EQ(lines[4], u"Labels:");
+    pair->OnConsoleCommand({u"setframe", u"0x5"});
+    EXPECT_EQ(pair->GetFrame(), 5u);
+    pair->OnConsoleCommand({u"start"});
+    EXPECT_TRUE(pair->GetPlaying());
+    pair->OnConsoleCommand({u"reverse"});
+    EXPECT_TRUE(pair->GetReverse());
+    pair->OnConsoleCommand({u"createempty", u"e"});
+    EXPECT_TRUE(pair->HasChild(u"e"));
+    pair->OnConsoleCommand({u"ltog", u"-", u"1", u"1"});
+    EXPECT_EQ(host.GetLines().back(), u"Global: 2.500000 3.000000");
+    pair->OnConsoleCommand({u"delete"});
+    EXPECT_FALSE(root->HasChild(u"p"));
+}
