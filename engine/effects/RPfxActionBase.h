@@ -14,6 +14,7 @@
 #include "engine/scene/RClass.h"
 
 #include <cstdint>
+#include <utility>
 
 namespace ZelvEngine {
 

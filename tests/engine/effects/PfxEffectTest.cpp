@@ -135,6 +135,22 @@ TEST_F(PfxEffectTest, StreamEmitsAtItsRateFromTheFirstUpdate) {
     EXPECT_EQ(First(*effect, u"spark")->parent, root);
 }
 
+TEST_F(PfxEffectTest, SoftwareRenderingScalesTheStreamRate) {
+    library.SetSoftwareRendering(true);
+    auto effect = Make(
+        "<Template name=\"root\" lifetime=\"100\" autoemit=\"true\">" +
+        Item("0", "StreamEmitterAction",
+             "<ParticleType>spark</ParticleType><Rate>" + Const(8) +
+                 "</Rate><SoftwareRateMultiplier>0.5</SoftwareRateMultiplier>") +
+        "</Template><Template name=\"spark\" lifetime=\"100\"/>");
+    ASSERT_NE(effect, nullptr);
+    Step(*effect, 59);
+    EXPECT_EQ(Count(*effect, u"spark"), 4u);
+    library.SetSoftwareRendering(false);
+    Step(*effect, 60);
+    EXPECT_EQ(Count(*effect, u"spark"), 12u);
+}
+
 TEST_F(PfxEffectTest, VelocityAndGravityIntegrateEachStep) {
     // Velocity (100, 0) at creation; gravity pointing down (180 degrees) at 60 px/s^2.
     auto effect = Make(
