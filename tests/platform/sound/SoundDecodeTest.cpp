@@ -1,0 +1,172 @@
+// WAV and Ogg Vorbis decoding, and the refusal of damaged files.
+
+#include "platform/sound/Decoder.h"
+#include "platform/sound/Sound.h"
+
+#include "OggEncode.h"
+#include "support/WavFile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace ps = platform::sound;
+
+namespace {
+
+const uint8_t* Bytes(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
+
+void SetLe32(std::string& s, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) s[at + i] = char((v >> (8 * i)) & 0xFF);
+}
+
+TEST(SoundDecodeTest, DamagedWavFilesAreRefused) {
+    const std::string good = ZelvTest::MakeWav({1, 2, 3, 4, 5, 6});
+    ps::PcmData pcm;
+    ASSERT_TRUE(ps::DecodeAll(Bytes(good), good.size(), pcm));
+    EXPECT_EQ(pcm.frames, 6u);
+
+    struct Case {
+        const char* name;
+        std::string file;
+    };
+    std::vector<Case> cases;
+    {
+        std::string s = good;  // data chunk claims more bytes than follow
+        SetLe32(s, 40, 0x7FFFFFF0);
+        cases.push_back({"data size past the end", s});
+    }
+    {
+        std::string s = good;  // RIFF size past the end
+        SetLe32(s, 4, 0xFFFFFFF0);
+        cases.push_back({"riff size past the end", s});
+    }
+    cases.push_back({"cut inside the data", good.substr(0, good.size() - 3)});
+    {
+        std::string s = good;
+        s[20] = 3;  // float samples
+        cases.push_back({"not PCM", s});
+    }
+    {
+        std::string s = good;
+        s[34] = 24;  // 24-bit
+        cases.push_back({"24 bits", s});
+    }
+    {
+        std::string s = good;
+        s[22] = 0;  // no channels
+        cases.push_back({"zero channels", s});
+    }
+    {
+        std::string s = good;
+        SetLe32(s, 24, 0);  // rate 0
+        cases.push_back({"zero rate", s});
+    }
+    {
+        std::string s = good;
+        std::memcpy(&s[36], "junk", 4);  // no data chunk at all
+        cases.push_back({"no data chunk", s});
+    }
+    cases.push_back({"header only", good.substr(0, 12)});
+    cases.push_back({"not a sound", std::string("hello, this is not a sound file")});
+
+    ps::System* system = nullptr;
+    ps::System::Create(&system);
+    system->SetOutput(ps::OutputType::kMemory);
+    system->Init(4, 0, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(ps::DecodeAll(Bytes(c.file), c.file.size(), pcm));
+        ps::Sound* s = reinterpret_cast<ps::Sound*>(1);
+        EXPECT_EQ(system->CreateSound(c.file.data(), uint32_t(c.file.size()), ps::kModeOpenMemory, &s),
+                  ps::kErrFormat);
+        EXPECT_EQ(s, nullptr);
+        EXPECT_EQ(system->CreateSound(c.file.data(), uint32_t(c.file.size()),
+                                      ps::kModeOpenMemory | ps::kModeCreateStream, &s),
+                  ps::kErrFormat);
+    }
+    system->Release();
+}
+
+TEST(SoundDecodeTest, OddSizedChunksAndExtraChunksAreSkipped) {
+    std::string wav = ZelvTest::MakeWav({100, 200, 300});
+    // Insert a 3-byte "LIST" chunk (padded to 4) before "data".
+    std::string extra = "LIST";
+    ZelvTest::PutLe(extra, 3, 4);
+    extra += std::string("abc\0", 4);
+    wav.insert(36, extra);
+    SetLe32(wav, 4, uint32_t(wav.size() - 8));
+    ps::PcmData pcm;
+    ASSERT_TRUE(ps::DecodeAll(Bytes(wav), wav.size(), pcm));
+    ASSERT_EQ(pcm.frames, 3u);
+    EXPECT_EQ(pcm.samples[2], 300);
+}
+
+TEST(SoundDecodeTest, OggVorbisDecodesAsSampleAndAsStream) {
+    const int rate = 22050;
+    const std::string ogg = ZelvTest::EncodeOgg(ZelvTest::Sine(rate / 2, 2, rate, 441.0, 0.5f), 2, rate);
+    ASSERT_GT(ogg.size(), 100u);
+
+    ps::PcmData pcm;
+    ASSERT_TRUE(ps::DecodeAll(Bytes(ogg), ogg.size(), pcm));
+    EXPECT_EQ(pcm.channels, 2);
+    EXPECT_EQ(pcm.rate, rate);
+    EXPECT_EQ(pcm.frames, uint64_t(rate / 2));
+    int16_t peak = 0;
+    for (int16_t s : pcm.samples) peak = std::max<int16_t>(peak, int16_t(std::abs(s)));
+    EXPECT_NEAR(peak, 16384, 1500);
+
+    ps::System* system = nullptr;
+    ps::System::Create(&system);
+    system->SetOutput(ps::OutputType::kMemory);
+    system->SetSoftwareFormat(rate);
+    ASSERT_EQ(system->Init(4, 0, nullptr), ps::kOk);
+    ps::Sound* sample = nullptr;
+    ps::Sound* stream = nullptr;
+    ASSERT_EQ(system->CreateSound(ogg.data(), uint32_t(ogg.size()), ps::kModeOpenMemory, &sample), ps::kOk);
+    ASSERT_EQ(system->CreateSound(ogg.data(), uint32_t(ogg.size()),
+                                  ps::kModeOpenMemory | ps::kModeCreateStream, &stream),
+              ps::kOk);
+    bool isStream = true;
+    uint64_t frames = 0;
+    ps::sound::GetFormat(sample, nullptr, nullptr, &frames, &isStream);
+    EXPECT_FALSE(isStream);
+    EXPECT_EQ(frames, uint64_t(rate / 2));
+    ps::sound::GetFormat(stream, nullptr, nullptr, nullptr, &isStream);
+    EXPECT_TRUE(isStream);
+
+    // The stream decodes on the mixer side to the same frames as the sample.
+    auto render = [&](ps::Sound* s) {
+        ps::Channel* ch = nullptr;
+        EXPECT_EQ(system->PlaySound(ps::kChannelFree, s, false, &ch), ps::kOk);
+        system->Update();
+        std::vector<int16_t> out(size_t(rate) * 2);
+        system->MixToMemory(out.data(), uint32_t(rate));
+        system->Update();
+        return out;
+    };
+    const std::vector<int16_t> a = render(sample);
+    const std::vector<int16_t> b = render(stream);
+    EXPECT_EQ(a, b);
+    EXPECT_TRUE(std::equal(pcm.samples.begin(), pcm.samples.end(), a.begin()));
+    EXPECT_EQ(a[size_t(rate / 2) * 2 + 10], 0);  // silent after its end
+    system->Release();
+}
+
+TEST(SoundDecodeTest, DamagedOggFilesAreRefused) {
+    const std::string ogg = ZelvTest::EncodeOgg(ZelvTest::Sine(4000, 1, 8000, 200.0, 0.5f), 1, 8000);
+    ASSERT_FALSE(ogg.empty());
+    ps::PcmData pcm;
+    for (size_t cut : {size_t(4), size_t(30), size_t(60), ogg.size() / 8}) {
+        SCOPED_TRACE(cut);
+        EXPECT_FALSE(ps::DecodeAll(Bytes(ogg), cut, pcm));
+    }
+    std::string garbled = ogg;
+    for (size_t i = 28; i < 80 && i < garbled.size(); ++i) garbled[i] = char(garbled[i] ^ 0x5A);
+    EXPECT_FALSE(ps::DecodeAll(Bytes(garbled), garbled.size(), pcm));
+}
+
+}  // namespace
