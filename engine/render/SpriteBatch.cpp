@@ -179,7 +179,7 @@ void SpriteBatch::SetBlendMode(uint32_t flags, bool smooth, bool textured) {
     if (!c) return;
     flags = SanitizeRenderFlags(flags);
     const uint32_t mode = flags & kRenderFlagBlendModeMask;
-    const uint32_t masks = flags & ~uint32_t(kRenderFlagBlendModeMask);
+    const uint32_t masks = flags & ~kRenderFlagBlendModeMask;
 
     auto maskDepth = [&] {
         c->SetRenderState(gpu::kRsZEnable, (masks & (kRenderFlagMaskedIn | kRenderFlagMaskedOut)) ? 1 : 0);

@@ -33,19 +33,18 @@ enum BlendMode : uint32_t {
 };
 constexpr uint32_t kBlendModeCount = 7;
 
-enum RenderFlags : uint32_t {
-    kRenderFlagBlendModeMask = 0xFFFF,
-    kRenderFlagMaskedIn = 0x10000,
-    kRenderFlagMaskClear = 0x20000,
-    kRenderFlagMaskedOut = 0x40000,
-    kRenderFlagOwnFlags = 0x80000,  // set by a material; not read by the batch
-};
+// Bits of the render flags.
+constexpr uint32_t kRenderFlagBlendModeMask = 0xFFFF;
+constexpr uint32_t kRenderFlagMaskedIn = 0x10000;
+constexpr uint32_t kRenderFlagMaskClear = 0x20000;
+constexpr uint32_t kRenderFlagMaskedOut = 0x40000;
+constexpr uint32_t kRenderFlagOwnFlags = 0x80000;  // set by a material; not read by the batch
 
 // A blend mode outside the table (content and scripts can pass any number) is drawn as Alpha;
 // the mask bits stay.
 inline uint32_t SanitizeRenderFlags(uint32_t flags) {
     return (flags & kRenderFlagBlendModeMask) < kBlendModeCount ? flags
-                                                                : (flags & ~uint32_t(kRenderFlagBlendModeMask)) | Alpha;
+                                                                : (flags & ~kRenderFlagBlendModeMask) | Alpha;
 }
 
 // Pre-transformed vertex of the batch (format 0x144, 28 bytes).
