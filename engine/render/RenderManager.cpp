@@ -10,6 +10,7 @@
 #include "engine/files/XmlNode.h"
 #include "engine/render/DynamicBuffers.h"
 #include "engine/render/RenderManagerContext.h"
+#include "engine/render/RenderTarget.h"
 #include "engine/render/ResourceManager.h"
 #include "engine/render/SpriteBatch.h"
 #include "platform/os/Clock.h"
@@ -422,7 +423,9 @@ void RenderManager::ReleaseDeviceObjects() {
             static_cast<CDynamicIndexBuffer*>(i)->ReleaseDeviceBuffer();
     if (m_hooks) m_hooks->ReleaseMeshBuffers();
     NotifySubscribers(true);
-    // The cache's references would keep default-pool objects alive through the reset.
+    // The cache's and the batch's references would keep default-pool objects alive through
+    // the reset.
+    if (m_spriteBatch) m_spriteBatch->DropQueued();
     if (m_context) m_context->ForgetBindings();
 }
 
@@ -479,6 +482,34 @@ void RenderManager::DestroyDevice() {
     if (m_device) m_device->Release();
     m_device = nullptr;
     m_inScene = false;
+}
+
+// ---- render targets ----------------------------------------------------------------------
+
+bool RenderManager::RenderToTarget(RenderTarget* target, const std::function<void(const Matrix3&)>& draw,
+                                   const Matrix3* matrix) {
+    // A target whose sizing failed, or nothing to draw, is refused before any state is touched.
+    if (!target || !target->GetTexture() || !target->GetDepthSurface() || !draw || !m_device || !m_spriteBatch ||
+        !m_context)
+        return false;
+    m_spriteBatch->Flush();
+    const bool ownScene = !m_inScene;
+    if (ownScene) m_device->BeginScene();
+    {
+        DeviceStateBlock saved, switched;
+        saved.Save(kStateRenderTarget | kStateDepthSurface | kStateTexture0);
+        target->GetTexture()->GetSurfaceLevel(0, &switched.renderTarget);
+        switched.depthSurface = target->GetDepthSurface();
+        switched.depthSurface->AddRef();
+        switched.Restore(kStateRenderTarget | kStateDepthSurface);
+        m_spriteBatch->SetBlendMode(Alpha, false, true);
+        m_context->Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, 0x00888888, 1.0f, 0);
+        draw(matrix ? *matrix : Matrix3::Identity());
+        saved.Restore(saved.mask);  // flushes the target's quads first
+    }
+    if (ownScene) m_device->EndScene();
+    m_spriteBatch->BindBuffers();
+    return true;
 }
 
 // ---- pooled buffers ----------------------------------------------------------------------

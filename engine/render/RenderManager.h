@@ -27,6 +27,8 @@ class CDynamicVertexBuffer;
 class CDynamicIndexBuffer;
 class EngineManager;
 class SpriteBatch;
+class RenderTarget;
+struct Matrix3;
 
 // The state word. Bit 0x1000: running (drawing); bit 0x100: a repair is due, and the main loop
 // runs no fixed steps.
@@ -121,6 +123,14 @@ public:
     // ---- pooled dynamic buffers (owned by the caller; in the pool until deleted) ----
     CDynamicVertexBuffer* CreateVertexBuffer(uint32_t capacity, uint32_t stride, uint32_t format);
     CDynamicIndexBuffer* CreateIndexBuffer(uint32_t capacity);
+
+    // Draws into target: draw receives the matrix (the identity when null) and puts its quads
+    // into the sprite batch (a scene instance's render operation at opacity 1). Flushes the
+    // batch first, opens a scene of its own outside the frame, clears the target to transparent
+    // grey (0x00888888) and puts the device state back afterwards. False, drawing nothing,
+    // without a device, a sized target or a draw.
+    bool RenderToTarget(RenderTarget* target, const std::function<void(const Matrix3&)>& draw,
+                        const Matrix3* matrix);
 
     // ---- accessors ----
     gpu::Device* GetDevice() const { return m_device; }

@@ -92,6 +92,11 @@ void SpriteBatch::SetBatchTexture(gpu::Texture* texture) {
     m_texture = texture;
 }
 
+void SpriteBatch::DropQueued() {
+    m_count = 0;
+    SetBatchTexture(nullptr);
+}
+
 void SpriteBatch::Flush() {
     if (m_count == 0) return;
     CRenderManagerContext* c = m_owner.GetContext();

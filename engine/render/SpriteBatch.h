@@ -101,6 +101,10 @@ public:
     void AddColoredQuad(const Vector2 corners[4], const Matrix3& matrix, const Vector2 uvs[4],
                         int32_t textureId, const uint32_t colors[4], uint32_t flags, bool smooth);
 
+    // Forgets the collected quads and lets go of the batch's texture (before a device reset,
+    // which may free it).
+    void DropQueued();
+
     // The device states of a blend mode with its mask bits, through the state cache.
     void SetBlendMode(uint32_t flags, bool smooth, bool textured);
 
