@@ -89,6 +89,16 @@ RenderManager::~RenderManager() {
 
 RenderManager* RenderManager::Instance() { return g_renderManager; }
 
+std::unique_ptr<RenderManager> RenderManager::CreateForEngine(EngineManager& owner) {
+    auto rm = std::make_unique<RenderManager>(&owner);
+    const uint32_t rgb = owner.Params().backgroundColor;  // byte 0 red, 1 green, 2 blue
+    rm->backgroundColor = 0xFF000000u | (rgb & 0xFF) << 16 | (rgb >> 8 & 0xFF) << 8 | (rgb >> 16 & 0xFF);
+    rm->clearColorBuffer = true;
+    rm->softwareDevice = owner.Prefs().softwareDevice;
+    rm->autoDetectSoftware = owner.Prefs().autoDetectSoftware;
+    return rm;
+}
+
 void RenderManager::SetInterfaceSize(uint32_t width, uint32_t height) {
     m_interfaceWidth = width;
     m_interfaceHeight = height;

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -90,6 +91,10 @@ public:
     RenderManager& operator=(const RenderManager&) = delete;
 
     static RenderManager* Instance();
+    // The renderer as the engine manager makes it before Init: the frame clear colour
+    // 0xFF000000 | red << 16 | green << 8 | blue from the start-up record, the colour clear on,
+    // and the software-device preferences.
+    static std::unique_ptr<RenderManager> CreateForEngine(EngineManager& owner);
 
     // ---- IEngineRenderManager ----
     // Presentation defaults (windowed = !fullscreen, back buffer of the interface's size),

@@ -4,6 +4,7 @@
 
 #include "RenderTestSupport.h"
 
+#include "engine/core/EngineFakes.h"
 #include "engine/files/FileManager.h"
 #include "engine/files/XmlCache.h"
 #include "support/MemorySource.h"
@@ -334,6 +335,53 @@ TEST_F(RenderManagerTest, SubscribersComeAndGoWithTheRenderManager) {
     render.reset();
     delete late;  // after the render manager: must not reach it
     EXPECT_TRUE(log.empty());
+}
+
+}  // namespace
+}  // namespace rendertest
+
+namespace rendertest {
+namespace {
+
+TEST_F(RenderManagerTest, TheEngineDrawsThroughTheRenderManager) {
+    fakes::CallLog log;
+    fakes::FakePlatform platform(log);
+    EngineManager engine(platform);
+    SZelvGameInitParams params;
+    params.title = u"Render";
+    params.clientWidth = int32_t(kWidth);
+    params.clientHeight = int32_t(kHeight);
+    params.backgroundColor = 0x302010;  // red 0x10, green 0x20, blue 0x30
+    ASSERT_TRUE(engine.CreateWindowForTest(params));
+    std::unique_ptr<RenderManager> made = RenderManager::CreateForEngine(engine);
+    EXPECT_EQ(made->backgroundColor, 0xFF102030u);
+    RenderManager* rm = made.get();
+    ASSERT_TRUE(rm->Init(*window, false));
+    EXPECT_EQ(rm->GetPresentParameters().backBufferWidth, kWidth);
+    engine.AttachForTest(nullptr, nullptr, std::move(made), nullptr);
+    engine.CreateClocksForTest();
+    engine.SetActiveForTest(true);
+
+    platform.counter += platform.frequency / 10;
+    engine.Tick(true);
+    EXPECT_GT(engine.StepsThisTick(), 0u);
+    EXPECT_EQ(rm->GetFrameCounter(), 1u);
+    EXPECT_TRUE(NearRgb(Pixel(3, 3, rm->GetDevice()), 0x102030, 0));
+
+    // Lost: no steps and no frames until the repair, which sleeps through the platform.
+    rm->GetDevice()->InjectDeviceLost(1);
+    platform.counter += platform.frequency / 10;
+    engine.Tick(true);  // the present fails
+    EXPECT_EQ(rm->State(), uint32_t(kRenderDeviceLost));
+    platform.counter += platform.frequency / 10;
+    engine.Tick(true);  // still lost: 100 ms, no steps
+    EXPECT_EQ(engine.StepsThisTick(), 0u);
+    EXPECT_EQ(platform.sleeps.front(), 100u);
+    platform.counter += platform.frequency / 10;
+    engine.Tick(true);  // repaired at the start of the tick, then steps and a frame
+    EXPECT_EQ(rm->State(), uint32_t(kRenderDeviceRunning));
+    EXPECT_GT(engine.StepsThisTick(), 0u);
+    EXPECT_EQ(rm->GetFrameCounter(), 2u);
 }
 
 }  // namespace

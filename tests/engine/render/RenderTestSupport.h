@@ -120,9 +120,9 @@ protected:
     }
 
     // 0xAARRGGBB of a back-buffer pixel.
-    uint32_t Pixel(int x, int y) {
+    uint32_t Pixel(int x, int y, gpu::Device* device = nullptr) {
         gpu::Ref<gpu::Surface> bb;
-        EXPECT_EQ(Device()->GetBackBuffer(bb.out()), gpu::kOk);
+        EXPECT_EQ((device ? device : Device())->GetBackBuffer(bb.out()), gpu::kOk);
         uint8_t bgra[4] = {};
         if (bb) {
             EXPECT_EQ(bb->ReadPixels(gpu::Rect{x, y, x + 1, y + 1}, bgra, 4), gpu::kOk);
