@@ -1,14 +1,30 @@
 #include "engine/core/EngineManager.h"
 
+#include "engine/core/ClientInputForwarder.h"
 #include "engine/core/CommandLine.h"
+#include "engine/core/CrashFilter.h"
 #include "engine/core/EnginePlatform.h"
 #include "engine/core/FrameClock.h"
+#include "engine/core/KRTVClient.h"
 #include "engine/core/Logger.h"
 #include "engine/core/RenderWindow.h"
 #include "engine/core/StartMode.h"
+#include "engine/core/StringTable.h"
+#include "engine/core/StringUtil.h"
 #include "engine/core/TimeManager.h"
 #include "engine/core/Timer2.h"
 #include "engine/core/TimerTable.h"
+#include "engine/core/VersionInfo.h"
+#include "engine/core/WindowPrefsStore.h"
+#include "engine/files/FileManager.h"
+#include "engine/files/LooseFiles.h"
+#include "engine/files/UserData.h"
+#include "engine/files/XmlCache.h"
+#include "engine/files/XmlNode.h"
+#include "engine/files/ZipSource.h"
+#include "engine/scene/Definition.h"
+#include "engine/script/LuaMgr2.h"
+#include "platform/os/ResourceStrings.h"
 
 namespace ZelvEngine {
 
@@ -16,7 +32,16 @@ using namespace platform::os;
 
 namespace {
 EngineManager* g_engineManager = nullptr;
+
+// Before the crash box: a clipped cursor would keep the user from reaching it.
+void ReleaseCursorBeforeCrash() {
+    EngineManager* e = g_engineManager;
+    if (e && e->Window() && e->Window()->Native()) e->Window()->Native()->ClipCursor(false);
 }
+
+const WString kSystemLibrary = u"System";
+const WString kSystemPrefs = u"System.prefs";
+}  // namespace
 
 EngineManager::EngineManager(EnginePlatform& platform, EngineServiceFactory* factory)
     : m_platform(platform), m_factory(factory) {
@@ -61,38 +86,76 @@ bool EngineManager::Initialize(const SZelvGameInitParams& params, IZelvGame* gam
     m_logger.Reset(new Logger);
 
     // 8. Console-session check: refused outside the active console session; nothing else is
-    //    created and Shutdown does not run.  [message 903 / caption 901 through the fatal-exit
-    //    module when it lands]
+    //    created and Shutdown does not run.
     if (!m_platform.InActiveConsoleSession()) {
         m_logger.Reset();
+        m_platform.ShowCriticalError(platform::os::IDS_TERMINAL_SESSION);
         return false;
     }
 
     // 9. COM: nothing to initialise here.
-    // 10. Process-ending handlers (out of memory, pure virtual call, abort).  [crash module]
+    // 10. Process-ending handlers (out of memory, pure virtual call, abort).
+    m_platform.InstallProcessEndingHandlers();
 
     // 11. The game.
     m_game = game;
+    m_startedUp = true;
 
-    // 12. Publisher client start-up block; without the client, the engine's crash filter.
-    //     [publisher binding and crash module]
+    // 12. Publisher client start-up block with the build number; without a client that takes
+    //     it, the engine's own crash texts, cursor-release hook and crash filter.
+    {
+        VersionInfo version;
+        version.Read();
+        m_clientAccepted = KRTVClient_Load(KRTVClient_BuildStartupBlock(version.GetBuildNumber()));
+        if (!m_clientAccepted) {
+            PrepareCrashTexts();
+            SetPreCrashHook(&ReleaseCursorBeforeCrash);
+            m_platform.InstallCrashFilter(&ReleaseCursorBeforeCrash);
+            m_crashFilterInstalled = true;
+        }
+    }
 
-    // 13. XML cache.  [m_xmlCache.Reset(new XmlCache);]
-    // 14. File manager with the "System" sources "data.dat" and "input\".
-    //     [m_fileManager.Reset(new FileManager); AddSource(...) x 2]
-    // 15. String table; a failed load runs Shutdown and returns false.  [StringTable]
+    // 13. XML cache.
+    m_xmlCache.Reset(new XmlCache);
 
-    // 16. Title through the string table.  [StringUtil::Localize(params.title)]
-    m_title = m_params.title;
+    // 14. File manager with the "System" sources: the archive "data.dat", then the loose folder
+    //     "input\". Either may be missing.
+    m_fileManager.Reset(new FileManager);
+    m_fileManager->AddSource(new FSCompressedSource(WString(u"data.dat"), kSystemLibrary));
+    m_fileManager->AddSource(new FSLooseFiles(WString(u"input\\"), kSystemLibrary));
 
-    // 17. Single instance: mutex "Zelvar_" + title + "_Singleton"; a second start raises the
-    //     first window and fails.  [single-instance lock of the OS layer]
-    m_instanceMutexHeld = false;
+    // 15. String table.
+    m_stringTable.Reset(new StringTable);
+    if (!m_stringTable->Load()) {
+        Shutdown();
+        return false;
+    }
 
-    // 18. engine.xml: "PauseOnLostFocus", "HasCustomCursor", "AudioChannelCount".
-    //     [XmlCache; while it is missing the defaults stand: pause on, custom cursor allowed, 16]
+    // 16. Title through the string table; the crash box names it from now on.
+    m_title = StringUtil::Localize(m_params.title);
+    if (m_crashFilterInstalled) SetCrashTitle(m_title);
 
-    // 19. User data and System.prefs (else DefaultSystemPreferences.xml).  [UserData, XmlCache]
+    // 17. Single instance. A second start asks the first to raise its window and ends.
+    switch (m_platform.AcquireInstanceLock("Zelvar_" + WideToNarrow(m_title) + "_Singleton")) {
+    case EnginePlatform::InstanceLock::Acquired:
+        m_instanceMutexHeld = true;
+        break;
+    case EnginePlatform::InstanceLock::HeldElsewhere:
+        m_platform.SignalFirstInstance();
+        Shutdown();
+        return false;
+    case EnginePlatform::InstanceLock::Failed:
+        Shutdown();
+        return false;
+    }
+
+    // 18. engine.xml.
+    ReadEngineXml();
+
+    // 19. User data and System.prefs (else DefaultSystemPreferences.xml). Folders are named
+    //     after the resolved title, the file key after the record's.
+    m_userData.Reset(new UserData(m_title, m_params.title));
+    LoadSystemPreferences();
 
     // 20. Windowed or full screen from the command line, Shift/Ctrl and the saved preference
     //     (the monitor and the record's permission come at 25 and 28).
@@ -105,7 +168,12 @@ bool EngineManager::Initialize(const SZelvGameInitParams& params, IZelvGame* gam
         m_fullscreen = m_prefs.fullscreen;
     }
 
-    // 21. Script manager; a failed init runs Shutdown.  [LuaMgr2]
+    // 21. Script manager.
+    m_scriptManager.Reset(new LuaMgr2);
+    if (!m_scriptManager->Init()) {
+        Shutdown();
+        return false;
+    }
 
     // 22. User interface with the root class, its console commands, the client size.
     if (m_factory) m_interface = m_factory->CreateUserInterface(*this, m_params.rootClass);
@@ -114,15 +182,20 @@ bool EngineManager::Initialize(const SZelvGameInitParams& params, IZelvGame* gam
             Shutdown();
             return false;
         }
-        // [console commands of the script manager and of the logger (Logger::Commands())]
+        // The script manager's console commands come here once it exists; then the logger's.
+        if (m_logger)
+            for (const Logger::Command& c : Logger::Commands())
+                m_interface->RegisterConsoleFunction(c.name, c.argCount, *m_logger.get());
         m_interface->SetSize(m_params.clientWidth, m_params.clientHeight);
     }
 
     // 23. Screen manager.
     if (m_factory) m_screenManager = m_factory->CreateScreenManager(*this);
 
-    // 24. The window ("_Render" class, caption title, client 0, 0, width, height).
+    // 24. The window ("_Render" class, caption title, client 0, 0, width, height), placed from
+    //     Window.prefs.
     if (m_factory) m_windowPrefs = m_factory->CreateWindowPrefsStore(*this);
+    if (!m_windowPrefs && m_userData) m_windowPrefs = std::make_unique<UserDataWindowPrefs>(*m_userData.get());
     if (!CreateRenderWindow()) {
         Shutdown();
         return false;
@@ -184,7 +257,7 @@ bool EngineManager::Initialize(const SZelvGameInitParams& params, IZelvGame* gam
         userQuit = !RunSplashScreens();
         m_splashRunning = false;
     }
-    // [publisher client input forwarder, when the client accepted the start-up block]
+    if (m_clientAccepted && m_interface) m_interface->AddInputForwarder(ClientInputForwarder::Instance());
     if (!userQuit && m_game && !m_game->Init()) {
         Shutdown();
         return false;
@@ -197,6 +270,93 @@ bool EngineManager::Initialize(const SZelvGameInitParams& params, IZelvGame* gam
         return false;
     }
     return true;
+}
+
+void EngineManager::ReadEngineXml() {
+    const XmlNode* doc = m_xmlCache->GetDocument(u"engine.xml");
+    if (!doc) return;  // missing: pause on lost focus, custom cursor allowed, 16 channels
+    m_pauseOnLostFocus = doc->FindElement(u"PauseOnLostFocus") != nullptr;
+    m_customCursorRefused = doc->FindElement(u"HasCustomCursor") == nullptr;
+    if (const XmlNode* count = doc->FindElement(u"AudioChannelCount"))
+        m_audioChannelCount = StringUtil::ToUInt(count->GetOwnText());
+}
+
+void EngineManager::LoadSystemPreferences() {
+    const EnginePrefs defaults;
+    if (std::unique_ptr<XmlNode> saved = UserData::LoadXml(kSystemPrefs, m_userData.get())) {
+        if (!ReadSystemSettings(*saved, m_prefs)) {
+            m_userData->DeleteFile(kSystemPrefs, UserData::FolderKind::LocalData);
+            m_prefs = defaults;
+        }
+        return;
+    }
+    if (const XmlNode* shipped = m_xmlCache->GetDocument(u"DefaultSystemPreferences.xml")) {
+        if (!ReadSystemSettings(*shipped, m_prefs)) m_prefs = defaults;
+    }
+}
+
+bool EngineManager::ReadSystemSettings(const XmlNode& document, EnginePrefs& out) {
+    const XmlNode* version = document.FindElement(u"Version");
+    if (!version || StringUtil::ToUInt(version->GetOwnText()) != 2) return false;
+    bool flags[3] = {};
+    const char16_t* required[3] = {u"Fullscreen", u"AudioEnabled", u"SoftwareDevice"};
+    for (int i = 0; i < 3; ++i) {
+        const XmlNode* e = document.FindElement(required[i]);
+        if (!e || e->GetOwnText().empty()) return false;
+        flags[i] = StringUtil::ToUInt(e->GetOwnText()) != 0;
+    }
+    const XmlNode* autoDetect = document.FindElement(u"AutoDetectSoftware");
+    out.fullscreen = flags[0];
+    out.audioEnabled = flags[1];
+    out.softwareDevice = flags[2];
+    out.autoDetectSoftware = autoDetect && StringUtil::ToUInt(autoDetect->GetOwnText()) != 0;
+    return true;
+}
+
+std::unique_ptr<XmlNode> EngineManager::WriteSystemSettings(const EnginePrefs& prefs) {
+    auto doc = std::make_unique<XmlNode>();
+    doc->SetName(u"Settings");
+    auto add = [&](const char16_t* name, const char16_t* text) {
+        auto e = std::make_unique<XmlNode>();
+        e->SetName(name);
+        e->SetText(text);
+        doc->AddChild(std::move(e));
+    };
+    add(u"Version", u"2");
+    add(u"Fullscreen", prefs.fullscreen ? u"1" : u"0");
+    add(u"AudioEnabled", prefs.audioEnabled ? u"1" : u"0");
+    add(u"SoftwareDevice", prefs.softwareDevice ? u"1" : u"0");
+    return doc;
+}
+
+bool EngineManager::MountLibrary(const WString& name, const WString& folder, bool checkReferences,
+                                 bool skipLoad) {
+    if (!m_fileManager || !m_xmlCache) return false;
+    m_fileManager->ClearOverride();
+    if (!m_fileManager->HasSourceNamed(name)) {
+        const WString archive = name.find(u'.') == WString::npos ? name + u".dat" : name;
+        m_fileManager->AddSource(new FSCompressedSource(archive, name));
+        m_fileManager->AddSource(new FSLooseFiles(folder + u"\\", name));
+    }
+    if (skipLoad) return true;
+
+    m_fileManager->SetOverride(name);
+    if (folder == u"input" && m_audio) m_audio->LoadConfig();
+    bool ok = false;
+    m_xmlCache->RemoveDocument(u"libraries.xml");
+    if (XmlNode* libraries = m_xmlCache->GetDocument(u"libraries.xml")) {
+        m_xmlCache->RemoveDocument(u"libraries_meta.xml");
+        XmlNode* meta = m_xmlCache->GetDocument(u"libraries_meta.xml");
+        ok = LoadDefinitionLibrary(name, *libraries, meta, checkReferences);
+    }
+    m_fileManager->ClearOverride();
+    return ok;
+}
+
+bool EngineManager::LoadDefinitionLibrary(const WString& name, XmlNode& libraries, XmlNode* meta,
+                                          bool checkReferences) {
+    DefinitionLibrary* definitions = m_interface ? m_interface->GetDefinitionLibrary() : nullptr;
+    return !definitions || definitions->Load(name, this, &libraries, meta, checkReferences);
 }
 
 bool EngineManager::RunSplashScreens() {
@@ -275,6 +435,9 @@ void EngineManager::DeliverCloseRequest() {
 void EngineManager::Tick(bool runGame) {
     std::unique_lock<std::recursive_mutex> lock(m_engineLock);
 
+    // Before the pauses below: a minimised first instance must still come back.
+    RaiseWindowOnRequest();
+
     if (m_sessionLocked) {
         lock.unlock();
         m_platform.SleepMs(200);
@@ -336,6 +499,14 @@ void EngineManager::Tick(bool runGame) {
     m_platform.SleepMs(1);
 }
 
+void EngineManager::RaiseWindowOnRequest() {
+    if (!m_instanceMutexHeld || !m_platform.PollRaiseRequest()) return;
+    if (m_window && m_window->Native()) {
+        m_window->Native()->Show(true);
+        m_window->Native()->BringToFront();
+    }
+}
+
 void EngineManager::QueueConsoleLine(WString line) {
     std::lock_guard<std::mutex> q(m_queueLock);
     m_consoleQueue.push_back(std::move(line));
@@ -370,8 +541,8 @@ void EngineManager::SetFullscreen(bool on) {
 
 void EngineManager::OnActivate() {
     m_sessionLocked = false;
-    // Console-session check as at start-up.  [message 903 / caption 901 and the end of the
-    // process through the fatal-exit module; the OS layer here always answers true]
+    // Console-session check as at start-up: a lost session ends the process with message 903.
+    if (!m_platform.InActiveConsoleSession()) m_platform.EndForForeignSession();
     if (!m_active && m_renderManager && m_renderManager->State() != kRenderStateInitial && !m_splashRunning) {
         int x = 0, y = 0;
         if (m_interface && m_window && m_window->Native() && m_window->Native()->GetCursorPos(x, y))
@@ -409,7 +580,7 @@ void EngineManager::BuildSystemReport(std::vector<WString>& names, std::vector<W
 void EngineManager::SendSystemReport() {
     std::vector<WString> names, values;
     BuildSystemReport(names, values);
-    // [publisher client: the pairs with the game time (frame clock) and their count]
+    KRTVClient_ReportOptions(names, values, m_frameClock ? m_frameClock->GameTimeSeconds() : 0.0);
 }
 
 void EngineManager::SaveSettingsAndQuit() {
@@ -420,7 +591,11 @@ void EngineManager::SaveSettingsAndQuit() {
         m_prefs.softwareDevice = m_renderManager->IsSoftwareDevice();
     }
     m_prefs.autoDetectSoftware = false;
-    // 2. System.prefs, safe save, enciphered.  [WriteSystemSettings + UserData::SaveXml]
+    // 2. System.prefs, safe save, enciphered.
+    if (m_userData) {
+        std::unique_ptr<XmlNode> doc = WriteSystemSettings(m_prefs);
+        UserData::SaveXml(*doc, m_userData.get(), kSystemPrefs, UserData::FolderKind::LocalData, true);
+    }
     // 3. The settings report.
     SendSystemReport();
     // 4. The game's last word.
@@ -457,16 +632,18 @@ void EngineManager::Shutdown() {
     m_xmlCache.Reset();
     // 13. File manager.
     m_fileManager.Reset();
-    // 14. User-data store.
-    m_userData.Reset();
+    // 14. User-data store (the Window.prefs store works through it).
     m_windowPrefs.reset();
+    m_userData.Reset();
     // 15. Timer scheduler.
     m_timerScheduler.reset();
     // 16. Time manager.
     m_timeManager.reset();
     // 17. Hide the window.
     if (m_window && m_window->Native()) m_window->Native()->Show(false);
-    // 18. Publisher client shutdown notice ("ui").  [publisher binding]
+    // 18. Publisher client shutdown notice ("ui").
+    if (m_startedUp) KRTVClient_ShutdownNotice();
+    m_startedUp = false;
     // 19. Destroy the window. The engine always created it itself, so it always destroys it.
     m_window.reset();
     // 20. COM: nothing to end.
@@ -474,7 +651,8 @@ void EngineManager::Shutdown() {
     m_game = nullptr;
     m_logger.Reset();
     // 22. Runtime class records stay registered for the life of the process.
-    // 23. Single-instance mutex.  [single-instance lock of the OS layer]
+    // 23. Single-instance lock.
+    if (m_instanceMutexHeld) m_platform.ReleaseInstanceLock();
     m_instanceMutexHeld = false;
     // 24. The queue lock lives with the engine manager.
     m_initialised = false;

@@ -36,6 +36,7 @@ class Logger;
 class ResourceManager;
 class EmitterManager;
 class EffectLibrary;
+class XmlNode;
 
 struct EnginePrefs {
     bool fullscreen = false;
@@ -70,6 +71,15 @@ public:
 
     // Content libraries (called by the game from IZelvGame::Init).
     bool MountLibrary(const WString& name, const WString& folder, bool checkReferences, bool skipLoad);
+    // The library's documents go to the interface's definition library; without one they are
+    // only read, and the mount succeeds when "libraries.xml" is there.
+
+    // The system preferences document ("Settings"): false when "Version" is not 2 or a required
+    // flag is missing or empty; "AutoDetectSoftware" is optional (false). out is changed only on
+    // success.
+    static bool ReadSystemSettings(const XmlNode& document, EnginePrefs& out);
+    // "Settings" with "Version" 2 and the three flags as "1"/"0".
+    static std::unique_ptr<XmlNode> WriteSystemSettings(const EnginePrefs& prefs);
     bool RunSplashScreens();
 
     // The settings report: "FullScreen", "SoftwareMode", "ForcedSoftware", "16Bit" as "1"/"0",
@@ -108,6 +118,15 @@ public:
     TimeManager* GetTimeManager() const { return m_timeManager.get(); }
     Timer2Scheduler* GetTimerScheduler() const { return m_timerScheduler.get(); }
     RenderWindow* Window() const { return m_window.get(); }
+    FileManager* GetFileManager() const { return m_fileManager.get(); }
+    XmlCache* GetXmlCache() const { return m_xmlCache.get(); }
+    UserData* GetUserData() const { return m_userData.get(); }
+    StringTable* GetStringTable() const { return m_stringTable.get(); }
+    LuaMgr2* GetScriptManager() const { return m_scriptManager.get(); }
+    // The publisher's client accepted the start-up block (it reports crashes and input).
+    bool ClientAccepted() const { return m_clientAccepted; }
+    bool HoldsInstanceLock() const { return m_instanceMutexHeld; }
+    uint32_t AudioChannelCount() const { return m_audioChannelCount; }
 
     bool IsInitialised() const { return m_initialised; }
     bool IsSplashRunning() const { return m_splashRunning; }
@@ -142,6 +161,10 @@ private:
     bool CreateRenderWindow();
     void CheckMonitorSize();
     void DeliverCloseRequest();
+    void ReadEngineXml();
+    void LoadSystemPreferences();
+    void RaiseWindowOnRequest();
+    bool LoadDefinitionLibrary(const WString& name, XmlNode& libraries, XmlNode* meta, bool checkReferences);
 
     EnginePlatform& m_platform;
     EngineServiceFactory* m_factory;
@@ -188,6 +211,10 @@ private:
     std::mutex m_queueLock;
     uint32_t m_stepsThisTick = 0;
     EnginePrefs m_prefs;
+
+    bool m_clientAccepted = false;
+    bool m_startedUp = false;  // past the session check: Shutdown has something to end
+    bool m_crashFilterInstalled = false;
 
     std::string m_programPath;
     std::atomic<bool> m_closeRequested{false};

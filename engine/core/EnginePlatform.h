@@ -46,6 +46,27 @@ public:
     // False when the process runs outside the active console session (a remote or switched-away
     // user session); true wherever the system cannot tell.
     virtual bool InActiveConsoleSession() { return true; }
+    // Shows one of the program's fatal texts (903 and so on) with caption 901 and waits for OK.
+    virtual void ShowCriticalError(uint32_t textId) { (void)textId; }
+    // Ends the process after message 903 when the session is lost while running. The fakes
+    // return; the engine then carries on as if nothing happened.
+    virtual void EndForForeignSession() {}
+
+    // Process-wide crash handling: the handlers that end the process on out of memory, a pure
+    // virtual call or an abort, and the crash filter with its box (used when the publisher's
+    // client does not report crashes). hook runs before the crash box. The defaults install
+    // nothing, so test processes keep their own handlers.
+    virtual void InstallProcessEndingHandlers() {}
+    virtual bool InstallCrashFilter(void (*hook)()) { (void)hook; return false; }
+
+    // The single-instance lock of the game's name.
+    enum class InstanceLock { Acquired, HeldElsewhere, Failed };
+    virtual InstanceLock AcquireInstanceLock(const std::string& name) { (void)name; return InstanceLock::Acquired; }
+    virtual void ReleaseInstanceLock() {}
+    // Second start: asks the holder to raise its window. False when nobody listens.
+    virtual bool SignalFirstInstance() { return false; }
+    // Holder: true when a later start asked for the window since the last call.
+    virtual bool PollRaiseRequest() { return false; }
 };
 
 }  // namespace ZelvEngine

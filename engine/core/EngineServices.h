@@ -16,7 +16,10 @@ class NativeWindow;
 
 namespace ZelvEngine {
 
+class ClientInputForwarder;
+class DefinitionLibrary;
 class EngineManager;
+class IConsoleHandler;
 class RInstanceClass;
 
 // The user interface as the engine drives it: input from the render window, the scene update
@@ -45,6 +48,15 @@ public:
     virtual void UpdateRoot() = 0;
     // Runs one console line.
     virtual void ExecuteConsole(const WString& line) = 0;
+    // Binds a console function name (with its argument count) to its handler.
+    virtual void RegisterConsoleFunction(const WString& name, int32_t argCount, IConsoleHandler& handler) {
+        (void)name, (void)argCount, (void)handler;
+    }
+    // The definitions of the mounted content libraries; null while the interface has none.
+    virtual DefinitionLibrary* GetDefinitionLibrary() { return nullptr; }
+    // Adds the publisher client's forwarder to the input listeners (only when the client
+    // accepted the start-up block).
+    virtual void AddInputForwarder(const ClientInputForwarder& forwarder) { (void)forwarder; }
 };
 
 class IEngineScreenManager {
@@ -88,6 +100,8 @@ public:
     virtual bool Init(uint32_t channelCount) = 0;
     virtual void MuteAll(bool mute) = 0;  // acts only when the state changes
     virtual void Update() = 0;
+    // Reads the sound configuration of the libraries mounted so far (when "input" is mounted).
+    virtual bool LoadConfig() { return true; }
 };
 
 // Window.prefs: the saved window position (kept enciphered in the user's local-data folder).

@@ -4,7 +4,10 @@
 // program, not every test executable, needs the window layer's symbols.
 
 #include "engine/core/EnginePlatform.h"
+#include "engine/core/CrashFilter.h"
 #include "platform/os/Clock.h"
+#include "platform/os/Session.h"
+#include "platform/os/SingleInstanceLock.h"
 
 #include <filesystem>
 #include <system_error>
@@ -49,6 +52,23 @@ public:
         std::filesystem::current_path(folder, ec);
         return !ec;
     }
+    bool InActiveConsoleSession() override { return platform::os::IsInActiveConsoleSession(); }
+    void ShowCriticalError(uint32_t textId) override { ShowCriticalErrorBox(textId); }
+    void EndForForeignSession() override { FatalTerminalSessionExit(); }
+
+    void InstallProcessEndingHandlers() override { ZelvEngine::InstallProcessEndingHandlers(); }
+    bool InstallCrashFilter(void (*hook)()) override { return ZelvEngine::InstallCrashFilter(hook); }
+
+    InstanceLock AcquireInstanceLock(const std::string& name) override {
+        if (m_lock.Acquire(name)) return InstanceLock::Acquired;
+        return m_lock.HeldElsewhere() ? InstanceLock::HeldElsewhere : InstanceLock::Failed;
+    }
+    void ReleaseInstanceLock() override { m_lock.Release(); }
+    bool SignalFirstInstance() override { return m_lock.SignalFirstInstance(); }
+    bool PollRaiseRequest() override { return m_lock.IsHeld() && m_lock.PollRaiseRequest(); }
+
+private:
+    platform::os::SingleInstanceLock m_lock;
 };
 
 }  // namespace ZelvEngine

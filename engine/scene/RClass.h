@@ -110,6 +110,8 @@ public:
     RScriptRegistration GetScriptRegistration() const { return m_scriptRegistration; }
     void SetScriptRegistration(RScriptRegistration callback) { m_scriptRegistration = callback; }
     bool IsScriptClassBound() const { return m_bound; }
+    // Forgets the binding, so a new script state binds the class again.
+    void ClearScriptClassBound() { m_bound = false; }
 
     // Binds the script class once: the parent's first (when the parent is an instance class),
     // then this class's callback, if any.

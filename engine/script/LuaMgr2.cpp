@@ -1,5 +1,6 @@
 #include "engine/script/LuaMgr2.h"
 
+#include "engine/script/LuaBinding.h"
 #include "engine/script/LuaCall.h"
 #include "platform/os/Process.h"
 
@@ -35,6 +36,14 @@ const char* LuaMgr2::SystemMacroSource() {
 bool LuaMgr2::Init() {
     ScriptPreprocessor::DefineSystemMacros(SystemMacroSource());
     if (!state_) state_ = lua::CreateState();
+    if (!state_) return true;
+    lua::InstallClassBinding(state_);
+    lua::BindRegisteredClasses();
+    ScriptClassName() = "LuaMgr2";
+    lua::ClassBinder(state_).Register<LuaMgr2>();
+    lua::RegisterGlobalFunctions(state_);
+    if (!PushTable()) lua::PushObject(state_, this, nullptr);  // either way a table is pushed
+    lua_setglobal(state_, "LuaMgr");
     return true;
 }
 

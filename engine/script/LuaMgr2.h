@@ -4,13 +4,14 @@
 // One instance at a time, reached through LuaMgr2::Get(); main thread only.
 
 #include "engine/core/EngineString.h"
+#include "engine/script/LuaObject.h"
 #include "engine/script/ScriptPreprocessor.h"
 
 #include <lua.hpp>
 
 namespace ZelvEngine {
 
-class LuaMgr2 {
+class LuaMgr2 : public LuaStrongSubclass {
 public:
     // Sets the global pointer; the state does not exist until Init.
     LuaMgr2();
@@ -22,8 +23,16 @@ public:
     // The live manager, or null.
     static LuaMgr2* Get();
 
-    // Defines the system macros and creates the state. Always true.
+    // Defines the system macros, creates the state, binds every registered class and the
+    // manager's own ("LuaMgr2"), registers the global functions and sets the global "LuaMgr"
+    // to the manager's table. Always true.
     bool Init();
+
+    // The manager's script class name ("LuaMgr2" once bound).
+    static std::string& ScriptClassName() {
+        static std::string name;
+        return name;
+    }
 
     // The state; null before Init and after destruction.
     lua_State* GetState() const { return state_; }

@@ -8,8 +8,12 @@
 #include "engine/core/EngineServices.h"
 #include "engine/core/ZelvGame.h"
 
+#include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +31,49 @@ struct CallLog {
         return n;
     }
     void Clear() { calls.clear(); }
+};
+
+// A fresh, empty per-user folder (XDG_CONFIG_HOME, XDG_DATA_HOME and XDG_RUNTIME_DIR) for the
+// object's life, so that engines started by tests running side by side never share
+// System.prefs, Window.prefs or the single-instance lock.
+class TempUserHome {
+public:
+    TempUserHome() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "zelv-home-XXXXXX").string();
+        if (mkdtemp(tmpl.data())) path = tmpl;
+        std::error_code ec;
+        std::filesystem::create_directory(path + "/run", ec);
+        Swap("XDG_CONFIG_HOME", path + "/config", oldConfig);
+        Swap("XDG_DATA_HOME", path + "/data", oldData);
+        Swap("XDG_RUNTIME_DIR", path + "/run", oldRuntime);
+    }
+    ~TempUserHome() {
+        Restore("XDG_CONFIG_HOME", oldConfig);
+        Restore("XDG_DATA_HOME", oldData);
+        Restore("XDG_RUNTIME_DIR", oldRuntime);
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+    TempUserHome(const TempUserHome&) = delete;
+    TempUserHome& operator=(const TempUserHome&) = delete;
+
+    // The game's local-data folder under it.
+    std::string LocalData(const std::string& title = "Solvenna") const {
+        return path + "/config/Zelvar Games/" + title + "/";
+    }
+
+    std::string path;
+
+private:
+    static void Swap(const char* name, const std::string& value, std::optional<std::string>& old) {
+        if (const char* v = std::getenv(name)) old = v;
+        setenv(name, value.c_str(), 1);
+    }
+    static void Restore(const char* name, const std::optional<std::string>& old) {
+        if (old) setenv(name, old->c_str(), 1);
+        else unsetenv(name);
+    }
+    std::optional<std::string> oldConfig, oldData, oldRuntime;
 };
 
 class FakeNativeWindow : public NativeWindow {
@@ -56,7 +103,7 @@ public:
         rect = Rect{x, y, x + w, y + h};
     }
     void Invalidate() override { ++invalidated; }
-    void BringToFront() override {}
+    void BringToFront() override { ++raised; }
     void SetCapture(bool c) override {
         captured = c;
         log.Add(c ? "capture" : "release");
@@ -80,6 +127,7 @@ public:
     uint32_t style = WS_WINDOWED_GAME;
     Rect rect{0, 0, 1024, 768};
     int invalidated = 0;
+    int raised = 0;
     int trackCalls = 0;
     int cursorX = 0, cursorY = 0;
     int cursorCount = 0;
@@ -88,6 +136,7 @@ public:
 class FakePlatform : public EnginePlatform {
 public:
     explicit FakePlatform(CallLog& log) : log(log) {}
+    ~FakePlatform() override { ReleaseInstanceLock(); }
 
     int64_t QueryCounter() override { return counter; }
     int64_t CounterFrequency() override { return frequency; }
@@ -145,10 +194,52 @@ public:
         return true;
     }
     bool InActiveConsoleSession() override { return inSession; }
+    void ShowCriticalError(uint32_t id) override { log.Add("box " + std::to_string(id)); }
+    void EndForForeignSession() override { log.Add("end for session"); }
+    void InstallProcessEndingHandlers() override { ++endingHandlerInstalls; }
+    bool InstallCrashFilter(void (*hook)()) override {
+        crashHook = hook;
+        ++crashFilterInstalls;
+        return true;
+    }
+
+    // Instance locks are shared by every fake platform of the process, by name.
+    static std::map<std::string, FakePlatform*>& Locks() {
+        static std::map<std::string, FakePlatform*> locks;
+        return locks;
+    }
+    InstanceLock AcquireInstanceLock(const std::string& name) override {
+        lockName = name;
+        if (refuseLock) return InstanceLock::Failed;
+        auto it = Locks().find(name);
+        if (it != Locks().end() && it->second != this) return InstanceLock::HeldElsewhere;
+        Locks()[name] = this;
+        return InstanceLock::Acquired;
+    }
+    void ReleaseInstanceLock() override {
+        auto it = Locks().find(lockName);
+        if (it != Locks().end() && it->second == this) Locks().erase(it);
+    }
+    bool SignalFirstInstance() override {
+        auto it = Locks().find(lockName);
+        if (it == Locks().end()) return false;
+        ++it->second->raiseRequests;
+        return true;
+    }
+    bool PollRaiseRequest() override {
+        if (raiseRequests == 0) return false;
+        raiseRequests = 0;
+        return true;
+    }
+    bool HoldsLock() const {
+        auto it = Locks().find(lockName);
+        return it != Locks().end() && it->second == this;
+    }
 
     // Moves the counter on by ms milliseconds (frequency 1e6 counts per second).
     void AdvanceMs(double ms) { counter += static_cast<int64_t>(ms * frequency / 1000.0); }
 
+    TempUserHome home;
     CallLog& log;
     int64_t counter = 5'000'000'000;  // far from 0, so nothing passes only because it starts at 0
     int64_t frequency = 1'000'000;
@@ -162,6 +253,12 @@ public:
     WindowDesc lastDesc;
     std::string currentFolder;
     int quitPosts = 0;
+    int endingHandlerInstalls = 0;
+    int crashFilterInstalls = 0;
+    void (*crashHook)() = nullptr;
+    std::string lockName;
+    bool refuseLock = false;
+    int raiseRequests = 0;
 };
 
 class FakeUI : public IEngineUserInterface {
@@ -189,6 +286,10 @@ public:
     void SetCursorCount(int32_t c) override { cursorCount = c; }
     void UpdateRoot() override { log.Add("scene"); }
     void ExecuteConsole(const WString& line) override { log.Add("console " + WideToNarrow(line)); }
+    void RegisterConsoleFunction(const WString& name, int32_t argCount, IConsoleHandler&) override {
+        registered.push_back(WideToNarrow(name) + " " + std::to_string(argCount));
+    }
+    std::vector<std::string> registered;
 
     CallLog& log;
     bool initOk;

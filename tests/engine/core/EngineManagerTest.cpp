@@ -5,7 +5,12 @@
 #include "engine/core/RenderWindow.h"
 #include "engine/core/TimeManager.h"
 #include "engine/core/Timer2.h"
+#include "engine/core/StringTable.h"
 #include "engine/core/TimerTable.h"
+#include "engine/files/FileManager.h"
+#include "engine/files/UserData.h"
+#include "engine/files/XmlCache.h"
+#include "engine/script/LuaMgr2.h"
 
 #include <gtest/gtest.h>
 
@@ -72,6 +77,18 @@ void ExpectNothingHeld(EngineManager& e, const char* what) {
     EXPECT_EQ(FrameClock::Instance(), nullptr) << what;
     EXPECT_EQ(TimeManager::Instance(), nullptr) << what;
     EXPECT_EQ(Timer2Scheduler::Instance(), nullptr) << what;
+    EXPECT_EQ(e.GetFileManager(), nullptr) << what;
+    EXPECT_EQ(e.GetXmlCache(), nullptr) << what;
+    EXPECT_EQ(e.GetUserData(), nullptr) << what;
+    EXPECT_EQ(e.GetStringTable(), nullptr) << what;
+    EXPECT_EQ(e.WindowPrefs(), nullptr) << what;
+    EXPECT_EQ(FileManager::Get(), nullptr) << what;
+    EXPECT_EQ(XmlCache::Get(), nullptr) << what;
+    EXPECT_EQ(UserData::Get(), nullptr) << what;
+    EXPECT_EQ(StringTable::Get(), nullptr) << what;
+    EXPECT_EQ(e.GetScriptManager(), nullptr) << what;
+    EXPECT_EQ(LuaMgr2::Get(), nullptr) << what;
+    EXPECT_FALSE(e.HoldsInstanceLock()) << what;
     EXPECT_TRUE(LockIsFree(e.EngineLock())) << what;
 }
 
@@ -93,7 +110,13 @@ TEST(EngineManager, InitializeBuildsEverythingAndReleasesTheLock) {
     ASSERT_NE(platform.window, nullptr);
     EXPECT_TRUE(platform.window->shown);
     EXPECT_EQ(static_cast<FakeUI*>(engine.Interface())->width, 1024);
+    EXPECT_EQ(static_cast<FakeUI*>(engine.Interface())->registered,
+              (std::vector<std::string>{"log.enable 1", "log.enableall 0", "log.disable 1", "log.disableall 0",
+                                        "log.filteron 1", "log.filteroff 0"}));
+    EXPECT_EQ(platform.endingHandlerInstalls, 1);
     EXPECT_NE(engine.GetTimerScheduler(), nullptr);
+    ASSERT_NE(engine.GetScriptManager(), nullptr);
+    EXPECT_NE(engine.GetScriptManager()->GetState(), nullptr);
     EXPECT_EQ(log.Count("game.load"), 1u);
     EXPECT_EQ(log.Count("game.init"), 1u);
 
@@ -142,7 +165,7 @@ TEST(EngineManager, OutsideTheConsoleSessionNothingStarts) {
     EXPECT_FALSE(engine.Initialize(GameParams(), &game));
     EXPECT_EQ(platform.window, nullptr);
     EXPECT_TRUE(LockIsFree(engine.EngineLock()));
-    EXPECT_TRUE(log.calls.empty());
+    EXPECT_EQ(log.calls, std::vector<std::string>{"box 903"});
 }
 
 TEST(EngineManager, ShutdownOrderAndNullSafety) {
@@ -282,6 +305,7 @@ namespace {
 // The real window layer, headless: start, one close request, orderly end.
 TEST(EngineManager, RealWindowStartsAndClosesHeadless) {
     if (!platform::os::StartWindowSystem()) GTEST_SKIP() << "no window system";
+    TempUserHome home;
     ZelvEngine::SystemPlatform platform;
     EngineManager engine(platform);
     StandInGame game(engine);

@@ -153,7 +153,28 @@ TEST(SoundDecodeTest, OggVorbisDecodesAsSampleAndAsStream) {
     EXPECT_EQ(a, b);
     EXPECT_TRUE(std::equal(pcm.samples.begin(), pcm.samples.end(), a.begin()));
     EXPECT_EQ(a[size_t(rate / 2) * 2 + 10], 0);  // silent after its end
+
+    // A looping stream rewinds its decoder: the second pass repeats the first.
+    ps::Channel* ch = nullptr;
+    ASSERT_EQ(system->PlaySound(ps::kChannelFree, stream, false, &ch), ps::kOk);
+    ps::channel::SetLoopCount(ch, 1);
+    system->Update();
+    std::vector<int16_t> twice(size_t(rate) * 2 + 200);
+    system->MixToMemory(twice.data(), uint32_t(rate) + 100);
+    const size_t pass = size_t(rate / 2) * 2;
+    EXPECT_TRUE(std::equal(twice.begin(), twice.begin() + pass, twice.begin() + pass));
+    EXPECT_EQ(twice[2 * pass + 10], 0);
     system->Release();
+}
+
+TEST(SoundDecodeTest, ChannelsBeyondTwoAreDropped) {
+    const std::string wav = ZelvTest::MakeWav({1, 2, 3, 4, 5, 6, 7, 8}, 4);
+    ps::PcmData pcm;
+    ASSERT_TRUE(ps::DecodeAll(Bytes(wav), wav.size(), pcm));
+    EXPECT_EQ(pcm.channels, 2);
+    EXPECT_EQ(pcm.samples, (std::vector<int16_t>{1, 2, 5, 6}));
+    const std::string nine = ZelvTest::MakeWav(std::vector<int16_t>(9), 9);
+    EXPECT_FALSE(ps::DecodeAll(Bytes(nine), nine.size(), pcm));
 }
 
 TEST(SoundDecodeTest, DamagedOggFilesAreRefused) {

@@ -1,0 +1,85 @@
+#pragma once
+// Runs the real program (build/bin/solvenna) as a child process in a private per-user home, so
+// program tests running side by side never share preferences or the single-instance lock.
+
+#include "EngineFakes.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace program {
+
+// Relative to the test executables' folder, where CTest runs them.
+inline const std::string kProgram = "../bin/solvenna";
+
+inline bool Built() { return access(kProgram.c_str(), X_OK) == 0; }
+
+// True once the process catches sig (its handler is installed).
+inline bool Catches(pid_t pid, int sig) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("SigCgt:", 0) == 0) {
+            const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+            return (mask >> (sig - 1)) & 1u;
+        }
+    }
+    return false;
+}
+
+// Starts the program with the current environment (a TempUserHome in scope sets its folders).
+// 0 on failure.
+inline pid_t Spawn(const std::vector<std::string>& args = {}) {
+    std::vector<char*> argv{const_cast<char*>(kProgram.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, kProgram.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return 0;
+    return pid;
+}
+
+// Waits until pred() holds, at most timeout.
+template <class Pred>
+bool WaitFor(Pred pred, std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+// Waits for the process to end; its exit status, or -1 when it did not exit normally.
+inline int WaitExit(pid_t pid) {
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Whether the process has ended within timeout (reaped when it has).
+inline bool EndsWithin(pid_t pid, std::chrono::milliseconds timeout, int& exitStatus) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        int status = 0;
+        const pid_t r = waitpid(pid, &status, WNOHANG);
+        if (r == pid) {
+            exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+}  // namespace program
