@@ -108,6 +108,18 @@ uint32_t aTheoraVideo::ReadData() {
     return count;
 }
 
+bool aTheoraVideo::TakePages() {
+    Decoder& d = *m_decoder;
+    bool fed = false;
+    ogg_page page;
+    int taken;
+    while ((taken = ogg_sync_pageout(&d.sync, &page)) != 0) {
+        // Pages of other streams are refused by the stream state.
+        if (taken > 0 && ogg_stream_pagein(&d.stream, &page) == 0) fed = true;
+    }
+    return fed;
+}
+
 bool aTheoraVideo::ReadHeaders() {
     Decoder& d = *m_decoder;
     d.Clear();
@@ -124,7 +136,9 @@ bool aTheoraVideo::ReadHeaders() {
     ogg_page page;
     while (!beginningDone) {
         if (ReadData() == 0) return false;
-        while (ogg_sync_pageout(&d.sync, &page) > 0) {
+        int taken;
+        while ((taken = ogg_sync_pageout(&d.sync, &page)) != 0) {
+            if (taken < 0) continue;  // bytes skipped to the next page
             if (!ogg_page_bos(&page)) {
                 if (d.streamReady) ogg_stream_pagein(&d.stream, &page);
                 beginningDone = true;
@@ -155,11 +169,7 @@ bool aTheoraVideo::ReadHeaders() {
             ++headers;
             continue;
         }
-        if (ogg_sync_pageout(&d.sync, &page) > 0) {
-            ogg_stream_pagein(&d.stream, &page);
-        } else if (ReadData() == 0) {
-            return false;
-        }
+        if (!TakePages() && ReadData() == 0) return false;
     }
 
     // The decoder allocates for the coded frame: refuse sizes beyond the largest texture
@@ -231,11 +241,8 @@ bool aTheoraVideo::DecodeFrame() {
         const int got = ogg_stream_packetout(&d.stream, &packet);
         if (got > 0) break;
         if (got < 0) continue;  // a gap in the data; the next packet follows
-        if (ReadData() > 0) {
-            ogg_page page;
-            while (ogg_sync_pageout(&d.sync, &page) > 0) ogg_stream_pagein(&d.stream, &page);
-            continue;
-        }
+        // Pages already in the sync buffer come first, then more of the file.
+        if (TakePages() || ReadData() > 0) continue;
         // End of the file. A looping video that reaches it again straight after restarting
         // holds no frame at all, and closes instead of spinning.
         if (!m_loop || restarted) {

@@ -61,6 +61,8 @@ private:
     };
 
     uint32_t ReadData();
+    // Feeds every complete page in the sync buffer to the stream; true when one was taken.
+    bool TakePages();
     bool ReadHeaders();
     void ShutdownDecoder();
     void ReleaseStream();
