@@ -40,11 +40,11 @@ int main(int argc, char** argv) {
     struct Seed {
         const char* name;
         uint8_t mode;
-        TheoraClipSpec spec;
+        TheoraClipParams params;
     };
     std::vector<Seed> seeds;
     {
-        TheoraClipSpec s;
+        TheoraClipParams s;
         s.width = s.height = 16;
         s.frames = 3;
         s.pixel = [](uint32_t f, int x, int y) {
@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
         seeds.push_back({"clip444_alpha", 10, s});
     }
     {
-        TheoraClipSpec s;
+        TheoraClipParams s;
         s.width = 20;
         s.height = 12;
         s.picX = 6;
@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
     }
     bool ok = true;
     for (const Seed& seed : seeds) {
-        const std::vector<std::string> packets = EncodeTheoraPackets(seed.spec);
+        const std::vector<std::string> packets = EncodeTheoraPackets(seed.params);
         if (packets.empty()) {
             std::fprintf(stderr, "%s: the encoder refused\n", seed.name);
             ok = false;

@@ -19,7 +19,7 @@ struct Yuv {
     uint8_t y, u, v;
 };
 
-struct TheoraClipSpec {
+struct TheoraClipParams {
     uint32_t width = 32, height = 32;  // the picture
     uint32_t picX = 0, picY = 0;       // its offset in the coded frame
     uint32_t padRight = 0, padBottom = 0;  // more coded frame beyond the picture
@@ -32,20 +32,20 @@ struct TheoraClipSpec {
 };
 
 // The clip's packets: three headers, then one packet per frame. Empty when the encoder refuses.
-inline std::vector<std::string> EncodeTheoraPackets(const TheoraClipSpec& spec) {
+inline std::vector<std::string> EncodeTheoraPackets(const TheoraClipParams& params) {
     th_info info;
     th_info_init(&info);
-    info.pic_width = spec.width;
-    info.pic_height = spec.height;
-    info.pic_x = spec.picX;
-    info.pic_y = spec.picY;
-    info.frame_width = (spec.picX + spec.width + spec.padRight + 15) & ~15u;
-    info.frame_height = (spec.picY + spec.height + spec.padBottom + 15) & ~15u;
-    info.fps_numerator = spec.fpsNumerator;
-    info.fps_denominator = spec.fpsDenominator;
+    info.pic_width = params.width;
+    info.pic_height = params.height;
+    info.pic_x = params.picX;
+    info.pic_y = params.picY;
+    info.frame_width = (params.picX + params.width + params.padRight + 15) & ~15u;
+    info.frame_height = (params.picY + params.height + params.padBottom + 15) & ~15u;
+    info.fps_numerator = params.fpsNumerator;
+    info.fps_denominator = params.fpsDenominator;
     info.aspect_numerator = info.aspect_denominator = 1;
     info.colorspace = TH_CS_UNSPECIFIED;
-    info.pixel_fmt = spec.format;
+    info.pixel_fmt = params.format;
     info.quality = 63;
     info.keyframe_granule_shift = 6;
     std::vector<std::string> packets;
@@ -60,20 +60,20 @@ inline std::vector<std::string> EncodeTheoraPackets(const TheoraClipSpec& spec) 
     while (th_encode_flushheader(enc, &comment, &op) > 0) {
         packets.emplace_back(reinterpret_cast<const char*>(op.packet), static_cast<size_t>(op.bytes));
     }
-    if (!packets.empty() && spec.patchIdentification) spec.patchIdentification(packets[0]);
+    if (!packets.empty() && params.patchIdentification) params.patchIdentification(packets[0]);
 
     const uint32_t fw = info.frame_width, fh = info.frame_height;
-    const uint32_t sx = spec.format == TH_PF_444 ? 0 : 1;
-    const uint32_t sy = spec.format == TH_PF_420 ? 1 : 0;
+    const uint32_t sx = params.format == TH_PF_444 ? 0 : 1;
+    const uint32_t sy = params.format == TH_PF_420 ? 1 : 0;
     std::vector<uint8_t> planes[3];
     planes[0].resize(fw * fh);
     planes[1].resize((fw >> sx) * (fh >> sy));
     planes[2].resize((fw >> sx) * (fh >> sy));
-    for (uint32_t f = 0; f < spec.frames; ++f) {
+    for (uint32_t f = 0; f < params.frames; ++f) {
         for (uint32_t y = 0; y < fh; ++y) {
             for (uint32_t x = 0; x < fw; ++x) {
-                const Yuv c = spec.pixel(f, static_cast<int>(x) - static_cast<int>(spec.picX),
-                                         static_cast<int>(y) - static_cast<int>(spec.picY));
+                const Yuv c = params.pixel(f, static_cast<int>(x) - static_cast<int>(params.picX),
+                                         static_cast<int>(y) - static_cast<int>(params.picY));
                 planes[0][y * fw + x] = c.y;
                 if ((x & ((1u << sx) - 1)) == 0 && (y & ((1u << sy) - 1)) == 0) {
                     planes[1][(y >> sy) * (fw >> sx) + (x >> sx)] = c.u;
@@ -89,7 +89,7 @@ inline std::vector<std::string> EncodeTheoraPackets(const TheoraClipSpec& spec) 
             buffer[i].data = planes[i].data();
         }
         th_encode_ycbcr_in(enc, buffer);
-        while (th_encode_packetout(enc, f + 1 == spec.frames, &op) > 0) {
+        while (th_encode_packetout(enc, f + 1 == params.frames, &op) > 0) {
             packets.emplace_back(reinterpret_cast<const char*>(op.packet), static_cast<size_t>(op.bytes));
         }
     }
@@ -100,8 +100,8 @@ inline std::vector<std::string> EncodeTheoraPackets(const TheoraClipSpec& spec) 
 }
 
 // The clip as an Ogg file; empty when the encoder refuses.
-inline std::string WriteTheoraClip(const TheoraClipSpec& spec, int serial = 1) {
-    const std::vector<std::string> packets = EncodeTheoraPackets(spec);
+inline std::string WriteTheoraClip(const TheoraClipParams& params, int serial = 1) {
+    const std::vector<std::string> packets = EncodeTheoraPackets(params);
     return packets.empty() ? std::string() : OggWrap(packets, serial);
 }
 

@@ -22,7 +22,7 @@ protected:
         VideoFixture::SetUp();
         Add(u"colour.ogv", WriteTheoraClip(SolidClip({kColour}, 3)));
         Add(u"alpha.ogv", WriteTheoraClip(SolidClip(kAlphaSteps, 3)));
-        TheoraClipSpec small = SolidClip(kAlphaSteps, 3);
+        TheoraClipParams small = SolidClip(kAlphaSteps, 3);
         small.width = small.height = 16;
         Add(u"alpha16.ogv", WriteTheoraClip(small));
     }

@@ -51,9 +51,9 @@ TEST_F(VideoDamage, FilesThatDoNotOpen) {
     const std::string good = WriteTheoraClip(SolidClip(kGreys, 3));
     ASSERT_GT(PageEnd(good, 3), PageEnd(good, 1));
     auto patched = [](std::function<void(std::string&)> patch) {
-        TheoraClipSpec spec = SolidClip(kGreys, 3);
-        spec.patchIdentification = std::move(patch);
-        return WriteTheoraClip(spec);
+        TheoraClipParams params = SolidClip(kGreys, 3);
+        params.patchIdentification = std::move(patch);
+        return WriteTheoraClip(params);
     };
     struct Case {
         const char* name;
@@ -135,14 +135,14 @@ TEST_F(VideoDamage, LoopingClipWithoutFramesCloses) {
 }
 
 TEST_F(VideoDamage, DamagedDataNeverCrashes) {
-    TheoraClipSpec spec;
-    spec.frames = 10;
-    spec.fpsNumerator = 10;
-    spec.pixel = [](uint32_t f, int x, int y) {
+    TheoraClipParams params;
+    params.frames = 10;
+    params.fpsNumerator = 10;
+    params.pixel = [](uint32_t f, int x, int y) {
         return Yuv{static_cast<uint8_t>(16 + (x * 7 + y * 3 + f * 11) % 200), static_cast<uint8_t>(x * 8),
                    static_cast<uint8_t>(255 - y * 8)};
     };
-    const std::vector<std::string> packets = EncodeTheoraPackets(spec);
+    const std::vector<std::string> packets = EncodeTheoraPackets(params);
     ASSERT_EQ(packets.size(), 13u);
     const std::string file = OggWrap(packets);
     const size_t headers = PageEnd(file, 3);

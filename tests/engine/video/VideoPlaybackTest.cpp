@@ -37,11 +37,11 @@ TEST_F(VideoPlayback, ChromaLayoutsDecodeToTheirColours) {
     } cases[] = {{"4:2:0", TH_PF_420}, {"4:2:2", TH_PF_422}, {"4:4:4", TH_PF_444}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TheoraClipSpec spec;
-        spec.format = c.format;
-        spec.frames = 1;
-        spec.pixel = [](uint32_t, int x, int y) { return kQuadrants[(x >= 16) + 2 * (y >= 16)]; };
-        const std::string clip = WriteTheoraClip(spec);
+        TheoraClipParams params;
+        params.format = c.format;
+        params.frames = 1;
+        params.pixel = [](uint32_t, int x, int y) { return kQuadrants[(x >= 16) + 2 * (y >= 16)]; };
+        const std::string clip = WriteTheoraClip(params);
         ASSERT_FALSE(clip.empty());
         Add(u"quad.ogv", clip);
 
@@ -63,18 +63,18 @@ TEST_F(VideoPlayback, ChromaLayoutsDecodeToTheirColours) {
 }
 
 TEST_F(VideoPlayback, PictureOffsetCropsTheCodedFrame) {
-    TheoraClipSpec spec;
-    spec.width = 20;
-    spec.height = 12;
-    spec.picX = 6;
-    spec.picY = 2;
-    spec.frames = 1;
+    TheoraClipParams params;
+    params.width = 20;
+    params.height = 12;
+    params.picX = 6;
+    params.picY = 2;
+    params.frames = 1;
     const Yuv padding{41, 240, 110};
-    spec.pixel = [&](uint32_t, int x, int y) {
+    params.pixel = [&](uint32_t, int x, int y) {
         if (x < 0 || y < 0 || x >= 20 || y >= 12) return padding;
         return kQuadrants[x >= 10 ? 1 : 0];
     };
-    Add(u"offset.ogv", WriteTheoraClip(spec));
+    Add(u"offset.ogv", WriteTheoraClip(params));
     FakeVideoImage image(32, 32, 0);
     aTheoraVideo video(&image, u"offset.ogv", false);
     ASSERT_TRUE(video.Open(false));

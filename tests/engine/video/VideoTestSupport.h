@@ -57,12 +57,12 @@ inline ::testing::AssertionResult PixelNear(uint32_t actual, uint32_t expected, 
 }
 
 // A solid clip: every pixel of frame f has colours[f % size].
-inline TheoraClipSpec SolidClip(std::vector<Yuv> colours, uint32_t frames, uint32_t fps = 10) {
-    TheoraClipSpec spec;
-    spec.frames = frames;
-    spec.fpsNumerator = fps;
-    spec.pixel = [colours](uint32_t f, int, int) { return colours[f % colours.size()]; };
-    return spec;
+inline TheoraClipParams SolidClip(std::vector<Yuv> colours, uint32_t frames, uint32_t fps = 10) {
+    TheoraClipParams params;
+    params.frames = frames;
+    params.fpsNumerator = fps;
+    params.pixel = [colours](uint32_t f, int, int) { return colours[f % colours.size()]; };
+    return params;
 }
 
 class VideoFixture : public ::testing::Test {
