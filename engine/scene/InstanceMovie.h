@@ -231,6 +231,7 @@ private:
     std::vector<Handle_IMovie> m_emitters;
     bool m_eatsMouse = false;
     int32_t m_updateDepth = 0;  // nested Update calls of this movie
+    bool m_jumpCut = false;     // a jump of the current frame entry was cut off
 };
 
 }  // namespace ZelvEngine

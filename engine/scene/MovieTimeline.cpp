@@ -131,6 +131,7 @@ void Instance_Movie::EnterFrame() { EnterFrameAt(0); }
 void Instance_Movie::EnterFrameAt(int32_t jumpDepth) {
     const Definition_Movie* definition = GetDefinition();
     if (m_removed) return;
+    if (jumpDepth == 0) m_jumpCut = false;
 
     if (definition) {
         for (size_t i = m_children.size(); i-- > 0;) {
@@ -157,7 +158,10 @@ void Instance_Movie::EnterFrameAt(int32_t jumpDepth) {
         };
         auto jump = [this, jumpDepth](uint32_t target) {
             // Frames that jump to each other would nest without end.
-            if (jumpDepth + 1 > kMaxJumpDepth) return false;
+            if (jumpDepth + 1 > kMaxJumpDepth) {
+                m_jumpCut = true;
+                return false;
+            }
             m_frame = target;
             EnterFrameAt(jumpDepth + 1);
             return true;
@@ -179,11 +183,12 @@ void Instance_Movie::EnterFrameAt(int32_t jumpDepth) {
                 m_playing = false;
                 break;
             case MovieEvent::kGotoAndPlay:
-                if (jump(event.targetFrame)) {
-                    m_playing = true;
-                } else {
+                if (!jump(event.targetFrame)) {
                     stop();
                     m_playing = false;
+                } else if (!m_jumpCut) {
+                    // A jump cut off further in has stopped the movie; the outer ones keep it so.
+                    m_playing = true;
                 }
                 break;
             default:
