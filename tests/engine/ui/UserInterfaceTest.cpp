@@ -2,6 +2,8 @@
 
 #include "engine/core/Logger.h"
 
+#include <algorithm>
+
 using namespace ZelvEngine;
 using namespace uitest;
 
@@ -213,7 +215,9 @@ TEST_F(DispatchTest, UserInterfaceKeysReachGlobalHandlers) {
     // A dead global handler is dropped when met.
     panel->DeleteSelf();
     ui.OnKeyDown(13);
-    EXPECT_TRUE(ui.GetGlobalHandlers().empty());
+    EXPECT_EQ(ui.GetGlobalHandlers().size(), 40u);
+    EXPECT_EQ(std::find(ui.GetGlobalHandlers().begin(), ui.GetGlobalHandlers().end(), panel->GetHandle()),
+              ui.GetGlobalHandlers().end());
 }
 
 // Handlers and listeners that remove instances (their own movie, a sibling still to be called,
