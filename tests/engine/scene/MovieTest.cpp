@@ -309,3 +309,68 @@ TEST_F(MovieTest, EffectChildren) {
     EXPECT_TRUE(holder->GetChildren().empty());
     root->Update();
 }
+
+// Effects come from the host's effect library; unnamed ones are numbered by one counter shared
+// by every movie and effect name.
+TEST_F(MovieTest, EffectsAreNamedAndOwnTheirObject) {
+    struct EffectHost : BasicSceneHost {
+        using BasicSceneHost::BasicSceneHost;
+        bool HasEffect(const WString& name) override { return name == u"spark"; }
+        void* CreateEffectObject(const WString&) override { return new int(7); }
+        void DestroyEffectObject(void* effect) override { delete static_cast<int*>(effect); }
+        RClass* GetEffectInstanceClass() override { return TestEffect::StaticClass(); }
+        void AttachEffectObject(Instance_Base*, void* effect, bool play) override {
+            plays.push_back(play);
+            DestroyEffectObject(effect);
+        }
+        std::vector<bool> plays;
+    };
+    root.reset();
+    {
+        EffectHost effects(&library);
+        MakeRoot();
+        const Handle_IMovie a = root->CreateEffect(u"spark", WString(), 3, 4);
+        const Handle_IMovie b = root->CreateEffect(u"spark", WString(), 0, 0, false);
+        ASSERT_TRUE(a.AsEffect().IsValid());
+        ASSERT_TRUE(b.IsValid());
+        const WString na = a.Get()->GetName(), nb = b.Get()->GetName();
+        ASSERT_EQ(na.substr(0, 5), u"spark");
+        EXPECT_EQ(std::stoi(WideToNarrow(nb.substr(5))), std::stoi(WideToNarrow(na.substr(5))) + 1);
+        EXPECT_FLOAT_EQ(a.Get()->GetX(), 3.0f);
+        EXPECT_EQ(effects.plays, (std::vector<bool>{true, false}));
+        EXPECT_EQ(root->CreateEffect(u"spark", u"named", 0, 0).Get()->GetName(), u"named");
+        EXPECT_FALSE(root->CreateEffect(u"spark", u"named", 0, 0).IsValid());  // name taken
+        root->DeleteAllParticles();
+        EXPECT_TRUE(root->GetChildren().empty());
+        root.reset();
+    }
+    MakeRoot();
+}
+
+TEST_F(MovieTest, DebugDumpAndConsoleCommands) {
+    Instance_Movie* pair = Movie(root->CreateInstance(u"pair", u"p"));
+    pair->SetPosition(1.5f, 2);
+    pair->SetFrame(3);
+    const size_t before = host.GetLines().size();
+    pair->OnConsoleCommand({u"inspect"});
+    const std::vector<WString> lines(host.GetLines().begin() + static_cast<std::ptrdiff_t>(before),
+                                     host.GetLines().end());
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0], u"-={root.p}=- (Movie)");
+    EXPECT_EQ(lines[1], u"A: 1.00 P: 1.5 2.0 S: 1.00 1.00 R: 0.000 @ 6.5,8.0 x 8.5,10.0");
+    EXPECT_EQ(lines[2].substr(0, 30), u"Frame: 3 / 10, Child Count: 2,");
+    EXPECT_EQ(lines[3], u"{x, y}");
+    EXPECT_EQ(lines[4], u"Labels:");
+    pair->OnConsoleCommand({u"setframe", u"0x5"});
+    EXPECT_EQ(pair->GetFrame(), 5u);
+    pair->OnConsoleCommand({u"start"});
+    EXPECT_TRUE(pair->GetPlaying());
+    pair->OnConsoleCommand({u"reverse"});
+    EXPECT_TRUE(pair->GetReverse());
+    pair->OnConsoleCommand({u"createempty", u"e"});
+    EXPECT_TRUE(pair->HasChild(u"e"));
+    pair->OnConsoleCommand({u"ltog", u"-", u"1", u"1"});
+    EXPECT_EQ(host.GetLines().back(), u"Global: 2.500000 3.000000");
+    pair->OnConsoleCommand({u"delete"});
+    EXPECT_FALSE(root->HasChild(u"p"));
+}
