@@ -61,6 +61,24 @@ TEST(UserInterfaceEngine, StartUpWiresTheInterfaceAndScreenManager) {
         EXPECT_TRUE(screens->IsLayerLive());
         EXPECT_EQ(ui->GetGlobalHandlers(), (std::vector<Handle_IMovie>{screens->GetLayer()}));
 
+        // The system cursor hides while the game's cursor movie shows: from the second move in
+        // the window on (the first still sees the pointer outside), and shows again without it.
+        Instance_Movie* root = ui->GetRoot();
+        ui->SetCustomCursor(root->CreateEmptyInstance(u"cursor"));
+        ui->SetCustomCursorEnabled(true);
+        ui->SetMouseInside(false);
+        ui->OnMouseMove(10, 20);
+        EXPECT_EQ(platform.window->cursorCount, 0);
+        ui->OnMouseMove(11, 20);
+        EXPECT_EQ(platform.window->cursorCount, -1);
+        EXPECT_EQ(ui->GetCursorCount(), -1);
+        ui->OnMouseMove(12, 20);
+        EXPECT_EQ(platform.window->cursorCount, -1);  // hidden once, not again
+        ui->SetCustomCursorEnabled(false);
+        ui->OnMouseMove(13, 20);
+        EXPECT_EQ(platform.window->cursorCount, 0);
+        EXPECT_EQ(ui->GetMouseX(), 13);
+
         engine.SaveSettingsAndQuit();
         EXPECT_EQ(UserInterface::Instance(), nullptr);
         EXPECT_EQ(_ScreenMgr::Instance(), nullptr);
