@@ -92,6 +92,15 @@ uint32_t ReadVarUInt(CInputStream& in) {
     return 0;
 }
 
+uint32_t ReadCount(CInputStream& in, uint32_t minElementBytes) {
+    const uint32_t count = ReadUInt32(in);
+    if (uint64_t(count) * std::max<uint32_t>(minElementBytes, 1) > in.Remaining()) {
+        in.SetFailed();
+        return 0;
+    }
+    return count;
+}
+
 void ReadString(CInputStream& in, std::string& text) {
     text.clear();
     const uint32_t n = ReadVarUInt(in);

@@ -107,6 +107,11 @@ uint32_t ReadVarUInt(CInputStream& in);
 void ReadString(CInputStream& in, std::string& text);
 void ReadWString(CInputStream& in, ZelvEngine::WString& text);
 
+// A table count (a plain u32) of elements that take at least minElementBytes each on disk.
+// A count the rest of the stream cannot hold fails the stream and reads as 0, so a broken file
+// can neither make a reader allocate nor loop beyond its own size.
+uint32_t ReadCount(CInputStream& in, uint32_t minElementBytes);
+
 // Writing.
 void WriteByte(COutputStream& out, uint8_t value);
 void WriteBool(COutputStream& out, bool value);
