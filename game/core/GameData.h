@@ -183,6 +183,7 @@ struct GameDataTables {
     std::map<std::string, PathDef> paths;
 
     void Clear();
+    bool operator==(const GameDataTables&) const = default;
 
     // Bounded lookups: null for an index, name or id that is not there.
     const AnimalEntry* GetAnimal(int32_t index) const;

@@ -138,6 +138,7 @@ struct LevelDataTables {
     std::string levelOverrideText;
 
     void Clear();
+    bool operator==(const LevelDataTables&) const = default;
 
     // Bounded lookups: null for an index or name that is not there.
     const ObjectDef* GetBackgroundObject(int32_t index) const;

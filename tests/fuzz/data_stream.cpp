@@ -1,7 +1,10 @@
 // The stream decoders on arbitrary bytes, driven by a script of reads that the input chooses
 // itself. No read may claim more than the bytes left, and every value read must survive being
-// written and read back unchanged.
+// written and read back unchanged. The same bytes then go through the two table readers, whose
+// tables must write out and read back equal.
 #include "framework/DataStream.h"
+#include "game/core/GameData.h"
+#include "game/core/LevelData.h"
 
 #include <bit>
 #include <cstdint>
@@ -11,6 +14,22 @@
 using namespace QZ;
 
 namespace {
+
+template <class Tables, class ReadTables, class WriteTables>
+void TablesRoundTrip(const uint8_t* data, size_t size, ReadTables read, WriteTables write) {
+    CMemoryInputStream in(data, size);
+    Tables tables;
+    read(in, tables);
+    CMemoryOutputStream out;
+    write(out, tables);
+    // Compared as bytes written, so that NaN floats compare equal.
+    CMemoryInputStream back(out.Bytes().data(), out.Bytes().size());
+    Tables again;
+    if (!read(back, again) || back.Remaining() != 0) std::abort();
+    CMemoryOutputStream rewritten;
+    write(rewritten, again);
+    if (rewritten.Bytes() != out.Bytes()) std::abort();
+}
 
 template <class T, class Write, class Read>
 void RoundTrip(const T& value, Write write, Read read) {
@@ -83,5 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (in.Remaining() > before) std::abort();
         if (in.IsFailed() && in.Remaining() != 0) std::abort();
     }
+
+    TablesRoundTrip<LevelDataTables>(data, size, ReadLevelData, WriteLevelData);
+    TablesRoundTrip<GameDataTables>(data, size, ReadGameData, WriteGameData);
     return 0;
 }
