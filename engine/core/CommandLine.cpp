@@ -1,4 +1,5 @@
 #include "engine/core/CommandLine.h"
+#include "engine/core/StringUtil.h"
 
 #include <utility>
 
@@ -21,17 +22,7 @@ bool IsBlank(char16_t c) {
     return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f';
 }
 
-char16_t FoldAscii(char16_t c) {
-    return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c;
-}
-
-bool EqualsNoCase(WStringView a, WStringView b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-    }
-    return true;
-}
+using StringUtil::EqualsNoCase;
 
 void AppendQuoted(WString& out, WStringView arg) {
     bool needsQuotes = arg.empty();

@@ -1,4 +1,5 @@
 #include "engine/core/Logger.h"
+#include "engine/core/StringUtil.h"
 
 namespace ZelvEngine {
 
@@ -26,17 +27,7 @@ constexpr Channel kChannels[] = {
     {u"engine", Logger::kEngine},
 };
 
-char16_t FoldAscii(char16_t c) {
-    return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c;
-}
-
-bool EqualsNoCase(WStringView a, WStringView b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-    }
-    return true;
-}
+using StringUtil::EqualsNoCase;
 
 }  // namespace
 

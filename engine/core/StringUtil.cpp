@@ -142,6 +142,17 @@ bool EqualsCStr(WStringView a, const WChar* b) {
     return a == (b ? WStringView(b) : WStringView());
 }
 
+bool EqualsNoCase(WStringView a, WStringView b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        WChar x = a[i], y = b[i];
+        if (x >= u'A' && x <= u'Z') x = WChar(x - u'A' + u'a');
+        if (y >= u'A' && y <= u'Z') y = WChar(y - u'A' + u'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
 bool StartsWith(WStringView s, WStringView prefix) {
     return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
 }

@@ -17,6 +17,8 @@ bool Equals(WStringView a, WStringView b);
 // Same test against a zero-terminated text (null reads as empty).
 bool EqualsCStr(WStringView a, const WChar* b);
 bool StartsWith(WStringView s, WStringView prefix);
+// Equal lengths and equal characters with A-Z folded to a-z (never locale-dependent).
+bool EqualsNoCase(WStringView a, WStringView b);
 bool EndsWith(WStringView s, WStringView suffix);
 // Index of the last occurrence of c, -1 when absent.
 int32_t ReverseFind(WStringView s, WChar c);

@@ -3,6 +3,8 @@
 #include "engine/files/Stream_Base.h"
 #include "engine/files/XmlNode.h"
 #include "platform/os/DiskFile.h"
+#include "platform/os/KnownFolders.h"
+#include "platform/os/Process.h"
 
 #include <zlib.h>
 
@@ -18,16 +20,6 @@ UserData* g_userData = nullptr;
 
 // Where the key walk over the title's bytes starts. Saving and loading must agree on it.
 constexpr size_t kKeyStartOffset = 5;
-
-// Reads the environment directly for now; the folder lookup moves to the OS layer's
-// known-folder functions once they exist.
-std::string EnvironmentFolder(const char* name) {
-    const char* v = std::getenv(name);
-    if (!v || !*v) return std::string();
-    return std::string(v);
-}
-
-bool IsAbsolute(const std::string& p) { return !p.empty() && p[0] == '/'; }
 
 std::string ToNativePath(const WString& path) {
     std::string out = WideToNarrow(path);
@@ -88,7 +80,7 @@ bool CreateFolderPath(const WString& path) {
 
 WString GetFontsFolder() { return u"/usr/share/fonts/"; }
 
-WString GetModulePath() { return NarrowToWide(platform::os::ExecutablePath(1023)); }
+WString GetModulePath() { return NarrowToWide(platform::os::GetModulePath()); }
 
 bool BuildFileKey(const WString& title, uint8_t key[16]) {
     std::vector<uint8_t> bytes;
@@ -145,28 +137,15 @@ UserData::~UserData() {
 UserData* UserData::Get() { return g_userData; }
 
 WString UserData::FindFolder(FolderKind kind, bool create) const {
-    const std::string home = EnvironmentFolder("HOME");
-    const WString below = u"Zelvar Games/" + m_folderTitle + u"/";
-    std::vector<WString> candidates;
-    if (kind == FolderKind::SavedGames) {
-        const std::string xdg = EnvironmentFolder("XDG_DATA_HOME");
-        if (IsAbsolute(xdg)) candidates.push_back(WithTrailingSlash(NarrowToWide(xdg)) + below);
-        if (!home.empty())
-            candidates.push_back(WithTrailingSlash(NarrowToWide(home)) + u".local/share/" + below);
-        else
-            candidates.push_back(u"./Saved Games/");
-    } else {
-        const std::string xdg = EnvironmentFolder("XDG_CONFIG_HOME");
-        if (IsAbsolute(xdg))
-            candidates.push_back(WithTrailingSlash(NarrowToWide(xdg)) + below);
-        else if (!home.empty())
-            candidates.push_back(WithTrailingSlash(NarrowToWide(home)) + u".config/" + below);
-        else
-            candidates.push_back(u"./Local Data/");
-    }
-    for (const WString& c : candidates)
-        if (TestFolder(c, create)) return c;
-    return WString();
+    const bool saved = kind == FolderKind::SavedGames;
+    const std::string base =
+        platform::os::GetKnownFolder(saved ? platform::os::KnownFolder::SavedGames
+                                           : platform::os::KnownFolder::LocalData);
+    // Without a known system folder the stand-in lies under the working folder.
+    const WString folder = base.empty()
+        ? WString(saved ? u"./Saved Games/" : u"./Local Data/")
+        : WithTrailingSlash(NarrowToWide(base)) + u"Zelvar Games/" + m_folderTitle + u"/";
+    return TestFolder(folder, create) ? folder : WString();
 }
 
 WString UserData::GetFolder(FolderKind kind, bool create) {

@@ -1,25 +1,15 @@
-// The operations of definitions and nuggets that act on scene instances. They need the
-// instance classes; until those are part of the scene module they make nothing and change
-// nothing, and every caller sees the failure result (a null instance).
+// The operations of definitions and nuggets that act on scene instances.
 //
-// What each one does once the instance classes exist:
-// - Definition_Image::CreateInstance: Instance_Image + Init(name), definition name and index
-//   stored, texture through the resource manager, ComputeLayout (picture and allocation size)
-//   for size, quad matrix and texture rectangle, then ApplyNuggets(GetNuggets()).
-// - Definition_Movie::CreateInstance: CreateObjectOfClass(ResolveInstanceClass(cls, the
-//   interface's default movie class), Instance_Movie::StaticClass()); Init(name); definition
-//   name and index; ApplyNuggets(GetNuggets()).
-// - Definition_Movie::CreateTrackInstance: text tracks a BitmapText (face ending in ".fnt")
-//   or TextureText; library tracks FindDefinition(track.definition) creates with the track's
-//   movie class; track index, registration point, user data; ApplyNuggets(track.nuggets).
-// - Definition_Movie::ApplyKey: GetKey(instance's track index, frame), then the setters and
-//   InvalidateTransform(true).
-// - The nuggets' Apply and PostApply: SetRenderFlags, CreateScriptTable, the image's hit-test
-//   settings and video, Instance_Movie::CreateEffect.
+// Image instances and text instances come with the renderer and the text system: until then an
+// image definition makes nothing, a text track makes no child, and the image-only nuggets (hit
+// test, video) have nothing to act on.
 
 #include "engine/scene/Definition.h"
 #include "engine/scene/DefinitionMovie.h"
+#include "engine/scene/Instance.h"
+#include "engine/scene/InstanceMovie.h"
 #include "engine/scene/Nugget.h"
+#include "engine/scene/SceneHost.h"
 
 namespace ZelvEngine {
 
@@ -30,29 +20,64 @@ Instance_Base* Definition_Image::CreateInstance(const WString& instanceName, RCl
 }
 
 Instance_Base* Definition_Movie::CreateInstance(const WString& instanceName, RClass* cls) {
-    (void)instanceName;
-    (void)cls;
-    return nullptr;
+    ISceneHost* host = GetSceneHost();
+    RClass* fallback = host ? host->GetDefaultInstanceClass() : Instance_Movie::StaticClass();
+    // A class named by content or script may be anything: only a movie may stand for a movie
+    // definition.
+    RObject* object = CreateObjectOfClass(ResolveInstanceClass(cls, fallback), Instance_Movie::StaticClass());
+    Instance_Base* instance = instance_cast<Instance_Base>(object);
+    if (!instance) {
+        RObject::Destroy(object);
+        return nullptr;
+    }
+    instance->Init(instanceName);
+    instance->SetDefinition(GetName(), GetIndex());
+    ApplyNuggets(GetNuggets(), instance);
+    return instance;
 }
 
 Instance_Base* Definition_Movie::CreateTrackInstance(int32_t trackIndex) const {
-    (void)trackIndex;
-    return nullptr;
+    const MovieTrack* track = GetTrack(trackIndex);
+    if (!track || track->kind != MovieTrack::kLibrary || !GetLibrary()) return nullptr;
+    Definition_Base* definition = GetLibrary()->FindDefinition(track->definition);
+    if (!definition) return nullptr;
+    Instance_Base* instance = definition->CreateInstance(track->instanceName, track->nuggets.movieClass);
+    if (!instance) return nullptr;
+    instance->SetTrackIndex(trackIndex);
+    instance->SetRegistrationPoint(track->regX, track->regY);
+    ApplyNuggets(track->nuggets, instance);
+    return instance;
 }
 
 void Definition_Movie::ApplyKey(uint32_t frame, Instance_Base* instance) const {
-    (void)frame;
-    (void)instance;
+    if (!instance) return;
+    // No key for frames outside the track's keys (a frame set past the movie's length).
+    const MovieKey* key = GetKey(instance->GetTrackIndex(), frame);
+    if (!key) return;
+    instance->SetPosition(key->x, key->y);
+    instance->SetScale(key->scaleX, key->scaleY);
+    instance->SetRotation(key->rotation);
+    instance->SetOpacity(key->opacity);
+    if (key->color != -1) instance->SetColor(static_cast<uint32_t>(key->color));
+    instance->InvalidateTransform(true);
 }
 
-void RMaterialNugget::Apply(Instance_Base* instance) { (void)instance; }
+void RMaterialNugget::Apply(Instance_Base* instance) {
+    if (instance) instance->SetRenderFlags(m_flags);
+}
 
-void RLuaClassNugget::Apply(Instance_Base* instance) { (void)instance; }
+void RLuaClassNugget::Apply(Instance_Base* instance) {
+    if (instance) instance->CreateScriptTable(m_className.empty() ? nullptr : m_className.c_str());
+}
 
 void RHitTestTypeNugget::Apply(Instance_Base* instance) { (void)instance; }
 
 void RVideoNugget::Apply(Instance_Base* instance) { (void)instance; }
 
-void REffectNugget::PostApply(Instance_Base* instance) { (void)instance; }
+void REffectNugget::PostApply(Instance_Base* instance) {
+    Instance_Movie* movie = instance_cast<Instance_Movie>(instance);
+    if (!movie) return;
+    movie->CreateEffect(m_effect, GetChildName(), m_x, m_y, m_autoPlay);
+}
 
 }  // namespace ZelvEngine

@@ -1,20 +1,23 @@
-// The typed views of Handle_IMovie read the instance kind and the children of the scene
-// instance behind a handle, so they live with the scene instances. This module does not hold
-// instance types yet: no handle can resolve to a typed instance, and every view is the empty
-// handle.
+// The typed views of Handle_IMovie read the instance behind a handle, so they live with the
+// scene instances.
 
 #include "engine/core/HandleTable.h"
+#include "engine/scene/Instance.h"
+#include "engine/scene/InstanceMovie.h"
 
 namespace ZelvEngine {
 
 Handle_IMovie Handle_IMovie::AsKind(int32_t kind) const {
-    (void)kind;
-    return Handle_IMovie{};
+    const Instance_Base* instance = Get();
+    return (instance && instance->GetKind() == kind) ? *this : Handle_IMovie{};
 }
 
 Handle_IMovie Handle_IMovie::FindChildByPath(const WString& path) const {
-    (void)path;
-    return Handle_IMovie{};
+    const Instance_Base* instance = Get();
+    if (!instance || instance->GetKind() != InstanceKind::Movie || instance->IsRemoved()) {
+        return Handle_IMovie{};
+    }
+    return static_cast<const Instance_Movie*>(instance)->FindChildByPath(path);
 }
 
 Handle_IMovie Handle_IMovie::FindChild(const char16_t* path) const {

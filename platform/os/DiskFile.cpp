@@ -57,13 +57,6 @@ bool ReplaceFile(const std::string& from, const std::string& to) {
     return true;
 }
 
-std::string ExecutablePath(size_t maxLength) {
-    std::vector<char> buf(maxLength + 1);
-    const ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size());
-    if (n <= 0 || static_cast<size_t>(n) > maxLength) return std::string();
-    return std::string(buf.data(), static_cast<size_t>(n));
-}
-
 std::unique_ptr<DiskFile> DiskFile::OpenRead(const std::string& path, Error* error) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {

@@ -22,9 +22,6 @@ bool RemoveFile(const std::string& path);
 // Renames from over to (replacing it atomically), then flushes the folder so the new name
 // survives a power cut. False leaves both files as they were.
 bool ReplaceFile(const std::string& from, const std::string& to);
-// The full path of the running program, or an empty string when it is unknown or longer than
-// maxLength bytes.
-std::string ExecutablePath(size_t maxLength);
 
 // One open file, closed by the destructor. Access is exclusive only by convention: the disk
 // does not lock it.
