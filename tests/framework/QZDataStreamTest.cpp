@@ -2,6 +2,7 @@
 
 #include "framework/DataStream.h"
 #include "framework/FileDataStream.h"
+#include "platform/os/DiskFile.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -248,6 +249,25 @@ TEST_F(QZFileStream, ADestroyedStreamClosesAndReplacesTheOldFile) {
         WriteByte(*out, 7);
     }
     EXPECT_EQ(FileBytes("Setting"), Bytes{7});
+}
+
+TEST_F(QZFileStream, AFailedWriteKeepsThePreviousFile) {
+    {
+        std::ofstream(m_dir / "Setting", std::ios::binary) << "previous";
+    }
+    // The disk fills after 10 bytes.
+    platform::os::SetWriteFaultHook([](const std::string&, size_t) { return size_t(10); });
+    {
+        auto out = HGENS::CDataOutputStream::Create();
+        ASSERT_TRUE(out->Open(Path("Setting")));
+        WriteString(*out, std::string(70000, 'z'));  // more than the buffer: written at once
+        EXPECT_FALSE(out->Close());
+        EXPECT_TRUE(out->IsFailed());
+    }
+    platform::os::SetWriteFaultHook({});
+    const Bytes previous{'p', 'r', 'e', 'v', 'i', 'o', 'u', 's'};
+    EXPECT_EQ(FileBytes("Setting"), previous);
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "Setting.sxs"));
 }
 
 TEST_F(QZFileStream, MissingFilesAndFoldersFailToOpen) {
