@@ -14,6 +14,8 @@
 
 namespace texttest {
 
+namespace gpu = platform::gpu;
+
 struct TextHooks : rendertest::RecordingHooks {
     void ClearTextCaches() override {
         Note("text");
@@ -35,6 +37,9 @@ protected:
         env = std::make_unique<TextEnv>(content);
         rendertest::RenderTest::SetUp();
         textHooks.log = &hookLog;
+        textHooks.scene = [this] {
+            if (hooks.scene) hooks.scene();
+        };
         render->SetHooks(&textHooks);
     }
     void TearDown() override {
