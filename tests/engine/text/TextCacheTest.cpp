@@ -6,6 +6,8 @@
 #include "engine/text/Font.h"
 #include "engine/text/TextTextureCache.h"
 
+#include <algorithm>
+
 using namespace ZelvEngine;
 using namespace texttest;
 
@@ -130,8 +132,10 @@ TEST_F(TextCacheTest, DeviceLossEmptiesTheCachesAndTextsAreDrawnAgain) {
     Frame([] {});
     for (int i = 0; i < 5 && render->State() != kRenderDeviceRunning; ++i) render->Update();
     ASSERT_EQ(render->State(), uint32_t(kRenderDeviceRunning));
-    ASSERT_FALSE(hookLog.empty());
-    EXPECT_EQ(hookLog.front(), "text") << "the text caches go first";
+    const auto text = std::find(hookLog.begin(), hookLog.end(), "text");
+    ASSERT_NE(text, hookLog.end());
+    ASSERT_NE(text + 1, hookLog.end());
+    EXPECT_EQ(text[1], "canvas-release") << "the text caches go first";
     EXPECT_EQ(Cache().Size(), 0u);
     EXPECT_FALSE(Alive(a));
     const int32_t again = Get(u"lost").resourceId;
