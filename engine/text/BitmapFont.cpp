@@ -7,6 +7,7 @@
 #include "engine/render/TextureLoader.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace ZelvEngine {
 
@@ -26,6 +27,15 @@ int32_t IntAttribute(const XmlNode& node, WStringView name, int32_t missing = 0)
 float FloatAttribute(const XmlNode& node, WStringView name) {
     const WString* value = node.FindAttribute(name);
     return value ? StringUtil::ToFloat(*value) : 0.0f;
+}
+
+// Damaged descriptions can hold any 32-bit values: positions are kept wide and brought back
+// into 32 bits only here.
+int32_t Clamp32(double v) {
+    if (!(v == v)) return 0;
+    if (v >= 2147483647.0) return INT32_MAX;
+    if (v <= -2147483648.0) return INT32_MIN;
+    return int32_t(v);
 }
 
 }  // namespace
@@ -141,9 +151,9 @@ BitmapFontData* AcquireBitmapFont(const WString& name) {
 TextSize LayoutBitmapText(const BitmapFontData* font, WStringView text, uint32_t format,
                           uint32_t boxWidth, uint32_t boxHeight, std::vector<BitmapGlyphQuad>& quads) {
     quads.clear();
-    const int32_t lineHeight = font ? font->lineHeight : 0;
-    const int32_t extra = font ? font->extraAdvance : 0;
-    int32_t penX = 0, lineY = 0;
+    const int64_t lineHeight = font ? font->lineHeight : 0;
+    const int64_t extra = font ? font->extraAdvance : 0;
+    int64_t penX = 0, lineY = 0;
     size_t lastSpace = 0;
     std::vector<size_t> lineEnds;
     float minX = 1.0f, maxX = -1.0f, minY = 1.0f, maxY = -1.0f;
@@ -179,7 +189,7 @@ TextSize LayoutBitmapText(const BitmapFontData* font, WStringView text, uint32_t
 
         if ((format & kTextWordBreak) && right > box && lastSpace != 0 && lastSpace < quads.size()) {
             const BitmapGlyphQuad& first = quads[lastSpace];
-            const int32_t shift = int32_t(std::trunc(first.corners[0].x)) - first.glyph->xOffset;
+            const int64_t shift = int64_t(Clamp32(std::trunc(first.corners[0].x))) - first.glyph->xOffset;
             for (size_t j = lastSpace; j < quads.size(); ++j)
                 for (Vector2& p : quads[j].corners) {
                     p.x -= float(shift);
@@ -197,7 +207,7 @@ TextSize LayoutBitmapText(const BitmapFontData* font, WStringView text, uint32_t
         if (L.corners[2].x > maxX) maxX = right;
     }
     lineEnds.push_back(quads.size());
-    const TextSize size{int32_t(std::trunc(maxX - minX)), int32_t(std::trunc(maxY - minY))};
+    const TextSize size{Clamp32(std::trunc(double(maxX) - minX)), Clamp32(std::trunc(double(maxY) - minY))};
 
     if (lineEnds.front() != 0 && (format & (kTextCenter | kTextRight))) {
         size_t s = 0;
@@ -205,8 +215,8 @@ TextSize LayoutBitmapText(const BitmapFontData* font, WStringView text, uint32_t
             // An empty line (or a wrap point at the start of its line) moves nothing.
             if (e <= s || e > quads.size()) continue;
             const BitmapGlyphQuad& last = quads[e - 1];
-            const int32_t W = int32_t(std::trunc(box - (last.corners[0].x - float(last.glyph->xOffset))));
-            const int32_t offset = (format & kTextCenter) ? W / 2 : W;
+            const int64_t W = Clamp32(std::trunc(double(box) - (double(last.corners[0].x) - last.glyph->xOffset)));
+            const int64_t offset = (format & kTextCenter) ? W / 2 : W;
             for (size_t j = s; j < e; ++j)
                 for (Vector2& p : quads[j].corners) p.x += float(offset);
             s = e;
@@ -215,9 +225,9 @@ TextSize LayoutBitmapText(const BitmapFontData* font, WStringView text, uint32_t
 
     if (lineEnds.back() != 0 && (format & (kTextVCenter | kTextBottom))) {
         const BitmapGlyphQuad& last = quads.back();
-        const int32_t H = int32_t(std::trunc(last.corners[2].y - float(last.glyph->yOffset)));
+        const int64_t H = Clamp32(std::trunc(double(last.corners[2].y) - last.glyph->yOffset));
         const int64_t room = int64_t(boxHeight) - H;
-        const int32_t offset = int32_t((format & kTextVCenter) ? room / 2 : room);
+        const int64_t offset = (format & kTextVCenter) ? room / 2 : room;
         for (BitmapGlyphQuad& q : quads)
             for (Vector2& p : q.corners) p.y += float(offset);
     }
