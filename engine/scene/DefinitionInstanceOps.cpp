@@ -1,8 +1,7 @@
 // The operations of definitions and nuggets that act on scene instances.
 //
-// Image instances and text instances come with the renderer and the text system: until then an
-// image definition makes nothing, a text track makes no child, and the image-only nuggets (hit
-// test, video) have nothing to act on.
+// Image instances come with the renderer: until then an image definition makes nothing, and the
+// image-only nuggets (hit test, video) have nothing to act on. Text tracks make text instances.
 
 #include "engine/scene/Definition.h"
 #include "engine/scene/DefinitionMovie.h"
@@ -10,6 +9,10 @@
 #include "engine/scene/InstanceMovie.h"
 #include "engine/scene/Nugget.h"
 #include "engine/scene/SceneHost.h"
+#include "engine/core/StringUtil.h"
+#include "engine/text/TextInstance.h"
+
+#include <new>
 
 namespace ZelvEngine {
 
@@ -36,9 +39,36 @@ Instance_Base* Definition_Movie::CreateInstance(const WString& instanceName, RCl
     return instance;
 }
 
+namespace {
+
+Instance_Base* CreateTextTrackInstance(const MovieTrack& track, int32_t trackIndex) {
+    // Only the exact lower-case extension names a bitmap font.
+    const bool bitmap = StringUtil::EndsWith(track.face, u".fnt");
+    Instance_Text* text = bitmap ? static_cast<Instance_Text*>(new (std::nothrow) BitmapText())
+                                 : static_cast<Instance_Text*>(new (std::nothrow) TextureText());
+    if (!text) return nullptr;
+    text->Init(track.instanceName);
+    text->SetBoxHeight(track.height);
+    text->SetBoxWidth(track.width);
+    text->SetFont(track.face, int32_t(track.textSize), track.bold != 0, false);
+    text->SetFormat(uint32_t(track.alignment));
+    text->SetText(track.text);
+    text->SetColor(track.textColor);
+    text->SetTrackIndex(trackIndex);
+    return text;
+}
+
+}  // namespace
+
 Instance_Base* Definition_Movie::CreateTrackInstance(int32_t trackIndex) const {
     const MovieTrack* track = GetTrack(trackIndex);
-    if (!track || track->kind != MovieTrack::kLibrary || !GetLibrary()) return nullptr;
+    if (!track) return nullptr;
+    if (track->kind == MovieTrack::kText) {
+        Instance_Base* instance = CreateTextTrackInstance(*track, trackIndex);
+        if (instance) ApplyNuggets(track->nuggets, instance);
+        return instance;
+    }
+    if (track->kind != MovieTrack::kLibrary || !GetLibrary()) return nullptr;
     Definition_Base* definition = GetLibrary()->FindDefinition(track->definition);
     if (!definition) return nullptr;
     Instance_Base* instance = definition->CreateInstance(track->instanceName, track->nuggets.movieClass);

@@ -3,6 +3,7 @@
 // the text texture cache asks it to draw each text it does not hold yet.
 
 #include "engine/text/FontTypes.h"
+#include "engine/text/TextTextureCache.h"
 
 namespace ZelvEngine {
 
@@ -20,6 +21,12 @@ public:
     // target. format is a word of TextFormat flags. False when nothing could be drawn at all.
     virtual bool RenderText(WStringView text, int32_t width, int32_t height, uint32_t format,
                             const TextBitmap& target) = 0;
+
+    // The textures of the texts this font has drawn; emptied when the font goes.
+    TextTextureCache& TextCache() { return m_textCache; }
+
+private:
+    TextTextureCache m_textCache;
 };
 
 }  // namespace ZelvEngine

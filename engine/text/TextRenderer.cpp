@@ -65,6 +65,12 @@ void TextRenderer::ReleaseFont(int32_t index) {
     if (size_t(index) == table_.size() - 1) table_.pop_back();
 }
 
+bool TextRenderer::AddFontReference(int32_t index) {
+    if (index < 0 || size_t(index) >= table_.size() || !table_[size_t(index)]) return false;
+    ++table_[size_t(index)]->references;
+    return true;
+}
+
 Font* TextRenderer::GetFontAt(int32_t index) const {
     if (index < 0 || size_t(index) >= table_.size() || !table_[size_t(index)]) return nullptr;
     return table_[size_t(index)]->font.get();
@@ -95,6 +101,18 @@ bool TextRenderer::RenderText(int32_t index, WStringView text, int32_t width, in
                               uint32_t format, const TextBitmap& target) {
     Font* f = GetFontAt(index);
     return f && f->RenderText(text, width, height, CleanFormat(format), target);
+}
+
+TextTextureRecord TextRenderer::GetTextTexture(uint32_t format, int32_t index, WStringView text,
+                                               uint32_t width, uint32_t height) {
+    Font* f = GetFontAt(index);
+    if (!f) return TextTextureRecord{};
+    return f->TextCache().Get(*f, text, width, height, CleanFormat(format));
+}
+
+void TextRenderer::ClearTextCaches() {
+    for (const auto& entry : table_)
+        if (entry && entry->font) entry->font->TextCache().Clear();
 }
 
 }  // namespace ZelvEngine

@@ -8,6 +8,7 @@
 // built). Main thread only.
 
 #include "engine/text/FontTypes.h"
+#include "engine/text/TextTextureCache.h"
 
 #include <memory>
 #include <vector>
@@ -38,6 +39,10 @@ public:
     // slots are ignored.
     void ReleaseFont(int32_t index);
 
+    // One more reference on a live entry (a copied text sharing the font); false for a free
+    // slot or an index out of range.
+    bool AddFontReference(int32_t index);
+
     // (0, 0) for an index that holds no font.
     TextSize MeasureText(int32_t index, WStringView text);
     TextSize MeasureTextWrapped(int32_t index, WStringView text, int32_t width);
@@ -47,6 +52,12 @@ public:
     // cleaned first (CleanFormat). False for an index without a font or a failed drawing.
     bool RenderText(int32_t index, WStringView text, int32_t width, int32_t height,
                     uint32_t format, const TextBitmap& target);
+    // The texture of the text drawn with the font at index into a box of width x height (see
+    // TextTextureCache); the format is cleaned first. All zero for an index without a font.
+    TextTextureRecord GetTextTexture(uint32_t format, int32_t index, WStringView text,
+                                     uint32_t width, uint32_t height);
+    // Empties the text-texture cache of every font (before the device is reset or destroyed).
+    void ClearTextCaches();
     // The format with each contradicting pair (0x1|0x2, 0x4|0x8, 0x10|0x20) cleared.
     static uint32_t CleanFormat(uint32_t format);
 
