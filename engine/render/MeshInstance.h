@@ -49,6 +49,8 @@ public:
     void BuildBuffers();
     void ReleaseBuffers();
     bool HasBuffers() const { return m_vertexBuffer && m_indexBuffer; }
+    CDynamicVertexBuffer* GetVertexBuffer() const { return m_vertexBuffer; }
+    CDynamicIndexBuffer* GetIndexBuffer() const { return m_indexBuffer; }
 
     // Draws the model into the current target with aspect = width / height. False without a
     // model or buffers.
