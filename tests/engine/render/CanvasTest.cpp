@@ -258,8 +258,10 @@ TEST_F(CanvasTest, DebugTextIsDrawnAndItsTexturesLastOneFrame) {
     canvas->DrawText(Vector2{0, 0}, 16, 0xFFFFFFFF, u"");
     EXPECT_TRUE(canvas->IsClear());
     // Over-long text is cut rather than refused.
-    canvas->DrawTextLine(0, 0, 16, 0xFFFFFFFF, WString(3000, u'x'));
-    EXPECT_FALSE(canvas->IsClear());
+    canvas->DrawTextLine(0, 0, 4, 0xFFFFFFFF, WString(3000, u'x'));
+    ASSERT_FALSE(canvas->IsClear());
+    ASSERT_TRUE(canvas->MeasureText(w, h, 4, WString(1022, u'x')));
+    EXPECT_FLOAT_EQ(canvas->Vertices()[1].x, float(w)) << "1022 characters drawn";
     canvas->Clear();
 }
 

@@ -251,9 +251,8 @@ TEST_F(MeshTest, TheGamesCameraSitsEightyFiveUnitsOut) {
     mesh->SetPosition(Vector3{0, 0, 0});
     const Vector3 e = mesh->Eye();
     EXPECT_NEAR(std::sqrt(e.x * e.x + e.y * e.y + e.z * e.z), 85.0f, 1e-3f);
-    EXPECT_NEAR(std::fabs(e.y), 85.0f, 1e-3f) << "on the y axis";
-    const Vector3 u = mesh->Up();
-    EXPECT_NEAR(std::sqrt(u.x * u.x + u.y * u.y + u.z * u.z), 1.0f, 1e-4f);
+    EXPECT_NEAR(e.z, 85.0f, 1e-3f) << "straight above the model";
+    EXPECT_NEAR(mesh->Up().y, -1.0f, 1e-5f) << "the file's +y (the buffers' -y) is up on screen";
     // Moving the target carries the eye along.
     mesh->SetPosition(Vector3{1, 2, 3});
     EXPECT_NEAR(mesh->Eye().x, e.x + 1, 1e-4f);
@@ -262,33 +261,25 @@ TEST_F(MeshTest, TheGamesCameraSitsEightyFiveUnitsOut) {
     EXPECT_EQ(mesh->Target().z, 3.0f);
 }
 
-// Two meshes on one joint: a small red triangle near the camera drawn first, a large green one
-// behind it drawn second. The depth test keeps red in front.
-std::string TwoMeshes(float nearY) {
+// Two meshes on one joint: a small red triangle near the camera (z = 20, the camera being at
+// z = 85) drawn first, a large green one at z = 0 drawn second. The depth test keeps red in front.
+std::string TwoMeshes() {
     char text[2048];
     std::snprintf(text, sizeof text,
                   "MD5Version 10\nnumJoints 1\nnumMeshes 2\njoints {\n\"root\" -1 ( 0 0 0 ) ( 0 0 0 )\n}\n"
                   "mesh {\nshader \"red.tga\"\nnumverts 3\n"
                   "vert 0 ( 0 0 ) 0 1\nvert 1 ( 1 0 ) 1 1\nvert 2 ( 0.5 1 ) 2 1\nnumtris 1\ntri 0 0 1 2\n"
-                  "numweights 3\nweight 0 0 1 ( -20 %g -20 )\nweight 1 0 1 ( 20 %g -20 )\nweight 2 0 1 ( 0 %g 20 )\n}\n"
+                  "numweights 3\nweight 0 0 1 ( -20 -20 20 )\nweight 1 0 1 ( 20 -20 20 )\nweight 2 0 1 ( 0 20 20 )\n}\n"
                   "mesh {\nshader \"green.tga\"\nnumverts 3\n"
                   "vert 0 ( 0 0 ) 0 1\nvert 1 ( 1 0 ) 1 1\nvert 2 ( 0.5 1 ) 2 1\nnumtris 1\ntri 0 0 1 2\n"
-                  "numweights 3\nweight 0 0 1 ( -60 0 -60 )\nweight 1 0 1 ( 60 0 -60 )\nweight 2 0 1 ( 0 0 60 )\n}\n",
-                  nearY, nearY, nearY);
+                  "numweights 3\nweight 0 0 1 ( -60 -60 0 )\nweight 1 0 1 ( 60 -60 0 )\nweight 2 0 1 ( 0 60 0 )\n}\n");
     return text;
 }
 
 TEST_F(MeshTest, DrawsDepthTestedIntoARenderTarget) {
     AddFile(u"red.tga", ZelvTest::MakeTga(4, 4, [](uint32_t, uint32_t) { return 0xFFFF0000u; }));
     AddFile(u"green.tga", ZelvTest::MakeTga(4, 4, [](uint32_t, uint32_t) { return 0xFF00FF00u; }));
-    // Find which side the camera is on first; buffer y is the file's y negated.
-    AddFile(u"probe.md5mesh", kTriangle);
-    std::unique_ptr<MeshInstance> probe(MeshSet::Instance().CreateInstance(u"probe.md5mesh"));
-    ASSERT_TRUE(probe);
-    probe->SetOrientation(85, -90, 90, 0);
-    const float eyeY = probe->Eye().y;
-    probe.reset();
-    AddFile(u"wer2.md5mesh", TwoMeshes(eyeY < 0 ? 20.0f : -20.0f));
+    AddFile(u"wer2.md5mesh", TwoMeshes());
 
     std::unique_ptr<MeshInstance> mesh(MeshSet::Instance().CreateInstance(u"wer2.md5mesh"));
     ASSERT_TRUE(mesh);
@@ -310,7 +301,7 @@ TEST_F(MeshTest, DrawsDepthTestedIntoARenderTarget) {
         return uint32_t(bgra[3]) << 24 | uint32_t(bgra[2]) << 16 | uint32_t(bgra[1]) << 8 | bgra[0];
     };
     EXPECT_EQ(texel(32, 32), 0xFFFF0000u) << "the near mesh wins although it was drawn first";
-    EXPECT_EQ(texel(32, 8) & 0xFFFFFF, 0x00FF00u) << "the far mesh where the near one does not reach";
+    EXPECT_EQ(texel(32, 56) & 0xFFFFFF, 0x00FF00u) << "the far mesh where the near one does not reach";
     EXPECT_EQ(texel(1, 1), 0x00888888u) << "cleared outside the model";
 
     // The state cache and the device agree again afterwards: the depth test is off for 2-D.
