@@ -187,8 +187,7 @@ void CRenderCanvas::AddTexturedQuad(const Vector2& p1, const Vector2& p2, uint32
 
 void CRenderCanvas::DrawTexturedRect(const Vector2& p1, const Vector2& p2, uint32_t color, int32_t textureId,
                                      const float* uv) {
-    AddTexturedQuad(p1, p2, color, uint32_t(textureId), uv ? uv : nullptr, -0.5f);
-    // A textured quad with id 0 is a plain filled one; keep its coordinates zero.
+    AddTexturedQuad(p1, p2, color, uint32_t(textureId), uv, -0.5f);
 }
 
 void CRenderCanvas::DrawCircle(const Vector2& centre, float radius, uint32_t color, bool filled, int32_t segments) {
