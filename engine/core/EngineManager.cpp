@@ -461,15 +461,7 @@ void EngineManager::Tick(bool runGame) {
 
     if (m_timeManager) m_timeManager->Tick();
 
-    {
-        std::vector<WString> lines;
-        {
-            std::lock_guard<std::mutex> q(m_queueLock);
-            lines.swap(m_consoleQueue);
-        }
-        for (const WString& line : lines)
-            if (m_interface) m_interface->ExecuteConsole(line);
-    }
+    m_consoleQueue.RunAll(m_interface ? m_interface->GetConsole() : nullptr);
 
     m_stepsThisTick = 0;
     while (m_frameClock && m_frameClock->StepDue()) {
@@ -507,10 +499,7 @@ void EngineManager::RaiseWindowOnRequest() {
     }
 }
 
-void EngineManager::QueueConsoleLine(WString line) {
-    std::lock_guard<std::mutex> q(m_queueLock);
-    m_consoleQueue.push_back(std::move(line));
-}
+void EngineManager::QueueConsoleLine(WString line) { m_consoleQueue.Append(std::move(line)); }
 
 // --- display mode and activation ------------------------------------------------------------
 
