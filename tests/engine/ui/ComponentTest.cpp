@@ -216,3 +216,26 @@ TEST_F(ComponentTest, ComponentIgnoresRecursivePlay) {
     EXPECT_TRUE(plain->GetPlaying());
     EXPECT_FALSE(w->GetPlaying());
 }
+
+// The three classes are script classes of their own names, with their parents' methods.
+TEST(ComponentScript, ComponentContainerAndScreenAreScriptClasses) {
+    LuaMgr2 mgr;
+    ASSERT_TRUE(mgr.Init());
+    std::string error;
+    lua::SetErrorReporter([&](const std::string& m) { error = m; });
+    UserInterface ui(nullptr, nullptr);
+    ASSERT_TRUE(ui.Init());
+    ui.GetRoot()->CreateEmptyInstance(u"c", Container::StaticClass());
+    ui.GetRoot()->CreateEmptyInstance(u"s", Screen::StaticClass());
+    for (const char16_t* line : {u"assert(Make(\"Component\") and Make(\"Container\") and Make(\"Screen\"))",
+                                 u"c = root:GetChildByName(\"c\")", u"s = root:GetChildByName(\"s\")",
+                                 u"assert(getmetatable(c).__parents.Component and not getmetatable(c).__parents.Screen)",
+                                 u"local p = getmetatable(s).__parents assert(p.Container and p.Component and p.Instance_Movie)",
+                                 u"assert(type(s.SetFrame) == \"function\" and type(s.SetPosition) == \"function\")"}) {
+        EXPECT_TRUE(mgr.DoString(line)) << WideToNarrow(line) << ": " << error;
+    }
+    lua::SetErrorReporter(nullptr);
+    EXPECT_EQ(instance_cast<RInstanceClass>(Screen::StaticClass())->GetDisplayName(), u"Screen");
+    EXPECT_EQ(Container::StaticClass()->GetParent(), Component::StaticClass());
+    EXPECT_EQ(Component::StaticClass()->GetParent(), Instance_Movie::StaticClass());
+}

@@ -1,5 +1,6 @@
 #include "UiTestSupport.h"
 
+#include "engine/core/ClientInputForwarder.h"
 #include "engine/core/Logger.h"
 
 #include <algorithm>
@@ -337,4 +338,21 @@ TEST_F(InterfaceTest, UserInterfaceRenderPlacesTheCustomCursor) {
     ui.SetMouseInside(false);
     ui.Render();
     EXPECT_FALSE(cursor->GetVisible());
+}
+
+// The publisher client's forwarder becomes one more input listener; listeners are not doubled.
+TEST_F(InterfaceTest, UserInterfaceInputForwarderIsAListener) {
+    LogListener first(log);
+    ui.AddInputListener(&first);
+    ui.AddInputListener(&first);
+    ui.AddInputForwarder(ClientInputForwarder::Instance());
+    ASSERT_EQ(ui.GetInputListeners().size(), 2u);
+    EXPECT_EQ(ui.GetInputListeners()[0], &first);
+    Click(3, 4);
+    ui.OnKeyDown(65);
+    ui.OnKeyUp(65);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"listener down0 at 3,4", "listener up0 at 3,4", "listener keydown 65",
+                                                "listener keyup 65"}));
+    ui.RemoveInputListener(&first);
+    EXPECT_EQ(ui.GetInputListeners().size(), 1u);
 }
