@@ -309,6 +309,7 @@ using PanelTest = WidgetTest;
 using BitmapNumberTest = WidgetTest;
 
 TEST_F(PanelTest, PanelCentresInFloats) {
+    Button* under = Make<Button>(u"btn", u"under", 0, 0, 64, 48, Root());  // drawn below the panel
     auto* p = Make<Panel>(u"panel", u"p", 0, 0, 101, 51, Root());
     ASSERT_NE(p, nullptr);
     EXPECT_TRUE(p->GetEatingMouse());
@@ -325,11 +326,11 @@ TEST_F(PanelTest, PanelCentresInFloats) {
     EXPECT_FLOAT_EQ(p->GetX(), 3.25f);
 
     // Nothing below a panel is hovered: a button under it keeps its normal frame.
-    Button* under = Make<Button>(u"btn", u"under", 0, 0, 64, 48, Root());
-    Root()->MoveInDrawList(under, 0);
     p->SetPosition(0, 0);
+    MoveTo(500, 500);
     Step();
     MoveTo(10, 10);
+    EXPECT_EQ(ui.GetHoverList().size(), 1u);
     EXPECT_EQ(under->GetFrame(), 0u);
 }
 

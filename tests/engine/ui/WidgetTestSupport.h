@@ -122,7 +122,8 @@ protected:
         // A container that fills the window holds the widgets.
         box = static_cast<Container*>(Root()->CreateEmptyInstance(u"box", Container::StaticClass()).Get());
         ASSERT_NE(box, nullptr);
-        box->SetClipRect(0, 0, 1024, 768);
+        // Containers are hit through their children: a background that fills the window.
+        if (Instance_Base* bg = box->CreateEmptyInstance(u"bg").Get()) bg->SetClipRect(0, 0, 1024, 768);
     }
     void TearDown() override {
         platform::os::SetKeyStateOverride(false, false, false);
@@ -138,7 +139,14 @@ protected:
         T* widget = instance_cast<T>(p->CreateInstance(definition, name).Get());
         EXPECT_NE(widget, nullptr);
         if (!widget) return nullptr;
-        widget->SetClipRect(0, 0, w, h);
+        // A movie with children is hit through them: such a widget gets a "face" child of that
+        // size; a childless one is hit by its own box.
+        if (widget->GetChildren().empty()) {
+            widget->SetClipRect(0, 0, w, h);
+        } else if (Instance_Base* face = widget->CreateEmptyInstance(u"face").Get()) {
+            face->SetClipRect(0, 0, w, h);
+            widget->MoveInDrawList(face, 0);
+        }
         widget->SetPosition(x, y);
         return widget;
     }
