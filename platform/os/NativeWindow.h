@@ -134,5 +134,9 @@ bool IsShiftHeld();
 bool IsCtrlHeld();
 // Test hook: pretend these keys are held.
 void SetKeyStateOverride(bool enabled, bool shift, bool ctrl);
+// Caps Lock toggled on right now.
+bool IsCapsLockOn();
+// Test hook: pretend Caps Lock is on or off.
+void SetCapsLockOverride(bool enabled, bool on);
 
 }  // namespace platform::os

@@ -526,6 +526,21 @@ bool IsCtrlHeld() {
     return (SDL_GetModState() & KMOD_CTRL) != 0;
 }
 
+namespace {
+bool g_capsOverride = false;
+bool g_overrideCaps = false;
+}  // namespace
+
+bool IsCapsLockOn() {
+    if (g_capsOverride) return g_overrideCaps;
+    return (SDL_GetModState() & KMOD_CAPS) != 0;
+}
+
+void SetCapsLockOverride(bool enabled, bool on) {
+    g_capsOverride = enabled;
+    g_overrideCaps = on;
+}
+
 void SetKeyStateOverride(bool enabled, bool shift, bool ctrl) {
     g_keyOverride = enabled;
     g_overrideShift = shift;
