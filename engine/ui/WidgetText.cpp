@@ -1,6 +1,7 @@
 #include "engine/ui/WidgetText.h"
 
 #include "engine/scene/InstanceMovie.h"
+#include "engine/text/TextInstance.h"
 
 namespace ZelvEngine {
 
@@ -13,12 +14,14 @@ Handle_IMovie FindWidgetTextChild(const Instance_Movie& owner, WStringView path)
 }
 
 void SetWidgetChildText(Instance_Base& child, const WString& text) {
-    (void)child;
-    (void)text;
+    if (auto* textChild = instance_cast<Instance_Text>(&child)) textChild->SetText(text);
 }
 
 float MeasureWidgetChildText(Instance_Base& child, WStringView text) {
-    return g_measurer ? g_measurer(child, text) : 0.0f;
+    if (g_measurer) return g_measurer(child, text);
+    if (auto* textChild = instance_cast<Instance_Text>(&child))
+        return static_cast<float>(textChild->MeasureText(text).width);
+    return 0.0f;
 }
 
 void SetWidgetTextMeasurer(WidgetTextMeasurer measurer) { g_measurer = measurer; }

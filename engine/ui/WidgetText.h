@@ -1,9 +1,8 @@
 #pragma once
-// How widgets reach the text child they show. Text instances do not exist in the scene yet, so
-// for now a widget keeps its own copy of the text, finds its text child by name among its
-// children (any instance kind) and hands the text to it through SetWidgetChildText, which does
-// nothing until text instances arrive. The width of the first characters is measured by an
-// installable measurer (none: 0), which text instances will provide.
+// How widgets reach the text child they show: a widget keeps its own copy of the text, finds its
+// text child by name among its children and hands the text to it when that child is a text
+// instance (any other kind shows nothing). Widths come from the text instance's own measure, or
+// from an installed measurer (tests).
 
 #include "engine/core/EngineString.h"
 #include "engine/core/HandleTable.h"
@@ -21,7 +20,7 @@ void SetWidgetChildText(Instance_Base& child, const WString& text);
 // Width in pixels that the text child takes for the text.
 using WidgetTextMeasurer = float (*)(Instance_Base& child, WStringView text);
 float MeasureWidgetChildText(Instance_Base& child, WStringView text);
-// Null restores the default (0 for every text).
+// Null restores the default (the text instance measures; other kinds give 0).
 void SetWidgetTextMeasurer(WidgetTextMeasurer measurer);
 
 }  // namespace ZelvEngine

@@ -1,4 +1,6 @@
 #include "WidgetTestSupport.h"
+#include "engine/text/TextInstance.h"
+#include "engine/ui/WidgetText.h"
 
 #include <cmath>
 
@@ -359,3 +361,22 @@ TEST_F(BitmapNumberTest, BitmapNumberCollectsDigitsUpToTheFirstGap) {
 }
 
 }  // namespace
+
+// The text a widget shows reaches its child only when that child is a text instance.
+TEST(WidgetText, TextReachesTextChildrenOnly) {
+    RObject* made = RClassRegistry::Find("Instance_Text")->Create();
+    auto* text = instance_cast<Instance_Text>(made);
+    ASSERT_NE(text, nullptr);
+    SetWidgetTextMeasurer(nullptr);
+    SetWidgetChildText(*text, u"abc");
+    EXPECT_EQ(text->GetText(), u"abc");
+    EXPECT_EQ(MeasureWidgetChildText(*text, u"abc"), 0.0f);  // a plain text instance has no font
+    RObject::Destroy(made);
+
+    RObject* movieObj = RClassRegistry::Find("Instance_Movie")->Create();
+    auto* movie = instance_cast<Instance_Base>(movieObj);
+    ASSERT_NE(movie, nullptr);
+    SetWidgetChildText(*movie, u"abc");  // nothing to show it on: ignored
+    EXPECT_EQ(MeasureWidgetChildText(*movie, u"abc"), 0.0f);
+    RObject::Destroy(movieObj);
+}
