@@ -159,6 +159,11 @@ bool MovieParticleEmitter::Update(float dt) {
         if (!(rate > 0.0f) || !std::isfinite(rate)) continue;
         const float interval = 1.0f / rate;
         while (interval <= m_elapsed - type.lastSpawnTime) {
+            if (m_freeSlots == 0 && m_particles.size() >= kMaxParticles) {
+                // Full: the backlog is dropped rather than spawned later all at once.
+                type.lastSpawnTime = m_elapsed;
+                break;
+            }
             const float before = type.lastSpawnTime;
             SpawnParticle(static_cast<int32_t>(t));
             type.lastSpawnTime += interval;

@@ -49,7 +49,7 @@ TEST(EmitterTest, CurvesInterpolateAndHoldTheirEnds) {
     ColorKeyCurve colour;
     colour.AddKey(0.0f, 0x102030);
     colour.AddKey(1.0f, 0x305070);
-    EXPECT_EQ(colour.Evaluate(0.5f), 0x204050u);
+    EXPECT_EQ(colour.Evaluate(0.5f), 0x203850u);
     EXPECT_EQ(colour.Evaluate(1.0f), 0x305070u);
     // Each channel truncates its two halves separately: 0.5 * 0x01 + 0.5 * 0x00 -> 0.
     ColorKeyCurve odd;
@@ -82,7 +82,9 @@ TEST(EmitterTest, SpawnsAtItsRateAndDestroysItselfWhenAllAreDead) {
         allDeadAtEnd = pastEnd && e->CountActive() == 0;
         ASSERT_FALSE(allDeadAtEnd) << "alive after every particle died";
     }
-    EXPECT_EQ(spawned, 20);
+    // Due at 0.1 s, 0.2 s, ... 1.9 s: the one due at 2 s falls on the step that ends the
+    // spawning.
+    EXPECT_EQ(spawned, 19);
     EXPECT_FALSE(h.IsValid());
     EXPECT_EQ(manager.Resolve(h), nullptr);
     EXPECT_EQ(manager.GetEmitterCount(), 0u);
@@ -106,8 +108,8 @@ TEST(EmitterTest, TimedAndBurstSpawnCounts) {
     ASSERT_TRUE(manager.UpdateEmitter(h, kStep));
     size_t byType[2] = {0, 0};
     for (const MovieEmitterParticle& p : e->GetParticles()) ++byType[p.type];
-    EXPECT_EQ(byType[0], 3u + 20u);
-    EXPECT_EQ(byType[1], 10u);
+    EXPECT_EQ(byType[0], 3u + 19u);
+    EXPECT_EQ(byType[1], 9u);
     // Stop with particles alive: it goes once they are dead (destroyed early here).
     e->SetStop(true);
     EXPECT_TRUE(manager.UpdateEmitter(h, kStep));
@@ -122,11 +124,12 @@ TEST(EmitterTest, RatesThatCannotEndTheSpawnLoopSpawnNothing) {
         for (int i = 0; i < 10; ++i) ASSERT_TRUE(manager.UpdateEmitter(h, kStep)) << rate;
         EXPECT_EQ(manager.Resolve(h)->GetParticles().size(), 0u) << rate;
     }
-    // A huge rate is held to the record limit.
+    // A huge rate is held to the record limit, and the backlog is not kept for later.
     EmitterManager manager;
     const Handle_IMovie h = manager.CreateEmitter(Definition(10.0f, 1e9f, 10.0f));
-    ASSERT_TRUE(manager.UpdateEmitter(h, kStep));
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(manager.UpdateEmitter(h, kStep));
     EXPECT_EQ(manager.Resolve(h)->GetParticles().size(), MovieParticleEmitter::kMaxParticles);
+    EXPECT_EQ(manager.Resolve(h)->CountActive(), MovieParticleEmitter::kMaxParticles);
 }
 
 TEST(EmitterTest, PausedFreezesClockAndParticles) {

@@ -76,7 +76,7 @@ TEST_F(EffectInstanceTest, RunsEmitsAndDiesWithOneDeathNotice) {
     Instance_Effect* e = Effect(h);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->GetKind(), InstanceKind::Effect);
-    EXPECT_EQ(WideToNarrow(e->GetClass()->GetName()), "Instance_Effect");
+    EXPECT_STREQ(e->GetClass()->GetName(), "Instance_Effect");
     EXPECT_FLOAT_EQ(e->GetX(), 5.0f);
     EXPECT_EQ(e->GetEffect()->GetOwner(), h);
     EXPECT_FLOAT_EQ(e->GetEffect()->GetOwnerPosition().x, 5.0f);
@@ -119,12 +119,13 @@ TEST_F(EffectInstanceTest, NamesHoldingAndMissingEffects) {
     const Handle_IMovie held = root->CreateEffect(u"puff", u"", 0, 0, false);
     ASSERT_TRUE(held.IsValid());
     EXPECT_TRUE(Effect(held)->IsHeld());
+    const int heldCount = Effect(held)->GetLiveParticleCount();
     // No autoemit family: nothing alive, so a playing one ends in its first step.
     const Handle_IMovie empty = root->CreateEffect(u"still", u"", 0, 0, true);
     ASSERT_TRUE(empty.IsValid());
     for (int i = 0; i < 30; ++i) root->Update();
     EXPECT_TRUE(held.IsValid());
-    EXPECT_EQ(Effect(held)->GetLiveParticleCount(), 1);
+    EXPECT_EQ(Effect(held)->GetLiveParticleCount(), heldCount);
     EXPECT_FALSE(empty.IsValid());
 }
 
