@@ -16,6 +16,8 @@
 #include "engine/core/TimerTable.h"
 #include "engine/core/VersionInfo.h"
 #include "engine/core/WindowPrefsStore.h"
+#include "engine/effects/EffectLibrary.h"
+#include "engine/effects/EmitterManager.h"
 #include "engine/files/FileManager.h"
 #include "engine/files/LooseFiles.h"
 #include "engine/files/UserData.h"
@@ -247,7 +249,8 @@ bool EngineManager::Initialize(const SZelvGameInitParams& params, IZelvGame* gam
     m_timerTable = std::make_unique<TimerTable>();
     m_timeManager = std::make_unique<TimeManager>(m_platform);
     m_timerScheduler = std::make_unique<Timer2Scheduler>();
-    // [EmitterManager, EffectLibrary]
+    m_emitterManager.Reset(new EmitterManager);
+    m_effectLibrary.Reset(new EffectLibrary);
 
     // 31. The game's data, the splash screens, the game's start.
     if (m_game) m_game->LoadData();

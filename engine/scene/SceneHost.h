@@ -21,6 +21,7 @@
 namespace ZelvEngine {
 
 class DefinitionLibrary;
+class IPfxSpriteSink;
 class Instance_Base;
 class RClass;
 
@@ -58,20 +59,18 @@ public:
     // Particle effects (the effect library and the effect instance class). An effect object is
     // opaque to the scene: made by CreateEffectObject, handed to AttachEffectObject (which gives
     // it to the effect instance, and then the instance owns it) or else DestroyEffectObject.
-    virtual bool HasEffect(const WString& effectName) { (void)effectName; return false; }
-    virtual void* CreateEffectObject(const WString& effectName) { (void)effectName; return nullptr; }
-    virtual void DestroyEffectObject(void* effect) { (void)effect; }
-    virtual RClass* GetEffectInstanceClass() { return nullptr; }
-    // Gives the object to the effect instance and starts it (paused unless play).
-    virtual void AttachEffectObject(Instance_Base* instance, void* effect, bool play) {
-        (void)instance;
-        DestroyEffectObject(effect);
-        (void)play;
-    }
+    // The defaults use the live EffectLibrary (loading an effect file on first use) and
+    // Instance_Effect.
+    virtual bool HasEffect(const WString& effectName);
+    virtual void* CreateEffectObject(const WString& effectName);
+    virtual void DestroyEffectObject(void* effect);
+    virtual RClass* GetEffectInstanceClass();
+    // Gives the object to the effect instance and starts it (held unless play).
+    virtual void AttachEffectObject(Instance_Base* instance, void* effect, bool play);
 
-    // Movie particle emitters, by their handles.
-    virtual void UpdateEmitter(const Handle_IMovie& emitter, float seconds) { (void)emitter; (void)seconds; }
-    virtual void DestroyEmitter(const Handle_IMovie& emitter) { (void)emitter; }
+    // Movie particle emitters, by their handles; the defaults use the live EmitterManager.
+    virtual void UpdateEmitter(const Handle_IMovie& emitter, float seconds);
+    virtual void DestroyEmitter(const Handle_IMovie& emitter);
 };
 
 // The installed host, or null.
@@ -150,6 +149,8 @@ public:
     virtual void DrawCanvas(IInstanceCanvas& canvas, const Matrix3& world, uint32_t pass) = 0;
     // Draws a movie particle emitter; false when its handle no longer resolves.
     virtual bool DrawEmitter(const Handle_IMovie& emitter, const Matrix3& world, float opacity) = 0;
+    // Where particle effects put their quads (the sprite batch); null draws no particles.
+    virtual IPfxSpriteSink* GetSpriteSink() { return nullptr; }
 };
 
 IInstanceRenderer* GetInstanceRenderer();
