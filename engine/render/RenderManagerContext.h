@@ -5,9 +5,8 @@
 // sent and drops a call whose values have not changed (returning kOk without a device call).
 // In force mode every call reaches the device; the renderer forces after device creation and
 // resets, when the device's real state is unknown. The cache holds one reference on every
-// texture, vertex buffer and index buffer it remembers, as the device of the original platform
-// did on what was bound to it, so that a remembered pointer can never be reused by a new object
-// and dropped by mistake. ForgetBindings gives those references back (before a device reset).
+// texture, vertex buffer and index buffer it remembers, so that a remembered pointer can never
+// be reused by a new object at the same address and its setting dropped by mistake. ForgetBindings gives those references back (before a device reset).
 //
 // DeviceStateBlock saves a chosen part of the device's state and writes it back later, straight
 // to the device; it tells the cache what it wrote, so the cache never believes in a value the

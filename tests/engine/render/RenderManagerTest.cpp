@@ -386,3 +386,52 @@ TEST_F(RenderManagerTest, TheEngineDrawsThroughTheRenderManager) {
 
 }  // namespace
 }  // namespace rendertest
+
+namespace rendertest {
+namespace {
+
+TEST_F(RenderManagerTest, AWindowThatLeftTheDevicesMonitorRecreatesTheDevice) {
+    fakes::CallLog log;
+    fakes::FakePlatform platform(log);
+    EngineManager engine(platform);
+    SZelvGameInitParams params;
+    params.title = u"Monitor";
+    params.clientWidth = int32_t(kWidth);
+    params.clientHeight = int32_t(kHeight);
+    ASSERT_TRUE(engine.CreateWindowForTest(params));
+    const platform::os::Rect window0 = window->GetWindowRect();
+    const platform::os::MonitorInfo here{window0, window0, true};
+    const platform::os::Rect far{window0.right + 5000, 0, window0.right + 6000, 1000};
+    const platform::os::MonitorInfo elsewhere{far, far, false};
+
+    std::unique_ptr<RenderManager> made = RenderManager::CreateForEngine(engine);
+    RenderManager* rm = made.get();
+    platform.monitors = {here};
+    ASSERT_TRUE(rm->Init(*window, false));
+    engine.AttachForTest(nullptr, nullptr, std::move(made), nullptr);
+    rm->CheckWindowMonitor();
+    EXPECT_EQ(rm->State(), uint32_t(kRenderDeviceRunning)) << "same monitor";
+    platform.monitors = {elsewhere};
+    rm->CheckWindowMonitor();
+    EXPECT_EQ(rm->State(), uint32_t(kRenderDeviceRunning)) << "another monitor, but the window still on the device's";
+
+    // Created while the window seemed to be elsewhere: now it is not on that monitor at all.
+    rm->RecreateDevice();
+    rm->Update();
+    ASSERT_EQ(rm->State(), uint32_t(kRenderDeviceRunning));
+    platform.monitors = {here};
+    rm->CheckWindowMonitor();
+    EXPECT_EQ(rm->State(), uint32_t(kRenderDeviceRecreate));
+    rm->Update();
+    EXPECT_EQ(rm->State(), uint32_t(kRenderDeviceRunning));
+
+    // A healthy device in the lost state is released and restored without a reset.
+    rm->GetDevice()->EnableCallLog(true);
+    rm->SetState(kRenderDeviceLost);
+    rm->Update();
+    EXPECT_EQ(rm->State(), uint32_t(kRenderDeviceRunning));
+    EXPECT_EQ(CountCalls(rm->GetDevice()->GetCallLog(), gpu::Call::Reset), 0u);
+}
+
+}  // namespace
+}  // namespace rendertest
