@@ -2,6 +2,17 @@
 
 #include "engine/core/EngineManager.h"
 
+bool StandInGame::Init() {
+    m_sample = std::make_unique<SampleScene>();
+    if (!m_sample->Load(m_engine)) m_sample.reset();
+    return true;
+}
+
+void StandInGame::Update() {
+    ++m_updates;
+    if (m_sample) m_sample->Update();
+}
+
 bool StandInGame::OnCloseRequest() {
     // Settings would be saved here; one more tick shows the last state without advancing it.
     m_engine.Tick(false);

@@ -1,8 +1,12 @@
 #pragma once
 // A small stand-in for the game object until the real one lands: it starts, runs and closes
-// like the game does (close requests get one tick without the game update, then yes).
+// like the game does (close requests get one tick without the game update, then yes), and
+// shows the sample content pack when it lies beside the program.
 
 #include "engine/core/ZelvGame.h"
+#include "game/core/SampleScene.h"
+
+#include <memory>
 
 namespace ZelvEngine {
 class EngineManager;
@@ -12,19 +16,21 @@ class StandInGame : public ZelvEngine::IZelvGame {
 public:
     explicit StandInGame(ZelvEngine::EngineManager& engine) : m_engine(engine) {}
 
-    bool Init() override { return true; }
+    // Shows the sample pack when it is there; the game starts without it too.
+    bool Init() override;
     bool LoadData() override { return true; }
     bool OnCloseRequest() override;
     void Resume() override {}
     void Pause() override {}
-    void OnClose() override {}
-    void Update() override { ++m_updates; }
+    void OnClose() override { m_sample.reset(); }
+    void Update() override;
 
     unsigned long Updates() const { return m_updates; }
 
 private:
     ZelvEngine::EngineManager& m_engine;
     unsigned long m_updates = 0;
+    std::unique_ptr<SampleScene> m_sample;
 };
 
 // The start-up record the game hands to the engine: "Solvenna", 1024 x 768, icon 101,
