@@ -6,6 +6,8 @@
 
 #include "ImageFixtures.h"
 #include "engine/files/FileManager.h"
+#include "engine/files/LooseFiles.h"
+#include "engine/files/XmlCache.h"
 #include "engine/files/XmlNode.h"
 #include "engine/render/SceneRenderer.h"
 #include "engine/render/TextureLoader.h"
@@ -342,6 +344,51 @@ TEST(ImageInstanceClass, IsRegisteredAsImageAndMadeByName) {
     Instance_Movie movie;
     EXPECT_EQ(AsImage(&movie), nullptr);
     RObject::Destroy(made);
+}
+
+}  // namespace
+}  // namespace rendertest
+
+namespace rendertest {
+namespace {
+
+// The sample pack that the program shows: its library mounts with its references checked and
+// its movie draws the sky, the chips and the additive light.
+class ImageInstanceSamplePack : public RenderTest {};
+
+TEST_F(ImageInstanceSamplePack, TheSampleMovieDrawsItsChipsOverTheSky) {
+    const char* fixtures = std::getenv("ZELV_FIXTURES");
+    ASSERT_NE(fixtures, nullptr);
+    const std::string folder = std::string(fixtures) + "/../../content/sample/";
+    FileManager files;
+    ASSERT_TRUE(files.AddSource(new FSLooseFiles(NarrowToWide(folder), u"sample")));
+    XmlCache cache;
+    ASSERT_TRUE(Start());
+    DefinitionLibrary library;
+    BasicSceneHost host{&library};
+    SceneRenderer renderer;
+    const XmlNode* libraries = cache.GetDocument(u"libraries.xml");
+    ASSERT_NE(libraries, nullptr);
+    ASSERT_TRUE(library.Load(u"sample", nullptr, libraries, cache.GetDocument(u"libraries_meta.xml"), true));
+
+    Instance_Movie root;
+    root.Init(u"root");
+    host.RegisterInstance(&root);
+    const Handle_IMovie scene = root.CreateInstance(u"SampleScene", u"sample");
+    auto* movie = static_cast<Instance_Movie*>(scene.AsMovie().Get());
+    ASSERT_NE(movie, nullptr);
+    for (const char16_t* name : {u"sky", u"red", u"green", u"blue", u"yellow", u"light"})
+        ASSERT_NE(AsImage(movie->FindChild(name)), nullptr) << WideToNarrow(name);
+    EXPECT_EQ(movie->FindChild(u"light")->GetRenderFlags() & RenderFlags::kBlendMask, RenderFlags::kAdditive);
+    EXPECT_EQ(AsImage(movie->FindChild(u"red"))->GetImageWidth(), 64u);
+
+    // The part of the window around the red chip: its centre, and the sky in the gap after it.
+    Matrix3 view = Matrix3::Identity();
+    view.m[2][0] = -360.0f;
+    view.m[2][1] = -360.0f;
+    Frame([&] { root.Render(view, 1.0f); });
+    EXPECT_TRUE(NearRgb(Pixel(8, 24), 0xE33434, 12));
+    EXPECT_TRUE(NearRgb(Pixel(48, 24), 0x84A096, 10));
 }
 
 }  // namespace
