@@ -29,7 +29,8 @@ int main(int argc, char** argv) {
     // [without the program path it is also the game's level-override text]
     ZelvEngine::CommandLine::SetRaw(ZelvEngine::CommandLine::BuildRaw(argc, argv));
     ZelvEngine::SystemPlatform platform;
-    auto* engine = new ZelvEngine::EngineManager(platform);
+    StandInServices services;
+    auto* engine = new ZelvEngine::EngineManager(platform, &services);
     auto* game = new StandInGame(*engine);
     const ZelvEngine::SZelvGameInitParams params = GameInitParams();
 

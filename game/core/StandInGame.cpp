@@ -1,6 +1,11 @@
 #include "game/core/StandInGame.h"
 
 #include "engine/core/EngineManager.h"
+#include "engine/render/RenderManager.h"
+
+std::unique_ptr<ZelvEngine::IEngineRenderManager> StandInServices::CreateRenderManager(ZelvEngine::EngineManager& engine) {
+    return ZelvEngine::RenderManager::CreateForEngine(engine);
+}
 
 bool StandInGame::Init() {
     m_sample = std::make_unique<SampleScene>();

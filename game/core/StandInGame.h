@@ -3,6 +3,7 @@
 // like the game does (close requests get one tick without the game update, then yes), and
 // shows the sample content pack when it lies beside the program.
 
+#include "engine/core/EngineServices.h"
 #include "engine/core/ZelvGame.h"
 #include "game/core/SampleScene.h"
 
@@ -31,6 +32,12 @@ private:
     ZelvEngine::EngineManager& m_engine;
     unsigned long m_updates = 0;
     std::unique_ptr<SampleScene> m_sample;
+};
+
+// The services the stand-in has so far: the renderer.
+class StandInServices : public ZelvEngine::EngineServiceFactory {
+public:
+    std::unique_ptr<ZelvEngine::IEngineRenderManager> CreateRenderManager(ZelvEngine::EngineManager& engine) override;
 };
 
 // The start-up record the game hands to the engine: "Solvenna", 1024 x 768, icon 101,
