@@ -10,6 +10,8 @@ pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
 pkg_check_modules(JPEG REQUIRED IMPORTED_TARGET libjpeg)
 pkg_check_modules(OGG REQUIRED IMPORTED_TARGET ogg)
 pkg_check_modules(THEORA REQUIRED IMPORTED_TARGET theoradec)
+# The encoder only makes video clips for the tests and the fuzz seeds; the engine never links it.
+pkg_check_modules(THEORAENC REQUIRED IMPORTED_TARGET theoraenc)
 pkg_check_modules(VORBISFILE REQUIRED IMPORTED_TARGET vorbisfile)
 pkg_check_modules(OPENJP2 REQUIRED IMPORTED_TARGET libopenjp2)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)

@@ -33,8 +33,9 @@ def write_png(path, width, height, pixel):
 
 
 def sky(x, y):
-    # Teal at the top to sand at the bottom.
-    t = y / 23.0
+    # Teal at the top to sand at the bottom; square, so that the scaled picture has no padding
+    # texels at its edges to blend with.
+    t = y / 31.0
     top, bottom = (40, 120, 150), (225, 200, 150)
     return tuple(top[i] + (bottom[i] - top[i]) * t for i in range(3)) + (255,)
 
@@ -58,7 +59,7 @@ def glow(x, y):
 
 def main():
     os.makedirs(OUT, exist_ok=True)
-    write_png(os.path.join(OUT, "sky.png"), 32, 24, sky)
+    write_png(os.path.join(OUT, "sky.png"), 32, 32, sky)
     write_png(os.path.join(OUT, "chips.png"), 256, 64, chips)
     write_png(os.path.join(OUT, "glow.png"), 64, 64, glow)
 

@@ -22,6 +22,7 @@
 #include "engine/files/XmlCache.h"
 #include "engine/files/XmlNode.h"
 #include "engine/files/ZipSource.h"
+#include "engine/render/ResourceManager.h"
 #include "engine/scene/Definition.h"
 #include "engine/script/LuaMgr2.h"
 #include "platform/os/ResourceStrings.h"
@@ -211,7 +212,8 @@ bool EngineManager::Initialize(const SZelvGameInitParams& params, IZelvGame* gam
         return false;
     }
 
-    // 27. Resource manager and its shared key buffer; the JPEG 2000 kit.  [ResourceManager]
+    // 27. Resource manager and its shared key buffer; the JPEG 2000 kit (ours needs no start).
+    m_resourceManager.Reset(new ResourceManager(this));
 
     // 28. A record that does not allow full screen starts windowed, whatever 20 and 25 said.
     if (!m_params.fullscreenAllowed) {
@@ -461,15 +463,7 @@ void EngineManager::Tick(bool runGame) {
 
     if (m_timeManager) m_timeManager->Tick();
 
-    {
-        std::vector<WString> lines;
-        {
-            std::lock_guard<std::mutex> q(m_queueLock);
-            lines.swap(m_consoleQueue);
-        }
-        for (const WString& line : lines)
-            if (m_interface) m_interface->ExecuteConsole(line);
-    }
+    m_consoleQueue.RunAll(m_interface ? m_interface->GetConsole() : nullptr);
 
     m_stepsThisTick = 0;
     while (m_frameClock && m_frameClock->StepDue()) {
@@ -507,10 +501,7 @@ void EngineManager::RaiseWindowOnRequest() {
     }
 }
 
-void EngineManager::QueueConsoleLine(WString line) {
-    std::lock_guard<std::mutex> q(m_queueLock);
-    m_consoleQueue.push_back(std::move(line));
-}
+void EngineManager::QueueConsoleLine(WString line) { m_consoleQueue.Append(std::move(line)); }
 
 // --- display mode and activation ------------------------------------------------------------
 

@@ -7,6 +7,7 @@
 // and deletes them, in ServiceSlots of forward-declared classes. A service that does not exist
 // is skipped by start-up, by the loop and by Shutdown.
 
+#include "engine/core/ConsoleQueue.h"
 #include "engine/core/EngineServices.h"
 #include "engine/core/EngineString.h"
 #include "engine/core/ZelvGame.h"
@@ -207,8 +208,7 @@ private:
 
     std::recursive_mutex m_engineLock;
     SZelvGameInitParams m_params;
-    std::vector<WString> m_consoleQueue;
-    std::mutex m_queueLock;
+    ConsoleQueue m_consoleQueue;  // guarded by its own lock
     uint32_t m_stepsThisTick = 0;
     EnginePrefs m_prefs;
 

@@ -17,6 +17,7 @@ class NativeWindow;
 namespace ZelvEngine {
 
 class ClientInputForwarder;
+class Console;
 class DefinitionLibrary;
 class EngineManager;
 class IConsoleHandler;
@@ -46,8 +47,12 @@ public:
 
     // The scene update of one fixed step, from the root movie down.
     virtual void UpdateRoot() = 0;
-    // Runs one console line.
-    virtual void ExecuteConsole(const WString& line) = 0;
+    // The console the engine's console queue is run through; null when there is none (the
+    // queued lines are then dropped).
+    virtual Console* GetConsole() { return nullptr; }
+    // Draws the interface: the custom cursor and the scene from the root movie (called by the
+    // renderer inside its scene).
+    virtual void Render() {}
     // Binds a console function name (with its argument count) to its handler.
     virtual void RegisterConsoleFunction(const WString& name, int32_t argCount, IConsoleHandler& handler) {
         (void)name, (void)argCount, (void)handler;

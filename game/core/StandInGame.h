@@ -3,9 +3,10 @@
 // like the game does (close requests get one tick without the game update, then yes), and
 // shows the sample content pack when it lies beside the program.
 
-#include "engine/core/EngineServices.h"
 #include "engine/core/ZelvGame.h"
-#include "game/core/SampleScene.h"
+#include "engine/render/RenderManager.h"
+#include "engine/render/SceneRenderer.h"
+#include "engine/ui/InterfaceServiceFactory.h"
 
 #include <memory>
 
@@ -23,24 +24,33 @@ public:
     bool OnCloseRequest() override;
     void Resume() override {}
     void Pause() override {}
-    void OnClose() override { m_sample.reset(); }
-    void Update() override;
+    void OnClose() override {}
+    void Update() override { ++m_updates; }
 
     unsigned long Updates() const { return m_updates; }
+    bool ShowsSample() const { return m_sample.IsValid(); }
 
 private:
     ZelvEngine::EngineManager& m_engine;
     unsigned long m_updates = 0;
-    std::unique_ptr<SampleScene> m_sample;
+    ZelvEngine::Handle_IMovie m_sample;
 };
 
-// The services the stand-in has so far: the renderer.
-class StandInServices : public ZelvEngine::EngineServiceFactory {
+// The services the stand-in has so far: the interface and its screens, and the renderer, which
+// draws the interface's scene through the sprite batch every frame.
+class StandInServices : public ZelvEngine::InterfaceServiceFactory {
 public:
     std::unique_ptr<ZelvEngine::IEngineRenderManager> CreateRenderManager(ZelvEngine::EngineManager& engine) override;
+
+private:
+    struct SceneHooks : ZelvEngine::IRenderHooks {
+        ZelvEngine::EngineManager* engine = nullptr;
+        void RenderScene() override;
+    };
+    SceneHooks m_hooks;
+    ZelvEngine::SceneRenderer m_sceneRenderer;
 };
 
 // The start-up record the game hands to the engine: "Solvenna", 1024 x 768, icon 101,
 // windowed only, working folder = the program's folder.
 ZelvEngine::SZelvGameInitParams GameInitParams();
-

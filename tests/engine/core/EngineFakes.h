@@ -3,6 +3,7 @@
 // that only moves when told, a window without a window system, a message queue, and services
 // that write what they are asked into one shared call log.
 
+#include "engine/core/Console.h"
 #include "engine/core/EngineManager.h"
 #include "engine/core/EnginePlatform.h"
 #include "engine/core/EngineServices.h"
@@ -263,7 +264,9 @@ public:
 
 class FakeUI : public IEngineUserInterface {
 public:
-    explicit FakeUI(CallLog& log, bool initOk = true) : log(log), initOk(initOk) {}
+    explicit FakeUI(CallLog& log, bool initOk = true) : log(log), initOk(initOk) {
+        console.RegisterFunction(u"fake", 1, &logCommand);
+    }
     ~FakeUI() override { log.Add("ui.deleted"); }
     bool Initialize() override { return initOk; }
     void SetSize(int32_t w, int32_t h) override { width = w; height = h; }
@@ -285,13 +288,26 @@ public:
     int32_t GetCursorCount() const override { return cursorCount; }
     void SetCursorCount(int32_t c) override { cursorCount = c; }
     void UpdateRoot() override { log.Add("scene"); }
-    void ExecuteConsole(const WString& line) override { log.Add("console " + WideToNarrow(line)); }
+    // A real console whose "fake" function logs each call, so queued lines show in the log.
+    Console* GetConsole() override { return &console; }
     void RegisterConsoleFunction(const WString& name, int32_t argCount, IConsoleHandler&) override {
         registered.push_back(WideToNarrow(name) + " " + std::to_string(argCount));
     }
     std::vector<std::string> registered;
 
+    struct LogCommand : IConsoleHandler {
+        explicit LogCommand(CallLog& log) : log(log) {}
+        void OnConsoleCommand(const std::vector<WString>& args) override {
+            std::string line = "console";
+            for (const WString& a : args) line += " " + WideToNarrow(a);
+            log.Add(line);
+        }
+        CallLog& log;
+    };
+
     CallLog& log;
+    LogCommand logCommand{log};
+    Console console;
     bool initOk;
     bool down[4] = {};
     bool inside = true;

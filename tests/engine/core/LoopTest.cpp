@@ -170,11 +170,11 @@ TEST(Loop, QuitRaisedDuringAStepStopsTheTick) {
 
 TEST(Loop, ConsoleQueueRunsAtTheNextNormalTick) {
     LoopRig rig;
-    rig.engine.QueueConsoleLine(u"echo a");
-    rig.engine.QueueConsoleLine(u"echo b");
+    rig.engine.QueueConsoleLine(u"fake a");
+    rig.engine.QueueConsoleLine(u"fake b");
     rig.log.Clear();
     rig.TickAfter(5);
-    EXPECT_EQ(rig.log.calls, (std::vector<std::string>{"console echo a", "console echo b", "sleep 1"}));
+    EXPECT_EQ(rig.log.calls, (std::vector<std::string>{"console fake a", "console fake b", "sleep 1"}));
 }
 
 TEST(Loop, RunDispatchesUntilQuitAndTicksWhenIdle) {

@@ -1,0 +1,195 @@
+#include "engine/ui/Component.h"
+
+#include "engine/script/LuaBinding.h"
+
+#include <algorithm>
+
+namespace ZelvEngine {
+
+ZELV_DEFINE_RINSTANCECLASS(Component, Instance_Movie, ZELV_FACTORY(Component), u"Component",
+                           &Component::BindScriptClass)
+ZELV_DEFINE_RINSTANCECLASS(Container, Component, ZELV_FACTORY(Container), u"Container",
+                           &Container::BindScriptClass)
+
+// ---- Component ----
+
+void Component::BindScriptClass() {
+    ScriptClassName() = "Component";
+    lua::ClassBinder binder(lua::ScriptManagerState());
+    binder.AddParent(Instance_Movie::ScriptClassName());
+    binder.SetConstructor(&lua::ScriptConstructor<Component>);
+    binder.Register<Component>();
+}
+
+void Component::CreateScriptTable(const char* className) {
+    lua::CreateScriptTableFor<Component>(this, className);
+}
+
+Container* Component::GetParentContainer() const { return instance_cast<Container>(GetParent()); }
+
+void Component::SetEnabled(bool on) {
+    if (on == m_enabled) return;
+    m_enabled = on;
+    SetInputEnabled(on);
+    Instance_Base* mask = FindChildByPath(u"disable_mask").Get();
+    if (on) {
+        if (mask) mask->SetVisible(false);
+        const Vector2 p = GetLocalMousePosition();
+        const bool over = p.x >= 0.0f && p.x < GetWidth() && p.y >= 0.0f && p.y < GetHeight();
+        SetVisualState(over ? 1 : 0);
+    } else if (mask) {
+        mask->SetVisible(true);
+        SetVisualState(0);
+    } else {
+        SetVisualState(2);
+    }
+}
+
+void Component::SetVisualState(int32_t state) {
+    m_visualState = state;
+    if (state >= 0 && static_cast<uint32_t>(state) < GetNumFrames()) SetFrame(static_cast<uint32_t>(state));
+}
+
+void Component::OnStart(const Handle_IMovie& movie) {
+    (void)movie;
+    m_parentContainer = GetParentContainer();
+    if (m_parentContainer) m_parentContainer->AddComponent(this);
+    SetVisualState(0);
+    m_enabled = false;
+    SetEnabled(true);
+}
+
+void Component::OnRemoved(const Handle_IMovie& movie) {
+    (void)movie;
+    m_parentContainer = GetParentContainer();
+    if (m_parentContainer) m_parentContainer->RemoveComponent(this);
+}
+
+// ---- Container ----
+
+void Container::BindScriptClass() {
+    ScriptClassName() = "Container";
+    lua::ClassBinder binder(lua::ScriptManagerState());
+    binder.AddParent(Component::ScriptClassName());
+    binder.SetConstructor(&lua::ScriptConstructor<Container>);
+    binder.Register<Container>();
+}
+
+void Container::CreateScriptTable(const char* className) {
+    lua::CreateScriptTableFor<Container>(this, className);
+}
+
+void Container::Init(const WString& name) {
+    Instance_Movie::Init(name);
+    m_focused = Entry{nullptr, Handle_IMovie{}};
+    m_enabled = true;
+    m_focusTaken = false;
+    SetEatingMouse(true);
+    SetEventHandler(this);
+}
+
+void Container::AddComponent(Component* component) {
+    if (!component) return;
+    m_components.push_back(Entry{component, component->GetHandle()});
+    component->OnJoinContainer(*this);
+}
+
+void Container::RemoveComponent(Component* component) {
+    auto it = std::find_if(m_components.begin(), m_components.end(),
+                           [&](const Entry& e) { return e.component == component; });
+    if (it != m_components.end()) m_components.erase(it);
+    // The container must not keep pointing at a component that is about to be deleted.
+    if (m_focused.component == component) m_focused = Entry{nullptr, Handle_IMovie{}};
+    m_radioGroup.erase(std::remove_if(m_radioGroup.begin(), m_radioGroup.end(),
+                                      [&](const RadioEntry& r) { return r.entry.component == component; }),
+                       m_radioGroup.end());
+}
+
+Component* Container::FindComponent(WStringView name) const {
+    for (const Entry& e : m_components) {
+        if (e.IsLive() && e.component->GetName() == name) return e.component;
+    }
+    return nullptr;
+}
+
+std::vector<Component*> Container::GetComponents() const {
+    std::vector<Component*> out;
+    for (const Entry& e : m_components) {
+        if (e.IsLive()) out.push_back(e.component);
+    }
+    return out;
+}
+
+std::vector<RadioGroupMember*> Container::GetRadioGroup() const {
+    std::vector<RadioGroupMember*> out;
+    for (const RadioEntry& r : m_radioGroup) {
+        if (r.entry.IsLive()) out.push_back(r.member);
+    }
+    return out;
+}
+
+void Container::AddToRadioGroup(RadioGroupMember* member, Component* component) {
+    if (!member || !component) return;
+    member->SetGroupIndex(static_cast<int32_t>(m_radioGroup.size()));
+    m_radioGroup.push_back(RadioEntry{member, Entry{component, component->GetHandle()}});
+}
+
+void Container::SelectRadioButton(RadioGroupMember* member) {
+    // Members may be removed by the calls: walk the live ones as they stand now.
+    for (RadioGroupMember* m : GetRadioGroup()) {
+        bool stillMember = false;
+        for (const RadioEntry& r : m_radioGroup) {
+            if (r.member == m && r.entry.IsLive()) stillMember = true;
+        }
+        if (stillMember && m->IsChecked()) m->SetChecked(false);
+    }
+    for (const RadioEntry& r : m_radioGroup) {
+        if (r.member == member && r.entry.IsLive()) {
+            member->SetChecked(true);
+            break;
+        }
+    }
+}
+
+Component* Container::GetFocusedComponent() const { return m_focused.IsLive() ? m_focused.component : nullptr; }
+
+void Container::SetFocus(Component* component) {
+    if (!component) return;
+    if (Component* holder = GetFocusedComponent()) holder->OnFocusChanged(false);
+    m_focused = Entry{component, component->GetHandle()};
+    component->OnFocusChanged(true);
+    OnFocusTaken();
+}
+
+void Container::ClearFocus(bool downward) {
+    if (Component* holder = GetFocusedComponent()) holder->OnFocusChanged(false);
+    m_focused = Entry{nullptr, Handle_IMovie{}};
+    if (!downward) {
+        if (Container* parent = GetParentContainer()) parent->ClearFocus(false);
+        return;
+    }
+    for (Component* c : GetComponents()) {
+        if (Container* inner = instance_cast<Container>(c)) {
+            if (inner->GetHandle().Get() == inner) inner->ClearFocus(true);
+        }
+    }
+}
+
+void Container::OnFocusTaken() {
+    if (Container* parent = GetParentContainer()) parent->ClearFocus(false);
+    for (Component* c : GetComponents()) {
+        if (Container* inner = instance_cast<Container>(c)) {
+            if (inner->GetHandle().Get() == inner) inner->ClearFocus(true);
+        }
+    }
+    m_focusTaken = true;
+}
+
+void Container::OnMouseDown(const Handle_IMovie& movie, int32_t button) {
+    (void)movie;
+    if (!m_enabled || button != 0) return;
+    if (!m_focusTaken) ClearFocus(false);
+    m_focusTaken = false;
+}
+
+}  // namespace ZelvEngine

@@ -1,0 +1,333 @@
+#include "engine/ui/Screen.h"
+
+#include "engine/core/EngineManager.h"
+#include "engine/script/LuaBinding.h"
+#include "engine/ui/UserInterface.h"
+
+#include <algorithm>
+
+namespace ZelvEngine {
+
+ZELV_DEFINE_RINSTANCECLASS(Screen, Container, ZELV_FACTORY(Screen), u"Screen", &Screen::BindScriptClass)
+
+namespace {
+
+_ScreenMgr* g_screenManager = nullptr;
+
+// The client size the screens are placed and dimmed in: the start-up record's, else the
+// interface's.
+void ClientSize(int32_t& width, int32_t& height) {
+    width = 1024;
+    height = 768;
+    UserInterface* ui = UserInterface::Instance();
+    if (!ui) return;
+    width = ui->GetWidth();
+    height = ui->GetHeight();
+    if (EngineManager* engine = ui->GetEngineManager()) {
+        if (engine->Params().clientWidth > 0 && engine->Params().clientHeight > 0) {
+            width = engine->Params().clientWidth;
+            height = engine->Params().clientHeight;
+        }
+    }
+}
+
+}  // namespace
+
+// ---- Screen ----
+
+Screen::Screen() : m_machine(*this) {}
+
+void Screen::BindScriptClass() {
+    ScriptClassName() = "Screen";
+    lua::ClassBinder binder(lua::ScriptManagerState());
+    binder.AddParent(Container::ScriptClassName());
+    binder.SetConstructor(&lua::ScriptConstructor<Screen>);
+    binder.Register<Screen>();
+}
+
+void Screen::CreateScriptTable(const char* className) { lua::CreateScriptTableFor<Screen>(this, className); }
+
+void Screen::Init(const WString& name) {
+    Container::Init(name);
+    m_width = 0.0f;
+    m_height = 0.0f;
+    m_positionX = -1;
+    m_positionY = -1;
+    SetVisible(false);
+    SetEventHandler(this);
+}
+
+void Screen::CreateBackground(bool modal) {
+    if (m_width == 0.0f && m_height == 0.0f) {
+        m_width = GetWidth();
+        m_height = GetHeight();
+    }
+    _ScreenMgr* manager = _ScreenMgr::Instance();
+    if (!manager || !manager->IsLayerLive()) return;
+    SetEatingMouse(modal);
+    if (modal) {
+        SetOpacity(0.0f);
+        bool otherModal = false;
+        for (Screen* s : manager->GetOpenScreens()) {
+            if (s != this && s->IsModal()) otherModal = true;
+        }
+        const Handle_IMovie back = CreateInstance(u"BlackBack", u"__UIScreenBack");
+        if (Instance_Movie* movie = static_cast<Instance_Movie*>(back.AsMovie().Get())) {
+            m_background = back;
+            int32_t cw = 0, ch = 0;
+            ClientSize(cw, ch);
+            const float w = movie->GetWidth();
+            const float h = movie->GetHeight();
+            // Content without a size cannot be stretched; it is left at its own scale.
+            movie->SetScale(w > 0.0f ? static_cast<float>(cw + 1) / w : 1.0f,
+                            h > 0.0f ? static_cast<float>(ch + 1) / h : 1.0f);
+            movie->SetVisible(true);
+            movie->SetOpacity(otherModal ? 0.0f : 0.5f);
+            movie->SetEventHandler(this);
+            movie->SetAllowFiltering(false);
+            movie->MoveToBack();
+        }
+    }
+    UpdatePlacement();
+    m_positionX = -1;
+    m_positionY = -1;
+    manager->BringToFront(this);
+}
+
+void Screen::SetScreenPosition(int32_t x, int32_t y) {
+    SetPosition(static_cast<float>(x), static_cast<float>(y));
+    if (Instance_Base* back = m_background.Get()) back->SetPosition(static_cast<float>(-x), static_cast<float>(-y));
+    m_positionX = x;
+    m_positionY = y;
+}
+
+void Screen::UpdatePlacement() {
+    if (m_positionX != -1 && m_positionY != -1) {
+        SetScreenPosition(m_positionX, m_positionY);
+        return;
+    }
+    int32_t cw = 0, ch = 0;
+    ClientSize(cw, ch);
+    const int32_t x = static_cast<int32_t>(static_cast<float>(cw / 2) - m_width * 0.5f);
+    const int32_t y = static_cast<int32_t>(static_cast<float>(ch / 2) - m_height * 0.5f);
+    SetScreenPosition(x, y);
+}
+
+void Screen::Update() { m_machine.Update(); }
+
+void Screen::Close(bool okButton) {
+    (void)okButton;
+    m_machine.SetState(IsModal() ? kFadingOut : kRemoved);
+}
+
+void Screen::OnButtonClick(Button* button) {
+    // Whether it was the "okButton" is for screens that look at it; the button's name is read
+    // by the widget classes, which this layer does not know.
+    (void)button;
+    Close(false);
+}
+
+void Screen::ScreenStateMachine::OnUpdate(int32_t state) {
+    Screen& s = m_screen;
+    switch (state) {
+    case kCreated:
+        SetState(kFadingIn);
+        break;
+    case kFadingIn:
+        // Single precision on purpose: ten steps of 0.1f reach 1 (in double it would take 11).
+        if (s.m_background.IsValid() && s.GetOpacity() < 1.0f) {
+            s.SetOpacity(std::min(s.GetOpacity() + kFadeStep, 1.0f));
+        } else {
+            SetState(kShown);
+        }
+        break;
+    case kFadingOut:
+        if (s.m_background.IsValid() && s.GetOpacity() > 0.0f) {
+            s.SetOpacity(std::max(s.GetOpacity() - kFadeStep, 0.0f));
+        } else {
+            SetState(kRemoved);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void Screen::ScreenStateMachine::OnEnter(int32_t state) {
+    if (state == kFadingIn) {
+        m_screen.SetVisible(true);
+        m_screen.OnShow();
+    } else if (state == kRemoved) {
+        if (_ScreenMgr* manager = _ScreenMgr::Instance()) manager->RemoveScreen(&m_screen);
+    }
+}
+
+// ---- _ScreenMgr ----
+
+_ScreenMgr::_ScreenMgr(UserInterface& ui) : m_ui(ui) {
+    g_screenManager = this;
+    if (Instance_Movie* root = ui.GetRoot()) {
+        m_layerMovie = root->CreateEmptyInstance(u"_dialogs");
+        if (auto* layer = static_cast<Instance_Movie*>(m_layerMovie.AsMovie().Get())) layer->SetEventHandler(this);
+    }
+}
+
+_ScreenMgr::~_ScreenMgr() {
+    // The layer keeps a pointer to its handler: take it back while the layer lives. Once the
+    // interface is gone (it goes first at shutdown) so are the layer and the handle table.
+    if (UserInterface::Instance() != &m_ui) {
+        if (g_screenManager == this) g_screenManager = nullptr;
+        return;
+    }
+    if (auto* layer = static_cast<Instance_Movie*>(m_layerMovie.AsMovie().Get())) {
+        if (layer->GetEventHandler() == this) layer->SetEventHandler(nullptr);
+    }
+    m_open.clear();
+    m_removals.clear();
+    if (g_screenManager == this) g_screenManager = nullptr;
+}
+
+_ScreenMgr* _ScreenMgr::Instance() { return g_screenManager; }
+
+bool _ScreenMgr::Entry::IsLive() const { return screen && handle.Get() == screen; }
+
+_ScreenMgr::Entry _ScreenMgr::MakeEntry(Screen* screen) { return Entry{screen, screen->GetHandle()}; }
+
+void _ScreenMgr::DropDead(std::vector<Entry>& list) {
+    list.erase(std::remove_if(list.begin(), list.end(), [](const Entry& e) { return !e.IsLive(); }), list.end());
+}
+
+size_t _ScreenMgr::IndexOf(const std::vector<Entry>& list, const Screen* screen) const {
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (list[i].screen == screen && list[i].IsLive()) return i;
+    }
+    return SIZE_MAX;
+}
+
+void _ScreenMgr::OnStart(const Handle_IMovie& movie) {
+    Instance_Base* instance = movie.Get();
+    if (!instance || instance->GetName() != u"_dialogs") return;
+    m_layer = movie;
+    instance->SetVisible(true);
+    m_ui.AddGlobalHandler(movie);
+}
+
+std::vector<Screen*> _ScreenMgr::GetOpenScreens() const {
+    std::vector<Screen*> out;
+    for (const Entry& e : m_open) {
+        if (e.IsLive()) out.push_back(e.screen);
+    }
+    return out;
+}
+
+std::vector<Screen*> _ScreenMgr::GetRemovals() const {
+    std::vector<Screen*> out;
+    for (const Entry& e : m_removals) {
+        if (e.IsLive()) out.push_back(e.screen);
+    }
+    return out;
+}
+
+Handle_IMovie _ScreenMgr::CreateScreen(const WString& definition, const WString& instanceName, bool withBackground,
+                                       bool modal) {
+    auto* layer = static_cast<Instance_Movie*>(m_layer.AsMovie().Get());
+    if (!layer) return Handle_IMovie{};
+    const WString name = instanceName.empty() ? definition : instanceName;
+    if (Instance_Base* existing = layer->FindChild(name)) return existing->GetHandle();
+    const Handle_IMovie handle = layer->CreateInstance(definition, name);
+    if (withBackground) {
+        if (Screen* screen = instance_cast<Screen>(handle.Get())) screen->CreateBackground(modal);
+    }
+    return handle;
+}
+
+Screen* _ScreenMgr::FindScreen(WStringView name) const {
+    for (const Entry& e : m_open) {
+        if (e.IsLive() && e.screen->GetName() == name) return e.screen;
+    }
+    return nullptr;
+}
+
+bool _ScreenMgr::CloseScreen(WStringView name, bool okButton) {
+    Screen* screen = FindScreen(name);
+    if (!screen) return false;
+    screen->Close(okButton);
+    return true;
+}
+
+void _ScreenMgr::BringToFront(Screen* screen) {
+    Instance_Base* layer = m_layer.Get();
+    if (!layer || !screen || screen->GetHandle().Get() != screen) return;
+    layer->MoveToFront();
+    DropDead(m_open);
+    const size_t at = IndexOf(m_open, screen);
+    if (at == SIZE_MAX) {
+        m_open.push_back(MakeEntry(screen));
+        return;
+    }
+    std::swap(m_open[at], m_open.back());
+    screen->MoveToFront();
+}
+
+void _ScreenMgr::RemoveScreen(Screen* screen) {
+    const size_t at = IndexOf(m_open, screen);
+    if (at == SIZE_MAX) return;
+    m_removals.push_back(m_open[at]);
+    m_open.erase(m_open.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+Screen* _ScreenMgr::GetTopModalScreen() const {
+    for (size_t i = m_open.size(); i-- > 0;) {
+        if (m_open[i].IsLive() && m_open[i].screen->IsModal()) return m_open[i].screen;
+    }
+    return nullptr;
+}
+
+void _ScreenMgr::BroadcastMessage(const WString& name, const WString& value) {
+    // A screen may close or open screens on a message: walk the entries as they stood and
+    // message only those still open and alive.
+    const std::vector<Entry> open = m_open;
+    for (const Entry& e : open) {
+        if (e.IsLive() && IndexOf(m_open, e.screen) != SIZE_MAX) e.screen->OnMessage(name, value);
+    }
+}
+
+void _ScreenMgr::Update() {
+    // 1. Removal pass.
+    const std::vector<Entry> removals = m_removals;
+    for (const Entry& e : removals) {
+        auto it = std::find_if(m_removals.begin(), m_removals.end(),
+                               [&](const Entry& r) { return r.screen == e.screen && r.handle == e.handle; });
+        if (it == m_removals.end()) continue;
+        if (!e.IsLive()) {
+            m_removals.erase(it);
+            continue;
+        }
+        if (e.screen->GetState() == Screen::kFadingOut || e.screen->GetPendingState() == Screen::kFadingOut) {
+            e.screen->Update();
+            continue;
+        }
+        m_removals.erase(it);
+        e.screen->RemoveFromParent(true);
+    }
+
+    // 2. Update pass: every open screen once, bottom first. Screens may open, close, reorder
+    //    or remove screens meanwhile, so each round takes the lowest open screen not updated
+    //    yet in this pass.
+    std::vector<Handle_IMovie> done;
+    for (;;) {
+        Screen* next = nullptr;
+        for (const Entry& e : m_open) {
+            if (e.IsLive() && std::find(done.begin(), done.end(), e.handle) == done.end()) {
+                next = e.screen;
+                done.push_back(e.handle);
+                break;
+            }
+        }
+        if (!next) break;
+        next->Update();
+    }
+    DropDead(m_open);
+}
+
+}  // namespace ZelvEngine
