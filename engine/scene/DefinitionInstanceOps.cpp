@@ -1,7 +1,6 @@
 // The operations of definitions and nuggets that act on scene instances.
 //
-// Text instances come with the text system: until then a text track makes no child. Videos
-// come with the video player: until then the video nugget has nothing to attach.
+// Text instances come with the text system: until then a text track makes no child.
 
 #include "engine/scene/Definition.h"
 #include "engine/scene/DefinitionMovie.h"
@@ -95,7 +94,12 @@ void RHitTestTypeNugget::Apply(Instance_Base* instance) {
     if (Instance_Image* image = AsImage(instance)) image->SetHitTest(m_mode, m_threshold);
 }
 
-void RVideoNugget::Apply(Instance_Base* instance) { (void)instance; }
+void RVideoNugget::Apply(Instance_Base* instance) {
+    Instance_Image* image = AsImage(instance);
+    if (!image) return;
+    IImageSource* video = image->SetVideo(m_file, m_alphaFile);
+    if (video && m_autoPlay) video->Open(m_loop);
+}
 
 void REffectNugget::PostApply(Instance_Base* instance) {
     Instance_Movie* movie = instance_cast<Instance_Movie>(instance);

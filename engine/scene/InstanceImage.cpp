@@ -6,6 +6,7 @@
 #include "engine/scene/Definition.h"
 #include "engine/scene/SceneHost.h"
 #include "engine/script/LuaBinding.h"
+#include "engine/video/VideoFactory.h"
 #include "platform/gpu/Device.h"
 
 #include <algorithm>
@@ -74,7 +75,7 @@ void CopyBlock(const Plane& from, uint32_t fromX, uint32_t fromY, const Plane& t
 
 Instance_Image::Instance_Image() { SetKind(InstanceKind::Image); }
 
-Instance_Image::~Instance_Image() = default;
+Instance_Image::~Instance_Image() { m_video.reset(); }
 
 void Instance_Image::CreateScriptTable(const char* className) {
     lua::CreateScriptTableFor<Instance_Image>(this, className);
@@ -148,6 +149,7 @@ void Instance_Image::Render(const Matrix3& parentWorld, float parentOpacity) {
 
     IInstanceRenderer* renderer = GetInstanceRenderer();
     if (!renderer) return;
+    if (m_video) m_video->Update();
     if (m_canvas && m_canvas->GetVisible() && m_canvas->HasDrawings(0)) {
         renderer->FlushSprites();
         renderer->DrawCanvas(*m_canvas, draw, 0);
@@ -246,6 +248,22 @@ void Instance_Image::WritePixels(const uint32_t* pixels, uint32_t rowLength, uin
     } else {
         CopyBlock(in, 0, 0, texture, 0, 0, m_width, m_height);
     }
+}
+
+bool Instance_Image::ReadPixels(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height) {
+    uint32_t w = 0, h = 0;
+    std::unique_ptr<uint32_t[]> buffer = ReadPixels(w, h);
+    if (!buffer) return false;
+    pixels.assign(buffer.get(), buffer.get() + size_t(w) * h);
+    width = w;
+    height = h;
+    return true;
+}
+
+IImageSource* Instance_Image::SetVideo(const WString& colourFile, const WString& alphaFile) {
+    m_video.reset();
+    m_video = VideoFactory::Create(colourFile, alphaFile, this);
+    return m_video.get();
 }
 
 void Instance_Image::CreateDynamicTexture(uint32_t width, uint32_t height) {

@@ -5,10 +5,14 @@
 // and the texture rectangle; it answers a per-pixel hit test, reads its pixels back and takes
 // pixels written into its texture, and can make a texture of its own at run time.
 //
+// A video (a frame source) may play into the image: it writes each new frame when the image is
+// drawn.
+//
 // Drawing goes through the installed IInstanceRenderer; textures are resources of the
 // resource manager, fetched at each use by id.
 
 #include "engine/scene/Instance.h"
+#include "engine/video/IImageSource.h"
 
 #include <cstdint>
 #include <memory>
@@ -17,7 +21,7 @@ namespace ZelvEngine {
 
 class Definition_Image;
 
-class Instance_Image : public Instance_Base {
+class Instance_Image : public Instance_Base, public IVideoImage {
     ZELV_DECLARE_RINSTANCECLASS(Instance_Image)
 
     enum HitTestMode : int32_t { kHitAll = 0, kHitAboveThreshold = 1, kHitNothing = 2 };
@@ -58,7 +62,13 @@ class Instance_Image : public Instance_Base {
     // top, or null (no definition, no texture, no lock).
     std::unique_ptr<uint32_t[]> ReadPixels(uint32_t& width, uint32_t& height) const;
     // Writes count rows of rowLength pixels into the texture at the place the image shows.
-    void WritePixels(const uint32_t* pixels, uint32_t rowLength, uint32_t rowCount);
+    void WritePixels(const uint32_t* pixels, uint32_t rowLength, uint32_t rowCount) override;
+    // The same pixels as ReadPixels, for a frame source.
+    bool ReadPixels(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height) override;
+    // Replaces the image's video with a new one of the two files (not opened yet); the image
+    // owns it.
+    IImageSource* SetVideo(const WString& colourFile, const WString& alphaFile);
+    IImageSource* GetVideo() const { return m_video.get(); }
     // A texture of the image's own (square on a square-only device); nothing changes on failure.
     void CreateDynamicTexture(uint32_t width, uint32_t height);
 
@@ -91,6 +101,7 @@ private:
     float m_uv[4] = {};  // left, top, right, bottom
     int32_t m_hitTestMode = kHitAll;
     int32_t m_hitTestThreshold = 0;
+    std::unique_ptr<IImageSource> m_video;  // last: it goes first, while the image still stands
 };
 
 // The instance when it is an image (or of a class derived from one), else null.
