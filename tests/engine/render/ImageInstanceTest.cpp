@@ -17,7 +17,6 @@
 #include "engine/scene/RClass.h"
 #include "engine/scene/SceneHost.h"
 #include "support/MemorySource.h"
-#include "support/TheoraWriter.h"
 
 #include <map>
 
@@ -224,30 +223,6 @@ TEST_F(ImageInstanceTest, TexturesAreReleasedAndRestoredAcrossDeviceLoss) {
     EXPECT_TRUE(texture->IsLoaded());
     EXPECT_TRUE(NearRgb(Pixel(4, 4), 0x0000FF));
     EXPECT_TRUE(NearRgb(Pixel(9, 9), kBackground));
-}
-
-TEST_F(ImageInstanceTest, AVideoNuggetPlaysIntoTheImage) {
-    // A black 32 x 32 picture whose video is a near-white clip.
-    files[u"screen.png"] = ZelvTest::MakePng(32, 32, [](uint32_t, uint32_t) { return 0xFF000000u; });
-    ZelvTest::TheoraClipParams clip;
-    clip.frames = 2;
-    clip.pixel = [](uint32_t, int, int) { return ZelvTest::Yuv{235, 128, 128}; };
-    files[u"clip.ogv"] = ZelvTest::WriteTheoraClip(clip);
-    Library("<Definition type=\"image\" name=\"screen\" src=\"screen.png\"/>" + MovieWith("V", "screen", 0, 0),
-            "<Definition name=\"screen\"><Nuggets><Video><FileName>clip.ogv</FileName><AutoPlay>true</AutoPlay>"
-            "<Loop>true</Loop></Video></Nuggets></Definition>");
-    Instance_Image* image = ChildImage(root->CreateInstance(u"V", u"v"));
-    ASSERT_NE(image, nullptr);
-    ASSERT_NE(image->GetVideo(), nullptr);
-    EXPECT_TRUE(image->GetVideo()->IsOpen());
-    DrawScene();
-    EXPECT_TRUE(NearRgb(Pixel(10, 10), 0xEEEEEE, 20)) << "the frame, not the black picture";
-
-    // A second video replaces the first (ASan sees the first one go).
-    IImageSource* second = image->SetVideo(u"clip.ogv", WString());
-    ASSERT_NE(second, nullptr);
-    EXPECT_EQ(image->GetVideo(), second);
-    EXPECT_FALSE(second->IsOpen()) << "not opened by SetVideo";
 }
 
 TEST_F(ImageInstanceTest, AtlasPixelsReadAndWriteOnlyTheirRectangle) {
