@@ -24,6 +24,7 @@
 #include "engine/files/XmlCache.h"
 #include "engine/files/XmlNode.h"
 #include "engine/files/ZipSource.h"
+#include "engine/render/ResourceManager.h"
 #include "engine/scene/Definition.h"
 #include "engine/script/LuaMgr2.h"
 #include "platform/os/ResourceStrings.h"
@@ -213,7 +214,8 @@ bool EngineManager::Initialize(const SZelvGameInitParams& params, IZelvGame* gam
         return false;
     }
 
-    // 27. Resource manager and its shared key buffer; the JPEG 2000 kit.  [ResourceManager]
+    // 27. Resource manager and its shared key buffer; the JPEG 2000 kit (ours needs no start).
+    m_resourceManager.Reset(new ResourceManager(this));
 
     // 28. A record that does not allow full screen starts windowed, whatever 20 and 25 said.
     if (!m_params.fullscreenAllowed) {
