@@ -59,14 +59,6 @@ struct SoundOnlyFactory : InterfaceServiceFactory {
     CallLog& log;
 };
 
-void SavePrefs(bool audioEnabled) {
-    EnginePrefs prefs;
-    prefs.audioEnabled = audioEnabled;
-    UserData store(u"Solvenna", u"Solvenna");
-    std::unique_ptr<XmlNode> doc = EngineManager::WriteSystemSettings(prefs);
-    ASSERT_TRUE(UserData::SaveXml(*doc, &store, u"System.prefs", UserData::FolderKind::LocalData, true));
-}
-
 bool LockIsFree(std::recursive_mutex& m) {
     bool free = false;
     std::thread t([&] {
@@ -183,11 +175,12 @@ TEST(EngineMedia, NoUsableDisplayAdapterEndsStartUpCleanly) {
 }
 
 TEST(EngineMedia, AudioFollowsThePreferenceAndTheConsole) {
-    TempUserHome home;
     ContentFolder content;
-    SavePrefs(false);
     CallLog log;
-    FakePlatform platform(log);
+    FakePlatform platform(log);  // with a user home of its own
+    WriteBytes(platform.home.LocalData() + "System.prefs",
+               "<Settings><Version>2</Version><Fullscreen>0</Fullscreen><AudioEnabled>0</AudioEnabled>"
+               "<SoftwareDevice>0</SoftwareDevice></Settings>");
     SoundOnlyFactory factory(log);
     FakeGame game(log);
     {
@@ -227,7 +220,7 @@ TEST(EngineMedia, AudioFollowsThePreferenceAndTheConsole) {
         EXPECT_EQ(Audio::Get(), nullptr);
     }
     std::unique_ptr<XmlNode> prefs;
-    ASSERT_TRUE(ReadEnciphered(home.LocalData() + "System.prefs", u"Solvenna", prefs));
+    ASSERT_TRUE(ReadEnciphered(platform.home.LocalData() + "System.prefs", u"Solvenna", prefs));
     EXPECT_EQ(Text(*prefs, u"AudioEnabled"), "1") << "the console's choice is kept";
 }
 
