@@ -115,11 +115,22 @@ public:
     // first hit test that needs it and shared by every instance. Empty until then.
     std::vector<uint8_t>& AlphaMask() { return m_alphaMask; }
     bool HasAlphaMask() const { return !m_alphaMask.empty(); }
+    // The mask with the size it was built for: instances of one definition may differ in size
+    // (a texture of their own, a copy of another image), so lookups check against it.
+    void SetAlphaMask(std::vector<uint8_t> mask, uint32_t width, uint32_t height) {
+        m_alphaMask = std::move(mask);
+        m_alphaMaskWidth = width;
+        m_alphaMaskHeight = height;
+    }
+    uint32_t AlphaMaskWidth() const { return m_alphaMaskWidth; }
+    uint32_t AlphaMaskHeight() const { return m_alphaMaskHeight; }
 
 private:
     WString m_src;
     AtlasRect m_atlas;
     std::vector<uint8_t> m_alphaMask;
+    uint32_t m_alphaMaskWidth = 0;
+    uint32_t m_alphaMaskHeight = 0;
 };
 
 class DefinitionLibrary {

@@ -1,22 +1,42 @@
 // The operations of definitions and nuggets that act on scene instances.
 //
-// Image instances and text instances come with the renderer and the text system: until then an
-// image definition makes nothing, a text track makes no child, and the image-only nuggets (hit
-// test, video) have nothing to act on.
+// Text instances come with the text system: until then a text track makes no child.
 
 #include "engine/scene/Definition.h"
 #include "engine/scene/DefinitionMovie.h"
 #include "engine/scene/Instance.h"
+#include "engine/scene/InstanceImage.h"
 #include "engine/scene/InstanceMovie.h"
+#include "engine/render/ResourceManager.h"
+#include "engine/render/ResourceTexture.h"
+#include "engine/render/TextureLoader.h"
 #include "engine/scene/Nugget.h"
 #include "engine/scene/SceneHost.h"
 
 namespace ZelvEngine {
 
 Instance_Base* Definition_Image::CreateInstance(const WString& instanceName, RClass* cls) {
-    (void)instanceName;
     (void)cls;
-    return nullptr;
+    auto* image = new Instance_Image();
+    image->Init(instanceName);
+    image->SetDefinition(GetName(), GetIndex());
+    // The instance is made also without a texture; it then shows nothing (or its atlas size).
+    ResourceManager* rm = ResourceManager::Get();
+    const int32_t id = rm ? TextureLoader::LoadTexture(m_src, rm, true) : 0;
+    uint32_t pictureWidth = 0, pictureHeight = 0, textureWidth = 0, textureHeight = 0;
+    if (auto* texture = dynamic_cast<ResourceTexture*>(id ? rm->GetResource(id, false) : nullptr)) {
+        if (texture->IsLoaded()) {
+            texture->GetImageSize(pictureWidth, pictureHeight);
+            texture->GetTextureSize(textureWidth, textureHeight);
+        }
+    }
+    const ImageLayout layout = ComputeLayout(pictureWidth, pictureHeight, textureWidth, textureHeight);
+    image->SetTexture(id);
+    image->SetSize(layout.width, layout.height);
+    image->SetQuadMatrix(layout.quad);
+    image->SetTextureRect(layout.uvLeft, layout.uvTop, layout.uvRight, layout.uvBottom);
+    ApplyNuggets(GetNuggets(), image);
+    return image;
 }
 
 Instance_Base* Definition_Movie::CreateInstance(const WString& instanceName, RClass* cls) {
@@ -70,9 +90,16 @@ void RLuaClassNugget::Apply(Instance_Base* instance) {
     if (instance) instance->CreateScriptTable(m_className.empty() ? nullptr : m_className.c_str());
 }
 
-void RHitTestTypeNugget::Apply(Instance_Base* instance) { (void)instance; }
+void RHitTestTypeNugget::Apply(Instance_Base* instance) {
+    if (Instance_Image* image = AsImage(instance)) image->SetHitTest(m_mode, m_threshold);
+}
 
-void RVideoNugget::Apply(Instance_Base* instance) { (void)instance; }
+void RVideoNugget::Apply(Instance_Base* instance) {
+    Instance_Image* image = AsImage(instance);
+    if (!image) return;
+    IImageSource* video = image->SetVideo(m_file, m_alphaFile);
+    if (video && m_autoPlay) video->Open(m_loop);
+}
 
 void REffectNugget::PostApply(Instance_Base* instance) {
     Instance_Movie* movie = instance_cast<Instance_Movie>(instance);

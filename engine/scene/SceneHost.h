@@ -150,6 +150,13 @@ public:
     virtual void DrawCanvas(IInstanceCanvas& canvas, const Matrix3& world, uint32_t pass) = 0;
     // Draws a movie particle emitter; false when its handle no longer resolves.
     virtual bool DrawEmitter(const Handle_IMovie& emitter, const Matrix3& world, float opacity) = 0;
+    // One image quad: matrix maps the unit square centred on the origin onto the screen, uvRect
+    // is left, top, right, bottom; textureId a texture resource, colour 0xAARRGGBB, flags the
+    // render flags. pixelSnap puts texel centres on pixel centres.
+    virtual void DrawImage(const Matrix3& matrix, const float uvRect[4], int32_t textureId, uint32_t color,
+                           uint32_t flags, bool smooth, bool pixelSnap) {
+        (void)matrix, (void)uvRect, (void)textureId, (void)color, (void)flags, (void)smooth, (void)pixelSnap;
+    }
 };
 
 IInstanceRenderer* GetInstanceRenderer();

@@ -1,6 +1,19 @@
 #include "game/core/StandInGame.h"
 
 #include "engine/core/EngineManager.h"
+#include "engine/scene/InstanceMovie.h"
+#include "engine/ui/UserInterface.h"
+
+using namespace ZelvEngine;
+
+bool StandInGame::Init() {
+    // The sample pack: the library "sample" from the folder of that name beside the program,
+    // its movie "SampleScene" placed at the top-left corner of the interface's root.
+    auto* ui = dynamic_cast<UserInterface*>(m_engine.Interface());
+    if (ui && ui->GetRoot() && m_engine.MountLibrary(u"sample", u"sample", true, false))
+        m_sample = ui->GetRoot()->CreateInstance(u"SampleScene", u"sample");
+    return true;
+}
 
 bool StandInGame::OnCloseRequest() {
     // Settings would be saved here; one more tick shows the last state without advancing it.
@@ -8,8 +21,8 @@ bool StandInGame::OnCloseRequest() {
     return true;
 }
 
-ZelvEngine::SZelvGameInitParams GameInitParams() {
-    ZelvEngine::SZelvGameInitParams p;
+SZelvGameInitParams GameInitParams() {
+    SZelvGameInitParams p;
     p.title = u"Solvenna";
     p.iconId = 101;
     p.clientWidth = 1024;
@@ -17,4 +30,3 @@ ZelvEngine::SZelvGameInitParams GameInitParams() {
     p.fullscreenAllowed = false;
     return p;  // startFolder empty: the program's folder
 }
-

@@ -1,8 +1,13 @@
 #pragma once
 // A small stand-in for the game object until the real one lands: it starts, runs and closes
-// like the game does (close requests get one tick without the game update, then yes).
+// like the game does (close requests get one tick without the game update, then yes), and
+// shows the sample content pack when it lies beside the program.
 
 #include "engine/core/ZelvGame.h"
+#include "engine/render/SceneRenderer.h"
+#include "engine/ui/InterfaceServiceFactory.h"
+
+#include <memory>
 
 namespace ZelvEngine {
 class EngineManager;
@@ -12,7 +17,8 @@ class StandInGame : public ZelvEngine::IZelvGame {
 public:
     explicit StandInGame(ZelvEngine::EngineManager& engine) : m_engine(engine) {}
 
-    bool Init() override { return true; }
+    // Shows the sample pack when it is there; the game starts without it too.
+    bool Init() override;
     bool LoadData() override { return true; }
     bool OnCloseRequest() override;
     void Resume() override {}
@@ -21,13 +27,21 @@ public:
     void Update() override { ++m_updates; }
 
     unsigned long Updates() const { return m_updates; }
+    bool ShowsSample() const { return m_sample.IsValid(); }
 
 private:
     ZelvEngine::EngineManager& m_engine;
     unsigned long m_updates = 0;
+    ZelvEngine::Handle_IMovie m_sample;
+};
+
+// The engine's services, with the scene's drawing seam over the sprite batch installed for the
+// program's life (the engine's renderer draws the interface's scene every frame).
+class StandInServices : public ZelvEngine::InterfaceServiceFactory {
+private:
+    ZelvEngine::SceneRenderer m_sceneRenderer;
 };
 
 // The start-up record the game hands to the engine: "Solvenna", 1024 x 768, icon 101,
 // windowed only, working folder = the program's folder.
 ZelvEngine::SZelvGameInitParams GameInitParams();
-

@@ -249,3 +249,22 @@ TEST_F(InstanceScriptTest, CanvasMethods) {
     root.reset();
     MakeRoot();
 }
+
+TEST_F(InstanceScriptTest, ImageInstancesAreScriptObjectsWithTheBaseMethods) {
+    Load(R"(<Definitions><Definition type="image" name="pic" src="none.png" bi="8 6 8 6 0 0 0 0"/></Definitions>)");
+    ASSERT_TRUE(Run(R"(
+        p = root:CreateInstance("pic", "p")
+        assert(p ~= nil)
+        assert(p:GetWidth() == 8 and p:GetHeight() == 6)  -- the atlas size, with no texture
+        p:SetPosition(3, 4)
+        assert(p:GetX() == 3)
+        assert(p.CreateInstance == nil)  -- no movie methods
+        loose = Make("Instance_Image")() -- outside any scene
+        loose:SetOpacity(0.25)
+        assert(loose:GetOpacity() == 0.25)
+    )"));
+    Instance_Base* p = root->FindChild(u"p");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->GetKind(), InstanceKind::Image);
+    EXPECT_FLOAT_EQ(p->GetX(), 3.0f);
+}

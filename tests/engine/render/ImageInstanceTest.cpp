@@ -1,0 +1,395 @@
+// Image instances drawn through the scene: a library written by the test places images made
+// from PNG, JPEG and BMP files, the scene draws through the sprite batch, and the pixels of the
+// back buffer, the pixel-exact hit test and the materials are checked.
+
+#include "RenderTestSupport.h"
+
+#include "ImageFixtures.h"
+#include "engine/files/FileManager.h"
+#include "engine/files/LooseFiles.h"
+#include "engine/files/XmlCache.h"
+#include "engine/files/XmlNode.h"
+#include "engine/render/SceneRenderer.h"
+#include "engine/render/TextureLoader.h"
+#include "engine/scene/Definition.h"
+#include "engine/scene/InstanceImage.h"
+#include "engine/scene/InstanceMovie.h"
+#include "engine/scene/RClass.h"
+#include "engine/scene/SceneHost.h"
+#include "support/MemorySource.h"
+
+#include <map>
+
+namespace rendertest {
+namespace {
+
+class ImageInstanceTest : public RenderTest {
+protected:
+    void SetUp() override {
+        RenderTest::SetUp();
+        ASSERT_TRUE(fileManager.AddSource(new ZelvTest::MemorySource(&files)));
+        ASSERT_TRUE(Start());
+        root = std::make_unique<Instance_Movie>();
+        root->Init(u"root");
+        host.RegisterInstance(root.get());
+    }
+    void TearDown() override {
+        root.reset();
+        RenderTest::TearDown();
+    }
+
+    // One definitions file and, optionally, a libraries_meta.xml text.
+    void Library(const std::string& definitions, const std::string& meta = std::string()) {
+        auto doc = ParseXmlText("<Definitions>" + definitions + "</Definitions>");
+        ASSERT_NE(doc, nullptr);
+        ASSERT_TRUE(library.LoadDefinitionsFile(*doc));
+        if (!meta.empty()) {
+            auto m = ParseXmlText("<Meta>" + meta + "</Meta>");
+            ASSERT_NE(m, nullptr);
+            library.LoadMeta(*m);
+        }
+    }
+    // A movie with one frame placing one library child at (x, y).
+    static std::string MovieWith(const std::string& name, const std::string& child, int x, int y) {
+        return "<Definition type=\"movie\" name=\"" + name + "\" length=\"1\" fps=\"30\">"
+               "<Instance type=\"library\" instancename=\"pic\" definition=\"" + child +
+               "\" depth=\"1\" create=\"0\" death=\"1\" regx=\"0\" regy=\"0\">"
+               "<Frame alpha=\"100\" transform=\"1,0,0,1," + std::to_string(x) + "," + std::to_string(y) +
+               "\"/></Instance></Definition>";
+    }
+    Instance_Image* ChildImage(const Handle_IMovie& movie) {
+        auto* m = static_cast<Instance_Movie*>(movie.AsMovie().Get());
+        return m ? AsImage(m->FindChild(u"pic")) : nullptr;
+    }
+    void DrawScene() {
+        Frame([&] { SceneRenderer::RenderRoot(*root); });
+    }
+
+    std::map<WString, std::string> files;
+    FileManager fileManager;
+    DefinitionLibrary library;
+    BasicSceneHost host{&library};
+    SceneRenderer sceneRenderer;
+    std::unique_ptr<Instance_Movie> root;
+};
+
+TEST_F(ImageInstanceTest, AMovieFromTheLibraryDrawsItsImageAtItsPlaceAndSize) {
+    // 20 x 10: red on the left half, green on the right.
+    files[u"images\\pic.png"] =
+        ZelvTest::MakePng(20, 10, [](uint32_t x, uint32_t) { return x < 10 ? 0xFFFF0000u : 0xFF00FF00u; });
+    Library("<Definition type=\"image\" name=\"pic\" src=\"images\\pic.png\"/>" + MovieWith("Scene", "pic", 12, 8));
+    const Handle_IMovie movie = root->CreateInstance(u"Scene", u"scene");
+    Instance_Image* image = ChildImage(movie);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->GetImageWidth(), 20u);
+    EXPECT_EQ(image->GetImageHeight(), 10u);
+    float uv[4];
+    EXPECT_NE(image->GetTextureInfo(uv, nullptr, nullptr), 0);
+    EXPECT_FLOAT_EQ(uv[2], 20.0f / 32.0f);
+    EXPECT_FLOAT_EQ(uv[3], 10.0f / 16.0f);
+
+    DrawScene();
+    EXPECT_TRUE(NearRgb(Pixel(12, 8), 0xFF0000));
+    EXPECT_TRUE(NearRgb(Pixel(21, 17), 0xFF0000));
+    EXPECT_TRUE(NearRgb(Pixel(22, 8), 0x00FF00));
+    EXPECT_TRUE(NearRgb(Pixel(31, 17), 0x00FF00));
+    for (auto [x, y] : {std::pair{11, 8}, {32, 8}, {12, 7}, {12, 18}})
+        EXPECT_TRUE(NearRgb(Pixel(x, y), kBackground)) << x << "," << y;
+
+    // Opacity and colour: half-transparent red over grey; the colour's own alpha is dropped.
+    root->SetOpacity(0.5f);
+    image->SetColor(0x80FFFFFF);
+    EXPECT_EQ(image->GetColor(), 0xFFFFFFu);
+    DrawScene();
+    EXPECT_TRUE(NearRgb(Pixel(12, 8), 0xBF4040, 4));
+    // Opacity above 1 must not wrap the alpha byte.
+    root->SetOpacity(1.0f);
+    image->SetOpacity(1.5f);
+    DrawScene();
+    EXPECT_TRUE(NearRgb(Pixel(12, 8), 0xFF0000));
+}
+
+TEST_F(ImageInstanceTest, TheBmpMaskShowsAsTransparencyAndTheHitTestFollowsIt) {
+    // A white 16 x 16 JPEG whose mask hides the left half.
+    files[u"images\\masked.jpg"] = ZelvTest::MakeJpeg(16, 16, [](uint32_t, uint32_t) { return 0xFFFFFFFFu; });
+    files[u"images\\masked.bmp"] = ZelvTest::MakeBmp8(16, 16, [](uint32_t x, uint32_t) { return uint8_t(x < 8 ? 0 : 255); });
+    Library("<Definition type=\"image\" name=\"masked\" src=\"images\\masked.jpg\"/>" + MovieWith("M", "masked", 4, 4),
+            "<Definition name=\"masked\"><Nuggets><HitTestType><HitTest>NonAlpha</HitTest></HitTestType>"
+            "</Nuggets></Definition>");
+    const Handle_IMovie movie = root->CreateInstance(u"M", u"m");
+    Instance_Image* image = ChildImage(movie);
+    ASSERT_NE(image, nullptr);
+    DrawScene();
+    EXPECT_TRUE(NearRgb(Pixel(5, 5), kBackground)) << "masked out";
+    EXPECT_TRUE(NearRgb(Pixel(14, 5), 0xFFFFFF));
+    EXPECT_EQ(image->GetHitTestMode(), Instance_Image::kHitAboveThreshold);
+    EXPECT_FALSE(image->HitTestPixelAt(3, 3));
+    EXPECT_TRUE(image->HitTestPixelAt(12, 3));
+    // Through the scene's hit test, in global coordinates: the movie holding the hit image.
+    EXPECT_FALSE(root->GetInstanceAt(Vector2{6.0f, 6.0f}).IsValid());
+    EXPECT_EQ(root->GetInstanceAt(Vector2{16.0f, 6.0f}).Get(), movie.Get());
+}
+
+TEST_F(ImageInstanceTest, ThePixelHitTestAnswersPerPixel) {
+    // One row: alpha 0, 1, 128, 129, 255.
+    const uint8_t alphas[5] = {0, 1, 128, 129, 255};
+    files[u"row.png"] = ZelvTest::MakePng(5, 1, [&](uint32_t x, uint32_t) { return uint32_t(alphas[x]) << 24 | 0xFFFFFF; });
+    Library("<Definition type=\"image\" name=\"row\" src=\"row.png\"/>");
+    const Handle_IMovie h = root->CreateInstance(u"row", u"row");
+    Instance_Image* image = AsImage(h.Get());
+    ASSERT_NE(image, nullptr);
+
+    struct Case {
+        int32_t mode, threshold, x, y;
+        bool hit;
+    } cases[] = {
+        {0, 0, 0, 0, true},    {0, 0, 5, 0, false},   {0, 0, -1, 0, false}, {0, 0, 0, 1, false},
+        {1, 0, 0, 0, false},   {1, 0, 1, 0, true},    {1, 128, 2, 0, false}, {1, 128, 3, 0, true},
+        {1, 0, 4, 0, true},    {1, 0, 5, 0, false},   {2, 0, 4, 0, false},
+    };
+    for (const Case& c : cases) {
+        image->SetHitTest(c.mode, c.threshold);
+        EXPECT_EQ(image->HitTestPixelAt(c.x, c.y), c.hit) << c.mode << "/" << c.threshold << " at " << c.x;
+    }
+
+    // An image without a definition never hits, in mode 0 as in mode 1.
+    Instance_Image loose;
+    loose.Init(u"loose");
+    loose.CopyFrom(*image);
+    EXPECT_EQ(loose.GetImageWidth(), 5u);
+    loose.SetHitTest(0, 0);
+    EXPECT_FALSE(loose.HitTestPixelAt(1, 0));
+
+    // A mask built for a larger instance is not read past by a smaller one, nor the reverse.
+    auto* definition = static_cast<Definition_Image*>(library.FindDefinition(u"row"));
+    ASSERT_TRUE(definition->HasAlphaMask());
+    EXPECT_EQ(definition->AlphaMaskWidth(), 5u);
+    image->SetSize(8, 2);
+    image->SetHitTest(1, 0);
+    EXPECT_FALSE(image->HitTestPixelAt(6, 1));
+}
+
+TEST_F(ImageInstanceTest, AMaterialNuggetChoosesTheBlendMode) {
+    // Half-transparent 0x204060 over grey 0x808080.
+    files[u"half.png"] = ZelvTest::MakePng(8, 8, [](uint32_t, uint32_t) { return 0x80204060u; });
+    struct Case {
+        const char* material;
+        uint32_t expected;
+    } cases[] = {
+        {"Alpha", 0x506070}, {"Additive", 0x90A0B0}, {"NoBlend", 0x204060}, {"NoTexture", 0xFFFFFF}, {"Bogus", 0x506070},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string name = "img" + std::to_string(n);
+        const std::string movie = "mov" + std::to_string(n++);
+        Library("<Definition type=\"image\" name=\"" + name + "\" src=\"half.png\"/>" + MovieWith(movie, name, 0, 0),
+                "<Definition name=\"" + name + "\"><Nuggets><Material><Material>" + c.material +
+                    "</Material></Material></Nuggets></Definition>");
+        const Handle_IMovie h = root->CreateInstance(NarrowToWide(movie), NarrowToWide(movie));
+        DrawScene();
+        EXPECT_TRUE(NearRgb(Pixel(3, 3), c.expected, 4)) << c.material;
+        static_cast<Instance_Base*>(h.Get())->SetVisible(false);
+    }
+}
+
+TEST_F(ImageInstanceTest, TexturesAreReleasedAndRestoredAcrossDeviceLoss) {
+    files[u"blue.png"] = ZelvTest::MakePng(6, 6, [](uint32_t, uint32_t) { return 0xFF0000FFu; });
+    Library("<Definition type=\"image\" name=\"blue\" src=\"blue.png\"/>" + MovieWith("B", "blue", 2, 2));
+    const Handle_IMovie movie = root->CreateInstance(u"B", u"b");
+    Instance_Image* image = ChildImage(movie);
+    ASSERT_NE(image, nullptr);
+    auto* texture = dynamic_cast<ResourceTextureD3D*>(resources->GetResource(image->GetTexture(), true));
+    ASSERT_NE(texture, nullptr);
+    DrawScene();
+    EXPECT_TRUE(NearRgb(Pixel(4, 4), 0x0000FF));
+
+    // A lost device is reset: the managed texture keeps its picture.
+    Frame([&] {
+        SceneRenderer::RenderRoot(*root);
+        Device()->InjectDeviceLost();
+    });
+    render->Update();
+    ASSERT_EQ(render->State(), uint32_t(kRenderDeviceRunning));
+    EXPECT_TRUE(texture->IsLoaded());
+    DrawScene();
+    EXPECT_TRUE(NearRgb(Pixel(4, 4), 0x0000FF));
+
+    // A re-created device: the texture goes with the old one and comes back on its next draw.
+    render->RecreateDevice();
+    render->Update();
+    ASSERT_EQ(render->State(), uint32_t(kRenderDeviceRunning));
+    EXPECT_FALSE(texture->IsLoaded());
+    DrawScene();
+    EXPECT_TRUE(texture->IsLoaded());
+    EXPECT_TRUE(NearRgb(Pixel(4, 4), 0x0000FF));
+    EXPECT_TRUE(NearRgb(Pixel(9, 9), kBackground));
+}
+
+TEST_F(ImageInstanceTest, AtlasPixelsReadAndWriteOnlyTheirRectangle) {
+    // 8 x 8 texture, each texel its own value; the image is 6 x 6 with the 4 x 4 block at (2, 2)
+    // of the texture shown at (1, 1).
+    files[u"atlas.png"] = ZelvTest::MakePng(8, 8, [](uint32_t x, uint32_t y) { return 0xFF000000u | (y * 8 + x + 1); });
+    Library("<Definition type=\"image\" name=\"cell\" src=\"atlas.png\" bi=\"6 6 4 4 2 2 1 1\"/>"
+            "<Definition type=\"image\" name=\"wild\" src=\"atlas.png\" bi=\"4 4 100 100 6 6 3 3\"/>");
+    Instance_Image* cell = AsImage(root->CreateInstance(u"cell", u"cell").Get());
+    ASSERT_NE(cell, nullptr);
+    uint32_t w = 0, h = 0;
+    std::unique_ptr<uint32_t[]> pixels = cell->ReadPixels(w, h);
+    ASSERT_NE(pixels, nullptr);
+    ASSERT_EQ(w, 6u);
+    ASSERT_EQ(h, 6u);
+    for (uint32_t y = 0; y < 6; ++y)
+        for (uint32_t x = 0; x < 6; ++x) {
+            const bool inside = x >= 1 && x < 5 && y >= 1 && y < 5;
+            const uint32_t expected = inside ? (0xFF000000u | ((y + 1) * 8 + (x + 1) + 1)) : 0u;
+            EXPECT_EQ(pixels[y * 6 + x], expected) << x << "," << y;
+        }
+
+    // Written back with a new value: only the rectangle's texels change.
+    for (uint32_t i = 0; i < 36; ++i) pixels[i] = 0xFFABCDEFu;
+    cell->WritePixels(pixels.get(), 6, 6);
+    gpu::Texture* t = dynamic_cast<ResourceTexture*>(resources->GetResource(cell->GetTexture(), true))->GetTexture();
+    gpu::LockedRect lr;
+    ASSERT_EQ(t->LockRect(0, &lr, nullptr, gpu::kLockReadOnly), gpu::kOk);
+    for (uint32_t y = 0; y < 8; ++y)
+        for (uint32_t x = 0; x < 8; ++x) {
+            const uint32_t texel = reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(lr.bits) + y * uint32_t(lr.pitch))[x];
+            const bool inside = x >= 2 && x < 6 && y >= 2 && y < 6;
+            EXPECT_EQ(texel, inside ? 0xFFABCDEFu : (0xFF000000u | (y * 8 + x + 1))) << x << "," << y;
+        }
+    t->UnlockRect(0);
+
+    // A rectangle reaching outside the texture and the image is clipped, not overrun (ASan).
+    Instance_Image* wild = AsImage(root->CreateInstance(u"wild", u"wild").Get());
+    ASSERT_NE(wild, nullptr);
+    pixels = wild->ReadPixels(w, h);
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(w * h, 16u);
+    EXPECT_EQ(pixels[3 * 4 + 3], 0xFF000000u | (6 * 8 + 6 + 1));
+    const uint32_t small[2] = {1, 2};
+    wild->WritePixels(small, 2, 1);
+}
+
+// The drawing calls an image makes, without a device.
+struct RecordingRenderer : IInstanceRenderer {
+    struct Quad {
+        Matrix3 matrix;
+        uint32_t color, flags;
+        bool smooth;
+    };
+    std::unique_ptr<IInstanceCanvas> CreateCanvas() override { return nullptr; }
+    void FlushSprites() override {}
+    void DrawCanvas(IInstanceCanvas&, const Matrix3&, uint32_t) override {}
+    bool DrawEmitter(const Handle_IMovie&, const Matrix3&, float) override { return true; }
+    void DrawImage(const Matrix3& m, const float*, int32_t, uint32_t color, uint32_t flags, bool smooth, bool) override {
+        quads.push_back({m, color, flags, smooth});
+    }
+    std::vector<Quad> quads;
+};
+
+TEST(ImageInstanceDraw, SmoothingFollowsPixelAlignmentAndTheShadowDrawsFirst) {
+    BasicSceneHost host;
+    RecordingRenderer recorder;
+    IInstanceRenderer* previous = GetInstanceRenderer();
+    SetInstanceRenderer(&recorder);
+    Instance_Image image;
+    image.Init(u"img");
+    image.SetSize(4, 2);
+    Matrix3 quad;
+    quad.SetRect(4, 2, 0, 0);
+    image.SetQuadMatrix(quad);
+
+    image.SetPosition(10.0f, 20.0f);
+    image.Render(Matrix3::Identity(), 1.0f);
+    image.SetPosition(10.5f, 20.0f);
+    image.Render(Matrix3::Identity(), 1.0f);
+    image.SetAllowFiltering(false);
+    image.Render(Matrix3::Identity(), 1.0f);
+    ASSERT_EQ(recorder.quads.size(), 3u);
+    EXPECT_FALSE(recorder.quads[0].smooth);
+    EXPECT_TRUE(recorder.quads[1].smooth);
+    EXPECT_FALSE(recorder.quads[2].smooth) << "filtering not allowed";
+    EXPECT_FLOAT_EQ(recorder.quads[0].matrix.m[2][0], 12.0f);
+    EXPECT_FLOAT_EQ(recorder.quads[0].matrix.m[2][1], 21.0f);
+    EXPECT_EQ(recorder.quads[0].color, 0xFFFFFFFFu);
+
+    recorder.quads.clear();
+    image.SetPosition(10.0f, 20.0f);
+    image.SetDropShadow(2.0f, 3.0f, 0x80000000u);
+    image.Render(Matrix3::Identity(), 0.5f);
+    ASSERT_EQ(recorder.quads.size(), 2u);
+    EXPECT_FLOAT_EQ(recorder.quads[0].matrix.m[2][0], 14.0f);
+    EXPECT_FLOAT_EQ(recorder.quads[0].matrix.m[2][1], 24.0f);
+    EXPECT_EQ(recorder.quads[0].color, 0x40000000u);
+    EXPECT_EQ(recorder.quads[1].color, 0x7FFFFFFFu);
+
+    recorder.quads.clear();
+    image.SetVisible(false);
+    image.Render(Matrix3::Identity(), 1.0f);
+    EXPECT_TRUE(recorder.quads.empty());
+    SetInstanceRenderer(previous);
+}
+
+TEST(ImageInstanceClass, IsRegisteredAsImageAndMadeByName) {
+    RClass* cls = RClassRegistry::Find(WStringView(u"Instance_Image"));
+    ASSERT_NE(cls, nullptr);
+    auto* record = instance_cast<RInstanceClass>(cls);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->GetDisplayName(), u"Image");
+    RObject* made = cls->Create();
+    Instance_Image* image = instance_cast<Instance_Image>(made);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->GetKind(), InstanceKind::Image);
+    EXPECT_EQ(AsImage(image), image);
+    Instance_Movie movie;
+    EXPECT_EQ(AsImage(&movie), nullptr);
+    RObject::Destroy(made);
+}
+
+}  // namespace
+}  // namespace rendertest
+
+namespace rendertest {
+namespace {
+
+// The sample pack that the program shows: its library mounts with its references checked and
+// its movie draws the sky, the chips and the additive light.
+class ImageInstanceSamplePack : public RenderTest {};
+
+TEST_F(ImageInstanceSamplePack, TheSampleMovieDrawsItsChipsOverTheSky) {
+    const char* fixtures = std::getenv("ZELV_FIXTURES");
+    ASSERT_NE(fixtures, nullptr);
+    const std::string folder = std::string(fixtures) + "/../../content/sample/";
+    FileManager files;
+    ASSERT_TRUE(files.AddSource(new FSLooseFiles(NarrowToWide(folder), u"sample")));
+    XmlCache cache;
+    ASSERT_TRUE(Start());
+    DefinitionLibrary library;
+    BasicSceneHost host{&library};
+    SceneRenderer renderer;
+    const XmlNode* libraries = cache.GetDocument(u"libraries.xml");
+    ASSERT_NE(libraries, nullptr);
+    ASSERT_TRUE(library.Load(u"sample", nullptr, libraries, cache.GetDocument(u"libraries_meta.xml"), true));
+
+    Instance_Movie root;
+    root.Init(u"root");
+    host.RegisterInstance(&root);
+    const Handle_IMovie scene = root.CreateInstance(u"SampleScene", u"sample");
+    auto* movie = static_cast<Instance_Movie*>(scene.AsMovie().Get());
+    ASSERT_NE(movie, nullptr);
+    for (const char16_t* name : {u"sky", u"red", u"green", u"blue", u"yellow", u"light"})
+        ASSERT_NE(AsImage(movie->FindChild(name)), nullptr) << WideToNarrow(name);
+    EXPECT_EQ(movie->FindChild(u"light")->GetRenderFlags() & RenderFlags::kBlendMask, RenderFlags::kAdditive);
+    EXPECT_EQ(AsImage(movie->FindChild(u"red"))->GetImageWidth(), 64u);
+
+    // The part of the window around the red chip: its centre, and the sky in the gap after it.
+    Matrix3 view = Matrix3::Identity();
+    view.m[2][0] = -360.0f;
+    view.m[2][1] = -360.0f;
+    Frame([&] { root.Render(view, 1.0f); });
+    EXPECT_TRUE(NearRgb(Pixel(8, 24), 0xE33434, 12));
+    EXPECT_TRUE(NearRgb(Pixel(48, 24), 0x84A096, 10));
+}
+
+}  // namespace
+}  // namespace rendertest
