@@ -14,8 +14,8 @@ namespace ZelvEngine {
 InterfaceServiceFactory::InterfaceServiceFactory() = default;
 
 InterfaceServiceFactory::~InterfaceServiceFactory() {
-    // The texture loader must not keep a loader that goes with us.
-    if (m_imageLoader) TextureLoader::SetImageLoader(nullptr);
+    // The texture loader must not keep a loader that goes with us (another factory's stays).
+    if (m_imageLoader && &TextureLoader::GetImageLoader() == m_imageLoader.get()) TextureLoader::SetImageLoader(nullptr);
 }
 
 std::unique_ptr<IEngineUserInterface> InterfaceServiceFactory::CreateUserInterface(EngineManager& engine,
