@@ -27,6 +27,7 @@
 #include "engine/render/ResourceManager.h"
 #include "engine/scene/Definition.h"
 #include "engine/script/LuaMgr2.h"
+#include "platform/jpeg2000/Jpeg2000.h"
 #include "platform/os/ResourceStrings.h"
 
 namespace ZelvEngine {
@@ -214,8 +215,9 @@ bool EngineManager::Initialize(const SZelvGameInitParams& params, IZelvGame* gam
         return false;
     }
 
-    // 27. Resource manager and its shared key buffer; the JPEG 2000 kit (ours needs no start).
+    // 27. Resource manager (it keeps its shared key buffer itself); the JPEG 2000 kit.
     m_resourceManager.Reset(new ResourceManager(this));
+    platform::jpeg2000::Startup();
 
     // 28. A record that does not allow full screen starts windowed, whatever 20 and 25 said.
     if (!m_params.fullscreenAllowed) {

@@ -124,6 +124,7 @@ public:
     UserData* GetUserData() const { return m_userData.get(); }
     StringTable* GetStringTable() const { return m_stringTable.get(); }
     LuaMgr2* GetScriptManager() const { return m_scriptManager.get(); }
+    ResourceManager* GetResourceManager() const { return m_resourceManager.get(); }
     // The publisher's client accepted the start-up block (it reports crashes and input).
     bool ClientAccepted() const { return m_clientAccepted; }
     bool HoldsInstanceLock() const { return m_instanceMutexHeld; }

@@ -13,6 +13,7 @@
 #include "engine/render/RenderTarget.h"
 #include "engine/render/ResourceManager.h"
 #include "engine/render/SpriteBatch.h"
+#include "engine/text/TextRenderer.h"
 #include "platform/os/Clock.h"
 #include "platform/os/ResourceStrings.h"
 
@@ -74,6 +75,8 @@ RenderManager::RenderManager(EngineManager* owner) : m_owner(owner) { g_renderMa
 RenderManager::~RenderManager() {
     delete m_spriteBatch;
     m_spriteBatch = nullptr;
+    delete m_textRenderer;
+    m_textRenderer = nullptr;
     delete m_vertexBufferPool;
     m_vertexBufferPool = nullptr;
     delete m_indexBufferPool;
@@ -150,6 +153,8 @@ bool RenderManager::Init(platform::os::NativeWindow& window, bool fullscreen) {
     m_presentParams.flags = 0;
     m_presentParams.fullScreenRefreshRate = 0;
     RefreshBackBufferSize();
+    // One text renderer per process: a caller that made its own keeps it.
+    if (!m_textRenderer && !TextRenderer::Get()) m_textRenderer = new TextRenderer;
     if (!CreateDevice()) return false;
     m_device->Clear(0, nullptr, gpu::kClearTarget, backgroundColor, 0.0f, 0);
     m_state = kRenderDeviceRunning;

@@ -29,6 +29,7 @@ class CDynamicIndexBuffer;
 class EngineManager;
 class SpriteBatch;
 class RenderTarget;
+class TextRenderer;
 struct Matrix3;
 
 // The state word. Bit 0x1000: running (drawing); bit 0x100: a repair is due, and the main loop
@@ -97,8 +98,8 @@ public:
     static std::unique_ptr<RenderManager> CreateForEngine(EngineManager& owner);
 
     // ---- IEngineRenderManager ----
-    // Presentation defaults (windowed = !fullscreen, back buffer of the interface's size),
-    // device creation (message 902 and false when no adapter serves), one clear, Running.
+    // Presentation defaults (windowed = !fullscreen, back buffer of the interface's size), the
+    // text renderer (made here and owned unless one lives already), device creation (message 902 and false when no adapter serves), one clear, Running.
     bool Init(platform::os::NativeWindow& window, bool fullscreen) override;
     uint32_t State() const override { return m_state; }
     // Repairs the device while it is in trouble, else draws and presents one frame.
@@ -141,6 +142,8 @@ public:
     gpu::Device* GetDevice() const { return m_device; }
     CRenderManagerContext* GetContext() const { return m_context; }
     SpriteBatch* GetSpriteBatch() const { return m_spriteBatch; }
+    // The text renderer made by Init; null before Init or when another one was live then.
+    TextRenderer* GetTextRenderer() const { return m_textRenderer; }
     CDynamicVertexBuffer* VertexBufferPool() const { return m_vertexBufferPool; }
     CDynamicIndexBuffer* IndexBufferPool() const { return m_indexBufferPool; }
     uint32_t GetFrameCounter() const { return m_frameCounter; }
@@ -189,6 +192,7 @@ private:
     EngineManager* m_owner;  // not owned; outlives the renderer
     CRenderManagerContext* m_context = nullptr;  // owned
     SpriteBatch* m_spriteBatch = nullptr;         // owned
+    TextRenderer* m_textRenderer = nullptr;       // owned
     bool m_canvasManagerMade = false;
     CDynamicVertexBuffer* m_vertexBufferPool = nullptr;  // owned sentinel
     CDynamicIndexBuffer* m_indexBufferPool = nullptr;    // owned sentinel

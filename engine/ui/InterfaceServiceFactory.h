@@ -1,20 +1,50 @@
 #pragma once
-// The engine's service factory for the interface: the real UserInterface and _ScreenMgr. The
-// program hands one to the engine manager; a factory that also makes other services derives
-// from it.
+// The engine's service factory: the real UserInterface and _ScreenMgr, the render manager that
+// draws the interface's scene every frame, and the sound manager with its console commands.
+// The program hands one to the engine manager and keeps it past the engine's shutdown; a
+// factory that makes other services (or fakes some) derives from it.
 
 #include "engine/core/EngineServices.h"
+#include "engine/render/RenderManager.h"
+
+#include <memory>
 
 namespace ZelvEngine {
 
+class ImageCache;
+class ImageLoader;
+
 class InterfaceServiceFactory : public EngineServiceFactory {
 public:
+    InterfaceServiceFactory();
+    ~InterfaceServiceFactory() override;
+    InterfaceServiceFactory(const InterfaceServiceFactory&) = delete;
+    InterfaceServiceFactory& operator=(const InterfaceServiceFactory&) = delete;
+
     // A UserInterface over the engine manager with the record's root class (initialised by the
     // engine manager).
     std::unique_ptr<IEngineUserInterface> CreateUserInterface(EngineManager& engine,
                                                               RInstanceClass* rootClass) override;
     // A _ScreenMgr over the live interface; null when there is none.
     std::unique_ptr<IEngineScreenManager> CreateScreenManager(EngineManager& engine) override;
+    // The render manager as the engine makes it, its scene hook drawing the engine's interface.
+    // Textures decode through the image loader with the image cache from now on.
+    std::unique_ptr<IEngineRenderManager> CreateRenderManager(EngineManager& engine) override;
+    // Audio over the engine's resource manager (null without one); its console commands go to
+    // the interface's console, and so do its replies.
+    std::unique_ptr<IEngineAudio> CreateAudio(EngineManager& engine) override;
+
+    // The hooks given to the render manager; branches that add frame parts extend them.
+    IRenderHooks& Hooks() { return m_hooks; }
+
+private:
+    struct InterfaceHooks : IRenderHooks {
+        EngineManager* engine = nullptr;
+        void RenderScene() override;
+    };
+    InterfaceHooks m_hooks;
+    std::unique_ptr<ImageCache> m_imageCache;
+    std::unique_ptr<ImageLoader> m_imageLoader;
 };
 
 }  // namespace ZelvEngine

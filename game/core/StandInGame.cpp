@@ -21,17 +21,6 @@ bool StandInGame::OnCloseRequest() {
     return true;
 }
 
-std::unique_ptr<IEngineRenderManager> StandInServices::CreateRenderManager(EngineManager& engine) {
-    std::unique_ptr<RenderManager> render = RenderManager::CreateForEngine(engine);
-    m_hooks.engine = &engine;
-    render->SetHooks(&m_hooks);
-    return render;
-}
-
-void StandInServices::SceneHooks::RenderScene() {
-    if (IEngineUserInterface* ui = engine ? engine->Interface() : nullptr) ui->Render();
-}
-
 SZelvGameInitParams GameInitParams() {
     SZelvGameInitParams p;
     p.title = u"Solvenna";

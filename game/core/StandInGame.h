@@ -4,7 +4,6 @@
 // shows the sample content pack when it lies beside the program.
 
 #include "engine/core/ZelvGame.h"
-#include "engine/render/RenderManager.h"
 #include "engine/render/SceneRenderer.h"
 #include "engine/ui/InterfaceServiceFactory.h"
 
@@ -36,18 +35,10 @@ private:
     ZelvEngine::Handle_IMovie m_sample;
 };
 
-// The services the stand-in has so far: the interface and its screens, and the renderer, which
-// draws the interface's scene through the sprite batch every frame.
+// The engine's services, with the scene's drawing seam over the sprite batch installed for the
+// program's life (the engine's renderer draws the interface's scene every frame).
 class StandInServices : public ZelvEngine::InterfaceServiceFactory {
-public:
-    std::unique_ptr<ZelvEngine::IEngineRenderManager> CreateRenderManager(ZelvEngine::EngineManager& engine) override;
-
 private:
-    struct SceneHooks : ZelvEngine::IRenderHooks {
-        ZelvEngine::EngineManager* engine = nullptr;
-        void RenderScene() override;
-    };
-    SceneHooks m_hooks;
     ZelvEngine::SceneRenderer m_sceneRenderer;
 };
 
