@@ -17,7 +17,8 @@
 // Both sides run on SDL's offscreen video driver (LÖVE runs there too), with llvmpipe forced
 // through LIBGL_ALWAYS_SOFTWARE=1 and GALLIUM_DRIVER=llvmpipe and vsync off through
 // vblank_mode=0 (and vsync = 0 in the peer's configuration); variables already set are kept.
-// ZELV_PEER_FRAMES and ZELV_PEER_WARMUP change the frame counts; ZELV_PEER_LOVE names the peer's
+// ZELV_PEER_FRAMES and ZELV_PEER_WARMUP change the frame counts, ZELV_PEER_SIZES the sprite
+// counts (comma-separated); ZELV_PEER_LOVE names the peer's
 // program (default "love"). Without the peer the figures of our side are still printed.
 // The last line per size reads "sprites_N: ours X, peer Y, ratio R" (frames per second, R = X/Y).
 
@@ -49,15 +50,29 @@ namespace {
 
 constexpr int kWidth = 1024, kHeight = 768;
 constexpr int kSprite = 64;
-const int kSizes[] = {200, 2000};
+
+// The sprite counts: ZELV_PEER_SIZES ("200,2000" by default).
+std::vector<int> Sizes() {
+    std::vector<int> sizes;
+    if (const char* v = std::getenv("ZELV_PEER_SIZES")) {
+        std::istringstream in(v);
+        std::string item;
+        while (std::getline(in, item, ',')) {
+            if (!item.empty() && item.find_first_not_of("0123456789") == std::string::npos)
+                sizes.push_back(std::atoi(item.c_str()));
+        }
+    }
+    if (sizes.empty()) sizes = {200, 2000};
+    return sizes;
+}
 
 int EnvInt(const char* name, int fallback) {
     const char* v = std::getenv(name);
     const int n = v ? std::atoi(v) : 0;
     return n > 0 ? n : fallback;
 }
-int Frames() { return EnvInt("ZELV_PEER_FRAMES", 600); }
-int Warmup() { return EnvInt("ZELV_PEER_WARMUP", 60); }
+int Frames() { return EnvInt("ZELV_PEER_FRAMES", 300); }
+int Warmup() { return EnvInt("ZELV_PEER_WARMUP", 30); }
 
 // The scene's parameters, written the same way in the peer's script below.
 struct Sprite {
@@ -263,7 +278,7 @@ std::map<int, double> RunPeer(std::string& renderer) {
     const char* love = std::getenv("ZELV_PEER_LOVE");
     std::ostringstream cmd;
     cmd << (love ? love : "love") << " '" << dir.string() << "' " << Frames() << ' ' << Warmup();
-    for (int n : kSizes) cmd << ' ' << n;
+    for (int n : Sizes()) cmd << ' ' << n;
     cmd << " > '" << (dir / "out.txt").string() << "' 2>&1";
     const int rc = std::system(cmd.str().c_str());
     std::ifstream in(dir / "out.txt");
@@ -307,7 +322,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     g_ours = &ours;
-    for (int n : kSizes)
+    for (int n : Sizes())
         benchmark::RegisterBenchmark(("BM_OurSprites/" + std::to_string(n)).c_str(), BM_OurSprites)
             ->Arg(n)
             ->Iterations(Frames())
@@ -324,7 +339,7 @@ int main(int argc, char** argv) {
     std::printf("peer renderer: %s\n", renderer.empty() ? "(peer did not run)" : renderer.c_str());
     std::printf("frames: %d timed after %d warm-up, window %d x %d, sprites %d x %d\n", Frames(), Warmup(),
                 kWidth, kHeight, kSprite, kSprite);
-    for (int n : kSizes) {
+    for (int n : Sizes()) {
         const auto o = g_oursFps.find(n);
         const auto p = peer.find(n);
         const double x = o != g_oursFps.end() ? o->second : 0.0;
