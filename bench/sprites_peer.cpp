@@ -17,9 +17,10 @@
 // Both sides run on SDL's offscreen video driver (LÖVE runs there too), with llvmpipe forced
 // through LIBGL_ALWAYS_SOFTWARE=1 and GALLIUM_DRIVER=llvmpipe and vsync off through
 // vblank_mode=0 (and vsync = 0 in the peer's configuration); variables already set are kept.
-// ZELV_PEER_FRAMES and ZELV_PEER_WARMUP change the frame counts, ZELV_PEER_SIZES the sprite
-// counts (comma-separated); ZELV_PEER_LOVE names the peer's
-// program (default "love"). Without the peer the figures of our side are still printed.
+// Three rounds alternate between the sides; the best frame rate of each side counts.
+// ZELV_PEER_FRAMES and ZELV_PEER_WARMUP change the frame counts (300, 30), ZELV_PEER_ROUNDS the
+// rounds, ZELV_PEER_SIZES the sprite counts (comma-separated, "200,2000"), ZELV_PEER_LOVE the
+// peer's program ("love"). Without the peer the figures of our side are still printed.
 // The last line per size reads "sprites_N: ours X, peer Y, ratio R" (frames per second, R = X/Y).
 
 #include "engine/core/Math.h"
@@ -31,6 +32,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -180,7 +182,7 @@ void BM_OurSprites(benchmark::State& state) {
     for (auto _ : state) g_ours->Frame();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double fps = double(state.iterations()) / seconds;
-    g_oursFps[n] = fps;
+    g_oursFps[n] = std::max(g_oursFps[n], fps);
     state.counters["fps"] = fps;
     state.counters["sprites"] = n;
 }
@@ -302,6 +304,20 @@ std::map<int, double> RunPeer(std::string& renderer) {
     return fps;
 }
 
+std::map<int, double> g_peerFps;
+std::string g_peerRenderer;
+
+// One run of the peer over every size (its own warm-up and timing); the iteration's time is
+// the whole child process.
+void BM_PeerSprites(benchmark::State& state) {
+    for (auto _ : state) {
+        for (const auto& [n, fps] : RunPeer(g_peerRenderer)) {
+            g_peerFps[n] = std::max(g_peerFps[n], fps);
+            state.counters["fps_" + std::to_string(n)] = fps;
+        }
+    }
+}
+
 void SetDefaultEnv(const char* name, const char* value) {
     if (!std::getenv(name)) setenv(name, value, 0);
 }
@@ -322,23 +338,33 @@ int main(int argc, char** argv) {
         return 1;
     }
     g_ours = &ours;
-    for (int n : Sizes())
-        benchmark::RegisterBenchmark(("BM_OurSprites/" + std::to_string(n)).c_str(), BM_OurSprites)
-            ->Arg(n)
-            ->Iterations(Frames())
+    // Rounds alternate between the two sides and the best of each counts, so that load from
+    // elsewhere on the machine weighs on neither side alone.
+    const int rounds = EnvInt("ZELV_PEER_ROUNDS", 3);
+    for (int round = 1; round <= rounds; ++round) {
+        const std::string suffix = "/round:" + std::to_string(round);
+        for (int n : Sizes())
+            benchmark::RegisterBenchmark(("BM_OurSprites/" + std::to_string(n) + suffix).c_str(), BM_OurSprites)
+                ->Arg(n)
+                ->Iterations(Frames())
+                ->UseRealTime()
+                ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_PeerSprites" + suffix).c_str(), BM_PeerSprites)
+            ->Iterations(1)
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);
+    }
     benchmark::RunSpecifiedBenchmarks();
     g_ours = nullptr;
+    const std::string& renderer = g_peerRenderer;
+    const std::map<int, double>& peer = g_peerFps;
 
-    std::string renderer;
-    const std::map<int, double> peer = RunPeer(renderer);
     std::printf("video driver: %s; GL: LIBGL_ALWAYS_SOFTWARE=%s GALLIUM_DRIVER=%s vblank_mode=%s\n",
                 std::getenv("SDL_VIDEODRIVER"), std::getenv("LIBGL_ALWAYS_SOFTWARE"),
                 std::getenv("GALLIUM_DRIVER"), std::getenv("vblank_mode"));
     std::printf("peer renderer: %s\n", renderer.empty() ? "(peer did not run)" : renderer.c_str());
-    std::printf("frames: %d timed after %d warm-up, window %d x %d, sprites %d x %d\n", Frames(), Warmup(),
-                kWidth, kHeight, kSprite, kSprite);
+    std::printf("frames: %d timed after %d warm-up, best of %d rounds, window %d x %d, sprites %d x %d\n",
+                Frames(), Warmup(), rounds, kWidth, kHeight, kSprite, kSprite);
     for (int n : Sizes()) {
         const auto o = g_oursFps.find(n);
         const auto p = peer.find(n);
