@@ -8,6 +8,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <string>
+#include <tuple>
 
 namespace platform::gpu {
 namespace {
@@ -44,17 +47,24 @@ void main() {
 }
 )";
 
-const char* const kFragmentShader = R"(#version 330 core
-in vec4 vColor;
-in vec2 vTex;
-uniform sampler2D uTex;
+// The stage set-up either as uniforms (the general program) or as constants of a program made
+// for one set-up: the software rasteriser runs every branch of the general program per
+// fragment, the compiler folds a specialised one down to the few operations it needs.
+const char* const kFragmentStageUniforms = R"(
 uniform int uHasTexture;
 uniform int uPointSprite;
 uniform int uColorOp, uColorArg1, uColorArg2, uAlphaOp, uAlphaArg1, uAlphaArg2;
-uniform vec4 uTFactor;
 uniform int uAlphaTest, uAlphaFunc;
+)";
+const char* const kFragmentHead = R"(#version 330 core
+in vec4 vColor;
+in vec2 vTex;
+uniform sampler2D uTex;
+uniform vec4 uTFactor;
 uniform float uAlphaRef;
 out vec4 fragColor;
+)";
+const char* const kFragmentShader = R"(
 vec4 Arg(int a, vec4 tex, vec4 diff) {
     int s = a & 15;
     vec4 v = s == 2 ? tex : (s == 3 ? uTFactor : diff);
@@ -185,9 +195,9 @@ bool OpReadsTexture(uint32_t op, uint32_t arg1, uint32_t arg2) {
            (uses2 && (arg2 & kTaSelectMask) == kTaTexture);
 }
 
-GLuint CompileShader(GLenum type, const char* src) {
+GLuint CompileShader(GLenum type, const char* const* src, GLsizei parts) {
     GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &src, nullptr);
+    glShaderSource(s, parts, src, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -226,26 +236,11 @@ bool GlDevice::InitGl(SDL_Window* window) {
     if (!context_) return false;
     if (SDL_GL_MakeCurrent(window, context_) != 0 || epoxy_gl_version() < 33) return false;
 
-    GLuint vs = CompileShader(GL_VERTEX_SHADER, kVertexShader);
-    GLuint fs = CompileShader(GL_FRAGMENT_SHADER, kFragmentShader);
-    if (!vs || !fs) return false;
-    program_ = glCreateProgram();
-    glAttachShader(program_, vs);
-    glAttachShader(program_, fs);
-    glLinkProgram(program_);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint linked = 0;
-    glGetProgramiv(program_, GL_LINK_STATUS, &linked);
-    if (!linked) return false;
-    glUseProgram(program_);
-    auto loc = [&](const char* n) { return glGetUniformLocation(program_, n); };
-    u_ = Uniforms{loc("uPreTransformed"), loc("uWvp"), loc("uViewport"), loc("uPointRange"),
-                  loc("uPointSprite"), loc("uColorOp"), loc("uColorArg1"), loc("uColorArg2"),
-                  loc("uAlphaOp"), loc("uAlphaArg1"), loc("uAlphaArg2"), loc("uHasTexture"),
-                  loc("uTex"), loc("uTFactor"), loc("uAlphaTest"), loc("uAlphaFunc"),
-                  loc("uAlphaRef")};
-    glUniform1i(u_.sampler, 0);
+    vertexShader_ = CompileShader(GL_VERTEX_SHADER, &kVertexShader, 1);
+    if (!vertexShader_) return false;
+    if (!LinkProgram(kFragmentStageUniforms, general_)) return false;
+    current_ = &general_;
+    glUseProgram(general_.program);
 
     glGenVertexArrays(1, &vao_);
     glBindVertexArray(vao_);
@@ -371,10 +366,66 @@ void GlDevice::SetDefaultStates() {
     inScene_ = false;
 }
 
+// A program of the shared vertex shader and a fragment shader whose stage set-up is `stage`
+// (uniform declarations or constants); false when it does not compile or link.
+bool GlDevice::LinkProgram(const std::string& stage, Program& out) {
+    const char* parts[3] = {kFragmentHead, stage.c_str(), kFragmentShader};
+    GLuint fs = CompileShader(GL_FRAGMENT_SHADER, parts, 3);
+    if (!fs) return false;
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vertexShader_);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDetachShader(program, vertexShader_);
+    glDeleteShader(fs);
+    GLint linked = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        glDeleteProgram(program);
+        return false;
+    }
+    glUseProgram(program);
+    auto loc = [&](const char* n) { return glGetUniformLocation(program, n); };
+    out.program = program;
+    Uniforms& u = out.u;
+    u = Uniforms{loc("uPreTransformed"), loc("uWvp"), loc("uViewport"), loc("uPointRange"),
+                 loc("uPointSprite"), loc("uColorOp"), loc("uColorArg1"), loc("uColorArg2"),
+                 loc("uAlphaOp"), loc("uAlphaArg1"), loc("uAlphaArg2"), loc("uHasTexture"),
+                 loc("uTex"), loc("uTFactor"), loc("uAlphaTest"), loc("uAlphaFunc"),
+                 loc("uAlphaRef")};
+    glUniform1i(u.sampler, 0);
+    if (current_) glUseProgram(current_->program);
+    return true;
+}
+
+// The program for one stage set-up: made on first use; the general program when the set-up
+// cannot be made (or too many have been).
+const GlDevice::Program& GlDevice::ProgramFor(const StageKey& key) {
+    uint64_t packed = 0;
+    for (uint32_t v : key.values) packed = packed << 6 | (v & 0x3F);
+    for (uint32_t v : key.values)
+        if (v > 0x3F) return general_;  // outside the packing: the general program handles it
+    const auto it = specialized_.find(packed);
+    if (it != specialized_.end()) return it->second.program ? it->second : general_;
+    if (specialized_.size() >= kMaxSpecializedPrograms) return general_;
+    static const char* const kNames[] = {"uHasTexture", "uPointSprite", "uColorOp", "uColorArg1",
+                                         "uColorArg2", "uAlphaOp", "uAlphaArg1", "uAlphaArg2",
+                                         "uAlphaTest", "uAlphaFunc"};
+    static_assert(std::size(kNames) == std::tuple_size_v<decltype(key.values)>);
+    std::string stage = "\n";
+    for (size_t i = 0; i < key.values.size(); ++i)
+        stage += "const int " + std::string(kNames[i]) + " = " + std::to_string(key.values[i]) + ";\n";
+    Program& p = specialized_[packed];
+    return LinkProgram(stage, p) ? p : general_;
+}
+
 GlDevice::~GlDevice() {
     if (context_) {
         MakeCurrent();
-        glDeleteProgram(program_);
+        for (auto& [key, p] : specialized_)
+            if (p.program) glDeleteProgram(p.program);
+        if (general_.program) glDeleteProgram(general_.program);
+        if (vertexShader_) glDeleteShader(vertexShader_);
         glDeleteVertexArrays(1, &vao_);
         glDeleteBuffers(1, &upVbo_);
         glDeleteBuffers(1, &upIbo_);
@@ -564,14 +615,18 @@ Result GlDevice::Present() {
     glDrawBuffer(GL_BACK);
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    if (dw > 0 && dh > 0 && backBuffer_->AttachForRead()) {
-        // Keep the frame's aspect: scale to fit and centre, black bars elsewhere.
-        const double scale = std::min(double(dw) / bw, double(dh) / bh);
-        const int w = std::max(1, int(std::lround(bw * scale)));
-        const int h = std::max(1, int(std::lround(bh * scale)));
-        const int x0 = (dw - w) / 2, y0 = (dh - h) / 2;
+    // Keep the frame's aspect: scale to fit and centre, black bars elsewhere.
+    const double scale = dw > 0 && dh > 0 ? std::min(double(dw) / bw, double(dh) / bh) : 1.0;
+    const int w = std::max(1, int(std::lround(bw * scale)));
+    const int h = std::max(1, int(std::lround(bh * scale)));
+    const int x0 = (dw - w) / 2, y0 = (dh - h) / 2;
+    const bool attached = dw > 0 && dh > 0 && backBuffer_->AttachForRead();
+    // A frame that covers the whole window leaves no bars to paint.
+    if (!attached || w != dw || h != dh) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    if (attached) {
         // The back buffer holds its top row first; the window's framebuffer is bottom-up.
         glBlitFramebuffer(0, 0, bw, bh, x0, y0 + h, x0 + w, y0, GL_COLOR_BUFFER_BIT,
                           (w == bw && h == bh) ? GL_NEAREST : GL_LINEAR);
@@ -934,6 +989,17 @@ void GlDevice::ApplyPipeline(const FvfLayout& layout, bool points) {
         if (OpReadsTexture(alphaOp, alphaArg1, alphaArg2)) { alphaOp = kTopSelectArg1; alphaArg1 = kTaDiffuse; }
     }
     if (colorOp == kTopDisable) alphaOp = kTopDisable;
+    const uint32_t alphaTest = rs_[kRsAlphaTestEnable] ? 1 : 0;
+    const uint32_t pointSprite = points && rs_[kRsPointSpriteEnable] ? 1 : 0;
+    // The alpha function matters only while the test is on: one program serves every other.
+    const Program& program = ProgramFor(StageKey{{tex ? 1u : 0u, pointSprite, colorOp, colorArg1, colorArg2,
+                                                  alphaOp, alphaArg1, alphaArg2, alphaTest,
+                                                  alphaTest ? rs_[kRsAlphaFunc] : 0u}});
+    if (&program != current_) {
+        glUseProgram(program.program);
+        current_ = &program;
+    }
+    const Uniforms& u_ = program.u;
     glUniform1i(u_.colorOp, GLint(colorOp));
     glUniform1i(u_.colorArg1, GLint(colorArg1));
     glUniform1i(u_.colorArg2, GLint(colorArg2));
@@ -944,10 +1010,10 @@ void GlDevice::ApplyPipeline(const FvfLayout& layout, bool points) {
     const uint32_t tf = rs_[kRsTextureFactor];
     glUniform4f(u_.tfactor, float((tf >> 16) & 0xFF) / 255.0f, float((tf >> 8) & 0xFF) / 255.0f,
                 float(tf & 0xFF) / 255.0f, float(tf >> 24) / 255.0f);
-    glUniform1i(u_.alphaTest, rs_[kRsAlphaTestEnable] ? 1 : 0);
+    glUniform1i(u_.alphaTest, GLint(alphaTest));
     glUniform1i(u_.alphaFunc, GLint(rs_[kRsAlphaFunc]));
     glUniform1f(u_.alphaRef, float(rs_[kRsAlphaRef] & 0xFF));
-    glUniform1i(u_.pointSprite, points && rs_[kRsPointSpriteEnable] ? 1 : 0);
+    glUniform1i(u_.pointSprite, GLint(pointSprite));
     glUniform2f(u_.pointRange, std::max(FloatBits(rs_[kRsPointSizeMin]), 1.0f),
                 std::max(FloatBits(rs_[kRsPointSizeMax]), 1.0f));
     glUniform1i(u_.preTransformed, layout.preTransformed ? 1 : 0);

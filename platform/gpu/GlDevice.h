@@ -12,6 +12,8 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 struct SDL_Window;
@@ -284,14 +286,29 @@ private:
     Caps caps_;
     GLint glMaxTextureSize_ = 0;
 
-    GLuint program_ = 0, vao_ = 0, upVbo_ = 0, upIbo_ = 0;
+    GLuint vertexShader_ = 0, vao_ = 0, upVbo_ = 0, upIbo_ = 0;
     GLuint backTex_ = 0, backDepth_ = 0;
     GLuint drawFbo_ = 0, readFbo_ = 0;
     struct Uniforms {
         GLint preTransformed, wvp, viewport, pointRange, pointSprite;
         GLint colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2, hasTexture, sampler;
         GLint tfactor, alphaTest, alphaFunc, alphaRef;
-    } u_{};
+    };
+    struct Program {
+        GLuint program = 0;
+        Uniforms u{};
+    };
+    // The stage set-up a fragment program is specialised for: texture present, point sprite,
+    // colour op and arguments, alpha op and arguments, alpha test on, alpha function.
+    struct StageKey {
+        std::array<uint32_t, 10> values;
+    };
+    static constexpr size_t kMaxSpecializedPrograms = 64;
+    bool LinkProgram(const std::string& stage, Program& out);
+    const Program& ProgramFor(const StageKey& key);
+    Program general_;                                   // stage set-up from uniforms
+    std::unordered_map<uint64_t, Program> specialized_;  // by packed set-up; 0 = failed to build
+    const Program* current_ = nullptr;                  // the program in use
 
     GlSurface* backBuffer_ = nullptr;  // owned
     GlSurface* autoDepth_ = nullptr;   // owned; only with an automatic depth buffer
