@@ -3,7 +3,7 @@
 // Here rather than with the other image tests: the clips come from libtheora's encoder, which
 // this program links.
 
-#include "../render/RenderTestSupport.h"
+#include "../render/SceneImageFixture.h"
 
 #include "../render/ImageFixtures.h"
 #include "engine/files/FileManager.h"
@@ -21,55 +21,7 @@
 namespace rendertest {
 namespace {
 
-class ImageInstanceVideoTest : public RenderTest {
-protected:
-    void SetUp() override {
-        RenderTest::SetUp();
-        ASSERT_TRUE(fileManager.AddSource(new ZelvTest::MemorySource(&files)));
-        ASSERT_TRUE(Start());
-        root = std::make_unique<Instance_Movie>();
-        root->Init(u"root");
-        host.RegisterInstance(root.get());
-    }
-    void TearDown() override {
-        root.reset();
-        RenderTest::TearDown();
-    }
-
-    // One definitions file and, optionally, a libraries_meta.xml text.
-    void Library(const std::string& definitions, const std::string& meta = std::string()) {
-        auto doc = ParseXmlText("<Definitions>" + definitions + "</Definitions>");
-        ASSERT_NE(doc, nullptr);
-        ASSERT_TRUE(library.LoadDefinitionsFile(*doc));
-        if (!meta.empty()) {
-            auto m = ParseXmlText("<Meta>" + meta + "</Meta>");
-            ASSERT_NE(m, nullptr);
-            library.LoadMeta(*m);
-        }
-    }
-    // A movie with one frame placing one library child at (x, y).
-    static std::string MovieWith(const std::string& name, const std::string& child, int x, int y) {
-        return "<Definition type=\"movie\" name=\"" + name + "\" length=\"1\" fps=\"30\">"
-               "<Instance type=\"library\" instancename=\"pic\" definition=\"" + child +
-               "\" depth=\"1\" create=\"0\" death=\"1\" regx=\"0\" regy=\"0\">"
-               "<Frame alpha=\"100\" transform=\"1,0,0,1," + std::to_string(x) + "," + std::to_string(y) +
-               "\"/></Instance></Definition>";
-    }
-    Instance_Image* ChildImage(const Handle_IMovie& movie) {
-        auto* m = static_cast<Instance_Movie*>(movie.AsMovie().Get());
-        return m ? AsImage(m->FindChild(u"pic")) : nullptr;
-    }
-    void DrawScene() {
-        Frame([&] { SceneRenderer::RenderRoot(*root); });
-    }
-
-    std::map<WString, std::string> files;
-    FileManager fileManager;
-    DefinitionLibrary library;
-    BasicSceneHost host{&library};
-    SceneRenderer sceneRenderer;
-    std::unique_ptr<Instance_Movie> root;
-};
+using ImageInstanceVideoTest = SceneImageTest;
 
 TEST_F(ImageInstanceVideoTest, AVideoNuggetPlaysIntoTheImage) {
     // A black 32 x 32 picture whose video is a near-white clip.
