@@ -1,5 +1,7 @@
 #include "engine/ui/Screen.h"
 
+#include "engine/ui/Button.h"
+
 #include "engine/core/EngineManager.h"
 #include "engine/script/LuaBinding.h"
 #include "engine/ui/UserInterface.h"
@@ -121,10 +123,7 @@ void Screen::Close(bool okButton) {
 }
 
 void Screen::OnButtonClick(Button* button) {
-    // Whether it was the "okButton" is for screens that look at it; the button's name is read
-    // by the widget classes, which this layer does not know.
-    (void)button;
-    Close(false);
+    Close(button && button->IsOkButton());
 }
 
 void Screen::ScreenStateMachine::OnUpdate(int32_t state) {

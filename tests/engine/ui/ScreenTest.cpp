@@ -1,5 +1,7 @@
 #include "UiTestSupport.h"
 
+#include "engine/ui/Button.h"
+
 using namespace ZelvEngine;
 using namespace uitest;
 
@@ -16,8 +18,13 @@ class UiTestScreen : public Screen {
     void record(const std::string& what) {
         if (log) log->push_back(WideToNarrow(GetName()) + " " + what);
     }
+    void Close(bool okButton) override {
+        closeCalls.push_back(okButton);
+        Screen::Close(okButton);
+    }
     static std::vector<std::string>* log;
     std::function<void()> onMessage;
+    std::vector<bool> closeCalls;
 };
 std::vector<std::string>* UiTestScreen::log = nullptr;
 
@@ -276,4 +283,19 @@ TEST_F(ScreenTest, ScreenDispatchSurvivesScreensOpeningAndClosingScreens) {
     Step();
     EXPECT_EQ(OpenNames(), (std::vector<std::string>{"next"}));
     EXPECT_EQ(Take(), (std::vector<std::string>{"face down0", "next show"}));
+}
+
+// Any button reporting to the screen closes it, telling whether it was the "okButton".
+TEST_F(ScreenTest, ScreenButtonsCloseItAndTellTheOkButton) {
+    UiTestScreen* s = Open(u"d1");
+    ASSERT_NE(s, nullptr);
+    auto* ok = instance_cast<Button>(s->CreateInstance(u"box", u"okButton", Button::StaticClass()).Get());
+    auto* other = instance_cast<Button>(s->CreateInstance(u"box", u"other", Button::StaticClass()).Get());
+    ASSERT_NE(ok, nullptr);
+    ASSERT_NE(other, nullptr);
+    Step();
+    s->OnButtonClick(other);
+    s->OnButtonClick(ok);
+    s->OnButtonClick(nullptr);
+    EXPECT_EQ(s->closeCalls, (std::vector<bool>{false, true, false}));
 }
