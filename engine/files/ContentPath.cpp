@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/os/DiskFile.h"
 #include "platform/os/FileIo.h"
 
 namespace ZelvEngine {
@@ -87,7 +88,8 @@ bool ResolvePathNoCase(const std::string& root, WStringView relative, bool allow
             continue;
         }
         std::string exact = Join(current, component);
-        if (platform::os::GetPathType(exact) != platform::os::PathType::Missing) {
+        const platform::os::PathKind kind = platform::os::QueryPath(exact);
+        if (kind == platform::os::PathKind::File || kind == platform::os::PathKind::Folder) {
             current = std::move(exact);
             continue;
         }

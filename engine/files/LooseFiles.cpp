@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "engine/files/ContentPath.h"
+#include "platform/os/DiskFile.h"
 
 namespace ZelvEngine {
 
@@ -37,7 +38,7 @@ bool FSLooseFiles::Load(const WString& name, FileBuffer& data, uint32_t& size) {
 bool FSLooseFiles::Exists(const WString& name) {
     std::string path;
     if (!Resolve(name, path)) return false;
-    return platform::os::GetPathType(path) == platform::os::PathType::File;
+    return platform::os::QueryPath(path) == platform::os::PathKind::File;
 }
 
 uint32_t FSLooseFiles::Enumerate(const WString& pattern, std::vector<WString>* files,

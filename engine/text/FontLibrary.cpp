@@ -6,6 +6,7 @@
 #include "engine/files/XmlCache.h"
 #include "engine/files/XmlNode.h"
 #include "platform/gdi/SystemFont.h"
+#include "platform/os/DiskFile.h"
 #include "platform/os/FileIo.h"
 
 #include <cstring>
@@ -153,7 +154,7 @@ FontFace* FontLibrary::LoadSystemFont(const WString& fileName) {
     // by its name among the installed fonts.
     std::string path = WideToNarrow(GetFontsFolder() + fileName);
     if (fileName.find(u'/') != WString::npos || fileName.find(u'\\') != WString::npos ||
-        platform::os::GetPathType(path) != platform::os::PathType::File)
+        platform::os::QueryPath(path) != platform::os::PathKind::File)
         path = platform::gdi::FindInstalledFontFile(WideToNarrow(fileName));
     if (path.empty()) return nullptr;
     platform::os::ReadOnlyFile file;

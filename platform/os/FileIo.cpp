@@ -69,12 +69,6 @@ bool ReadOnlyFile::ReadAt(uint64_t offset, void* dest, size_t count) const {
     return true;
 }
 
-PathType GetPathType(const std::string& path) {
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0) return PathType::Missing;
-    return S_ISDIR(st.st_mode) ? PathType::Folder : PathType::File;
-}
-
 bool ListFolder(const std::string& path, std::vector<FolderEntry>& entries) {
     entries.clear();
     DIR* dir = ::opendir(path.empty() ? "." : path.c_str());

@@ -34,11 +34,6 @@ private:
     int fd_ = -1;
 };
 
-enum class PathType { Missing, File, Folder };
-
-// What lies at `path` (symbolic links followed). Anything that is not a folder counts as a file.
-PathType GetPathType(const std::string& path);
-
 struct FolderEntry {
     std::string name;
     bool isFolder = false;
