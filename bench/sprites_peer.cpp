@@ -6,7 +6,8 @@
 // each at its own place, rotated by an angle that changes every frame, alpha-blended with its
 // own opacity and drawn with linear filtering, on a 1024 x 768 window cleared to grey. Each
 // frame is begin scene, clear, N quads, flush, present; after a warm-up a fixed number of frames
-// is timed. The peer draws the same scene with love.graphics.draw from a main.lua that this
+// is timed. Our timing starts and ends with every queued frame finished (the peer offers no such
+// wait, so its figure may count a few frames still in its rasteriser's queue). The peer draws the same scene with love.graphics.draw from a main.lua that this
 // program writes into a temporary folder, run as a child process with the same environment.
 //
 // Running the comparison (LÖVE is not a dependency of the project; install it only for this):
@@ -136,6 +137,14 @@ public:
 
     // Frames per second over `frames` frames of n sprites, after the warm-up.
     void Frame() { m_render->Update(); }
+    // Waits until every frame drawn so far is finished: a software rasteriser keeps drawing
+    // queued frames after Present returns, and those must not count as done.
+    void Finish() {
+        gpu::Ref<gpu::Surface> bb;
+        uint8_t px[4];
+        if (!gpu::Failed(m_render->GetDevice()->GetBackBuffer(bb.out())))
+            bb->ReadPixels(gpu::Rect{0, 0, 1, 1}, px, 4);
+    }
     void SetScene(int n) {
         m_sprites = MakeSprites(n);
         m_frame = 0;
@@ -178,8 +187,10 @@ void BM_OurSprites(benchmark::State& state) {
     const int n = int(state.range(0));
     g_ours->SetScene(n);
     for (int i = 0; i < Warmup(); ++i) g_ours->Frame();
+    g_ours->Finish();
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) g_ours->Frame();
+    g_ours->Finish();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double fps = double(state.iterations()) / seconds;
     g_oursFps[n] = std::max(g_oursFps[n], fps);

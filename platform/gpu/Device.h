@@ -231,6 +231,9 @@ public:
     // Resources of this device alive now, by pool (the automatic back and depth buffers are not
     // counted).
     virtual uint32_t LiveResourceCount(uint32_t pool) const = 0;
+    // True while the back buffer is the window's own framebuffer (the frame fills the window
+    // 1:1), false while it is an off-screen texture that Present scales into the window.
+    virtual bool BackBufferInWindow() const = 0;
 };
 
 // The system object: adapters and device creation.

@@ -26,6 +26,7 @@ uniform int uPreTransformed;
 uniform mat4 uWvp;
 uniform vec4 uViewport;    // x, y, width, height in pixels
 uniform vec2 uPointRange;  // min, max point size
+uniform vec2 uFlipY;       // y factor and nudge: (1, 0) top-row-first targets, (-1, n) the window
 out vec4 vColor;
 out vec2 vTex;
 void main() {
@@ -41,6 +42,9 @@ void main() {
         vec4 c = uWvp * vec4(aPos.xyz, 1.0);
         gl_Position = vec4(c.x + c.w / uViewport.z, -c.y + c.w / uViewport.w, 2.0 * c.z - c.w, c.w);
     }
+    // In the window, rows run the other way, so a pixel centre exactly on an edge would fall to
+    // the other side of it; the nudge (a fraction of a pixel up) keeps the top-left rule.
+    gl_Position.y = gl_Position.y * uFlipY.x + uFlipY.y * gl_Position.w;
     vColor = aColor;
     vTex = aTex;
     gl_PointSize = clamp(aPointSize, uPointRange.x, uPointRange.y);
@@ -103,6 +107,10 @@ void main() {
     fragColor = vec4(rgb, a);
 }
 )";
+
+// One step of the finest sub-pixel grid of common rasterisers: enough to move an edge
+// off a pixel centre, far too little to move texture samples visibly.
+constexpr float kWindowNudgePixels = 1.0f / 256.0f;
 
 float FloatBits(uint32_t v) {
     float f;
@@ -248,10 +256,22 @@ bool GlDevice::InitGl(SDL_Window* window) {
     glGenBuffers(1, &upIbo_);
     glGenFramebuffers(1, &drawFbo_);
     glGenFramebuffers(1, &readFbo_);
+    glGenFramebuffers(1, &copyFbo_);
     glEnable(GL_PROGRAM_POINT_SIZE);
-    // Targets are stored top row first, so the lowest window row is the top of a point.
-    glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, GL_LOWER_LEFT);
-    glFrontFace(GL_CCW);
+
+    // What the window's own framebuffer offers, for drawing the back buffer straight into it.
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    auto windowBits = [](GLenum attachment, GLenum size) {
+        GLint type = GL_NONE, bits = 0;
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment,
+                                              GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+        if (type != GL_NONE) glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment, size, &bits);
+        return bits;
+    };
+    windowAlphaBits_ = windowBits(GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE);
+    windowDepthBits_ = windowBits(GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE);
+    windowStencilBits_ = windowBits(GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE);
+    while (glGetError() != GL_NO_ERROR) {}
 
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &glMaxTextureSize_);
     caps_.maxTextureWidth = std::min<uint32_t>(caps_.maxTextureWidth, uint32_t(glMaxTextureSize_));
@@ -315,6 +335,13 @@ bool GlDevice::BuildBackBuffer() {
     glClearColor(0, 0, 0, 1);
     glClearDepth(1.0);
     glClear(GL_COLOR_BUFFER_BIT | (backDepth_ ? GL_DEPTH_BUFFER_BIT : 0));
+    direct_ = WantBackBufferInWindow();
+    if (direct_) {
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glDrawBuffer(GL_BACK);
+        glClearStencil(0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    }
     targetDirty_ = true;
     SDL_GL_SetSwapInterval(params_.presentationInterval == kPresentIntervalImmediate ? 0 : 1);
     return true;
@@ -392,7 +419,7 @@ bool GlDevice::LinkProgram(const std::string& stage, Program& out) {
                  loc("uPointSprite"), loc("uColorOp"), loc("uColorArg1"), loc("uColorArg2"),
                  loc("uAlphaOp"), loc("uAlphaArg1"), loc("uAlphaArg2"), loc("uHasTexture"),
                  loc("uTex"), loc("uTFactor"), loc("uAlphaTest"), loc("uAlphaFunc"),
-                 loc("uAlphaRef")};
+                 loc("uAlphaRef"), loc("uFlipY")};
     glUniform1i(u.sampler, 0);
     if (current_) glUseProgram(current_->program);
     return true;
@@ -431,6 +458,7 @@ GlDevice::~GlDevice() {
         glDeleteBuffers(1, &upIbo_);
         glDeleteFramebuffers(1, &drawFbo_);
         glDeleteFramebuffers(1, &readFbo_);
+        glDeleteFramebuffers(1, &copyFbo_);
         glDeleteTextures(1, &backTex_);
         glDeleteRenderbuffers(1, &backDepth_);
         if (SDL_GL_GetCurrentContext() == context_) SDL_GL_MakeCurrent(window_, nullptr);
@@ -525,6 +553,7 @@ Result GlDevice::Reset(const PresentParameters& params) {
     MakeCurrent();
     const PresentParameters old = params_;
     params_ = params;
+    directRefused_ = false;
     if (!params_.deviceWindow) params_.deviceWindow = old.deviceWindow;
     if (!BuildBackBuffer()) {
         params_ = old;
@@ -541,6 +570,12 @@ Result GlDevice::Reset(const PresentParameters& params) {
 Result GlDevice::BeginScene() {
     if (inScene_) return Log(Call::BeginScene, kErrInvalidCall);
     inScene_ = true;
+    // The window may have changed size since the last frame (a full-screen switch).
+    const bool inWindow = WantBackBufferInWindow();
+    if (inWindow != direct_) {
+        MakeCurrent();
+        PlaceBackBuffer(inWindow);
+    }
     return Log(Call::BeginScene, kOk);
 }
 
@@ -550,7 +585,53 @@ Result GlDevice::EndScene() {
     return Log(Call::EndScene, kOk);
 }
 
+bool GlDevice::WantBackBufferInWindow() const {
+    if (directRefused_) return false;
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(window_, &dw, &dh);
+    if (uint32_t(dw) != params_.backBufferWidth || uint32_t(dh) != params_.backBufferHeight)
+        return false;
+    if (params_.backBufferFormat == kFmtA8R8G8B8 && windowAlphaBits_ < 8) return false;
+    if (params_.enableAutoDepthStencil) {
+        const bool d16 = params_.autoDepthStencilFormat == kFmtD16;
+        if (windowDepthBits_ < (d16 ? 16 : 24)) return false;
+        if (params_.autoDepthStencilFormat == kFmtD24S8 && windowStencilBits_ < 8) return false;
+    }
+    return true;
+}
+
+// The colour goes along (flipped, since the two store rows in opposite orders) so that a frame
+// that clears only depth, or a repaint, still finds the last pixels; depth is not carried over.
+void GlDevice::PlaceBackBuffer(bool inWindow) {
+    if (inWindow == direct_) return;
+    const GLint w = GLint(params_.backBufferWidth), h = GLint(params_.backBufferHeight);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    if (inWindow) {
+        backBuffer_->AttachForRead();
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glDrawBuffer(GL_BACK);
+        glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        GlSurface::DetachForRead();
+    } else {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glReadBuffer(GL_BACK);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, copyFbo_);
+        glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, backTex_, 0);
+        glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    }
+    direct_ = inWindow;
+    targetDirty_ = true;
+}
+
 void GlDevice::BindTargetFramebuffer() {
+    if (DrawingToWindow()) {
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        if (targetDirty_) glDrawBuffer(GL_BACK);
+        targetDirty_ = false;
+        return;
+    }
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFbo_);
     if (!targetDirty_) return;
     glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
@@ -581,8 +662,10 @@ Result GlDevice::Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, ui
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
     glStencilMask(0xFF);
+    const bool window = DrawingToWindow();
     glClearColor(float((color >> 16) & 0xFF) / 255.0f, float((color >> 8) & 0xFF) / 255.0f,
-                 float(color & 0xFF) / 255.0f, float(color >> 24) / 255.0f);
+                 float(color & 0xFF) / 255.0f,
+                 window && WindowKeepsAlphaOne() ? 1.0f : float(color >> 24) / 255.0f);
     glClearDepth(std::clamp(z, 0.0f, 1.0f));
     glClearStencil(GLint(stencil));
     glEnable(GL_SCISSOR_TEST);
@@ -592,7 +675,8 @@ Result GlDevice::Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, ui
         const int32_t l = std::max(r.left, vp.left), t = std::max(r.top, vp.top);
         const int32_t rr = std::min(r.right, vp.right), b = std::min(r.bottom, vp.bottom);
         if (l >= rr || t >= b) return;
-        glScissor(l, t, rr - l, b - t);  // rows are stored top first: no flip
+        // Texture targets store the top row first; the window's rows run bottom-up.
+        glScissor(l, window ? int32_t(params_.backBufferHeight) - b : t, rr - l, b - t);
         glClear(bits);
     };
     if (rectCount == 0 || !rects) {
@@ -608,6 +692,12 @@ Result GlDevice::Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, ui
 Result GlDevice::Present() {
     if (lost_) return Log(Call::Present, kErrDeviceLost);
     MakeCurrent();
+    if (direct_) {
+        // The frame is already in the window's framebuffer.
+        SDL_GL_SwapWindow(window_);
+        ++counters_.presents;
+        return Log(Call::Present, kOk);
+    }
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(window_, &dw, &dh);
     const int bw = int(params_.backBufferWidth), bh = int(params_.backBufferHeight);
@@ -843,6 +933,13 @@ Result GlDevice::SetRenderTarget(Surface* target, Surface* depth) {
                                 d->GetDesc().width >= t->GetDesc().width &&
                                 d->GetDesc().height >= t->GetDesc().height);
     if (!targetOk || !depthOk) return Log(Call::SetRenderTarget, kErrInvalidCall, 0, 0, 0, 0, t);
+    // The window's framebuffer has only its own depth buffer: a back buffer paired with another
+    // depth surface goes off-screen (until the next reset) with what it holds so far.
+    if (t == backBuffer_ && d && d != autoDepth_ && direct_) {
+        directRefused_ = true;
+        MakeCurrent();
+        PlaceBackBuffer(false);
+    }
     target_ = t;
     depth_ = d;
     const SurfaceDesc desc = t->GetDesc();
@@ -914,21 +1011,30 @@ Result GlDevice::CopyRects(Surface* source, const Rect* rects, uint32_t count, S
                 glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
                 CountUpload(uint64_t(w) * uint64_t(h) * 4);
             }
+        } else if (!dstGpuOnly) {
+            // Into a managed texture: the CPU copy is what locks and pixel reads see.
+            auto& dc = dst->container()->cpu();
+            if (Failed(src->ReadPixels(r, dc.data() + (size_t(p.y) * dd.width + size_t(p.x)) * 4,
+                                       int32_t(dd.width * 4))))
+                return Log(Call::CopyRects, kErrInvalidCall, count);
+            dst->container()->Upload(dr);
         } else {
-            if (!src->AttachForRead()) {
+            bool bottomUp = false;
+            if (!src->AttachForRead(&bottomUp)) {
                 GlSurface::DetachForRead();
                 return Log(Call::CopyRects, kErrInvalidCall, count);
             }
-            if (!dstGpuOnly) {
-                // Into a managed texture: the CPU copy is what locks and pixel reads see.
-                auto& dc = dst->container()->cpu();
-                glPixelStorei(GL_PACK_ALIGNMENT, 4);
-                glPixelStorei(GL_PACK_ROW_LENGTH, GLint(dd.width));
-                glReadPixels(r.left, r.top, w, h, GL_BGRA, GL_UNSIGNED_BYTE,
-                             dc.data() + (size_t(p.y) * dd.width + size_t(p.x)) * 4);
-                glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-                glBindTexture(GL_TEXTURE_2D, dst->glName());
-                glCopyTexSubImage2D(GL_TEXTURE_2D, 0, p.x, p.y, r.left, r.top, w, h);
+            if (bottomUp) {
+                // From the window: a blit turns its bottom-up rows over.
+                const int32_t sh = int32_t(sd.height);
+                glBindFramebuffer(GL_DRAW_FRAMEBUFFER, copyFbo_);
+                glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                                       dst->glName(), 0);
+                glDisable(GL_SCISSOR_TEST);
+                glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+                glBlitFramebuffer(r.left, sh - r.top, r.right, sh - r.bottom, p.x, p.y, p.x + w,
+                                  p.y + h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+                glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
             } else {
                 glBindTexture(GL_TEXTURE_2D, dst->glName());
                 glCopyTexSubImage2D(GL_TEXTURE_2D, 0, p.x, p.y, r.left, r.top, w, h);
@@ -943,8 +1049,18 @@ Result GlDevice::CopyRects(Surface* source, const Rect* rects, uint32_t count, S
 
 void GlDevice::ApplyPipeline(const FvfLayout& layout, bool points) {
     BindTargetFramebuffer();
-    glViewport(GLint(viewport_.x), GLint(viewport_.y), GLsizei(viewport_.width),
-               GLsizei(viewport_.height));
+    const bool window = DrawingToWindow();
+    const GLint vy = window ? GLint(params_.backBufferHeight) - GLint(viewport_.y + viewport_.height)
+                            : GLint(viewport_.y);
+    glViewport(GLint(viewport_.x), vy, GLsizei(viewport_.width), GLsizei(viewport_.height));
+    if (appliedOrientation_ != int32_t(window)) {
+        // Screen-clockwise triangles (the renderer's front faces) stay clockwise in the window
+        // but turn counter-clockwise in a target stored top row first; the top of a point sprite
+        // is the window's upper side, or the lowest row of such a target.
+        glFrontFace(window ? GL_CW : GL_CCW);
+        glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, window ? GL_UPPER_LEFT : GL_LOWER_LEFT);
+        appliedOrientation_ = int32_t(window);
+    }
     if (layout.preTransformed) glDepthRange(0.0, 1.0);
     else glDepthRange(viewport_.minZ, viewport_.maxZ);
 
@@ -966,8 +1082,6 @@ void GlDevice::ApplyPipeline(const FvfLayout& layout, bool points) {
     } else {
         glDisable(GL_DEPTH_TEST);
     }
-    // Render targets are stored top row first, so screen-clockwise triangles are counter-clockwise
-    // to GL: the front faces of GL_CCW are the renderer's clockwise ones.
     const uint32_t cull = rs_[kRsCullMode];
     if (cull == kCullCw || cull == kCullCcw) {
         glEnable(GL_CULL_FACE);
@@ -976,7 +1090,8 @@ void GlDevice::ApplyPipeline(const FvfLayout& layout, bool points) {
         glDisable(GL_CULL_FACE);
     }
     const uint32_t cw = rs_[kRsColorWriteEnable];
-    glColorMask((cw & 1) != 0, (cw & 2) != 0, (cw & 4) != 0, (cw & 8) != 0);
+    glColorMask((cw & 1) != 0, (cw & 2) != 0, (cw & 4) != 0,
+                (cw & 8) != 0 && !(window && WindowKeepsAlphaOne()));
 
     // Stage 0.
     GlTexture* tex = textures_[0];
@@ -1017,6 +1132,8 @@ void GlDevice::ApplyPipeline(const FvfLayout& layout, bool points) {
     glUniform2f(u_.pointRange, std::max(FloatBits(rs_[kRsPointSizeMin]), 1.0f),
                 std::max(FloatBits(rs_[kRsPointSizeMax]), 1.0f));
     glUniform1i(u_.preTransformed, layout.preTransformed ? 1 : 0);
+    glUniform2f(u_.flipY, window ? -1.0f : 1.0f,
+                window ? kWindowNudgePixels * 2.0f / float(viewport_.height) : 0.0f);
     glUniform4f(u_.viewport, float(viewport_.x), float(viewport_.y), float(viewport_.width),
                 float(viewport_.height));
     if (!layout.preTransformed) {

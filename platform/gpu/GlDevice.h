@@ -1,10 +1,18 @@
 #pragma once
 // Private to the GPU layer: the OpenGL 3.3 core implementation of Device.h.
 //
-// Every render target, the back buffer included, is drawn upside down relative to OpenGL's habit:
-// GL row 0 holds the top row. Textures are uploaded with memory row 0 as GL row 0, so a texture
-// coordinate v = 0 reads the top row both for uploaded pictures and for render targets, reads
-// and copies need no flips, and only Present flips (into the window's bottom-up framebuffer).
+// Every render-target texture, and the off-screen back buffer, is drawn upside down relative to
+// OpenGL's habit: GL row 0 holds the top row. Textures are uploaded with memory row 0 as GL row 0,
+// so a texture coordinate v = 0 reads the top row both for uploaded pictures and for render
+// targets, and reads and copies between them need no flips.
+//
+// When the frame fills the window 1:1 the back buffer is the window's own framebuffer instead,
+// which is bottom-up: drawing there flips clip-space y, the viewport and scissor rows and the
+// winding, and reads and copies from it flip rows. Drawing straight into the window spares the
+// copy at Present, which on a software rasteriser also makes the CPU wait for the whole frame;
+// a scaled (full-screen) frame still goes through the off-screen texture. In the window the
+// automatic depth buffer is the window's too, while a render-target texture drawn with the
+// automatic depth surface gets an off-screen depth buffer of the same size.
 
 #include "platform/gpu/Device.h"
 
@@ -64,7 +72,8 @@ public:
     void SetDesc(const SurfaceDesc& desc) { desc_ = desc; }
     bool IsManaged() const;
     // Attaches this colour surface to the bound read framebuffer; false when it cannot.
-    bool AttachForRead() const;
+    // `bottomUp` (optional) tells whether the bound rows run bottom-up (the window's framebuffer).
+    bool AttachForRead(bool* bottomUp = nullptr) const;
     // Undoes AttachForRead, so that the read framebuffer keeps no released texture alive.
     static void DetachForRead();
 
@@ -256,6 +265,7 @@ public:
     void InjectCreateFailure(Result result, uint32_t count) override;
     void InjectResetFailure(Result result) override { resetFailure_ = result; }
     uint32_t LiveResourceCount(uint32_t pool) const override;
+    bool BackBufferInWindow() const override { return direct_; }
 
     // For the resources.
     void MakeCurrent();
@@ -263,6 +273,8 @@ public:
     void ResourceDestroyed(const void* resource, uint32_t pool);
     void CountUpload(uint64_t bytes) { counters_.bytesUploaded += bytes; }
     GLuint readFbo() const { return readFbo_; }
+    // The back buffer surface while it lives in the window's framebuffer.
+    bool IsWindowBackBuffer(const GlSurface* s) const { return direct_ && s == backBuffer_; }
     uint32_t refs() const { return refs_; }
 
 private:
@@ -274,6 +286,17 @@ private:
                uint32_t d = 0, const void* object = nullptr);
     Result CheckCreate(Call call, uint32_t a, uint32_t b, uint32_t c, uint32_t d);
     void BindTargetFramebuffer();
+    // Where the back buffer should live now: the window's framebuffer when the frame fills it
+    // 1:1 and the window's buffers can stand in for the back buffer's format and depth.
+    bool WantBackBufferInWindow() const;
+    // Moves the back buffer between the window and the off-screen texture, pixels included.
+    void PlaceBackBuffer(bool inWindow);
+    bool DrawingToWindow() const { return direct_ && target_ == backBuffer_; }
+    // An X8R8G8B8 back buffer in a window with alpha bits: its alpha stays 1 (cleared to 1,
+    // never written), so that destination-alpha blending reads what it would off-screen.
+    bool WindowKeepsAlphaOne() const {
+        return windowAlphaBits_ > 0 && params_.backBufferFormat != kFmtA8R8G8B8;
+    }
     void ApplyPipeline(const FvfLayout& layout, bool points);
     void SetAttribPointers(const FvfLayout& layout, uint32_t stride, uintptr_t base);
     Result DrawCommon(Call call, PrimitiveType type, uint32_t count, bool indexed,
@@ -288,11 +311,16 @@ private:
 
     GLuint vertexShader_ = 0, vao_ = 0, upVbo_ = 0, upIbo_ = 0;
     GLuint backTex_ = 0, backDepth_ = 0;
-    GLuint drawFbo_ = 0, readFbo_ = 0;
+    GLuint drawFbo_ = 0, readFbo_ = 0, copyFbo_ = 0;
+    // The window's framebuffer: its alpha, depth and stencil bits.
+    GLint windowAlphaBits_ = 0, windowDepthBits_ = 0, windowStencilBits_ = 0;
+    bool direct_ = false;          // the back buffer is the window's framebuffer
+    bool directRefused_ = false;   // a depth surface the window cannot take was paired with it
+    int32_t appliedOrientation_ = -1;  // winding and point origin last set: 1 window, 0 texture
     struct Uniforms {
         GLint preTransformed, wvp, viewport, pointRange, pointSprite;
         GLint colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2, hasTexture, sampler;
-        GLint tfactor, alphaTest, alphaFunc, alphaRef;
+        GLint tfactor, alphaTest, alphaFunc, alphaRef, flipY;
     };
     struct Program {
         GLuint program = 0;

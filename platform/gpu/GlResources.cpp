@@ -96,8 +96,15 @@ GLuint GlSurface::glName() const {
 
 bool GlSurface::IsManaged() const { return container_ && container_->managed(); }
 
-bool GlSurface::AttachForRead() const {
+bool GlSurface::AttachForRead(bool* bottomUp) const {
+    if (bottomUp) *bottomUp = false;
     if (!IsColor()) return false;
+    if (device_->IsWindowBackBuffer(this)) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glReadBuffer(GL_BACK);
+        if (bottomUp) *bottomUp = true;
+        return bottomUp != nullptr;  // a caller that cannot flip rows must not read it
+    }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, device_->readFbo());
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, glName(), 0);
     glReadBuffer(GL_COLOR_ATTACHMENT0);
@@ -105,7 +112,9 @@ bool GlSurface::AttachForRead() const {
 }
 
 void GlSurface::DetachForRead() {
-    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    GLint bound = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &bound);
+    if (bound != 0) glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
 }
 
@@ -130,14 +139,24 @@ Result GlSurface::ReadPixels(const Rect& r, void* dst, int32_t pitch) {
         return kOk;
     }
     device_->MakeCurrent();
-    if (!AttachForRead()) {
+    bool bottomUp = false;
+    if (!AttachForRead(&bottomUp)) {
         DetachForRead();
         return kErrInvalidCall;
     }
-    // Rows are stored top row first (see GlDevice.h), so no flip.
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ROW_LENGTH, pitch % 4 == 0 ? pitch / 4 : 0);
-    if (pitch % 4 == 0) {
+    if (bottomUp) {
+        // The window's rows run bottom-up: read them so and turn them over.
+        std::vector<uint8_t> tmp(size_t(w) * size_t(h) * 4);
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+        glReadPixels(r.left, int32_t(desc_.height) - r.bottom, w, h, GL_BGRA, GL_UNSIGNED_BYTE,
+                     tmp.data());
+        for (int32_t y = 0; y < h; ++y)
+            std::memcpy(out + size_t(y) * size_t(pitch),
+                        tmp.data() + size_t(h - 1 - y) * size_t(w) * 4, size_t(w) * 4);
+    } else if (pitch % 4 == 0) {
+        // Texture rows are stored top row first (see GlDevice.h): no flip.
         glReadPixels(r.left, r.top, w, h, GL_BGRA, GL_UNSIGNED_BYTE, out);
     } else {
         std::vector<uint8_t> tmp(size_t(w) * size_t(h) * 4);

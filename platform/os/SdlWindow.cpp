@@ -56,6 +56,10 @@ public:
         if (!StartWindowSystem()) {
             return false;
         }
+        // The GPU layer draws a frame that fills the window straight into the window's own
+        // buffers, so they carry the depth and stencil of the automatic depth buffer.
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
         uint32_t flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
         if (IsFullScreenStyle(style_)) {
             flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;

@@ -11,7 +11,7 @@ namespace {
 
 using namespace platform::gpu;
 
-TEST_F(GpuTest, ClearFillsViewportOrRects) {
+TEST_P(GpuDrawTest, ClearFillsViewportOrRects) {
     ASSERT_EQ(device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF102030, 1.0f, 0), kOk);
     EXPECT_TRUE(Near(Pixel(0, 0), 0xFF102030));
     EXPECT_TRUE(Near(Pixel(kWidth - 1, kHeight - 1), 0xFF102030));
@@ -33,7 +33,7 @@ TEST_F(GpuTest, ClearFillsViewportOrRects) {
     EXPECT_TRUE(Near(Pixel(9, 10), 0xFF102030));
 }
 
-TEST_F(GpuTest, UntexturedQuadCoversExactlyItsPixels) {
+TEST_P(GpuDrawTest, UntexturedQuadCoversExactlyItsPixels) {
     device_->Clear(0, nullptr, kClearTarget, 0xFF000000, 1.0f, 0);
     Quad(10, 5, 20, 15, 0xFF40C080);  // no texture bound: the stage passes the vertex colour
     EXPECT_TRUE(Near(Pixel(10, 5), 0xFF40C080));
@@ -44,7 +44,7 @@ TEST_F(GpuTest, UntexturedQuadCoversExactlyItsPixels) {
     EXPECT_TRUE(Near(Pixel(10, 15), 0xFF000000));
 }
 
-TEST_F(GpuTest, LinesRunThroughPixelCentres) {
+TEST_P(GpuDrawTest, LinesRunThroughPixelCentres) {
     const TlVertex line[4] = {{2, 5, 0.5f, 1, 0xFFFFFFFF, 0, 0}, {12, 5, 0.5f, 1, 0xFFFFFFFF, 0, 0},
                               {20, 2, 0.5f, 1, 0xFF00FF00, 0, 0}, {20, 12, 0.5f, 1, 0xFF00FF00, 0, 0}};
     device_->Clear(0, nullptr, kClearTarget, 0xFF000000, 1.0f, 0);
@@ -60,7 +60,7 @@ TEST_F(GpuTest, LinesRunThroughPixelCentres) {
     EXPECT_TRUE(Near(Pixel(21, 7), 0xFF000000));
 }
 
-TEST_F(GpuTest, TexturedQuadAtOneToOneSamplesTexelCentres) {
+TEST_P(GpuDrawTest, TexturedQuadAtOneToOneSamplesTexelCentres) {
     // A 1-pixel checkerboard stays crisp only when texel centres fall on pixel centres, which
     // bilinear filtering shows at once.
     std::vector<uint32_t> checker(8 * 8);
@@ -81,7 +81,7 @@ TEST_F(GpuTest, TexturedQuadAtOneToOneSamplesTexelCentres) {
     }
 }
 
-TEST_F(GpuTest, RowZeroIsTopForTexturesTargetsAndReads) {
+TEST_P(GpuDrawTest, RowZeroIsTopForTexturesTargetsAndReads) {
     auto tex = MakeTexture(2, 2, {0xFFFF0000, 0xFFFF0000, 0xFF0000FF, 0xFF0000FF});
     ASSERT_TRUE(tex);
     device_->Clear(0, nullptr, kClearTarget, 0xFF000000, 1.0f, 0);
@@ -101,7 +101,7 @@ TEST_F(GpuTest, RowZeroIsTopForTexturesTargetsAndReads) {
     EXPECT_EQ(rows[kWidth * 4 + 1], 0x00);
 }
 
-TEST_F(GpuTest, BlendFactorPairsOverKnownBackground) {
+TEST_P(GpuDrawTest, BlendFactorPairsOverKnownBackground) {
     struct Case {
         const char* name;
         uint32_t src, dst, color, expected;
@@ -124,7 +124,7 @@ TEST_F(GpuTest, BlendFactorPairsOverKnownBackground) {
     }
 }
 
-TEST_F(GpuTest, AlphaUsesTheSameFactorsAsColour) {
+TEST_P(GpuDrawTest, AlphaUsesTheSameFactorsAsColour) {
     // An A8R8G8B8 target keeps alpha: SRCALPHA/INVSRCALPHA applied to alpha too gives
     // 0.5 * 0.5 + 0 * 0.5 = 0.25 over a transparent clear.
     Ref<Texture> rt;
@@ -142,7 +142,7 @@ TEST_F(GpuTest, AlphaUsesTheSameFactorsAsColour) {
     EXPECT_TRUE(Near(Pixel(1, 1, level.get()), 0x40808080));
 }
 
-TEST_F(GpuTest, DepthOnlyClearAndRepeatedPresentKeepPixels) {
+TEST_P(GpuDrawTest, DepthOnlyClearAndRepeatedPresentKeepPixels) {
     device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF123456, 1.0f, 0);
     Quad(0, 0, 4, 4, 0xFFFF8000);
     ASSERT_EQ(device_->Present(), kOk);
@@ -156,7 +156,7 @@ TEST_F(GpuTest, DepthOnlyClearAndRepeatedPresentKeepPixels) {
     EXPECT_EQ(device_->GetCounters().presents, 3u);
 }
 
-TEST_F(GpuTest, RenderTargetCopiedIntoManagedTextureReadsUpright) {
+TEST_P(GpuDrawTest, RenderTargetCopiedIntoManagedTextureReadsUpright) {
     Ref<Texture> rt;
     Ref<Surface> depth;
     ASSERT_EQ(device_->CreateTexture(16, 8, 1, kUsageRenderTarget, kFmtA8R8G8B8, kPoolDefault, rt.out()), kOk);
@@ -207,7 +207,7 @@ TEST_F(GpuTest, RenderTargetCopiedIntoManagedTextureReadsUpright) {
     device_->SetTexture(0, nullptr);
 }
 
-TEST_F(GpuTest, TransformedVerticesUseDirectDepthAndPixelCentres) {
+TEST_P(GpuDrawTest, TransformedVerticesUseDirectDepthAndPixelCentres) {
     // An orthographic projection of the back buffer's pixels (y down), the way the renderer
     // draws a render target into a screen rectangle: XYZ|TEX1 without colour is white.
     Matrix view = Matrix::Identity();
@@ -247,7 +247,7 @@ TEST_F(GpuTest, TransformedVerticesUseDirectDepthAndPixelCentres) {
     EXPECT_TRUE(Near(Pixel(45, 10), 0xFFFFFFFF));
 }
 
-TEST_F(GpuTest, DepthMasksWithPreTransformedZ) {
+TEST_P(GpuDrawTest, DepthMasksWithPreTransformedZ) {
     // A mask layer writes 0.4 where its pixels pass the alpha test; a quad at 0.51 tested with
     // GREATER shows only inside it, one tested with LESS only outside.
     device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
@@ -285,7 +285,7 @@ TEST_F(GpuTest, DepthMasksWithPreTransformedZ) {
     EXPECT_TRUE(Near(Pixel(2, 7), 0xFF000000));
 }
 
-TEST_F(GpuTest, CullModesFollowScreenWinding) {
+TEST_P(GpuDrawTest, CullModesFollowScreenWinding) {
     const TlVertex cw[3] = {{10, 10, 0.5f, 1, 0xFFFFFFFF, 0, 0}, {20, 10, 0.5f, 1, 0xFFFFFFFF, 0, 0},
                             {10, 20, 0.5f, 1, 0xFFFFFFFF, 0, 0}};  // clockwise on screen
     const TlVertex ccw[3] = {cw[0], cw[2], cw[1]};
@@ -304,7 +304,7 @@ TEST_F(GpuTest, CullModesFollowScreenWinding) {
     }
 }
 
-TEST_F(GpuTest, StageOperationsAndArguments) {
+TEST_P(GpuDrawTest, StageOperationsAndArguments) {
     auto tex = MakeTexture(1, 1, {0x80402010});
     ASSERT_TRUE(tex);
     struct Case {
@@ -334,7 +334,7 @@ TEST_F(GpuTest, StageOperationsAndArguments) {
     }
 }
 
-TEST_F(GpuTest, AddressModesWrapAndClamp) {
+TEST_P(GpuDrawTest, AddressModesWrapAndClamp) {
     auto tex = MakeTexture(2, 1, {0xFFFF0000, 0xFF0000FF});
     ASSERT_TRUE(tex);
     device_->SetTexture(0, tex.get());
@@ -349,7 +349,7 @@ TEST_F(GpuTest, AddressModesWrapAndClamp) {
     EXPECT_TRUE(Near(Pixel(3, 1), 0xFF0000FF));
 }
 
-TEST_F(GpuTest, PointSpritesFromUserMemory) {
+TEST_P(GpuDrawTest, PointSpritesFromUserMemory) {
     // Format 0x64: position with rhw, point size, colour; stride 24.
     struct P { float x, y, z, rhw, size; uint32_t color; };
     static_assert(sizeof(P) == 24);
@@ -383,7 +383,7 @@ TEST_F(GpuTest, PointSpritesFromUserMemory) {
     EXPECT_EQ(stride, 0u);
 }
 
-TEST_F(GpuTest, IndexedDrawHonoursBaseVertexAndRefusesOutOfRange) {
+TEST_P(GpuDrawTest, IndexedDrawHonoursBaseVertexAndRefusesOutOfRange) {
     Ref<VertexBuffer> vb;
     Ref<IndexBuffer> ib;
     ASSERT_EQ(device_->CreateVertexBuffer(8 * sizeof(TlVertex), kUsageDynamic | kUsageWriteOnly, kTlFvf, kPoolDefault, vb.out()), kOk);
@@ -455,6 +455,149 @@ TEST_F(GpuTest, PresentLetterboxesIntoALargerWindow) {
     EXPECT_TRUE(Near(window(122, 24) | 0xFF000000, 0xFF000000)); // right bar
     EXPECT_TRUE(Near(window(64, 5) | 0xFF000000, 0xFFFF0000));   // top half red
     EXPECT_TRUE(Near(window(64, 40) | 0xFF000000, 0xFFFFFFFF));  // bottom half white
+}
+
+TEST_P(GpuDrawTest, EdgesOnPixelCentresKeepTheTopLeftRule) {
+    // A pixel centre exactly on an edge belongs to the shape on its top and left edges only,
+    // whichever way the target's rows run; a line between two rows takes the upper one.
+    device_->Clear(0, nullptr, kClearTarget, 0xFF000000, 1.0f, 0);
+    const TlVertex quad[6] = {{10, 10, 0.5f, 1, 0xFFFFFFFF, 0, 0}, {20, 10, 0.5f, 1, 0xFFFFFFFF, 0, 0},
+                              {20, 20, 0.5f, 1, 0xFFFFFFFF, 0, 0}, {10, 10, 0.5f, 1, 0xFFFFFFFF, 0, 0},
+                              {20, 20, 0.5f, 1, 0xFFFFFFFF, 0, 0}, {10, 20, 0.5f, 1, 0xFFFFFFFF, 0, 0}};
+    const TlVertex line[2] = {{30, 10.5f, 0.5f, 1, 0xFF00FF00, 0, 0}, {50, 10.5f, 0.5f, 1, 0xFF00FF00, 0, 0}};
+    device_->SetVertexShader(kTlFvf);
+    ASSERT_EQ(device_->DrawPrimitiveUP(kPtTriangleList, 2, quad, sizeof(TlVertex)), kOk);
+    ASSERT_EQ(device_->DrawPrimitiveUP(kPtLineList, 1, line, sizeof(TlVertex)), kOk);
+    EXPECT_TRUE(Near(Pixel(10, 10), 0xFFFFFFFF));
+    EXPECT_TRUE(Near(Pixel(19, 19), 0xFFFFFFFF));
+    EXPECT_TRUE(Near(Pixel(20, 15), 0xFF000000));
+    EXPECT_TRUE(Near(Pixel(15, 20), 0xFF000000));
+    EXPECT_TRUE(Near(Pixel(15, 9), 0xFF000000));
+    EXPECT_TRUE(Near(Pixel(40, 10), 0xFF00FF00));
+    EXPECT_TRUE(Near(Pixel(40, 11), 0xFF000000));
+}
+
+TEST_P(GpuDrawTest, BackBufferCopiesReadUpright) {
+    // Green top rows over red: copied into a render target and into a managed texture, row 0
+    // stays on top in both.
+    device_->Clear(0, nullptr, kClearTarget, 0xFFFF0000, 1.0f, 0);
+    const Rect top{0, 0, int32_t(kWidth), 2};
+    device_->Clear(1, &top, kClearTarget, 0xFF00FF00, 1.0f, 0);
+    Ref<Surface> bb;
+    ASSERT_EQ(device_->GetBackBuffer(bb.out()), kOk);
+    Ref<Texture> rt;
+    ASSERT_EQ(device_->CreateTexture(8, 8, 1, kUsageRenderTarget, kFmtX8R8G8B8, kPoolDefault, rt.out()), kOk);
+    auto managed = MakeTexture(8, 8, std::vector<uint32_t>(64, 0xFF0000FF));
+    ASSERT_TRUE(managed);
+    Ref<Surface> rtLevel, managedLevel;
+    ASSERT_EQ(rt->GetSurfaceLevel(0, rtLevel.out()), kOk);
+    ASSERT_EQ(managed->GetSurfaceLevel(0, managedLevel.out()), kOk);
+    const Rect from{4, 0, 8, 4};
+    const Point at{2, 1};
+    for (Surface* dest : {rtLevel.get(), managedLevel.get()}) {
+        SCOPED_TRACE(dest == rtLevel.get() ? "render target" : "managed");
+        ASSERT_EQ(device_->CopyRects(bb.get(), &from, 1, dest, &at), kOk);
+        EXPECT_TRUE(Near(Pixel(2, 1, dest), 0xFF00FF00));
+        EXPECT_TRUE(Near(Pixel(5, 2, dest), 0xFF00FF00));
+        EXPECT_TRUE(Near(Pixel(2, 3, dest), 0xFFFF0000));
+        EXPECT_TRUE(Near(Pixel(5, 4, dest), 0xFFFF0000));
+    }
+    EXPECT_TRUE(Near(Pixel(0, 0, managedLevel.get()), 0xFF0000FF));  // outside the copy
+    // The managed texture's GPU copy changed as well.
+    device_->SetTexture(0, managed.get());
+    Quad(0, 10, 8, 18, 0xFFFFFFFF);
+    EXPECT_TRUE(Near(Pixel(3, 11), 0xFF00FF00));
+    EXPECT_TRUE(Near(Pixel(3, 13), 0xFFFF0000));
+    device_->SetTexture(0, nullptr);
+}
+
+TEST_P(GpuDrawTest, XrgbBackBufferBlendsWithDestinationAlphaOne) {
+    // An X8R8G8B8 back buffer has no alpha to keep: whatever the clear gave, destination alpha
+    // reads as 1, and so does a pixel read.
+    device_->Clear(0, nullptr, kClearTarget, 0x00202020, 1.0f, 0);
+    device_->SetRenderState(kRsAlphaBlendEnable, 1);
+    device_->SetRenderState(kRsSrcBlend, kBlendDestAlpha);
+    device_->SetRenderState(kRsDestBlend, kBlendZero);
+    Quad(0, 0, 4, 4, 0x00C0C0C0);
+    EXPECT_TRUE(Near(Pixel(1, 1), 0xFFC0C0C0));
+    EXPECT_TRUE(Near(Pixel(8, 8), 0xFF202020));
+}
+
+INSTANTIATE_TEST_SUITE_P(Placements, GpuDrawTest,
+                         ::testing::Values(Placement::Window, Placement::OffScreen), PlacementName);
+
+TEST_F(GpuTest, WindowAlphaServesTheBackBufferFormat) {
+    // With alpha bits in the window, an A8R8G8B8 back buffer is drawn there and keeps its alpha,
+    // and an X8R8G8B8 one still blends with destination alpha 1.
+    for (Format format : {kFmtA8R8G8B8, kFmtX8R8G8B8}) {
+        SCOPED_TRACE(format == kFmtA8R8G8B8 ? "ARGB" : "XRGB");
+        TearDown();
+        CreateDevice(int(kWidth), int(kHeight), kWidth, kHeight, format, 8);
+        ASSERT_TRUE(device_);
+        EXPECT_TRUE(device_->BackBufferInWindow());
+        device_->Clear(0, nullptr, kClearTarget, 0x00000000, 1.0f, 0);
+        device_->SetRenderState(kRsAlphaBlendEnable, 1);
+        device_->SetRenderState(kRsSrcBlend, kBlendSrcAlpha);
+        device_->SetRenderState(kRsDestBlend, kBlendInvSrcAlpha);
+        device_->SetTextureStageState(0, kTssAlphaOp, kTopSelectArg2);
+        device_->SetTextureStageState(0, kTssAlphaArg2, kTaDiffuse);
+        Quad(0, 0, 4, 4, 0x80FFFFFF);
+        device_->SetRenderState(kRsSrcBlend, kBlendDestAlpha);
+        device_->SetRenderState(kRsDestBlend, kBlendZero);
+        Quad(8, 0, 12, 4, 0xFFFFFFFF);
+        if (format == kFmtA8R8G8B8) {
+            EXPECT_TRUE(Near(Pixel(1, 1), 0x40808080));
+            EXPECT_TRUE(Near(Pixel(9, 1), 0x00000000));  // transparent clear: nothing comes through
+        } else {
+            EXPECT_TRUE(Near(Pixel(1, 1), 0xFF808080));
+            EXPECT_TRUE(Near(Pixel(9, 1), 0xFFFFFFFF));
+        }
+    }
+    // Without alpha bits in the window an A8R8G8B8 back buffer stays off-screen.
+    TearDown();
+    CreateDevice(int(kWidth), int(kHeight), kWidth, kHeight, kFmtA8R8G8B8, 0);
+    ASSERT_TRUE(device_);
+    Ref<Surface> bb;
+    ASSERT_EQ(device_->GetBackBuffer(bb.out()), kOk);
+    if (bb->GetDesc().format == kFmtA8R8G8B8 && device_->BackBufferInWindow()) {
+        GTEST_SKIP() << "the window got alpha bits it did not ask for";
+    }
+    EXPECT_FALSE(device_->BackBufferInWindow());
+}
+
+TEST_F(GpuTest, BackBufferMovesWithTheWindowSizeAndKeepsItsPixels) {
+    ASSERT_TRUE(device_->BackBufferInWindow());
+    device_->Clear(0, nullptr, kClearTarget, 0xFF204080, 1.0f, 0);
+    Quad(0, 0, 4, 4, 0xFFFF8000);
+    ASSERT_EQ(device_->Present(), kOk);
+    auto frame = [&](bool inWindow) {
+        SCOPED_TRACE(inWindow ? "in the window" : "off-screen");
+        ASSERT_EQ(device_->BeginScene(), kOk);
+        EXPECT_EQ(device_->BackBufferInWindow(), inWindow);
+        ASSERT_EQ(device_->Clear(0, nullptr, kClearZBuffer, 0, 1.0f, 0), kOk);
+        ASSERT_EQ(device_->EndScene(), kOk);
+        ASSERT_EQ(device_->Present(), kOk);
+        EXPECT_TRUE(Near(Pixel(1, 1), 0xFFFF8000));
+        EXPECT_TRUE(Near(Pixel(10, 10), 0xFF204080));
+    };
+    // A larger window scales the frame: the next frame goes off-screen, and comes back.
+    SDL_SetWindowSize(window_, int(kWidth) * 2, int(kHeight) * 2);
+    frame(false);
+    SDL_SetWindowSize(window_, int(kWidth), int(kHeight));
+    frame(true);
+
+    // The window's framebuffer has no room for another depth surface: paired with one, the
+    // back buffer goes off-screen with its pixels, until a reset.
+    Ref<Surface> bb, depth;
+    ASSERT_EQ(device_->GetBackBuffer(bb.out()), kOk);
+    ASSERT_EQ(device_->CreateDepthStencilSurface(kWidth, kHeight, kFmtD16, kMultiSampleNone, depth.out()), kOk);
+    ASSERT_EQ(device_->SetRenderTarget(bb.get(), depth.get()), kOk);
+    EXPECT_FALSE(device_->BackBufferInWindow());
+    frame(false);
+    depth.reset();
+    bb.reset();
+    ASSERT_EQ(device_->Reset(device_->GetPresentParameters()), kOk);
+    EXPECT_TRUE(device_->BackBufferInWindow());
 }
 
 }  // namespace

@@ -31,20 +31,25 @@ protected:
 
     void SetUp() override { CreateDevice(kWidth, kHeight, kWidth, kHeight); }
 
-    void CreateDevice(int windowW, int windowH, uint32_t backW, uint32_t backH) {
+    // windowAlphaBits: what the window's own framebuffer asks for (the GL default, none, or 8).
+    void CreateDevice(int windowW, int windowH, uint32_t backW, uint32_t backH,
+                      gpu::Format format = gpu::kFmtX8R8G8B8, int windowAlphaBits = 0) {
         // Video and the GL library stay loaded for the whole process: unloading Mesa's driver
         // would leave its own allocations without a module name for the leak suppressions.
         static const bool loaded = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 &&
                                    SDL_GL_LoadLibrary(nullptr) == 0;
         ASSERT_TRUE(loaded) << SDL_GetError();
+        SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, windowAlphaBits);
         window_ = SDL_CreateWindow("gpu test", 0, 0, windowW, windowH,
                                    SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
         ASSERT_NE(window_, nullptr) << SDL_GetError();
         system_ = gpu::Ref<gpu::System>(gpu::CreateSystem(gpu::kSdkVersion));
         ASSERT_TRUE(system_);
         gpu::PresentParameters pp;
         pp.backBufferWidth = backW;
         pp.backBufferHeight = backH;
+        pp.backBufferFormat = format;
         pp.enableAutoDepthStencil = true;
         pp.autoDepthStencilFormat = gpu::kFmtD16;
         const gpu::Result r = system_->CreateDevice(0, gpu::kDevTypeHal, window_,
@@ -109,6 +114,24 @@ protected:
     gpu::Ref<gpu::System> system_;
     gpu::Ref<gpu::Device> device_;
 };
+
+// Where the back buffer lives: the window's own framebuffer when the frame fills the window 1:1,
+// an off-screen texture scaled into the window otherwise. Drawing tests run in both.
+enum class Placement { Window, OffScreen };
+
+class GpuDrawTest : public GpuTest, public ::testing::WithParamInterface<Placement> {
+protected:
+    void SetUp() override {
+        const int scale = GetParam() == Placement::Window ? 1 : 2;
+        CreateDevice(int(kWidth) * scale, int(kHeight) * scale, kWidth, kHeight);
+        ASSERT_TRUE(device_);
+        ASSERT_EQ(device_->BackBufferInWindow(), GetParam() == Placement::Window);
+    }
+};
+
+inline std::string PlacementName(const ::testing::TestParamInfo<Placement>& info) {
+    return info.param == Placement::Window ? "Window" : "OffScreen";
+}
 
 // Channels within `tolerance` of each other.
 inline ::testing::AssertionResult Near(uint32_t actual, uint32_t expected, int tolerance = 3) {
