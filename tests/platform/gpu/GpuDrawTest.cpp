@@ -114,11 +114,7 @@ TEST_P(GpuDrawTest, BlendFactorPairsOverKnownBackground) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         device_->Clear(0, nullptr, kClearTarget, 0xFF40407F, 1.0f, 0);
-        device_->SetRenderState(kRsAlphaBlendEnable, 1);
-        device_->SetRenderState(kRsSrcBlend, c.src);
-        device_->SetRenderState(kRsDestBlend, c.dst);
-        device_->SetTextureStageState(0, kTssAlphaOp, kTopSelectArg2);
-        device_->SetTextureStageState(0, kTssAlphaArg2, kTaDiffuse);
+        BlendWithDiffuseAlpha(c.src, c.dst);
         Quad(2, 2, 6, 6, c.color);
         EXPECT_TRUE(Near(Pixel(3, 3) | 0xFF000000, c.expected));
     }
@@ -133,11 +129,7 @@ TEST_P(GpuDrawTest, AlphaUsesTheSameFactorsAsColour) {
     ASSERT_EQ(rt->GetSurfaceLevel(0, level.out()), kOk);
     ASSERT_EQ(device_->SetRenderTarget(level.get(), nullptr), kOk);
     device_->Clear(0, nullptr, kClearTarget, 0x00000000, 1.0f, 0);
-    device_->SetRenderState(kRsAlphaBlendEnable, 1);
-    device_->SetRenderState(kRsSrcBlend, kBlendSrcAlpha);
-    device_->SetRenderState(kRsDestBlend, kBlendInvSrcAlpha);
-    device_->SetTextureStageState(0, kTssAlphaOp, kTopSelectArg2);
-    device_->SetTextureStageState(0, kTssAlphaArg2, kTaDiffuse);
+    BlendWithDiffuseAlpha(kBlendSrcAlpha, kBlendInvSrcAlpha);
     Quad(0, 0, 4, 4, 0x80FFFFFF);
     EXPECT_TRUE(Near(Pixel(1, 1, level.get()), 0x40808080));
 }
@@ -468,13 +460,12 @@ TEST_P(GpuDrawTest, EdgesOnPixelCentresKeepTheTopLeftRule) {
     device_->SetVertexShader(kTlFvf);
     ASSERT_EQ(device_->DrawPrimitiveUP(kPtTriangleList, 2, quad, sizeof(TlVertex)), kOk);
     ASSERT_EQ(device_->DrawPrimitiveUP(kPtLineList, 1, line, sizeof(TlVertex)), kOk);
-    EXPECT_TRUE(Near(Pixel(10, 10), 0xFFFFFFFF));
-    EXPECT_TRUE(Near(Pixel(19, 19), 0xFFFFFFFF));
-    EXPECT_TRUE(Near(Pixel(20, 15), 0xFF000000));
-    EXPECT_TRUE(Near(Pixel(15, 20), 0xFF000000));
-    EXPECT_TRUE(Near(Pixel(15, 9), 0xFF000000));
-    EXPECT_TRUE(Near(Pixel(40, 10), 0xFF00FF00));
-    EXPECT_TRUE(Near(Pixel(40, 11), 0xFF000000));
+    const struct {
+        int x, y;
+        uint32_t color;
+    } probes[] = {{10, 10, 0xFFFFFFFF}, {19, 19, 0xFFFFFFFF}, {20, 15, 0xFF000000}, {15, 20, 0xFF000000},
+                  {15, 9, 0xFF000000},  {40, 10, 0xFF00FF00}, {40, 11, 0xFF000000}};
+    for (const auto& p : probes) EXPECT_TRUE(Near(Pixel(p.x, p.y), p.color)) << p.x << "," << p.y;
 }
 
 TEST_P(GpuDrawTest, BackBufferCopiesReadUpright) {
@@ -536,11 +527,7 @@ TEST_F(GpuTest, WindowAlphaServesTheBackBufferFormat) {
         ASSERT_TRUE(device_);
         EXPECT_TRUE(device_->BackBufferInWindow());
         device_->Clear(0, nullptr, kClearTarget, 0x00000000, 1.0f, 0);
-        device_->SetRenderState(kRsAlphaBlendEnable, 1);
-        device_->SetRenderState(kRsSrcBlend, kBlendSrcAlpha);
-        device_->SetRenderState(kRsDestBlend, kBlendInvSrcAlpha);
-        device_->SetTextureStageState(0, kTssAlphaOp, kTopSelectArg2);
-        device_->SetTextureStageState(0, kTssAlphaArg2, kTaDiffuse);
+        BlendWithDiffuseAlpha(kBlendSrcAlpha, kBlendInvSrcAlpha);
         Quad(0, 0, 4, 4, 0x80FFFFFF);
         device_->SetRenderState(kRsSrcBlend, kBlendDestAlpha);
         device_->SetRenderState(kRsDestBlend, kBlendZero);

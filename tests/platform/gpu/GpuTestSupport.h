@@ -92,6 +92,15 @@ protected:
         ASSERT_EQ(device_->DrawPrimitiveUP(gpu::kPtTriangleList, 2, v, sizeof(TlVertex)), gpu::kOk);
     }
 
+    // Blending on with the given factors, the fragment's alpha taken from the vertex colour.
+    void BlendWithDiffuseAlpha(uint32_t src, uint32_t dst) {
+        device_->SetRenderState(gpu::kRsAlphaBlendEnable, 1);
+        device_->SetRenderState(gpu::kRsSrcBlend, src);
+        device_->SetRenderState(gpu::kRsDestBlend, dst);
+        device_->SetTextureStageState(0, gpu::kTssAlphaOp, gpu::kTopSelectArg2);
+        device_->SetTextureStageState(0, gpu::kTssAlphaArg2, gpu::kTaDiffuse);
+    }
+
     // A managed A8R8G8B8 texture filled from ARGB values, row 0 first.
     gpu::Ref<gpu::Texture> MakeTexture(uint32_t w, uint32_t h, const std::vector<uint32_t>& argb) {
         gpu::Ref<gpu::Texture> t;
