@@ -186,7 +186,8 @@ bool EngineManager::Initialize(const SZelvGameInitParams& params, IZelvGame* gam
             Shutdown();
             return false;
         }
-        // The script manager's console commands come here once it exists; then the logger's.
+        // The script manager's console commands, then the logger's.
+        if (m_scriptManager.get()) m_scriptManager->RegisterConsoleCommands(*m_interface);
         if (m_logger)
             for (const Logger::Command& c : Logger::Commands())
                 m_interface->RegisterConsoleFunction(c.name, c.argCount, *m_logger.get());

@@ -1,5 +1,7 @@
 #include "engine/script/LuaMgr2.h"
 
+#include "engine/core/EngineServices.h"
+
 #include "engine/script/LuaBinding.h"
 #include "engine/script/LuaCall.h"
 #include "platform/os/Process.h"
@@ -68,6 +70,17 @@ bool LuaMgr2::DoFile(const WString& name) {
     std::replace(narrow.begin(), narrow.end(), '/', '\\');
     const std::string chunkName = "@" + platform::os::GetWorkingFolder() + "\\input\\script\\" + narrow;
     return Run(text, chunkName);
+}
+
+void LuaMgr2::RegisterConsoleCommands(IEngineUserInterface& ui) {
+    ui.RegisterConsoleFunction(u"lua.dofile", 1, *this);
+    ui.RegisterConsoleFunction(u"lua.dostring", 1, *this);
+}
+
+void LuaMgr2::OnConsoleCommand(const std::vector<WString>& args) {
+    if (args.size() < 2) return;
+    if (args[0] == u"lua.dofile") DoFile(args[1]);
+    if (args[0] == u"lua.dostring") DoString(args[1]);
 }
 
 bool LuaMgr2::DoString(const WString& text) {

@@ -4,6 +4,7 @@
 // One instance at a time, reached through LuaMgr2::Get(); main thread only.
 
 #include "engine/core/EngineString.h"
+#include "engine/core/IConsoleHandler.h"
 #include "engine/script/LuaObject.h"
 #include "engine/script/ScriptPreprocessor.h"
 
@@ -11,7 +12,9 @@
 
 namespace ZelvEngine {
 
-class LuaMgr2 : public LuaStrongSubclass {
+class IEngineUserInterface;
+
+class LuaMgr2 : public LuaStrongSubclass, public IConsoleHandler {
 public:
     // Sets the global pointer; the state does not exist until Init.
     LuaMgr2();
@@ -43,6 +46,12 @@ public:
     // Preprocesses and runs script text. False when preprocessing fails (nothing runs), the text
     // does not compile or running it raises.
     bool DoString(const WString& text);
+
+    // Registers "lua.dofile" and "lua.dostring" (one argument each) with the interface's console.
+    void RegisterConsoleCommands(IEngineUserInterface& ui);
+    // "lua.dofile" runs DoFile and "lua.dostring" DoString of the first argument; results are
+    // ignored, and so is any other command or one without its argument.
+    void OnConsoleCommand(const std::vector<WString>& args) override;
 
     // Where script files are read from; the file manager by default.
     void SetFileReader(ScriptFileReader reader) { reader_ = std::move(reader); }

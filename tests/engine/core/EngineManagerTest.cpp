@@ -111,7 +111,7 @@ TEST(EngineManager, InitializeBuildsEverythingAndReleasesTheLock) {
     EXPECT_TRUE(platform.window->shown);
     EXPECT_EQ(static_cast<FakeUI*>(engine.Interface())->width, 1024);
     EXPECT_EQ(static_cast<FakeUI*>(engine.Interface())->registered,
-              (std::vector<std::string>{"log.enable 1", "log.enableall 0", "log.disable 1", "log.disableall 0",
+              (std::vector<std::string>{"lua.dofile 1", "lua.dostring 1", "log.enable 1", "log.enableall 0", "log.disable 1", "log.disableall 0",
                                         "log.filteron 1", "log.filteroff 0"}));
     EXPECT_EQ(platform.endingHandlerInstalls, 1);
     EXPECT_NE(engine.GetTimerScheduler(), nullptr);

@@ -99,6 +99,26 @@ TEST_F(LuaMgrTest, DoFileRunsPreprocessedScript) {
     EXPECT_TRUE(errors.empty());
 }
 
+TEST_F(LuaMgrTest, ConsoleCommandsRunFilesAndText) {
+    files[u"\\script\\tools\\set.lua"] = "fromFile = 'yes'\n";
+    mgr.OnConsoleCommand({u"lua.dofile", u"tools/set.lua"});
+    mgr.OnConsoleCommand({u"lua.dostring", u"fromText = 'yes'"});
+    std::string v;
+    ASSERT_TRUE(Global("fromFile", v));
+    EXPECT_EQ(v, "yes");
+    ASSERT_TRUE(Global("fromText", v));
+    EXPECT_EQ(v, "yes");
+    // A missing file, a preprocessor error, a command without its argument, another command:
+    // nothing runs and nothing breaks.
+    mgr.OnConsoleCommand({u"lua.dofile", u"missing.lua"});
+    mgr.OnConsoleCommand({u"lua.dostring", u"broken = 1\n#error \"stop\"\n"});
+    mgr.OnConsoleCommand({u"lua.dostring"});
+    mgr.OnConsoleCommand({u"lua.other", u"other = 1"});
+    EXPECT_TRUE(IsNil("broken"));
+    EXPECT_TRUE(IsNil("other"));
+    EXPECT_EQ(lua_gettop(L), 0);
+}
+
 TEST_F(LuaMgrTest, MethodsAreFoundThroughTheClassTable) {
     ASSERT_TRUE(mgr.DoString(
         u"local methods = { Ping = function(self) self.pinged = (self.pinged or 0) + 1 end }\n"
