@@ -17,6 +17,7 @@
 #include "engine/core/VersionInfo.h"
 #include "engine/core/WindowPrefsStore.h"
 #include "engine/effects/EffectLibrary.h"
+#include "engine/scene/DefinitionImageFrames.h"
 #include "engine/effects/EmitterManager.h"
 #include "engine/files/FileManager.h"
 #include "engine/files/LooseFiles.h"
@@ -255,7 +256,11 @@ bool EngineManager::Initialize(const SZelvGameInitParams& params, IZelvGame* gam
     m_timeManager = std::make_unique<TimeManager>(m_platform);
     m_timerScheduler = std::make_unique<Timer2Scheduler>();
     m_emitterManager.Reset(new EmitterManager);
-    m_effectLibrary.Reset(new EffectLibrary);
+    // Effect images come from the interface's definitions as they are when an effect loads.
+    if (!m_imageFrames)
+        m_imageFrames = std::make_unique<DefinitionImageFrames>(
+            [this]() -> DefinitionLibrary* { return m_interface ? m_interface->GetDefinitionLibrary() : nullptr; });
+    m_effectLibrary.Reset(new EffectLibrary(m_imageFrames.get()));
 
     // 31. The game's data, the splash screens, the game's start.
     if (m_game) m_game->LoadData();

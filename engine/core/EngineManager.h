@@ -32,6 +32,7 @@ class FileManager;
 class XmlCache;
 class StringTable;
 class UserData;
+class DefinitionImageFrames;
 class LuaMgr2;
 class Logger;
 class ResourceManager;
@@ -187,6 +188,7 @@ private:
     ServiceSlot<UserData> m_userData;
     ServiceSlot<EmitterManager> m_emitterManager;
     ServiceSlot<EffectLibrary> m_effectLibrary;
+    std::unique_ptr<DefinitionImageFrames> m_imageFrames;  // the effect library's images
     std::unique_ptr<TimeManager> m_timeManager;
     std::unique_ptr<Timer2Scheduler> m_timerScheduler;
     ServiceSlot<StringTable> m_stringTable;

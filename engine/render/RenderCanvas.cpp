@@ -441,37 +441,6 @@ void CRenderCanvasManager::ReleaseDeviceObjects() {
     for (CRenderCanvas* canvas : m_canvases) canvas->Clear();
 }
 
-// ---- CanvasInstanceRenderer ---------------------------------------------------------------
-
-CanvasInstanceRenderer::CanvasInstanceRenderer() : m_previous(GetInstanceRenderer()) { SetInstanceRenderer(this); }
-
-CanvasInstanceRenderer::~CanvasInstanceRenderer() {
-    if (GetInstanceRenderer() == this) SetInstanceRenderer(m_previous);
-}
-
-std::unique_ptr<IInstanceCanvas> CanvasInstanceRenderer::CreateCanvas() {
-    CRenderCanvasManager* manager = CRenderCanvasManager::Get();
-    if (!manager || !RenderManager::Instance() || !RenderManager::Instance()->GetDevice()) return nullptr;
-    return manager->CreateCanvas();
-}
-
-void CanvasInstanceRenderer::FlushSprites() {
-    RenderManager* render = RenderManager::Instance();
-    if (SpriteBatch* batch = render ? render->GetSpriteBatch() : nullptr) batch->Flush();
-}
-
-void CanvasInstanceRenderer::DrawCanvas(IInstanceCanvas& canvas, const Matrix3& world, uint32_t pass) {
-    if (auto* own = dynamic_cast<CRenderCanvas*>(&canvas)) {
-        FlushSprites();
-        own->Flush(world, pass);
-    }
-}
-
-bool CanvasInstanceRenderer::DrawEmitter(const Handle_IMovie& emitter, const Matrix3& world, float opacity) {
-    (void)emitter, (void)world, (void)opacity;
-    return false;
-}
-
 // ---- RenderMediaHooks ---------------------------------------------------------------------
 
 RenderMediaHooks::RenderMediaHooks() = default;

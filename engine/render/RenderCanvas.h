@@ -7,8 +7,8 @@
 // draw through and the fixed-pitch debug fonts ("Lucida Console") with this frame's text
 // textures, which EndFrame lets go so that debug text is drawn again each frame.
 //
-// CanvasInstanceRenderer is the scene's drawing seam over the canvas manager and the sprite
-// batch; RenderMediaHooks is the renderer's hook object for the canvas manager and the mesh
+// SceneRenderer (SceneRenderer.h) draws the scene's canvases through the canvas manager;
+// RenderMediaHooks is the renderer's hook object for the canvas manager and the mesh
 // instances (the interface derives from it and adds its scene drawing).
 //
 // Main thread only.
@@ -243,25 +243,6 @@ private:
     int32_t m_fonts[kFontSizes];
     TextRenderer* m_fontOwner = nullptr;  // the renderer the fonts were taken from
     std::map<std::pair<int32_t, WString>, CanvasText> m_texts;
-};
-
-// The scene's drawing seam: canvases from the live canvas manager, drawn after the sprite batch
-// is flushed. Installs itself while it lives (restoring the one it replaced when it goes).
-class CanvasInstanceRenderer : public IInstanceRenderer {
-public:
-    CanvasInstanceRenderer();
-    ~CanvasInstanceRenderer() override;
-    CanvasInstanceRenderer(const CanvasInstanceRenderer&) = delete;
-    CanvasInstanceRenderer& operator=(const CanvasInstanceRenderer&) = delete;
-
-    std::unique_ptr<IInstanceCanvas> CreateCanvas() override;
-    void FlushSprites() override;
-    void DrawCanvas(IInstanceCanvas& canvas, const Matrix3& world, uint32_t pass) override;
-    // Emitters are drawn by the particle system's renderer; this one has none.
-    bool DrawEmitter(const Handle_IMovie& emitter, const Matrix3& world, float opacity) override;
-
-private:
-    IInstanceRenderer* m_previous;
 };
 
 // The renderer's hooks for the canvas manager (made with the first device, owned here) and the

@@ -4,6 +4,7 @@
 #include "RenderTestSupport.h"
 
 #include "engine/render/RenderCanvas.h"
+#include "engine/render/SceneRenderer.h"
 #include "engine/text/TextRenderer.h"
 
 namespace rendertest {
@@ -285,7 +286,7 @@ TEST_F(CanvasTest, DeviceLossClearsEveryCanvas) {
 }
 
 TEST_F(CanvasTest, TheSceneDrawsCanvasesThroughTheInstanceRenderer) {
-    CanvasInstanceRenderer seam;
+    SceneRenderer seam;
     EXPECT_EQ(GetInstanceRenderer(), &seam);
     std::unique_ptr<IInstanceCanvas> made = seam.CreateCanvas();
     ASSERT_TRUE(made);

@@ -11,6 +11,9 @@
 #include "engine/files/XmlNode.h"
 #include "engine/render/SceneRenderer.h"
 #include "engine/render/TextureLoader.h"
+#include "engine/effects/EffectLibrary.h"
+#include "engine/scene/DefinitionImageFrames.h"
+#include "../effects/PfxTestSupport.h"
 #include "engine/scene/Definition.h"
 #include "engine/scene/InstanceImage.h"
 #include "engine/scene/InstanceMovie.h"
@@ -59,6 +62,37 @@ TEST_F(ImageInstanceTest, AMovieFromTheLibraryDrawsItsImageAtItsPlaceAndSize) {
     image->SetOpacity(1.5f);
     DrawScene();
     EXPECT_TRUE(NearRgb(Pixel(12, 8), 0xFF0000));
+}
+
+TEST_F(ImageInstanceTest, ParticlesShowTheImageDefinitionsTheirEffectNames) {
+    // An 8 x 8 red image; one still particle of it, not additive, at (20, 12).
+    files[u"images\\dot.png"] = ZelvTest::MakePng(8, 8, [](uint32_t, uint32_t) { return 0xFFFF0000u; });
+    Library("<Definition type=\"image\" name=\"dot\" src=\"images\\dot.png\"/>"
+            "<Definition type=\"movie\" name=\"notAnImage\" length=\"1\" fps=\"30\"/>");
+    XmlCache cache;
+    DefinitionImageFrames frames([this] { return &library; });
+    EffectLibrary effects(&frames);
+    const auto effect = [](const std::string& image) {
+        return PfxTest::EffectFile("<Template name=\"root\" lifetime=\"100\" autoemit=\"true\" additive=\"false\" image=\"" +
+                                   image + "\"/>");
+    };
+    files[EffectLibrary::EffectFileName(u"spot")] = effect("dot");
+    files[EffectLibrary::EffectFileName(u"blank")] = effect("notAnImage");
+
+    RPfxImageFrame frame;
+    ASSERT_TRUE(frames.MakeImageFrame(u"dot", frame));
+    EXPECT_NE(frame.texture, 0u);
+    EXPECT_FALSE(frames.MakeImageFrame(u"notAnImage", frame));
+    EXPECT_FALSE(frames.MakeImageFrame(u"missing", frame));
+
+    ASSERT_TRUE(root->CreateEffect(u"spot", u"", 20, 12, true).IsValid());
+    ASSERT_TRUE(root->CreateEffect(u"blank", u"", 40, 12, true).IsValid());
+    DrawScene();
+    EXPECT_TRUE(NearRgb(Pixel(20, 12), 0xFF0000));
+    EXPECT_TRUE(NearRgb(Pixel(27, 19), 0xFF0000));
+    EXPECT_TRUE(NearRgb(Pixel(28, 12), kBackground));
+    EXPECT_TRUE(NearRgb(Pixel(19, 12), kBackground));
+    EXPECT_TRUE(NearRgb(Pixel(44, 16), kBackground)) << "a family without frames draws nothing";
 }
 
 TEST_F(ImageInstanceTest, TheBmpMaskShowsAsTransparencyAndTheHitTestFollowsIt) {
