@@ -46,7 +46,10 @@ protected:
         ResetText();
         std::filesystem::remove(SavedFile());
     }
-    void TearDown() override { SetInstanceRenderer(nullptr); }
+    void TearDown() override {
+        SetInstanceRenderer(nullptr);
+        std::filesystem::remove_all(SavedFile().parent_path());
+    }
 
     Instance_Text* Text() { return instance_cast<Instance_Text>(t.Get()); }
     void ResetText() {
@@ -85,7 +88,11 @@ protected:
     }
 
     CanvasOnlyRenderer renderer;
-    UserData store{u"InstanceTreeTest", u"InstanceTreeTest"};
+    // A folder of each test's own: the tests run side by side in separate processes.
+    static WString Title() {
+        return u"InstanceTreeTest-" + NarrowToWide(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    }
+    UserData store{Title(), Title()};
     Page page;
     Handle_IMovie overlay, a, t;
     std::vector<Handle_IMovie> c;
