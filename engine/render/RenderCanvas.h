@@ -63,6 +63,12 @@ struct PieSlice {
 
 class CRenderCanvas : public IInstanceCanvas {
 public:
+    // A hot rectangle: its data, then its minimum and maximum corner.
+    struct HotRect {
+        HotSpotData data;
+        Vector2 minimum, maximum;
+    };
+
     // Buffers of the manager; one batch never holds more.
     static constexpr uint32_t kMaxBatchVertices = 16384;
     static constexpr uint32_t kMaxBatchIndices = 16384;
@@ -151,16 +157,13 @@ public:
     const std::vector<CanvasVertex>& Vertices() const { return m_vertices; }
     const std::vector<uint16_t>& Indices() const { return m_indices; }
     const std::vector<int32_t>& HeldTextures() const { return m_heldTextures; }
+    const std::vector<HotRect>& HotRects() const { return m_hotRects; }
 
 private:
     friend class CRenderCanvasManager;
     struct HotTriangle {
         HotSpotData data;
         Vector2 p[3];
-    };
-    struct HotRect {
-        HotSpotData data;
-        Vector2 minimum, maximum;
     };
     struct HotCircle {
         HotSpotData data;
