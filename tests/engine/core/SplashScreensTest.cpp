@@ -85,6 +85,7 @@ struct Sample {
     float volume = -1.0f;
     SoundHandle sound;
     bool soundValid = false;  // at the time of the sample
+    float coverX = -1, coverY = -1, logoX = -1, logoY = -1;
 };
 
 Message Msg(uint32_t id, uint64_t wParam = 0) {
@@ -102,7 +103,6 @@ protected:
         files[u"..\\for_fading.png"] = "cover";
         files[u"..\\for_video.png"] = "placeholder";
         files[u"splash\\tune.wav"] = ZelvTest::MakeConstantWav(8000, 8000 * 20, 8000);
-        game.files = &files;
         platform.onLoop = [this] { Observe(); };
     }
     void TearDown() override {
@@ -144,6 +144,12 @@ protected:
         if (Instance_Base* cover = container->FindChild(kSplashCoverName)) {
             s.cover = cover->GetOpacity();
             if (Instance_Image* image = AsImage(cover)) s.color = image->GetColor();
+            s.coverX = cover->GetX();
+            s.coverY = cover->GetY();
+        }
+        if (Instance_Base* logo = container->FindChild(kSplashImageName)) {
+            s.logoX = logo->GetX();
+            s.logoY = logo->GetY();
         }
         s.sound = handler->GetSound();
         s.volume = s.sound.GetVolume();
@@ -211,6 +217,11 @@ TEST_F(Splash, DefaultImageScreenFadesHoldsAndFadesInGameTime) {
 
     ASSERT_NE(At(0), nullptr);
     EXPECT_FLOAT_EQ(At(0)->cover, 1.0f) << "the cover hides the logo before the first step";
+    // Both centred in the client area (without a device the pictures have no size).
+    EXPECT_FLOAT_EQ(At(0)->coverX, 512.0f);
+    EXPECT_FLOAT_EQ(At(0)->coverY, 384.0f);
+    EXPECT_FLOAT_EQ(At(0)->logoX, 512.0f);
+    EXPECT_FLOAT_EQ(At(0)->logoY, 384.0f);
     EXPECT_EQ(At(0)->color, 0xFFFFFFu);
     ASSERT_NE(At(15), nullptr);
     EXPECT_NEAR(At(15)->cover, 0.5f, 0.02f);
@@ -341,6 +352,14 @@ TEST_F(Splash, QuitDuringAScreenCleansUpAndReturnsTrue) {
     EXPECT_EQ(ui->GetInputListeners().size(), listeners);
     ExpectCleanScene();
 
+    // A close request from outside (a signal, the desktop) reaches the game the same way.
+    onSample = [&](const Sample& s) {
+        if (s.step == 10 && log.Count("game.close?") == 1) engine->RequestClose();
+    };
+    EXPECT_TRUE(Run());
+    EXPECT_EQ(log.Count("game.close?"), 2u);
+    ExpectCleanScene();
+
     // A raised quit flag ends the screens the same way (no step would run to end them).
     onSample = [&](const Sample& s) {
         if (s.step == 10) engine->quit = true;
@@ -352,6 +371,7 @@ TEST_F(Splash, QuitDuringAScreenCleansUpAndReturnsTrue) {
 
 TEST_F(Splash, QuitDuringStartUpSkipsTheGameAndShutsDown) {
     List("<Splash src=\"splash\\logo.png\"/>");
+    game.files = &files;  // in place before the splash screens run
     int loops = 0;
     platform.onLoop = [&] {
         if (!engine || !engine->Interface() || !engine->IsSplashRunning()) return;
@@ -369,7 +389,7 @@ TEST_F(Splash, QuitDuringStartUpSkipsTheGameAndShutsDown) {
 // A frame source the test opens and ends by hand.
 struct FakeVideo : IImageSource {
     bool Open(bool loop) override {
-        opens.push_back(loop);
+        if (opens) opens->push_back(loop);
         open = openable;
         return open;
     }
@@ -378,7 +398,7 @@ struct FakeVideo : IImageSource {
     bool Update() override { return false; }
     uint32_t GetWidth() const override { return open ? width : 0; }
     uint32_t GetHeight() const override { return open ? height : 0; }
-    std::vector<bool> opens;
+    std::vector<bool>* opens = nullptr;  // the test's record, outliving the source
     bool open = false;
     bool openable = true;
     uint32_t width = 512, height = 392;
@@ -406,10 +426,12 @@ TEST_F(Splash, VideoScreenHoldsUntilTheVideoEnds) {
         SCOPED_TRACE(c.name);
         FakeVideo* video = nullptr;
         WString colourFile, alphaFile = u"unset";
+        std::vector<bool> opens;
         VideoFactory::SetMakerForTest([&](const WString& colour, const WString& alpha, IVideoImage*) {
             auto v = std::make_unique<FakeVideo>();
             v->height = c.height;
             v->openable = c.openable;
+            v->opens = &opens;
             video = v.get();
             colourFile = colour;
             alphaFile = alpha;
@@ -429,7 +451,11 @@ TEST_F(Splash, VideoScreenHoldsUntilTheVideoEnds) {
         ASSERT_FALSE(Run());
         EXPECT_EQ(colourFile, u"splash\\intro.ogv");
         EXPECT_EQ(alphaFile, u"");
+        EXPECT_EQ(opens, std::vector<bool>{false}) << "opened once, without looping";
         EXPECT_EQ(placeholder, u"..\\for_video.png");
+        ASSERT_FALSE(samples.empty());
+        EXPECT_FLOAT_EQ(samples[0].logoX, 0.0f) << "a video is placed by its scale only";
+        EXPECT_FLOAT_EQ(samples[0].coverX, 512.0f);
         EXPECT_FLOAT_EQ(scaleX, c.scaleX);
         EXPECT_FLOAT_EQ(scaleY, c.scaleY);
         EXPECT_NEAR(double(FirstStepIn(SplashHandler::kFadeOut)), double(c.fadeOutAt), 2);
