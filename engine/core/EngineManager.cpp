@@ -267,7 +267,7 @@ bool EngineManager::Initialize(const SZelvGameInitParams& params, IZelvGame* gam
     bool userQuit = false;
     if (ShouldRunSplashScreens(CommandLine::Instance())) {
         m_splashRunning = true;
-        userQuit = !RunSplashScreens();
+        userQuit = RunSplashScreens();
         m_splashRunning = false;
     }
     if (m_clientAccepted && m_interface) m_interface->AddInputForwarder(ClientInputForwarder::Instance());
@@ -370,11 +370,6 @@ bool EngineManager::LoadDefinitionLibrary(const WString& name, XmlNode& librarie
                                           bool checkReferences) {
     DefinitionLibrary* definitions = m_interface ? m_interface->GetDefinitionLibrary() : nullptr;
     return !definitions || definitions->Load(name, this, &libraries, meta, checkReferences);
-}
-
-bool EngineManager::RunSplashScreens() {
-    // [splash screens; true = not quit by the user]
-    return true;
 }
 
 bool EngineManager::CreateRenderWindow() {

@@ -82,6 +82,9 @@ public:
     static bool ReadSystemSettings(const XmlNode& document, EnginePrefs& out);
     // "Settings" with "Version" 2 and the three flags as "1"/"0".
     static std::unique_ptr<XmlNode> WriteSystemSettings(const EnginePrefs& prefs);
+    // Shows the screens of "..\SplashScreens.xml" in order (SplashScreens.cpp). True when a
+    // quit message arrived meanwhile (or the quit flag was raised); false otherwise, also when
+    // the list is missing or there is no real interface to show them in.
     bool RunSplashScreens();
 
     // The settings report: "FullScreen", "SoftwareMode", "ForcedSoftware", "16Bit" as "1"/"0",

@@ -95,6 +95,8 @@ public:
     virtual bool IsSoftwareDevice() const = 0;
     virtual bool IsSoftwareForced() const = 0;
     virtual bool IsBackBuffer16Bit() const = 0;
+    // The colour each frame is cleared to (0xAARRGGBB) and whether the colour is cleared at all.
+    virtual void SetClearColor(uint32_t argb, bool clearColorBuffer) { (void)argb, (void)clearColorBuffer; }
 };
 
 class IEngineAudio {

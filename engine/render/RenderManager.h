@@ -116,6 +116,10 @@ public:
     bool IsSoftwareDevice() const override { return softwareDevice; }
     bool IsSoftwareForced() const override { return m_forcedSoftware; }
     bool IsBackBuffer16Bit() const override { return m_presentParams.backBufferFormat == gpu::kFmtR5G6B5; }
+    void SetClearColor(uint32_t argb, bool clear) override {
+        backgroundColor = argb;
+        clearColorBuffer = clear;
+    }
 
     // ---- device life cycle ----
     bool CreateDevice();

@@ -5,8 +5,18 @@
 
 namespace ZelvEngine {
 
+namespace {
+VideoFactory::Maker& TestMaker() {
+    static VideoFactory::Maker maker;
+    return maker;
+}
+}  // namespace
+
+void VideoFactory::SetMakerForTest(Maker maker) { TestMaker() = std::move(maker); }
+
 std::unique_ptr<IImageSource> VideoFactory::Create(const WString& colourFile, const WString& alphaFile,
                                                    IVideoImage* image) {
+    if (TestMaker()) return TestMaker()(colourFile, alphaFile, image);
     if (!colourFile.empty() && !alphaFile.empty()) {
         return std::make_unique<aTheoraAVideo>(image, colourFile, alphaFile);
     }

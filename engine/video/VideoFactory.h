@@ -2,6 +2,7 @@
 // Picks the frame source for a pair of video file names (those of a video nugget or a splash
 // screen).
 
+#include <functional>
 #include <memory>
 
 #include "engine/core/EngineString.h"
@@ -17,6 +18,11 @@ public:
     // outlive it.
     static std::unique_ptr<IImageSource> Create(const WString& colourFile, const WString& alphaFile,
                                                 IVideoImage* image);
+
+    // Test hook: while set, Create hands the names to maker instead (null restores Theora).
+    using Maker = std::function<std::unique_ptr<IImageSource>(const WString& colourFile, const WString& alphaFile,
+                                                              IVideoImage* image)>;
+    static void SetMakerForTest(Maker maker);
 };
 
 }  // namespace ZelvEngine
