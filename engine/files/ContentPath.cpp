@@ -69,9 +69,10 @@ bool EqualNoCase(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-bool ResolvePathNoCase(const std::string& root, WStringView relative, bool allowParent,
+bool ResolvePathNoCase(const std::string& root, WStringView relative, int maxClimb,
                        std::string& resolved) {
     std::string current = root;
+    int depth = 0;  // folders below root; negative above it
     std::vector<platform::os::FolderEntry> entries;
     size_t start = 0;
     while (start <= relative.size()) {
@@ -83,10 +84,11 @@ bool ResolvePathNoCase(const std::string& root, WStringView relative, bool allow
         std::string component = WideToNarrow(part);
         if (component.find('\0') != std::string::npos) return false;
         if (part == u"..") {
-            if (!allowParent) return false;
+            if (maxClimb != kUnlimitedClimb && --depth < -maxClimb) return false;
             current = Join(current, component);
             continue;
         }
+        ++depth;
         std::string exact = Join(current, component);
         const platform::os::PathKind kind = platform::os::QueryPath(exact);
         if (kind == platform::os::PathKind::File || kind == platform::os::PathKind::Folder) {
@@ -110,7 +112,7 @@ bool ResolvePathNoCase(const std::string& root, WStringView relative, bool allow
 
 bool ResolveLocationNoCase(WStringView location, std::string& resolved) {
     const bool absolute = !location.empty() && (location[0] == u'/' || location[0] == u'\\');
-    return ResolvePathNoCase(absolute ? "/" : "", location, true, resolved);
+    return ResolvePathNoCase(absolute ? "/" : "", location, kUnlimitedClimb, resolved);
 }
 
 }  // namespace ZelvEngine

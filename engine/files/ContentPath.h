@@ -25,8 +25,11 @@ bool WildcardMatch(WStringView pattern, WStringView name);
 // Resolves `relative` (components split at "\" or "/", empty and "." components skipped) under
 // the folder `root` (UTF-8, "" for the working folder), taking each component as it is when it
 // exists and otherwise the first entry of its folder that equals it without regard to A-Z case.
-// A ".." component is refused unless `allowParent`. False when some component is not there.
-bool ResolvePathNoCase(const std::string& root, WStringView relative, bool allowParent,
+// A ".." component goes to the parent folder, but a name may climb at most `maxClimb` folders
+// above `root` (kUnlimitedClimb: any number). False when some component is not there or the
+// name climbs too far.
+constexpr int kUnlimitedClimb = -1;
+bool ResolvePathNoCase(const std::string& root, WStringView relative, int maxClimb,
                        std::string& resolved);
 
 // A configured location (an archive or a loose folder): absolute when it starts with "/" or

@@ -14,9 +14,10 @@ FSLooseFiles::FSLooseFiles(const WString& folder, const WString& libraryName)
 bool FSLooseFiles::Resolve(const WString& name, std::string& path) const {
     std::string root;
     if (!ResolveLocationNoCase(folder_, root)) return false;
-    // The name is taken relative to the folder even when it starts with a separator, and may
-    // not climb out of it.
-    return ResolvePathNoCase(root, name, false, path);
+    // The name is taken relative to the folder even when it starts with a separator. It may
+    // climb one folder, to the one the source sits in: the start-up files ("..\\SplashScreens.xml")
+    // lie in the working folder beside "input"; no further.
+    return ResolvePathNoCase(root, name, 1, path);
 }
 
 bool FSLooseFiles::Load(const WString& name, FileBuffer& data, uint32_t& size) {
@@ -49,7 +50,7 @@ uint32_t FSLooseFiles::Enumerate(const WString& pattern, std::vector<WString>* f
     const WString folderPart = cut == WString::npos ? WString() : pattern.substr(0, cut);
     const WString mask = cut == WString::npos ? pattern : pattern.substr(cut + 1);
     std::string root, folder;
-    if (!ResolveLocationNoCase(folder_, root) || !ResolvePathNoCase(root, folderPart, false, folder))
+    if (!ResolveLocationNoCase(folder_, root) || !ResolvePathNoCase(root, folderPart, 0, folder))
         return 0;
     CIoPhysicalEnumerator walker(NarrowToWide(folder) + u"/" + mask);
     uint32_t count = 0;

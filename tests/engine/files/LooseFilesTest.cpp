@@ -66,15 +66,31 @@ TEST_F(LooseFolder, NamesResolveWithoutRegardToCaseOrSeparator) {
     }
 }
 
-TEST_F(LooseFolder, NamesCannotLeaveTheFolder) {
+TEST_F(LooseFolder, NamesReachTheParentFolderButNoFurther) {
+    // The folder the source sits in holds the start-up files ("..\\SplashScreens.xml").
+    WriteFile(tmp.Path().parent_path() / (tmp.Path().filename().string() + "-beyond.txt"), "beyond");
+    const std::string beyond = "..\\..\\" + tmp.Path().filename().string() + "-beyond.txt";
     FSLooseFiles src(folder, u"System");
-    for (const char16_t* name : {u"..\\secret.txt", u"fonts\\..\\..\\secret.txt", u"../secret.txt",
-                                 u"fonts/../arial.ttf"}) {
-        bool ok = true;
-        Loaded(src, name, &ok);
-        EXPECT_FALSE(ok) << WideToNarrow(name);
-        EXPECT_FALSE(src.Exists(name)) << WideToNarrow(name);
+    struct Case {
+        WString name;
+        const char* content;
+    } cases[] = {
+        {u"..\\secret.txt", "outside"},
+        {u"../SECRET.TXT", "outside"},
+        {u"fonts\\..\\..\\secret.txt", "outside"},
+        {u"fonts/../fonts/arial.ttf", "arial"},
+        {NarrowToWide(beyond), nullptr},
+        {u"fonts\\..\\..\\..\\x.txt", nullptr},
+        {u"..\\..\\..\\..\\..\\..\\etc\\passwd", nullptr},
+    };
+    for (const Case& c : cases) {
+        bool ok = false;
+        const std::string got = Loaded(src, c.name, &ok);
+        EXPECT_EQ(ok, c.content != nullptr) << WideToNarrow(c.name);
+        EXPECT_EQ(src.Exists(c.name), c.content != nullptr) << WideToNarrow(c.name);
+        if (c.content) EXPECT_EQ(got, c.content) << WideToNarrow(c.name);
     }
+    std::filesystem::remove(tmp.Path().parent_path() / (tmp.Path().filename().string() + "-beyond.txt"));
     // A leading separator stays under the folder rather than meaning the file system's root.
     const WString absolute = u"\\" + NarrowToWide((tmp.Path() / "secret.txt").string());
     EXPECT_FALSE(src.Exists(absolute));
