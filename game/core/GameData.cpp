@@ -1,5 +1,6 @@
 #include "game/core/GameData.h"
 
+#include "game/core/Settings.h"
 #include "game/core/TableArchive.h"
 
 namespace {
@@ -243,7 +244,12 @@ bool ReadGameData(QZ::CInputStream& in, GameDataTables& tables) {
     return !in.IsFailed();
 }
 
-bool LoadGameData(QZ::CInputStream& in) { return ReadGameData(in, GetGameData()); }
+bool LoadGameData(QZ::CInputStream& in) {
+    const bool tables = ReadGameData(in, GetGameData());
+    // The default settings block ends the file.
+    const bool settings = LoadDefaultSettings(in);
+    return tables && settings;
+}
 
 void WriteGameData(QZ::COutputStream& out, const GameDataTables& tables) {
     CTableWriter writer(out);

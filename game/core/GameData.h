@@ -203,6 +203,7 @@ GameDataTables& GetGameData();
 // replaces the earlier element). The stream is left at the default settings block. Reading
 // goes on regardless of errors; false when the stream failed on the way.
 bool ReadGameData(QZ::CInputStream& in, GameDataTables& tables);
+// The tables and then the default settings block into the run's tables and settings.
 bool LoadGameData(QZ::CInputStream& in);
 
 // Writes the eight tables in the file's layout (the settings block is the caller's).

@@ -105,6 +105,9 @@ void Serialize(Ar& ar, HabitatPuzzleDef& h) {
     ar.U32(h.columns);
 }
 
+template void Serialize<CTableReader>(CTableReader&, HabitatPuzzleDef&);
+template void Serialize<CTableWriter>(CTableWriter&, HabitatPuzzleDef&);
+
 template <class Ar>
 void Serialize(Ar& ar, NumberedName& n) {
     ar.U32(n.first);

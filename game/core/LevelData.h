@@ -119,6 +119,11 @@ private:
     std::map<ZelvEngine::WString, size_t> m_index;
 };
 
+// The puzzle record's layout, shared with the profiles' copies; defined for the table
+// reader and writer archives (TableArchive.h).
+template <class Ar>
+void Serialize(Ar& ar, HabitatPuzzleDef& h);
+
 struct NumberedName {
     uint32_t first = 0;
     uint32_t second = 0;
