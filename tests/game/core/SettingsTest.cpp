@@ -3,9 +3,11 @@
 #include "TableBytes.h"
 #include "framework/DataStream.h"
 #include "game/core/GameData.h"
+#include "engine/files/UserData.h"
 #include "game/core/Settings.h"
 #include "platform/os/DiskFile.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -602,6 +604,38 @@ TEST_F(SettingsTest, ApplyingTakesTheDisplayModeFromTheProfileOrRecordsTheEngine
     ASSERT_TRUE(SaveSettingsFile());
     EXPECT_FALSE(ann.fullScreen);
     EXPECT_EQ(ann.musicVolume, 20.0f);  // a named player's choices are not reset
+}
+
+}  // namespace
+
+namespace {
+
+// Without a test environment the file lives in the engine's saved-games folder.
+TEST_F(SettingsTest, TheEnginesSavedGamesFolderHoldsTheFile) {
+    const char* previous = std::getenv("XDG_DATA_HOME");
+    const std::string saved = previous ? previous : "";
+    setenv("XDG_DATA_HOME", dir.c_str(), 1);
+    SetSettingsEnvironment(nullptr);
+    {
+        ZelvEngine::UserData store(u"Settings Test", u"Settings Test");
+        const fs::path file = dir / "Zelvar Games" / "Settings Test" / "Setting";
+        CreateProfile(u"Ann", false);
+        ASSERT_TRUE(SelectProfile(u"Ann", true));  // no engine services: nothing to apply
+        ASSERT_TRUE(fs::exists(file));
+        GetSettings() = CSettings();
+        ASSERT_TRUE(LoadSettingsFile());
+        EXPECT_EQ(GetSettings().currentProfileName, u"Ann");
+        ResetSavedData();
+        EXPECT_FALSE(fs::exists(file));
+        EXPECT_FALSE(ProfileExists(u"Ann"));
+    }
+    // No store: nothing to read or write.
+    EXPECT_FALSE(SaveSettingsFile());
+    EXPECT_FALSE(LoadSettingsFile());
+    if (previous)
+        setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
 }
 
 }  // namespace
