@@ -467,6 +467,12 @@ TEST_F(SettingsTest, CurrentProfileAndNewProfileDefaults) {
     PlayerProfile& none = GetCurrentProfile();
     EXPECT_EQ(none, PlayerProfile());
     EXPECT_EQ(&GetCurrentProfile(), &none);
+    // A current name without its profile: the record inserted for it carries the name, so
+    // the file keeps it under the same key.
+    GetSettings().currentProfileName = u"Ghost";
+    EXPECT_EQ(GetCurrentProfile().name, u"Ghost");
+    GetSettings().profiles.clear();
+    GetSettings().currentProfileName.clear();
 
     EXPECT_FALSE(CreateProfile(u"", false));
     ASSERT_TRUE(CreateProfile(u"Ann", false));
