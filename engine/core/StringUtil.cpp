@@ -3,11 +3,22 @@
 #include "engine/core/StringTable.h"
 
 #include <charconv>
+#include <cstdarg>
+#include <cstdio>
 #include <cmath>
 #include <limits>
 #include <string>
 
 namespace ZelvEngine {
+
+std::string FormatText(const char* format, ...) {
+    char buffer[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    return buffer;
+}
 
 namespace {
 

@@ -6,9 +6,13 @@
 #include "engine/core/EngineString.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace ZelvEngine {
+
+// printf-style text of at most 511 bytes (longer output is cut), for diagnostic lines.
+std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 namespace StringUtil {
 

@@ -19,16 +19,8 @@ ZELV_DEFINE_RINSTANCECLASS(Instance_Base, InstanceScriptBase, ZELV_NO_FACTORY, u
 
 namespace {
 
-void PrintLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void PrintLine(const char* format, ...) {
-    ISceneHost* host = GetSceneHost();
-    if (!host) return;
-    char buffer[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    host->Print(NarrowToWide(buffer));
+void PrintLine(const std::string& line) {
+    if (ISceneHost* host = GetSceneHost()) host->Print(NarrowToWide(line));
 }
 
 Vector2 Transform(const Matrix3& m, float x, float y) {
@@ -481,8 +473,8 @@ void Instance_Base::DumpDebugInfo() {
     if (ISceneHost* host = GetSceneHost()) host->Print(NarrowToWide(line));
     float x0, y0, x1, y1;
     GetBounds(x0, y0, x1, y1);
-    PrintLine("A: %.2f P: %.1f %.1f S: %.2f %.2f R: %.3f @ %.1f,%.1f x %.1f,%.1f", m_opacity, m_x,
-              m_y, m_scaleX, m_scaleY, m_rotation, x0, y0, x1, y1);
+    PrintLine(FormatText("A: %.2f P: %.1f %.1f S: %.2f %.2f R: %.3f @ %.1f,%.1f x %.1f,%.1f", m_opacity, m_x,
+                         m_y, m_scaleX, m_scaleY, m_rotation, x0, y0, x1, y1));
 }
 
 void Instance_Base::OnConsoleCommand(const std::vector<WString>& words) {
@@ -511,15 +503,15 @@ void Instance_Base::OnConsoleCommand(const std::vector<WString>& words) {
     } else if (c == u"getbounds") {
         float x0, y0, x1, y1;
         GetBounds(x0, y0, x1, y1);
-        PrintLine("Bounds: %f  %f  %f  %f", x0, y0, x1, y1);
+        PrintLine(FormatText("Bounds: %f  %f  %f  %f", x0, y0, x1, y1));
     } else if (c == u"ltog") {
         Vector2 p{num(2), num(3)};
         LocalToGlobal(p);
-        PrintLine("Global: %f %f", p.x, p.y);
+        PrintLine(FormatText("Global: %f %f", p.x, p.y));
     } else if (c == u"gtol") {
         Vector2 p{num(2), num(3)};
         GlobalToLocal(p);
-        PrintLine("Local: %f %f", p.x, p.y);
+        PrintLine(FormatText("Local: %f %f", p.x, p.y));
     } else if (c == u"setcolor") {
         if (m_kind == InstanceKind::Image) {
             SetColor(words.size() > 1 ? StringUtil::ToUInt(words[1]) : 0u);

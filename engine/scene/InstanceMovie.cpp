@@ -22,15 +22,6 @@ void Print(const std::string& line) {
     if (ISceneHost* host = GetSceneHost()) host->Print(NarrowToWide(line));
 }
 
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...) {
-    char buffer[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    return buffer;
-}
 
 // The instance class of an object, or null.
 RClass* InstanceClassOf(const Instance_Base& instance) {
@@ -552,7 +543,7 @@ void Instance_Movie::Detach() {
 void Instance_Movie::DumpDebugInfo() {
     Instance_Base::DumpDebugInfo();
     const Definition_Movie* definition = GetDefinition();
-    Print(Format("Frame: %u / %u, Child Count: %zu, Handler: %p", m_frame,
+    Print(FormatText("Frame: %u / %u, Child Count: %zu, Handler: %p", m_frame,
                  definition ? definition->GetLength() : 0u, m_children.size(),
                  static_cast<void*>(m_handler)));
     std::string names = "{";
@@ -564,7 +555,7 @@ void Instance_Movie::DumpDebugInfo() {
     if (definition) {
         std::string labels = "Labels:";
         for (const auto& [frame, label] : definition->GetLabels()) {
-            labels += Format(" / %s @ %u", WideToNarrow(label).c_str(), frame);
+            labels += FormatText(" / %s @ %u", WideToNarrow(label).c_str(), frame);
         }
         Print(labels);
     }
@@ -585,10 +576,10 @@ void Instance_Movie::OnConsoleCommand(const std::vector<WString>& words) {
             const RInstanceClass* cls = instance_cast<RInstanceClass>(child->GetClass());
             const std::string definition =
                 child->GetDefinitionName().empty() ? "<empty>" : WideToNarrow(child->GetDefinitionName());
-            Print(Format("%s.%s instance of %s (%s)", me.c_str(), WideToNarrow(child->GetName()).c_str(),
+            Print(FormatText("%s.%s instance of %s (%s)", me.c_str(), WideToNarrow(child->GetName()).c_str(),
                          definition.c_str(), cls ? WideToNarrow(cls->GetDisplayName()).c_str() : ""));
         }
-        Print(Format("Printed %zu instances", m_children.size()));
+        Print(FormatText("Printed %zu instances", m_children.size()));
     } else if (c == u"reverse") {
         m_reverse = !m_reverse;
     } else if (c == u"setframe") {

@@ -1,5 +1,7 @@
 #include "engine/ui/ConsoleOverlayInstanceTree.h"
 
+#include "engine/core/StringUtil.h"
+
 #include "engine/core/FrameClock.h"
 #include "engine/files/UserData.h"
 #include "engine/files/XmlNode.h"
@@ -49,29 +51,14 @@ float NextStep(const float (&steps)[N], float step) {
     return steps[0];
 }
 
-std::string Format(const char* format, ...) {
-    char buffer[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    return buffer;
-}
-
-WString Wide(const char* format, ...) {
-    char buffer[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    return NarrowToWide(buffer);
-}
+// FormatText as a wide string.
+#define WideText(...) NarrowToWide(FormatText(__VA_ARGS__))
 
 WString BlendModeName(uint32_t flags) {
     static const char* const kNames[] = {"NoBlend", "Alpha", "Additive", "NoTexture", "MaskLayer", "Debug", "AddColor"};
     const uint32_t mode = flags & RenderFlags::kBlendMask;
     if (mode < std::size(kNames)) return NarrowToWide(kNames[mode]);
-    return Wide("Blend %u", mode);
+    return WideText("Blend %u", mode);
 }
 
 // "<class>: <path>", a text instance followed by = "<text>".
@@ -210,24 +197,24 @@ bool CConsoleOverlayInstanceTree::WriteTweakRecord(const Handle_IMovie& target, 
     tweak->SetAttribute(u"sourcedefinition", instance->GetDefinitionName());
     bool any = false;
     if (start.x != end.x || start.y != end.y) {
-        AddGroup(*tweak, u"position", u"x", u"y", Format("%f", double(start.x)), Format("%f", double(start.y)),
-                 Format("%f", double(end.x)), Format("%f", double(end.y)));
+        AddGroup(*tweak, u"position", u"x", u"y", FormatText("%f", double(start.x)), FormatText("%f", double(start.y)),
+                 FormatText("%f", double(end.x)), FormatText("%f", double(end.y)));
         any = true;
     }
     if (start.scaleX != end.scaleX || start.scaleY != end.scaleY) {
-        AddGroup(*tweak, u"scale", u"x", u"y", Format("%f", double(start.scaleX)), Format("%f", double(start.scaleY)),
-                 Format("%f", double(end.scaleX)), Format("%f", double(end.scaleY)));
+        AddGroup(*tweak, u"scale", u"x", u"y", FormatText("%f", double(start.scaleX)), FormatText("%f", double(start.scaleY)),
+                 FormatText("%f", double(end.scaleX)), FormatText("%f", double(end.scaleY)));
         any = true;
     }
     if (start.rotation != end.rotation) {
         const double from = start.rotation, to = end.rotation;
-        AddGroup(*tweak, u"rotation", u"cwradians", u"cwdegrees", Format("%f", from), Format("%f", from * 180.0 / kPi),
-                 Format("%f", to), Format("%f", to * 180.0 / kPi));
+        AddGroup(*tweak, u"rotation", u"cwradians", u"cwdegrees", FormatText("%f", from), FormatText("%f", from * 180.0 / kPi),
+                 FormatText("%f", to), FormatText("%f", to * 180.0 / kPi));
         any = true;
     }
     if (start.width != end.width || start.height != end.height) {
-        AddGroup(*tweak, u"size", u"cx", u"cy", Format("%d", start.width), Format("%d", start.height),
-                 Format("%d", end.width), Format("%d", end.height));
+        AddGroup(*tweak, u"size", u"cx", u"cy", FormatText("%d", start.width), FormatText("%d", start.height),
+                 FormatText("%d", end.width), FormatText("%d", end.height));
         any = true;
     }
     if (!any) return false;
@@ -294,7 +281,7 @@ void CConsoleOverlayInstanceTree::DrawCurrentPanel(CRenderCanvas& canvas, Instan
     if (current.GetParent()) x += paint.Button(x, 53, u"Up", kHotButton, kSelectParent) + 6;
     paint.Text(x, 54, Label(current, current.GetPath()), current.GetVisible() ? kWhite : kDimmed);
     x = 30;
-    x += paint.Button(x, 68, Wide("Dim Background: %s", m_dimBackground ? "On" : "Off"), kHotButton, kDimBackground) + 6;
+    x += paint.Button(x, 68, WideText("Dim Background: %s", m_dimBackground ? "On" : "Off"), kHotButton, kDimBackground) + 6;
     paint.Button(x, 68, u"Next Bookmark", kHotButton, kNextBookmark);
 }
 
@@ -353,16 +340,16 @@ void CConsoleOverlayInstanceTree::DrawTweakPanel(CRenderCanvas& canvas) {
         y += 17;
     };
     heading("Movement (Arrow Keys)");
-    button(Wide("Move by %g Pixel(s)", double(m_moveStep)), kCycleMoveStep);
+    button(WideText("Move by %g Pixel(s)", double(m_moveStep)), kCycleMoveStep);
     button(u"Snap to Pixel", kSnapToPixel);
     heading("Scaling (Shift + Arrow Keys)");
-    button(Wide("Adjust Scale by %g", double(m_scaleStep)), kCycleScaleStep);
+    button(WideText("Adjust Scale by %g", double(m_scaleStep)), kCycleScaleStep);
     button(u"Reset Scale to 1, 1", kResetScale);
     heading("Rotation (Ctrl + Arrow Keys)");
-    button(Wide("Adjust Rotation by %g Deg", double(m_rotationStep)), kCycleRotationStep);
+    button(WideText("Adjust Rotation by %g Deg", double(m_rotationStep)), kCycleRotationStep);
     button(u"Reset Rotation to 0 Deg", kResetRotation);
     heading("Text Size (Ctrl + Shift + Arrow Keys)");
-    button(Wide("Resize by %d Pixel(s)", m_sizeStep), kToggleSizeStep);
+    button(WideText("Resize by %d Pixel(s)", m_sizeStep), kToggleSizeStep);
 }
 
 void CConsoleOverlayInstanceTree::DrawPropertiesPanel(CRenderCanvas& canvas, Instance_Base& current,
@@ -385,9 +372,9 @@ void CConsoleOverlayInstanceTree::DrawPropertiesPanel(CRenderCanvas& canvas, Ins
     button(u"Locate", kToggleLocate, m_locate);
     button(u"Tweak", kToggleTweak, m_tweakMode);
     y += 4;
-    paint.Text(x, y, Wide("Pos=(%.2f,%.2f)", double(current.GetX()), double(current.GetY())), kWhite);
-    paint.Text(x, y + 13, Wide("Scale=(%.3f,%.3f)", double(current.GetScaleX()), double(current.GetScaleY())), kWhite);
-    paint.Text(x, y + 26, Wide("Rot=(%.3f)", double(current.GetRotation())), kWhite);
+    paint.Text(x, y, WideText("Pos=(%.2f,%.2f)", double(current.GetX()), double(current.GetY())), kWhite);
+    paint.Text(x, y + 13, WideText("Scale=(%.3f,%.3f)", double(current.GetScaleX()), double(current.GetScaleY())), kWhite);
+    paint.Text(x, y + 26, WideText("Rot=(%.3f)", double(current.GetRotation())), kWhite);
 }
 
 // ---- input --------------------------------------------------------------------------------

@@ -20,19 +20,6 @@ void SerializeElement(Ar& ar, UpgradeElementDef& e) {
     ar.F32(e.preRoll);
 }
 
-template <class Ar, class Map, class T, class Key>
-void SerializeMap(Ar& ar, Map& map, Key key) {
-    if constexpr (Ar::kReading) {
-        map.clear();
-        ar.template Each<T>([&](T item) {
-            auto k = key(item);
-            map.insert_or_assign(std::move(k), std::move(item));
-        });
-    } else {
-        ar.EachOf(map, [](auto& entry) -> T& { return entry.second; });
-    }
-}
-
 }  // namespace
 
 template <class Ar>
@@ -184,17 +171,17 @@ void Serialize(Ar& ar, PathDef& p) {
 template <class Ar>
 void Serialize(Ar& ar, GameDataTables& t) {
     ar.List(t.animals);
-    SerializeMap<Ar, decltype(t.namedValueSets), NamedValueSetDef>(
+    SerializeKeyedMap<NamedValueSetDef>(
         ar, t.namedValueSets, [](const NamedValueSetDef& s) { return s.name; });
-    SerializeMap<Ar, decltype(t.layerSets), LayerSetDef>(
+    SerializeKeyedMap<LayerSetDef>(
         ar, t.layerSets, [](const LayerSetDef& s) { return s.name; });
     ar.List(t.hints);
-    SerializeMap<Ar, decltype(t.items), ItemDef>(ar, t.items,
+    SerializeKeyedMap<ItemDef>(ar, t.items,
                                                  [](const ItemDef& i) { return i.itemId; });
     ar.List(t.decorations);
-    SerializeMap<Ar, decltype(t.upgrades), LocationUpgrades>(
+    SerializeKeyedMap<LocationUpgrades>(
         ar, t.upgrades, [](const LocationUpgrades& l) { return l.locationId; });
-    SerializeMap<Ar, decltype(t.paths), PathDef>(ar, t.paths,
+    SerializeKeyedMap<PathDef>(ar, t.paths,
                                                  [](const PathDef& p) { return p.name; });
 }
 

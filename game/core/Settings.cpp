@@ -39,20 +39,6 @@ void SerializeU32Set(Ar& ar, std::set<uint32_t>& set) {
     SerializeSet(ar, set, 4, [](Ar& a, uint32_t& v) { a.U32(v); });
 }
 
-// A map whose key is a field of its value: written as the values, keyed again on reading.
-template <class T, class Ar, class Map, class Key>
-void SerializeKeyedMap(Ar& ar, Map& map, Key key) {
-    if constexpr (Ar::kReading) {
-        map.clear();
-        ar.template Each<T>([&](T item) {
-            auto k = key(item);
-            map.insert_or_assign(std::move(k), std::move(item));
-        });
-    } else {
-        ar.EachOf(map, [](auto& entry) -> T& { return entry.second; });
-    }
-}
-
 }  // namespace
 
 template <class Ar>

@@ -142,3 +142,18 @@ void CTableReader::Each(Add&& add) {
         }
     }
 }
+
+// A map whose key is a field of its value: written as a list of the values, keyed again on
+// reading (a key that comes twice keeps the later value).
+template <class T, class Ar, class Map, class Key>
+void SerializeKeyedMap(Ar& ar, Map& map, Key key) {
+    if constexpr (Ar::kReading) {
+        map.clear();
+        ar.template Each<T>([&](T item) {
+            auto k = key(item);
+            map.insert_or_assign(std::move(k), std::move(item));
+        });
+    } else {
+        ar.EachOf(map, [](auto& entry) -> T& { return entry.second; });
+    }
+}
