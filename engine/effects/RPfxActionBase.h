@@ -78,6 +78,17 @@ private:
     TimeSource m_timeSource = kSelf;
 };
 
+// Base of an action whose state beyond the base fields is its m_params record: copies carry
+// the base fields and that record.
+template <class Derived>
+class RPfxParamsAction : public RPfxActionBase {
+public:
+    void CopyTo(RPfxActionBase& target) const override {
+        RPfxActionBase::CopyTo(target);
+        if (auto* t = instance_cast<Derived>(&target)) t->m_params = static_cast<const Derived&>(*this).m_params;
+    }
+};
+
 // Per-particle values of actions.
 struct RPfxAction {
     // p's value record for the action and key, added with defaultValue when there is none.

@@ -45,11 +45,6 @@ bool RPfxStreamEmitterAction::Load(const XmlNode& element) {
     return true;
 }
 
-void RPfxStreamEmitterAction::CopyTo(RPfxActionBase& target) const {
-    RPfxActionBase::CopyTo(target);
-    if (auto* t = instance_cast<RPfxStreamEmitterAction>(&target)) t->m_params = m_params;
-}
-
 void RPfxStreamEmitterAction::Update(RPfxParticle& p, float time, float dt) {
     RPfxFamily* family = ResolveFamily(m_target, *this, m_params.particleType);
     if (!family) return;
@@ -77,11 +72,6 @@ bool RPfxExplosionEmitterAction::Load(const XmlNode& element) {
     ReadInt(element, u"MinParticles", m_params.minParticles);
     ReadInt(element, u"MaxParticles", m_params.maxParticles);
     return true;
-}
-
-void RPfxExplosionEmitterAction::CopyTo(RPfxActionBase& target) const {
-    RPfxActionBase::CopyTo(target);
-    if (auto* t = instance_cast<RPfxExplosionEmitterAction>(&target)) t->m_params = m_params;
 }
 
 void RPfxExplosionEmitterAction::Update(RPfxParticle& p, float time, float dt) {

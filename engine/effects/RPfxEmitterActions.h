@@ -11,7 +11,7 @@ namespace Effects {
 
 // "Rate" particles per second (times "SoftwareRateMultiplier" on a software device). A rate
 // that gives no positive, finite interval (0, negative, infinite) emits once and then never.
-class RPfxStreamEmitterAction : public RPfxActionBase {
+class RPfxStreamEmitterAction : public RPfxParamsAction<RPfxStreamEmitterAction> {
     ZELV_DECLARE_RCLASS(RPfxStreamEmitterAction)
 
 public:
@@ -23,17 +23,17 @@ public:
 
     bool Load(const XmlNode& element) override;
     void Update(RPfxParticle& p, float time, float dt) override;
-    void CopyTo(RPfxActionBase& target) const override;
     Params& GetParams() { return m_params; }
 
 private:
+    friend class RPfxParamsAction<RPfxStreamEmitterAction>;
     Params m_params;
     RPfxFamily* m_target = nullptr;  // cache; a family of the same effect
 };
 
 // Bursts of truncate(rand-range("MinParticles", "MaxParticles")) particles every "Interval"
 // seconds. An interval that is not positive and finite bursts once and then never.
-class RPfxExplosionEmitterAction : public RPfxActionBase {
+class RPfxExplosionEmitterAction : public RPfxParamsAction<RPfxExplosionEmitterAction> {
     ZELV_DECLARE_RCLASS(RPfxExplosionEmitterAction)
 
 public:
@@ -46,10 +46,10 @@ public:
 
     bool Load(const XmlNode& element) override;
     void Update(RPfxParticle& p, float time, float dt) override;
-    void CopyTo(RPfxActionBase& target) const override;
     Params& GetParams() { return m_params; }
 
 private:
+    friend class RPfxParamsAction<RPfxExplosionEmitterAction>;
     Params m_params;
     RPfxFamily* m_target = nullptr;  // cache; a family of the same effect
 };

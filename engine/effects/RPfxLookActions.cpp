@@ -58,11 +58,6 @@ bool RPfxSetRotationAction::Load(const XmlNode& element) {
     return true;
 }
 
-void RPfxSetRotationAction::CopyTo(RPfxActionBase& target) const {
-    RPfxActionBase::CopyTo(target);
-    if (auto* t = instance_cast<RPfxSetRotationAction>(&target)) t->m_params = m_params;
-}
-
 void RPfxSetRotationAction::Update(RPfxParticle& p, float time, float dt) {
     const float a = PfxRadians(
         PfxRandom::Jitter(m_params.angle.Evaluate(time), m_params.angleRand.Evaluate(time)));
@@ -75,11 +70,6 @@ bool RPfxSpinRotationAction::Load(const XmlNode& element) {
     ReadCurve(element, u"SpinRand", m_params.spinRand);
     ReadFloat(element, u"SpinInitRand", m_params.spinInitRand);
     return true;
-}
-
-void RPfxSpinRotationAction::CopyTo(RPfxActionBase& target) const {
-    RPfxActionBase::CopyTo(target);
-    if (auto* t = instance_cast<RPfxSpinRotationAction>(&target)) t->m_params = m_params;
 }
 
 void RPfxSpinRotationAction::Update(RPfxParticle& p, float time, float dt) {
@@ -127,11 +117,6 @@ bool RPfxSetScaleFromVelocityAction::Load(const XmlNode& element) {
     return true;
 }
 
-void RPfxSetScaleFromVelocityAction::CopyTo(RPfxActionBase& target) const {
-    RPfxActionBase::CopyTo(target);
-    if (auto* t = instance_cast<RPfxSetScaleFromVelocityAction>(&target)) t->m_params = m_params;
-}
-
 void RPfxSetScaleFromVelocityAction::Update(RPfxParticle& p, float time, float dt) {
     const float speed = std::sqrt(p.vx * p.vx + p.vy * p.vy);
     p.scaleX = Invert(m_params.xScale.Evaluate(speed), p.vx, m_params.xInversion);
@@ -147,11 +132,6 @@ bool RPfxSetOpacityAction::Load(const XmlNode& element) {
     return true;
 }
 
-void RPfxSetOpacityAction::CopyTo(RPfxActionBase& target) const {
-    RPfxActionBase::CopyTo(target);
-    if (auto* t = instance_cast<RPfxSetOpacityAction>(&target)) t->m_params = m_params;
-}
-
 void RPfxSetOpacityAction::Update(RPfxParticle& p, float time, float dt) {
     p.alpha = OverRange(m_params.opacity.Evaluate(time), m_params.range);
 }
@@ -163,11 +143,6 @@ bool RPfxSetColorRGBAction::Load(const XmlNode& element) {
     ReadCurve(element, u"Blue", m_params.blue);
     ReadFloat(element, u"Range", m_params.range);
     return true;
-}
-
-void RPfxSetColorRGBAction::CopyTo(RPfxActionBase& target) const {
-    RPfxActionBase::CopyTo(target);
-    if (auto* t = instance_cast<RPfxSetColorRGBAction>(&target)) t->m_params = m_params;
 }
 
 void RPfxSetColorRGBAction::Update(RPfxParticle& p, float time, float dt) {
@@ -190,11 +165,6 @@ bool RPfxSetImageListFrameAction::Load(const XmlNode& element) {
     }
     ReadCurve(element, u"Rate", m_params.rate);
     return true;
-}
-
-void RPfxSetImageListFrameAction::CopyTo(RPfxActionBase& target) const {
-    RPfxActionBase::CopyTo(target);
-    if (auto* t = instance_cast<RPfxSetImageListFrameAction>(&target)) t->m_params = m_params;
 }
 
 void RPfxSetImageListFrameAction::Update(RPfxParticle& p, float time, float dt) {

@@ -11,7 +11,7 @@ namespace ZelvEngine {
 namespace Effects {
 
 // a = (Angle +- AngleRand) degrees; rotation += a with "RelativeRotation", else = a.
-class RPfxSetRotationAction : public RPfxActionBase {
+class RPfxSetRotationAction : public RPfxParamsAction<RPfxSetRotationAction> {
     ZELV_DECLARE_RCLASS(RPfxSetRotationAction)
 
 public:
@@ -22,17 +22,17 @@ public:
 
     bool Load(const XmlNode& element) override;
     void Update(RPfxParticle& p, float time, float dt) override;
-    void CopyTo(RPfxActionBase& target) const override;
     Params& GetParams() { return m_params; }
 
 private:
+    friend class RPfxParamsAction<RPfxSetRotationAction>;
     Params m_params;
 };
 
 // rotation += ((Spin + o) x dt + (0 +- SpinRand)) degrees, where o is a per-record random
 // offset of +- SpinInitRand drawn once (kept while the action lives, also when the record is
 // reused) and 0 when SpinInitRand is 0.
-class RPfxSpinRotationAction : public RPfxActionBase {
+class RPfxSpinRotationAction : public RPfxParamsAction<RPfxSpinRotationAction> {
     ZELV_DECLARE_RCLASS(RPfxSpinRotationAction)
 
 public:
@@ -43,10 +43,10 @@ public:
 
     bool Load(const XmlNode& element) override;
     void Update(RPfxParticle& p, float time, float dt) override;
-    void CopyTo(RPfxActionBase& target) const override;
     Params& GetParams() { return m_params; }
 
 private:
+    friend class RPfxParamsAction<RPfxSpinRotationAction>;
     Params m_params;
     std::unordered_map<const RPfxParticle*, float> m_offsets;  // run-time cache
 };
@@ -74,7 +74,7 @@ private:
 
 // scale = (XScaleForSpeed(speed), YScaleForSpeed(speed)), each sign flipped by its inversion
 // mode against the velocity's sign on its axis.
-class RPfxSetScaleFromVelocityAction : public RPfxActionBase {
+class RPfxSetScaleFromVelocityAction : public RPfxParamsAction<RPfxSetScaleFromVelocityAction> {
     ZELV_DECLARE_RCLASS(RPfxSetScaleFromVelocityAction)
 
 public:
@@ -87,15 +87,15 @@ public:
 
     bool Load(const XmlNode& element) override;
     void Update(RPfxParticle& p, float time, float dt) override;
-    void CopyTo(RPfxActionBase& target) const override;
     Params& GetParams() { return m_params; }
 
 private:
+    friend class RPfxParamsAction<RPfxSetScaleFromVelocityAction>;
     Params m_params;
 };
 
 // alpha = Opacity / Range (Range above 0), else Opacity.
-class RPfxSetOpacityAction : public RPfxActionBase {
+class RPfxSetOpacityAction : public RPfxParamsAction<RPfxSetOpacityAction> {
     ZELV_DECLARE_RCLASS(RPfxSetOpacityAction)
 
 public:
@@ -106,15 +106,15 @@ public:
 
     bool Load(const XmlNode& element) override;
     void Update(RPfxParticle& p, float time, float dt) override;
-    void CopyTo(RPfxActionBase& target) const override;
     Params& GetParams() { return m_params; }
 
 private:
+    friend class RPfxParamsAction<RPfxSetOpacityAction>;
     Params m_params;
 };
 
 // red, green, blue = each curve / Range (Range above 0), else each curve.
-class RPfxSetColorRGBAction : public RPfxActionBase {
+class RPfxSetColorRGBAction : public RPfxParamsAction<RPfxSetColorRGBAction> {
     ZELV_DECLARE_RCLASS(RPfxSetColorRGBAction)
 
 public:
@@ -125,16 +125,16 @@ public:
 
     bool Load(const XmlNode& element) override;
     void Update(RPfxParticle& p, float time, float dt) override;
-    void CopyTo(RPfxActionBase& target) const override;
     Params& GetParams() { return m_params; }
 
 private:
+    friend class RPfxParamsAction<RPfxSetColorRGBAction>;
     Params m_params;
 };
 
 // Steps the particle's frame through "FrameSequence" at "Rate" frames per second, at most
 // one step per update, the first on the first update.
-class RPfxSetImageListFrameAction : public RPfxActionBase {
+class RPfxSetImageListFrameAction : public RPfxParamsAction<RPfxSetImageListFrameAction> {
     ZELV_DECLARE_RCLASS(RPfxSetImageListFrameAction)
 
 public:
@@ -145,10 +145,10 @@ public:
 
     bool Load(const XmlNode& element) override;
     void Update(RPfxParticle& p, float time, float dt) override;
-    void CopyTo(RPfxActionBase& target) const override;
     Params& GetParams() { return m_params; }
 
 private:
+    friend class RPfxParamsAction<RPfxSetImageListFrameAction>;
     Params m_params;
 };
 

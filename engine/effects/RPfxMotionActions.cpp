@@ -85,11 +85,6 @@ bool RPfxMovePositionAction::Load(const XmlNode& element) {
     return true;
 }
 
-void RPfxMovePositionAction::CopyTo(RPfxActionBase& target) const {
-    RPfxActionBase::CopyTo(target);
-    if (auto* t = instance_cast<RPfxMovePositionAction>(&target)) t->m_params = m_params;
-}
-
 void RPfxMovePositionAction::Update(RPfxParticle& p, float time, float dt) {
     const Vector2 point{m_params.posX.Evaluate(time), m_params.posY.Evaluate(time)};
     if (m_params.frame != PfxOriginFrame::Emitter && m_params.frame != PfxOriginFrame::Self) {
@@ -176,11 +171,6 @@ bool RPfxSetVelocityAction::Load(const XmlNode& element) {
     return true;
 }
 
-void RPfxSetVelocityAction::CopyTo(RPfxActionBase& target) const {
-    RPfxActionBase::CopyTo(target);
-    if (auto* t = instance_cast<RPfxSetVelocityAction>(&target)) t->m_params = m_params;
-}
-
 void RPfxSetVelocityAction::Update(RPfxParticle& p, float time, float dt) {
     const Vector2 v = m_params.Evaluate(time);
     p.vx = v.x;
@@ -191,11 +181,6 @@ bool RPfxGravityAction::Load(const XmlNode& element) {
     RPfxActionBase::Load(element);
     m_params.Load(element);
     return true;
-}
-
-void RPfxGravityAction::CopyTo(RPfxActionBase& target) const {
-    RPfxActionBase::CopyTo(target);
-    if (auto* t = instance_cast<RPfxGravityAction>(&target)) t->m_params = m_params;
 }
 
 void RPfxGravityAction::Update(RPfxParticle& p, float time, float dt) {
@@ -239,11 +224,6 @@ bool RPfxSetVelocityTowardAction::Load(const XmlNode& element) {
     return true;
 }
 
-void RPfxSetVelocityTowardAction::CopyTo(RPfxActionBase& target) const {
-    RPfxActionBase::CopyTo(target);
-    if (auto* t = instance_cast<RPfxSetVelocityTowardAction>(&target)) t->m_params = m_params;
-}
-
 void RPfxSetVelocityTowardAction::Update(RPfxParticle& p, float time, float dt) {
     Vector2 pull;
     float distance = 0.0f;
@@ -258,11 +238,6 @@ bool RPfxPointGravityAction::Load(const XmlNode& element) {
     RPfxActionBase::Load(element);
     m_params.Load(element);
     return true;
-}
-
-void RPfxPointGravityAction::CopyTo(RPfxActionBase& target) const {
-    RPfxActionBase::CopyTo(target);
-    if (auto* t = instance_cast<RPfxPointGravityAction>(&target)) t->m_params = m_params;
 }
 
 void RPfxPointGravityAction::Update(RPfxParticle& p, float time, float dt) {

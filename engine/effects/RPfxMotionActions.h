@@ -11,7 +11,7 @@
 namespace ZelvEngine {
 namespace Effects {
 
-class RPfxMovePositionAction : public RPfxActionBase {
+class RPfxMovePositionAction : public RPfxParamsAction<RPfxMovePositionAction> {
     ZELV_DECLARE_RCLASS(RPfxMovePositionAction)
 
 public:
@@ -26,10 +26,10 @@ public:
 
     bool Load(const XmlNode& element) override;
     void Update(RPfxParticle& p, float time, float dt) override;
-    void CopyTo(RPfxActionBase& target) const override;
     Params& GetParams() { return m_params; }
 
 private:
+    friend class RPfxParamsAction<RPfxMovePositionAction>;
     Params m_params;
 };
 
@@ -77,29 +77,29 @@ struct PfxVectorParams {
     Vector2 Evaluate(float time);
 };
 
-class RPfxSetVelocityAction : public RPfxActionBase {
+class RPfxSetVelocityAction : public RPfxParamsAction<RPfxSetVelocityAction> {
     ZELV_DECLARE_RCLASS(RPfxSetVelocityAction)
 
 public:
     bool Load(const XmlNode& element) override;
     void Update(RPfxParticle& p, float time, float dt) override;
-    void CopyTo(RPfxActionBase& target) const override;
     PfxVectorParams& GetParams() { return m_params; }
 
 private:
+    friend class RPfxParamsAction<RPfxSetVelocityAction>;
     PfxVectorParams m_params;
 };
 
-class RPfxGravityAction : public RPfxActionBase {
+class RPfxGravityAction : public RPfxParamsAction<RPfxGravityAction> {
     ZELV_DECLARE_RCLASS(RPfxGravityAction)
 
 public:
     bool Load(const XmlNode& element) override;
     void Update(RPfxParticle& p, float time, float dt) override;
-    void CopyTo(RPfxActionBase& target) const override;
     PfxVectorParams& GetParams() { return m_params; }
 
 private:
+    friend class RPfxParamsAction<RPfxGravityAction>;
     PfxVectorParams m_params;
 };
 
@@ -115,7 +115,7 @@ struct PfxPointParams {
                   Vector2& pull, float& distance);
 };
 
-class RPfxSetVelocityTowardAction : public RPfxActionBase {
+class RPfxSetVelocityTowardAction : public RPfxParamsAction<RPfxSetVelocityTowardAction> {
     ZELV_DECLARE_RCLASS(RPfxSetVelocityTowardAction)
 
 public:
@@ -128,24 +128,24 @@ public:
     // Sets the velocity to the pull; then, with AutoDestroyDistance above 0, destroys a
     // particle at most that far from the point.
     void Update(RPfxParticle& p, float time, float dt) override;
-    void CopyTo(RPfxActionBase& target) const override;
     Params& GetParams() { return m_params; }
 
 private:
+    friend class RPfxParamsAction<RPfxSetVelocityTowardAction>;
     Params m_params;
 };
 
-class RPfxPointGravityAction : public RPfxActionBase {
+class RPfxPointGravityAction : public RPfxParamsAction<RPfxPointGravityAction> {
     ZELV_DECLARE_RCLASS(RPfxPointGravityAction)
 
 public:
     bool Load(const XmlNode& element) override;
     // Adds the pull to the acceleration.
     void Update(RPfxParticle& p, float time, float dt) override;
-    void CopyTo(RPfxActionBase& target) const override;
     PfxPointParams& GetParams() { return m_params; }
 
 private:
+    friend class RPfxParamsAction<RPfxPointGravityAction>;
     PfxPointParams m_params;
 };
 
