@@ -136,6 +136,9 @@ public:
     void Sync(GLenum target, uint32_t begin, uint32_t end);
     const std::vector<uint8_t>& data() const { return data_; }
 protected:
+    // The last reference went: tells the device and deletes the buffer.
+    void ReleaseLast();
+    Device* DeviceOf() const;
     std::vector<uint8_t> data_;
     GLuint buffer_ = 0;
     bool locked_ = false;
@@ -145,40 +148,41 @@ protected:
     uint32_t lockBegin_ = 0, lockEnd_ = 0;
 };
 
-class GlVertexBuffer final : public VertexBuffer, public GlBuffer {
+// The reference counting, locks and sizes that vertex and index buffers share.
+template <class Interface>
+class GlBufferResource : public Interface, public GlBuffer {
 public:
-    GlVertexBuffer(GlDevice* device, uint32_t pool, uint32_t size, uint32_t fvf)
-        : GlBuffer(device, pool, size), fvf_(fvf) {}
+    GlBufferResource(GlDevice* device, uint32_t pool, uint32_t size) : GlBuffer(device, pool, size) {}
     uint32_t AddRef() override { return DoAddRef(); }
-    uint32_t Release() override;
-    Device* GetDevice() const override;
+    uint32_t Release() override {
+        if (--refs_ != 0) return refs_;
+        ReleaseLast();
+        return 0;
+    }
+    Device* GetDevice() const override { return DeviceOf(); }
     uint32_t GetRefCount() const override { return refs_; }
     Result Lock(uint32_t offset, uint32_t size, void** out, uint32_t flags) override {
         return DoLock(offset, size, out, flags);
     }
     Result Unlock() override { return DoUnlock(); }
     uint32_t GetSize() const override { return static_cast<uint32_t>(data_.size()); }
-    uint32_t GetFvf() const override { return fvf_; }
     uint32_t GetPool() const override { return pool_; }
+};
+
+class GlVertexBuffer final : public GlBufferResource<VertexBuffer> {
+public:
+    GlVertexBuffer(GlDevice* device, uint32_t pool, uint32_t size, uint32_t fvf)
+        : GlBufferResource(device, pool, size), fvf_(fvf) {}
+    uint32_t GetFvf() const override { return fvf_; }
 private:
     uint32_t fvf_;
 };
 
-class GlIndexBuffer final : public IndexBuffer, public GlBuffer {
+class GlIndexBuffer final : public GlBufferResource<IndexBuffer> {
 public:
     GlIndexBuffer(GlDevice* device, uint32_t pool, uint32_t size, Format format)
-        : GlBuffer(device, pool, size), format_(format) {}
-    uint32_t AddRef() override { return DoAddRef(); }
-    uint32_t Release() override;
-    Device* GetDevice() const override;
-    uint32_t GetRefCount() const override { return refs_; }
-    Result Lock(uint32_t offset, uint32_t size, void** out, uint32_t flags) override {
-        return DoLock(offset, size, out, flags);
-    }
-    Result Unlock() override { return DoUnlock(); }
-    uint32_t GetSize() const override { return static_cast<uint32_t>(data_.size()); }
+        : GlBufferResource(device, pool, size), format_(format) {}
     Format GetFormat() const override { return format_; }
-    uint32_t GetPool() const override { return pool_; }
 private:
     Format format_;
 };

@@ -336,21 +336,12 @@ void GlBuffer::Sync(GLenum target, uint32_t begin, uint32_t end) {
     else if (to >= dirtyEnd_) dirtyEnd_ = from;
 }
 
-uint32_t GlVertexBuffer::Release() {
-    if (--refs_ != 0) return refs_;
-    device_->ResourceDestroyed(this, pool_);
+void GlBuffer::ReleaseLast() {
+    // The device's bindings hold the buffer by its most-derived address.
+    device_->ResourceDestroyed(dynamic_cast<const void*>(this), pool_);
     delete this;
-    return 0;
 }
-Device* GlVertexBuffer::GetDevice() const { return device_; }
-
-uint32_t GlIndexBuffer::Release() {
-    if (--refs_ != 0) return refs_;
-    device_->ResourceDestroyed(this, pool_);
-    delete this;
-    return 0;
-}
-Device* GlIndexBuffer::GetDevice() const { return device_; }
+Device* GlBuffer::DeviceOf() const { return device_; }
 
 // ---- Vertex formats ------------------------------------------------------------------------
 
