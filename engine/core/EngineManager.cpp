@@ -420,17 +420,19 @@ bool EngineManager::CreateWindowForTest(const SZelvGameInitParams& params) {
 
 void EngineManager::Run() {
     quit = false;
-    for (;;) {
-        if (m_closeRequested.exchange(false, std::memory_order_relaxed)) DeliverCloseRequest();
-        Message msg;
-        if (m_platform.PeekMessage(msg, false)) {
-            if (!m_platform.GetMessage(msg)) return;  // the quit message
-            m_platform.DispatchMessage(msg);
-        } else {
-            Tick(true);
-        }
-        if (quit) return;
+    while (LoopStep(true) && !quit) {}
+}
+
+bool EngineManager::LoopStep(bool runGame) {
+    if (m_closeRequested.exchange(false, std::memory_order_relaxed)) DeliverCloseRequest();
+    Message msg;
+    if (!m_platform.PeekMessage(msg, false)) {
+        Tick(runGame);
+        return true;
     }
+    if (!m_platform.GetMessage(msg)) return false;  // the quit message
+    m_platform.DispatchMessage(msg);
+    return true;
 }
 
 void EngineManager::DeliverCloseRequest() {

@@ -167,6 +167,9 @@ private:
     bool CreateRenderWindow();
     void CheckMonitorSize();
     void DeliverCloseRequest();
+    // One pass of a message loop: a pending close request is passed on, then one waiting message
+    // is dispatched, or a tick runs when none waits. False when the quit message was taken.
+    bool LoopStep(bool runGame);
     void ReadEngineXml();
     void LoadSystemPreferences();
     void RaiseWindowOnRequest();

@@ -194,16 +194,9 @@ bool EngineManager::RunSplashScreens() {
                     quitNow = quit;
                     break;
                 }
-                if (m_closeRequested.exchange(false, std::memory_order_relaxed)) DeliverCloseRequest();
-                platform::os::Message msg;
-                if (m_platform.PeekMessage(msg, false)) {
-                    if (!m_platform.GetMessage(msg)) {
-                        quitNow = true;
-                        break;
-                    }
-                    m_platform.DispatchMessage(msg);
-                } else {
-                    Tick(false);
+                if (!LoopStep(false)) {
+                    quitNow = true;
+                    break;
                 }
             }
         }
