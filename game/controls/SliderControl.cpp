@@ -1,0 +1,180 @@
+#include "game/controls/SliderControl.h"
+
+#include "engine/script/LuaBinding.h"
+#include "game/controls/ControlSound.h"
+
+using namespace ZelvEngine;
+
+ZELV_DEFINE_RINSTANCECLASS(CSliderControl, Slider, ZELV_FACTORY(CSliderControl), u"CSliderControl",
+                           &CSliderControl::BindScriptClass)
+ZELV_DEFINE_RINSTANCECLASS(CVSliderControl, VSlider, ZELV_FACTORY(CVSliderControl), u"CVSliderControl",
+                           &CVSliderControl::BindScriptClass)
+
+namespace {
+
+constexpr int32_t kLeft = 0;
+
+template <class T, class Parent>
+void BindSliderClass(const char* name) {
+    T::ScriptClassName() = name;
+    lua::ClassBinder binder(lua::ScriptManagerState());
+    binder.AddParent(Parent::ScriptClassName());
+    binder.SetConstructor(&lua::ScriptConstructor<T>);
+    binder.Register<T>();
+}
+
+enum class Target { kSlider, kThumb, kOther };
+
+Target Classify(const ISlider& slider, const Handle_IMovie& movie) {
+    Instance_Base* i = movie.Get();
+    if (!i) return Target::kOther;
+    if (i == &slider) return Target::kSlider;
+    if (i == slider.GetSliderHandle().Get()) return Target::kThumb;
+    return Target::kOther;
+}
+
+// The thumb runs on from the label; the slider movie itself keeps still.
+void PlayThumbLabel(const ISlider& slider, WStringView label) {
+    auto* thumb = static_cast<Instance_Movie*>(slider.GetSliderHandle().AsMovie().Get());
+    if (thumb && thumb->SetFrameFromLabel(label)) thumb->SetPlaying(true);
+}
+
+void HandleThumbToo(ISlider& slider) {
+    if (auto* thumb = static_cast<Instance_Movie*>(slider.GetSliderHandle().AsMovie().Get())) {
+        thumb->SetEventHandler(&slider);
+    }
+}
+
+}  // namespace
+
+// ---- CSliderControl ----
+
+void CSliderControl::BindScriptClass() { BindSliderClass<CSliderControl, Slider>("CSliderControl"); }
+
+void CSliderControl::CreateScriptTable(const char* className) {
+    lua::CreateScriptTableFor<CSliderControl>(this, className);
+}
+
+float CSliderControl::GetPointerPosition() { return GetLocalMousePosition().x; }
+
+void CSliderControl::UpdateProgress() {
+    auto* progress = static_cast<Instance_Movie*>(m_progress.AsMovie().Get());
+    if (!progress) return;
+    const uint32_t frames = progress->GetNumFrames();
+    if (frames == 0) return;
+    const auto frame = static_cast<uint32_t>(m_value / 100.0f * static_cast<float>(frames - 1));
+    progress->SetFrame(frame < frames ? frame : frames - 1);
+}
+
+void CSliderControl::OnStart(const Handle_IMovie& movie) {
+    if (Classify(*this, movie) != Target::kSlider) return;
+    ISlider::OnStart(movie);
+    HandleThumbToo(*this);
+    m_progress = FindChildByPath(u"_progress").AsMovie();
+    if (auto* progress = static_cast<Instance_Movie*>(m_progress.Get())) progress->SetEventHandler(this);
+}
+
+void CSliderControl::OnMouseDown(const Handle_IMovie& movie, int32_t button) {
+    switch (Classify(*this, movie)) {
+        case Target::kSlider: ISlider::OnMouseDown(movie, button); break;
+        case Target::kThumb: PlayThumbLabel(*this, u"down"); break;
+        default: break;
+    }
+}
+
+void CSliderControl::OnMouseUp(const Handle_IMovie& movie, int32_t button) {
+    if (Classify(*this, movie) != Target::kSlider) return;
+    ISlider::OnMouseUp(movie, button);
+    if (button == kLeft) PlayControlSound(u"slider_changed");
+}
+
+void CSliderControl::OnMouseUpOutside(const Handle_IMovie& movie, int32_t button) {
+    if (Classify(*this, movie) == Target::kSlider) ISlider::OnMouseUpOutside(movie, button);
+}
+
+void CSliderControl::OnMouseEnter(const Handle_IMovie& movie) {
+    switch (Classify(*this, movie)) {
+        case Target::kSlider: ISlider::OnMouseEnter(movie); break;
+        case Target::kThumb: PlayThumbLabel(*this, u"over"); break;
+        default: break;
+    }
+}
+
+void CSliderControl::OnMouseLeave(const Handle_IMovie& movie) {
+    switch (Classify(*this, movie)) {
+        case Target::kSlider: ISlider::OnMouseLeave(movie); break;
+        case Target::kThumb: PlayThumbLabel(*this, u"leave"); break;
+        default: break;
+    }
+}
+
+void CSliderControl::OnUpdate(const Handle_IMovie& movie) {
+    if (Classify(*this, movie) != Target::kSlider) return;
+    const float before = m_value;
+    ISlider::OnUpdate(movie);
+    UpdateProgress();
+    if (m_value != before && m_listener) m_listener->OnSliderChanged(this);
+}
+
+void CSliderControl::OnRemoved(const Handle_IMovie& movie) {
+    if (Classify(*this, movie) == Target::kSlider) ISlider::OnRemoved(movie);
+}
+
+// ---- CVSliderControl ----
+
+void CVSliderControl::BindScriptClass() { BindSliderClass<CVSliderControl, VSlider>("CVSliderControl"); }
+
+void CVSliderControl::CreateScriptTable(const char* className) {
+    lua::CreateScriptTableFor<CVSliderControl>(this, className);
+}
+
+float CVSliderControl::GetPointerPosition() { return GetLocalMousePosition().y; }
+
+void CVSliderControl::OnStart(const Handle_IMovie& movie) {
+    if (Classify(*this, movie) != Target::kSlider) return;
+    ISlider::OnStart(movie);
+    HandleThumbToo(*this);
+}
+
+void CVSliderControl::OnMouseDown(const Handle_IMovie& movie, int32_t button) {
+    switch (Classify(*this, movie)) {
+        case Target::kSlider: ISlider::OnMouseDown(movie, button); break;
+        case Target::kThumb: PlayThumbLabel(*this, u"down"); break;
+        default: break;
+    }
+}
+
+void CVSliderControl::OnMouseUp(const Handle_IMovie& movie, int32_t button) {
+    if (Classify(*this, movie) == Target::kSlider) ISlider::OnMouseUp(movie, button);
+}
+
+void CVSliderControl::OnMouseUpOutside(const Handle_IMovie& movie, int32_t button) {
+    if (Classify(*this, movie) == Target::kSlider) ISlider::OnMouseUpOutside(movie, button);
+}
+
+void CVSliderControl::OnMouseEnter(const Handle_IMovie& movie) {
+    switch (Classify(*this, movie)) {
+        case Target::kSlider: ISlider::OnMouseEnter(movie); break;
+        case Target::kThumb: PlayThumbLabel(*this, u"over"); break;
+        default: break;
+    }
+}
+
+void CVSliderControl::OnMouseLeave(const Handle_IMovie& movie) {
+    switch (Classify(*this, movie)) {
+        case Target::kSlider: ISlider::OnMouseLeave(movie); break;
+        case Target::kThumb: PlayThumbLabel(*this, u"leave"); break;
+        default: break;
+    }
+}
+
+void CVSliderControl::OnUpdate(const Handle_IMovie& movie) {
+    if (Classify(*this, movie) != Target::kSlider) return;
+    const float before = m_value;
+    ISlider::OnUpdate(movie);
+    if (m_value != before && m_listener) m_listener->OnSliderChanged(this);
+}
+
+void CVSliderControl::OnRemoved(const Handle_IMovie& movie) {
+    if (Classify(*this, movie) == Target::kSlider) ISlider::OnRemoved(movie);
+}
