@@ -39,6 +39,10 @@ public:
     // Gives up on the rest of the stream: every later read yields the end-of-data values.
     void SetFailed() { m_failed = true; }
 
+protected:
+    // For a file stream that opens a new file: its reads start afresh.
+    void ClearFailed() { m_failed = false; }
+
 private:
     bool m_failed = false;
 };
@@ -57,6 +61,7 @@ public:
 
 protected:
     void SetFailed() { m_failed = true; }
+    void ClearFailed() { m_failed = false; }
 
 private:
     bool m_failed = false;

@@ -62,6 +62,7 @@ bool CDataInputStream::Open(const ZelvEngine::WString& path) {
     }
     m_file = std::move(file);
     m_size = size;
+    ClearFailed();
     return true;
 }
 
@@ -148,6 +149,7 @@ bool CDataOutputStream::Open(const ZelvEngine::WString& path) {
     m_target = std::move(target);
     m_temp = std::move(temp);
     m_writeFailed = false;
+    ClearFailed();
     m_buffer.clear();
     m_buffer.reserve(kBufferSize);
     return true;

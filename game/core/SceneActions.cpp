@@ -4,6 +4,7 @@
 
 using QZ::THolder;
 using ZelvEngine::Handle_IMovie;
+using ZelvEngine::IInstanceEventHandler;
 using ZelvEngine::Instance_Movie;
 
 THolder<CSetVisibleAction> CSetVisibleAction::Create(Handle_IMovie instance, bool visible) {
@@ -106,8 +107,21 @@ void CWaitMouseAction::Restore() {
     if (!m_installed) return;
     m_installed = false;
     Instance_Movie* movie = Movie();
-    // Only while this action is still the handler: whoever replaced it since keeps its place.
-    if (movie && movie->GetEventHandler() == this) movie->SetEventHandler(m_previous);
+    if (!movie) return;
+    IInstanceEventHandler* current = movie->GetEventHandler();
+    if (current == this) {
+        movie->SetEventHandler(m_previous);
+        return;
+    }
+    // A later wait on the same movie stands in front of this one: unlink this one from the
+    // chain, so that the later one passes events to, and gives back, the handler before it.
+    for (auto* wait = dynamic_cast<CWaitMouseAction*>(current); wait && wait->m_installed;
+         wait = dynamic_cast<CWaitMouseAction*>(wait->m_previous)) {
+        if (wait->m_previous == this) {
+            wait->m_previous = m_previous;
+            return;
+        }
+    }
 }
 
 void CWaitMouseAction::Stop() { Restore(); }

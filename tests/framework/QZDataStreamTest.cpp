@@ -302,3 +302,36 @@ TEST_F(QZFileStream, NarrowPathsAreUtf8) {
 }
 
 }  // namespace
+
+TEST_F(QZFileStream, AStreamThatFailedReadsTheNextFileItOpens) {
+    {
+        auto out = HGENS::CDataOutputStream::Create();
+        ASSERT_TRUE(out->Open(Path("Binary\\one.bin")));
+        WriteUInt32(*out, 1);
+    }
+    {
+        auto out = HGENS::CDataOutputStream::Create();
+        ASSERT_TRUE(out->Open(Path("Binary\\two.bin")));
+        WriteUInt32(*out, 2);
+    }
+    auto in = HGENS::CDataInputStream::Create();
+    EXPECT_FALSE(in->Open(Path("missing.bin")));
+    ASSERT_TRUE(in->Open(Path("Binary\\one.bin")));
+    EXPECT_FALSE(in->IsFailed());
+    EXPECT_EQ(ReadUInt32(*in), 1u);
+    EXPECT_EQ(ReadUInt32(*in), 0u);  // past the end: failed
+    EXPECT_TRUE(in->IsFailed());
+    ASSERT_TRUE(in->Open(Path("Binary\\two.bin")));
+    EXPECT_EQ(in->Remaining(), 4u);
+    EXPECT_EQ(ReadUInt32(*in), 2u);
+    EXPECT_FALSE(in->IsFailed());
+
+    // An output stream whose folder was missing writes the next file it opens.
+    auto out = HGENS::CDataOutputStream::Create();
+    EXPECT_FALSE(out->Open(Path("Missing\\Setting")));
+    ASSERT_TRUE(out->Open(Path("Setting")));
+    WriteByte(*out, 9);
+    EXPECT_TRUE(out->Close());
+    EXPECT_FALSE(out->IsFailed());
+    EXPECT_EQ(FileBytes("Setting"), Bytes{9});
+}

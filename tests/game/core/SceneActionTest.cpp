@@ -163,4 +163,24 @@ TEST_F(QZSceneActions, MouseWaitStandsInForTheHandlerUntilItsEvent) {
     worker.StopAll();
 }
 
+TEST_F(QZSceneActions, TwoMouseWaitsOnOneMovieEndInEitherOrder) {
+    const Handle_IMovie h = root->CreateInstance(u"button", u"ok");
+    RecordingHandler original;
+    Movie(h)->SetEventHandler(&original);
+    for (const bool olderFirst : {true, false}) {
+        CActionWorker older, newer;
+        auto first = older.AddAction(CWaitMouseAction::Create(h));
+        auto second = newer.AddAction(CWaitMouseAction::Create(h, CWaitMouseAction::kMouseUp));
+        CActionWorker& early = olderFirst ? older : newer;
+        CActionWorker& late = olderFirst ? newer : older;
+        early.StopAll();
+        (olderFirst ? first : second) = {};  // the ended wait is deleted
+        // The wait left reaches the original handler, never the deleted one.
+        Movie(h)->GetEventHandler()->OnTimelineStop(h);
+        late.StopAll();
+        EXPECT_EQ(Movie(h)->GetEventHandler(), &original) << olderFirst;
+    }
+    EXPECT_EQ(original.events, (std::vector<std::string>{"stop", "stop"}));
+}
+
 }  // namespace
