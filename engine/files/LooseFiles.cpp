@@ -11,13 +11,47 @@ namespace ZelvEngine {
 FSLooseFiles::FSLooseFiles(const WString& folder, const WString& libraryName)
     : folder_(folder), library_(libraryName) {}
 
+namespace {
+
+// The folder a source folder sits in: "input\\" gives "" (the working folder), "a/b/" gives "a/".
+WString ParentFolder(const WString& folder) {
+    size_t end = folder.find_last_not_of(u"\\/");
+    if (end == WString::npos) return folder;  // the file-system root, or the working folder
+    const size_t cut = folder.find_last_of(u"\\/", end);
+    return cut == WString::npos ? WString() : folder.substr(0, cut + 1);
+}
+
+// When name first climbs out of its folder ("..\\SplashScreens.xml"), the rest of it.
+bool ClimbsOutFirst(WStringView name, WStringView& rest) {
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find_first_of(u"\\/", start);
+        if (end == WStringView::npos) end = name.size();
+        const WStringView part = name.substr(start, end - start);
+        if (part == u"..") {
+            rest = end < name.size() ? name.substr(end + 1) : WStringView();
+            return true;
+        }
+        if (!part.empty() && part != u".") return false;
+        start = end + 1;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool FSLooseFiles::Resolve(const WString& name, std::string& path) const {
-    std::string root;
-    if (!ResolveLocationNoCase(folder_, root)) return false;
     // The name is taken relative to the folder even when it starts with a separator. It may
     // climb one folder, to the one the source sits in: the start-up files ("..\\SplashScreens.xml")
     // lie in the working folder beside "input"; no further.
-    return ResolvePathNoCase(root, name, 1, path);
+    std::string root;
+    if (ResolveLocationNoCase(folder_, root)) return ResolvePathNoCase(root, name, 1, path);
+    // Without the folder itself, the files beside it are still there.
+    WStringView rest;
+    std::string parent;
+    if (!ClimbsOutFirst(name, rest) || !ResolveLocationNoCase(ParentFolder(folder_), parent))
+        return false;
+    return ResolvePathNoCase(parent, rest, 0, path);
 }
 
 bool FSLooseFiles::Load(const WString& name, FileBuffer& data, uint32_t& size) {

@@ -1,8 +1,9 @@
 #pragma once
 // Content served from plain files under a folder ("input\" and one folder per content library).
 // Names are resolved under the folder one component at a time without regard to A-Z case, with
-// "\" and "/" both separating components. A name cannot leave the folder: ".." components are
-// refused, and a leading separator stays under the folder.
+// "\" and "/" both separating components. A name may climb out of the folder once, to the folder
+// the source sits in (which is searched even when the folder itself is missing), and no further;
+// a leading separator stays under the folder.
 
 #include <cstdint>
 #include <string>

@@ -335,6 +335,21 @@ TEST_F(Splash, ListEntriesWithoutAShowableSourceAreSkipped) {
     ExpectCleanScene();
 }
 
+TEST_F(Splash, TheListBesideTheProgramIsReadWithOrWithoutTheLooseFolder) {
+    content.Write("SplashScreens.xml",
+                  "<SplashScreens><Splash src=\"splash\\logo.png\" fadetime=\"0.1\" waittime=\"0.1\"/>"
+                  "</SplashScreens>");
+    for (const bool withInput : {false, true}) {
+        if (withInput) content.Write("input/readme.txt", "");
+        Start();
+        EXPECT_FALSE(Run()) << withInput;
+        EXPECT_EQ(ScreensSeen(), 1) << withInput;
+        ui = nullptr;
+        engine.reset();
+        platform.queue.clear();  // the shutdown's quit message
+    }
+}
+
 TEST_F(Splash, QuitDuringAScreenCleansUpAndReturnsTrue) {
     List("<Splash src=\"splash\\logo.png\" sound=\"splash\\tune.wav\"/><Splash src=\"splash\\logo.png\"/>");
     Start();

@@ -88,7 +88,9 @@ TEST_F(LooseFolder, NamesReachTheParentFolderButNoFurther) {
         const std::string got = Loaded(src, c.name, &ok);
         EXPECT_EQ(ok, c.content != nullptr) << WideToNarrow(c.name);
         EXPECT_EQ(src.Exists(c.name), c.content != nullptr) << WideToNarrow(c.name);
-        if (c.content) EXPECT_EQ(got, c.content) << WideToNarrow(c.name);
+        if (c.content) {
+            EXPECT_EQ(got, c.content) << WideToNarrow(c.name);
+        }
     }
     std::filesystem::remove(tmp.Path().parent_path() / (tmp.Path().filename().string() + "-beyond.txt"));
     // A leading separator stays under the folder rather than meaning the file system's root.
@@ -96,6 +98,41 @@ TEST_F(LooseFolder, NamesReachTheParentFolderButNoFurther) {
     EXPECT_FALSE(src.Exists(absolute));
     std::vector<WString> files;
     EXPECT_EQ(src.Enumerate(u"..\\*", &files, nullptr), 0u);
+}
+
+TEST_F(LooseFolder, WithoutItsFolderTheFilesBesideItAreStillFound) {
+    // "content" does not exist; secret.txt lies beside where it would be.
+    FSLooseFiles src(NarrowToWide(tmp.Path().string()) + u"/content\\", u"System");
+    WriteFile(tmp.Path().parent_path() / (tmp.Path().filename().string() + "-beyond.txt"), "beyond");
+    const std::string beyond = "..\\..\\" + tmp.Path().filename().string() + "-beyond.txt";
+    struct Case {
+        WString name;
+        const char* content;
+    } cases[] = {
+        {u"..\\secret.txt", "outside"},
+        {u".\\../SECRET.txt", "outside"},
+        {u"..\\input\\fonts\\arial.ttf", "arial"},
+        {u"secret.txt", nullptr},
+        {u"fonts\\..\\..\\secret.txt", nullptr},  // through a folder that is not there
+        {NarrowToWide(beyond), nullptr},
+        {u"..\\input\\..\\..\\x.txt", nullptr},
+    };
+    for (const Case& c : cases) {
+        bool ok = false;
+        const std::string got = Loaded(src, c.name, &ok);
+        EXPECT_EQ(ok, c.content != nullptr) << WideToNarrow(c.name);
+        EXPECT_EQ(src.Exists(c.name), c.content != nullptr) << WideToNarrow(c.name);
+        if (c.content) {
+            EXPECT_EQ(got, c.content) << WideToNarrow(c.name);
+        }
+    }
+    std::filesystem::remove(tmp.Path().parent_path() / (tmp.Path().filename().string() + "-beyond.txt"));
+    // A relative folder: the working folder is the one it sits in.
+    const auto old = std::filesystem::current_path();
+    std::filesystem::current_path(tmp.Path());
+    FSLooseFiles relative(u"nothing\\", u"System");
+    EXPECT_EQ(Loaded(relative, u"..\\Secret.TXT"), "outside");
+    std::filesystem::current_path(old);
 }
 
 TEST_F(LooseFolder, ZeroByteFileLoads) {
