@@ -1,0 +1,53 @@
+#pragma once
+// Registration of the game's reflected classes: every game class the engine creates by name
+// (screens, controls, scene objects) is entered in the class registry with its parent and
+// bound to a script class of its own name whose parent is the parent's script class.
+//
+//   class FadeChanger : public ZelvEngine::Instance_Movie, ... {
+//       GAME_DECLARE_CLASS(FadeChanger)
+//       ...
+//   };
+//   GAME_DEFINE_CLASS(FadeChanger, ZelvEngine::Instance_Movie)      // in its .cpp
+//
+// GAME_DEFINE_CLASS_SHORT gives the record a short name other than the class name. The script
+// type name reads "name_empty" until the script manager binds the class. The class needs a
+// public default constructor.
+
+#include "engine/scene/RClass.h"
+#include "engine/script/LuaBinding.h"
+
+#include <string>
+
+namespace gameclass {
+
+inline constexpr char kUnboundScriptName[] = "name_empty";
+
+template <class T, class Parent>
+void BindScriptClass(const char* name) {
+    T::ScriptClassName() = name;
+    ZelvEngine::lua::ClassBinder binder(ZelvEngine::lua::ScriptManagerState());
+    binder.AddParent(Parent::ScriptClassName());
+    binder.SetConstructor(&ZelvEngine::lua::ScriptConstructor<T>);
+    binder.Register<T>();
+}
+
+}  // namespace gameclass
+
+#define GAME_DECLARE_CLASS(Class)                                           \
+    ZELV_DECLARE_RINSTANCECLASS(Class)                                      \
+    static std::string& ScriptClassName() {                                 \
+        static std::string name = ::gameclass::kUnboundScriptName;          \
+        return name;                                                        \
+    }                                                                       \
+    static void BindScriptClass();                                          \
+    void CreateScriptTable(const char* className) override;
+
+#define GAME_DEFINE_CLASS_SHORT(Class, Parent, ShortName)                                       \
+    ZELV_DEFINE_RINSTANCECLASS(Class, Parent, ZELV_FACTORY(Class), ShortName,                   \
+                               &Class::BindScriptClass)                                         \
+    void Class::BindScriptClass() { ::gameclass::BindScriptClass<Class, Parent>(#Class); }      \
+    void Class::CreateScriptTable(const char* className) {                                      \
+        ::ZelvEngine::lua::CreateScriptTableFor<Class>(this, className);                        \
+    }
+
+#define GAME_DEFINE_CLASS(Class, Parent) GAME_DEFINE_CLASS_SHORT(Class, Parent, u"" #Class)

@@ -1,0 +1,74 @@
+#include "game/effects/FadeChanger.h"
+
+#include "engine/core/EngineManager.h"
+#include "engine/ui/Screen.h"
+#include "framework/Delegate.h"
+#include "game/core/SceneActions.h"
+#include "game/core/StandardActions.h"
+
+using ZelvEngine::Handle_IMovie;
+using ZelvEngine::WString;
+
+GAME_DEFINE_CLASS(FadeChanger, ZelvEngine::Instance_Movie)
+
+Handle_IMovie& FadeChanger::ActiveFadeHandle() {
+    static Handle_IMovie handle;
+    return handle;
+}
+
+FadeChanger* FadeChanger::StartScreenChange(const WString& from, const WString& to,
+                                            IPausable* pausable) {
+    if (IsFading()) return nullptr;
+    auto* screens = ZelvEngine::_ScreenMgr::Instance();
+    auto* layer = screens ? static_cast<ZelvEngine::Instance_Movie*>(screens->GetLayer().AsMovie().Get())
+                          : nullptr;
+    if (!layer) return nullptr;
+    ActiveFadeHandle() = layer->CreateInstance(kDefinition, kDefinition, StaticClass());
+    FadeChanger* fade = ZelvEngine::instance_cast<FadeChanger>(ActiveFadeHandle().Get());
+    if (!fade) return nullptr;
+    fade->screenToLeave = from;
+    fade->screenToShow = to;
+    // Paused only once the fade exists: a failed fade must not freeze the screen for good.
+    if (pausable) pausable->Pause(IPausable::kFadePause);
+    return fade;
+}
+
+void FadeChanger::Init(const WString& name) {
+    Instance_Movie::Init(name);
+    SetEventHandler(this);
+}
+
+void FadeChanger::OnStart(const Handle_IMovie& movie) {
+    if (movie == GetHandle()) OnCreated();
+}
+
+void FadeChanger::OnUpdate(const Handle_IMovie& movie) {
+    (void)movie;
+    CActionWorker::Update(CActionBase::kStep);
+}
+
+void FadeChanger::OnCreated() {
+    // The movie is laid out around its centre.
+    SetPosition(512.0f, 384.0f);
+    AddAction(CAnimationWaitAction::Create(GetHandle(), u"show"));
+    AddAction(CExecuteAction::Create(QZ::MakeMethodDelegate0(this, &FadeChanger::SwapScreens)));
+}
+
+void FadeChanger::SwapScreens() {
+    auto* screens = ZelvEngine::_ScreenMgr::Instance();
+    if (!screenToLeave.empty() && screens) screens->CloseScreen(screenToLeave, false);
+    if (screenToShow.empty()) {
+        // Stays dark: the main loop ends after this tick.
+        if (auto* engine = ZelvEngine::EngineManager::Instance()) engine->quit = true;
+        return;
+    }
+    if (screens) {
+        Handle_IMovie shown = screens->CreateScreen(screenToShow, WString(), true, false);
+        if (journalPageRequest) {
+            if (auto* journal = dynamic_cast<IJournalPageTarget*>(shown.Get()))
+                journal->OpenPage(journalPageType, journalPageId, 0);
+        }
+    }
+    MoveToFront();
+    AddAction(CAnimationWaitAction::Create(GetHandle(), u"hide", true));
+}

@@ -1,0 +1,64 @@
+// Every game class the engine creates by name: registered with its parent and short name,
+// created by name, and bound to a script class of its own name under its parent's.
+// Add a row for each class as it lands.
+
+#include "engine/scene/RClass.h"
+#include "engine/script/LuaMgr2.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+extern "C" {
+#include <lua.h>
+}
+
+using namespace ZelvEngine;
+
+namespace {
+
+struct Row {
+    const char* name;
+    const char* parent;
+    const char16_t* shortName;  // null: the class name
+};
+
+const Row kClasses[] = {
+    {"FadeChanger", "Instance_Movie", nullptr},
+};
+
+TEST(ReflectedGameClasses, RegisteredWithParentAndShortNameAndCreatedByName) {
+    for (const Row& row : kClasses) {
+        SCOPED_TRACE(row.name);
+        RClass* found = RClassRegistry::Find(std::string_view(row.name));
+        auto* record = instance_cast<RInstanceClass>(found);
+        ASSERT_NE(record, nullptr);
+        ASSERT_NE(record->GetParent(), nullptr);
+        EXPECT_STREQ(record->GetParent()->GetName(), row.parent);
+        EXPECT_EQ(record->GetDisplayName(), row.shortName ? WString(row.shortName) : NarrowToWide(row.name));
+        EXPECT_NE(record->GetScriptRegistration(), nullptr);
+
+        RObject* object = record->Create();
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(object->GetClass(), record);
+        RObject::Destroy(object);
+    }
+}
+
+TEST(ReflectedGameClasses, ScriptClassesInheritTheirParents) {
+    LuaMgr2 mgr;
+    ASSERT_TRUE(mgr.Init());
+    lua_State* L = mgr.GetState();
+    for (const Row& row : kClasses) {
+        SCOPED_TRACE(row.name);
+        const std::string check = std::string("local r = debug.getregistry()\n") + "local c = r." + row.name +
+                                  "\nok = c ~= nil and c.__parents." + row.parent + " == r." + row.parent +
+                                  " and c.__constructor ~= nil\n";
+        ASSERT_TRUE(mgr.DoString(NarrowToWide(check)));
+        lua_getglobal(L, "ok");
+        EXPECT_TRUE(lua_toboolean(L, -1));
+        lua_pop(L, 1);
+    }
+}
+
+}  // namespace
