@@ -262,8 +262,8 @@ public:
     void RebuildMeshBuffers() override;
 
     CRenderCanvasManager* CanvasManager() const { return m_canvasManager.get(); }
-    // Before the renderer goes.
-    void DestroyCanvasManager() { m_canvasManager.reset(); }
+    // Before the renderer goes (the renderer calls it from its destructor).
+    void DestroyCanvasManager() override { m_canvasManager.reset(); }
 
 private:
     std::unique_ptr<CRenderCanvasManager> m_canvasManager;

@@ -73,6 +73,7 @@ void RenderManager::NotifySubscribers(bool lost) {
 RenderManager::RenderManager(EngineManager* owner) : m_owner(owner) { g_renderManager = this; }
 
 RenderManager::~RenderManager() {
+    if (m_hooks) m_hooks->DestroyCanvasManager();
     delete m_spriteBatch;
     m_spriteBatch = nullptr;
     delete m_textRenderer;

@@ -72,6 +72,8 @@ public:
     virtual void ReleaseCanvasBuffers() {}
     virtual bool RestoreCanvasManager() { return true; }
     virtual void EndCanvasFrame() {}
+    // The renderer is going: the canvas manager's pooled buffers go before the pools do.
+    virtual void DestroyCanvasManager() {}
     // 3-D mesh instances: their device buffers.
     virtual void ReleaseMeshBuffers() {}
     virtual void RebuildMeshBuffers() {}

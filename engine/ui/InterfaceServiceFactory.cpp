@@ -6,6 +6,8 @@
 #include "engine/render/ImageCache.h"
 #include "engine/render/ImageLoader.h"
 #include "engine/render/TextureLoader.h"
+#include "engine/scene/InstanceMovie.h"
+#include "engine/text/TextRenderer.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/UserInterface.h"
 
@@ -46,6 +48,17 @@ std::unique_ptr<IEngineRenderManager> InterfaceServiceFactory::CreateRenderManag
 
 void InterfaceServiceFactory::InterfaceHooks::RenderScene() {
     if (IEngineUserInterface* ui = engine ? engine->Interface() : nullptr) ui->Render();
+}
+
+void InterfaceServiceFactory::InterfaceHooks::ResetRootPosition() {
+    UserInterface* ui = UserInterface::Instance();
+    if (Instance_Movie* root = ui ? ui->GetRoot() : nullptr) root->SetPosition(0.0f, 0.0f);
+}
+
+void InterfaceServiceFactory::InterfaceHooks::ClearTextCaches() {
+    // The caches' textures are dynamic: a new device cannot reload them, so each text is
+    // rendered again on its next request.
+    if (TextRenderer* text = TextRenderer::Get()) text->ClearTextCaches();
 }
 
 std::unique_ptr<IEngineAudio> InterfaceServiceFactory::CreateAudio(EngineManager& engine) {

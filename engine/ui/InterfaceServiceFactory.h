@@ -1,11 +1,16 @@
 #pragma once
-// The engine's service factory: the real UserInterface and _ScreenMgr, the render manager that
-// draws the interface's scene every frame, and the sound manager with its console commands.
+// The engine's service factory, everything the running program needs: the real UserInterface
+// and _ScreenMgr, the render manager with the media hooks (the interface's scene every frame,
+// the canvas manager made with the first device, text caches and mesh buffers let go and
+// rebuilt with the device, the root put back before a reset), the scene's drawing seam over the
+// sprite batch, and the sound manager with its console commands.
 // The program hands one to the engine manager and keeps it past the engine's shutdown; a
 // factory that makes other services (or fakes some) derives from it.
 
 #include "engine/core/EngineServices.h"
+#include "engine/render/RenderCanvas.h"
 #include "engine/render/RenderManager.h"
+#include "engine/render/SceneRenderer.h"
 
 #include <memory>
 
@@ -38,10 +43,13 @@ public:
     IRenderHooks& Hooks() { return m_hooks; }
 
 private:
-    struct InterfaceHooks : IRenderHooks {
+    struct InterfaceHooks : RenderMediaHooks {
         EngineManager* engine = nullptr;
         void RenderScene() override;
+        void ResetRootPosition() override;
+        void ClearTextCaches() override;
     };
+    SceneRenderer m_sceneRenderer;
     InterfaceHooks m_hooks;
     std::unique_ptr<ImageCache> m_imageCache;
     std::unique_ptr<ImageLoader> m_imageLoader;

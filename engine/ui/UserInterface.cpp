@@ -1,5 +1,6 @@
 #include "engine/ui/UserInterface.h"
 
+#include "engine/audio/Audio.h"
 #include "engine/core/ClientInputForwarder.h"
 #include "engine/core/Console.h"
 #include "engine/core/EngineManager.h"
@@ -160,6 +161,11 @@ void UserInterface::UnregisterInstance(const Handle_IMovie& handle) {
 
 void UserInterface::Print(WStringView line) {
     if (m_console) m_console->Print(line);
+}
+
+Handle_IMovie UserInterface::StartSound(const WString& soundName) {
+    Audio* audio = Audio::Get();
+    return audio ? audio->StartSound(soundName, false).AsTableHandle() : Handle_IMovie{};
 }
 
 void UserInterface::RegisterConsoleFunction(const WString& name, int32_t argCount, IConsoleHandler& handler) {

@@ -107,6 +107,8 @@ public:
     int32_t GetScreenHeight() const override { return m_height; }
     void GetMousePosition(int32_t& x, int32_t& y) const override { x = m_mouseX; y = m_mouseY; }
     void Print(WStringView line) override;
+    // Through the live sound manager, once; the channel's handle (empty without sound).
+    Handle_IMovie StartSound(const WString& soundName) override;
 
     // The interface's own console function: nothing.
     void OnConsoleCommand(const std::vector<WString>& args) override { (void)args; }

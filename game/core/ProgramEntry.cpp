@@ -4,6 +4,7 @@
 #include "engine/core/CommandLine.h"
 #include "engine/core/EngineManager.h"
 #include "engine/core/SystemPlatform.h"
+#include "engine/ui/InterfaceServiceFactory.h"
 #include "game/core/StandInGame.h"
 
 #include <atomic>
@@ -29,7 +30,7 @@ int main(int argc, char** argv) {
     // [without the program path it is also the game's level-override text]
     ZelvEngine::CommandLine::SetRaw(ZelvEngine::CommandLine::BuildRaw(argc, argv));
     ZelvEngine::SystemPlatform platform;
-    StandInServices services;
+    ZelvEngine::InterfaceServiceFactory services;
     auto* engine = new ZelvEngine::EngineManager(platform, &services);
     auto* game = new StandInGame(*engine);
     const ZelvEngine::SZelvGameInitParams params = GameInitParams();

@@ -1,5 +1,6 @@
 #include "game/core/StandInGame.h"
 
+#include "engine/audio/Audio.h"
 #include "engine/core/EngineManager.h"
 #include "engine/scene/InstanceMovie.h"
 #include "engine/ui/UserInterface.h"
@@ -12,6 +13,8 @@ bool StandInGame::Init() {
     auto* ui = dynamic_cast<UserInterface*>(m_engine.Interface());
     if (ui && ui->GetRoot() && m_engine.MountLibrary(u"sample", u"sample", true, false))
         m_sample = ui->GetRoot()->CreateInstance(u"SampleScene", u"sample");
+    // The sound classes and sounds of every library mounted so far.
+    if (auto* audio = dynamic_cast<Audio*>(m_engine.Audio())) audio->LoadConfig();
     return true;
 }
 

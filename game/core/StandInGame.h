@@ -4,8 +4,7 @@
 // shows the sample content pack when it lies beside the program.
 
 #include "engine/core/ZelvGame.h"
-#include "engine/render/SceneRenderer.h"
-#include "engine/ui/InterfaceServiceFactory.h"
+#include "engine/core/HandleTable.h"
 
 #include <memory>
 
@@ -33,13 +32,6 @@ private:
     ZelvEngine::EngineManager& m_engine;
     unsigned long m_updates = 0;
     ZelvEngine::Handle_IMovie m_sample;
-};
-
-// The engine's services, with the scene's drawing seam over the sprite batch installed for the
-// program's life (the engine's renderer draws the interface's scene every frame).
-class StandInServices : public ZelvEngine::InterfaceServiceFactory {
-private:
-    ZelvEngine::SceneRenderer m_sceneRenderer;
 };
 
 // The start-up record the game hands to the engine: "Solvenna", 1024 x 768, icon 101,

@@ -11,6 +11,8 @@
 #include "engine/core/SystemPlatform.h"
 #include "engine/render/RenderManager.h"
 #include "engine/render/ResourceManager.h"
+#include "engine/scene/InstanceMovie.h"
+#include "engine/text/TextInstance.h"
 #include "engine/text/TextRenderer.h"
 #include "engine/ui/InterfaceServiceFactory.h"
 #include "engine/ui/UserInterface.h"
@@ -20,6 +22,8 @@
 #include "platform/os/NativeWindow.h"
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -225,3 +229,99 @@ TEST(EngineMedia, AudioFollowsThePreferenceAndTheConsole) {
 }
 
 }  // namespace
+
+namespace {
+
+// 0xAARRGGBB of the back buffer's pixels inside rect (left, top, right, bottom), row by row.
+std::vector<uint32_t> BackBufferRect(RenderManager& render, int left, int top, int right, int bottom) {
+    std::vector<uint32_t> out;
+    platform::gpu::Ref<platform::gpu::Surface> bb;
+    if (platform::gpu::Failed(render.GetDevice()->GetBackBuffer(bb.out())) || !bb) return out;
+    std::vector<uint8_t> bgra(size_t(right - left) * size_t(bottom - top) * 4);
+    if (platform::gpu::Failed(bb->ReadPixels(platform::gpu::Rect{left, top, right, bottom}, bgra.data(),
+                                             (right - left) * 4)))
+        return out;
+    for (size_t i = 0; i < bgra.size(); i += 4)
+        out.push_back(uint32_t(bgra[i + 3]) << 24 | uint32_t(bgra[i + 2]) << 16 | uint32_t(bgra[i + 1]) << 8 |
+                      bgra[i]);
+    return out;
+}
+
+// Ticks until the renderer has presented one more frame in the running state.
+bool DrawOneFrame(EngineManager& engine, RenderManager& render) {
+    const uint32_t start = render.GetFrameCounter();
+    return TickUntil(engine, [&] {
+        return render.GetFrameCounter() > start && render.State() == uint32_t(kRenderDeviceRunning);
+    });
+}
+
+}  // namespace
+
+// The program's factory: text survives a re-created device (its cache is let go and the text
+// drawn again, not a quad without texture), and scene instances get their canvas.
+TEST(EngineMedia, ProgramServicesKeepTextOverADeviceRecreationAndGiveCanvases) {
+    if (!platform::os::StartWindowSystem()) GTEST_SKIP() << "no window system";
+    TempUserHome home;
+    ContentFolder content;
+    std::ifstream font("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+    content.Write("input/fonts/DejaVuSans.ttf", std::string(std::istreambuf_iterator<char>(font), {}));
+    MediaBoxes boxes;
+    CallLog log;
+    SystemPlatform platform;
+    InterfaceServiceFactory factory;
+    FakeGame game(log);
+    EngineManager engine(platform, &factory);
+    SZelvGameInitParams params = Params();
+    params.startFolder = NarrowToWide(content.path);
+    ASSERT_TRUE(engine.Initialize(params, &game));
+    auto* render = dynamic_cast<RenderManager*>(engine.RenderMgr());
+    auto* ui = dynamic_cast<UserInterface*>(engine.Interface());
+    ASSERT_TRUE(render && ui && ui->GetRoot());
+    render->SetClearColor(0xFF000000, true);
+
+    Instance_Movie* root = ui->GetRoot();
+    auto* text = dynamic_cast<TextureText*>(root->CreateEmptyInstanceOfClass(u"t", "TextureText").Get());
+    ASSERT_NE(text, nullptr);
+    text->SetBoxWidth(120);
+    text->SetBoxHeight(40);
+    ASSERT_TRUE(text->SetFont(u"DejaVu Sans", 24, false, false));
+    text->SetText(u"H H");
+    text->SetColor(0xFF0000);
+    text->SetPosition(100, 100);
+
+    // Red ink and untouched black inside the box; the same picture after the new device.
+    auto probe = [&](size_t& ink, size_t& other) {
+        ink = other = 0;
+        for (uint32_t p : BackBufferRect(*render, 100, 100, 220, 140)) {
+            if ((p & 0xFFFFFF) == 0) continue;
+            if ((p >> 16 & 0xFF) > 0x80 && (p >> 8 & 0xFF) < 0x40 && (p & 0xFF) < 0x40)
+                ++ink;
+            else
+                ++other;
+        }
+    };
+    ASSERT_TRUE(DrawOneFrame(engine, *render));
+    size_t ink = 0, other = 0;
+    probe(ink, other);
+    ASSERT_GT(ink, 50u);
+    const size_t inkBefore = ink;
+
+    render->RecreateDevice();
+    ASSERT_TRUE(DrawOneFrame(engine, *render));
+    probe(ink, other);
+    EXPECT_EQ(ink, inkBefore);
+    EXPECT_LT(other, inkBefore) << "only the glyphs' soft edges, no box";
+    size_t black = 0;
+    for (uint32_t p : BackBufferRect(*render, 100, 100, 220, 140)) black += (p & 0xFFFFFF) == 0;
+    EXPECT_GT(black, 120u * 40u / 2) << "the space between the letters stays clear";
+
+    // Every kind of instance can have its canvas while the device lives.
+    EXPECT_NE(root->GetCanvas(true), nullptr);
+    EXPECT_NE(text->GetCanvas(true), nullptr);
+    Instance_Base* image = root->CreateEmptyInstanceOfClass(u"i", "Instance_Image").Get();
+    ASSERT_NE(image, nullptr);
+    EXPECT_NE(image->GetCanvas(true), nullptr);
+    EXPECT_TRUE(DrawOneFrame(engine, *render));
+    engine.SaveSettingsAndQuit();
+    EXPECT_TRUE(boxes.boxes.empty());
+}
