@@ -1,7 +1,7 @@
 #include "game/controls/ButtonControl.h"
 
 #include "engine/script/LuaBinding.h"
-#include "game/controls/ControlSound.h"
+#include "game/core/GameServices.h"
 
 using namespace ZelvEngine;
 
@@ -47,8 +47,8 @@ bool CButtonControl::PlayLabel(WStringView label) {
 }
 
 void CButtonControl::PlaySound(int32_t kind) {
-    if (kind == 1) PlayControlSound(u"button_enter");
-    else if (kind == 2) PlayControlSound(u"button_click");
+    if (kind == 1) PlaySoundEffect(u"button_enter", false);
+    else if (kind == 2) PlaySoundEffect(u"button_click", false);
 }
 
 void CButtonControl::SetEnabled(bool on) {

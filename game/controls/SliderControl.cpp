@@ -1,7 +1,7 @@
 #include "game/controls/SliderControl.h"
 
 #include "engine/script/LuaBinding.h"
-#include "game/controls/ControlSound.h"
+#include "game/core/GameServices.h"
 
 using namespace ZelvEngine;
 
@@ -85,7 +85,7 @@ void CSliderControl::OnMouseDown(const Handle_IMovie& movie, int32_t button) {
 void CSliderControl::OnMouseUp(const Handle_IMovie& movie, int32_t button) {
     if (Classify(*this, movie) != Target::kSlider) return;
     ISlider::OnMouseUp(movie, button);
-    if (button == kLeft) PlayControlSound(u"slider_changed");
+    if (button == kLeft) PlaySoundEffect(u"slider_changed", false);
 }
 
 void CSliderControl::OnMouseUpOutside(const Handle_IMovie& movie, int32_t button) {
