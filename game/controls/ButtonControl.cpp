@@ -1,12 +1,10 @@
 #include "game/controls/ButtonControl.h"
 
-#include "engine/script/LuaBinding.h"
 #include "game/core/GameServices.h"
 
 using namespace ZelvEngine;
 
-ZELV_DEFINE_RINSTANCECLASS(CButtonControl, Button, ZELV_FACTORY(CButtonControl), u"CButtonControl",
-                           &CButtonControl::BindScriptClass)
+GAME_DEFINE_CLASS(CButtonControl, Button)
 
 bool IsPointInInstance(Instance_Base* instance, float x, float y) {
     if (!instance) return false;
@@ -20,18 +18,6 @@ Vector2 CursorInRoot(Instance_Base& instance) {
     while (Instance_Movie* parent = top->GetParent()) top = parent;
     if (top->GetKind() != InstanceKind::Movie) return Vector2{};
     return static_cast<Instance_Movie*>(top)->GetLocalMousePosition();
-}
-
-void CButtonControl::BindScriptClass() {
-    ScriptClassName() = "CButtonControl";
-    lua::ClassBinder binder(lua::ScriptManagerState());
-    binder.AddParent(Button::ScriptClassName());
-    binder.SetConstructor(&lua::ScriptConstructor<CButtonControl>);
-    binder.Register<CButtonControl>();
-}
-
-void CButtonControl::CreateScriptTable(const char* className) {
-    lua::CreateScriptTableFor<CButtonControl>(this, className);
 }
 
 void CButtonControl::Init(const WString& name) {

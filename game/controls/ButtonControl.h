@@ -8,6 +8,7 @@
 
 #include "engine/ui/Button.h"
 #include "framework/Delegate.h"
+#include "game/core/GameClass.h"
 
 #include <string>
 
@@ -21,19 +22,13 @@ bool IsPointInInstance(ZelvEngine::Instance_Base* instance, float x, float y);
 ZelvEngine::Vector2 CursorInRoot(ZelvEngine::Instance_Base& instance);
 
 class CButtonControl : public ZelvEngine::Button {
-    ZELV_DECLARE_RINSTANCECLASS(CButtonControl)
+    GAME_DECLARE_CLASS(CButtonControl)
 
     using HandleEvent = QZ::CEvent1<ZelvEngine::Handle_IMovie>;
     using ButtonEvent = QZ::CEvent2<ZelvEngine::Handle_IMovie, MouseButtons>;
 
     CButtonControl() = default;
 
-    static std::string& ScriptClassName() {
-        static std::string name;
-        return name;
-    }
-    static void BindScriptClass();
-    void CreateScriptTable(const char* className) override;
 
     // The engine button's initialisation, then disabled until the start event.
     void Init(const ZelvEngine::WString& name) override;

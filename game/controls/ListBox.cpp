@@ -1,6 +1,5 @@
 #include "game/controls/ListBox.h"
 
-#include "engine/script/LuaBinding.h"
 #include "engine/text/TextInstance.h"
 #include "engine/ui/Slider.h"
 #include "game/controls/ButtonControl.h"
@@ -9,26 +8,14 @@
 
 using namespace ZelvEngine;
 
-ZELV_DEFINE_RINSTANCECLASS(CListBoxControl, Component, ZELV_FACTORY(CListBoxControl), u"CListBoxControl",
-                           &CListBoxControl::BindScriptClass)
-ZELV_DEFINE_RINSTANCECLASS(CListBoxItem, Component, ZELV_FACTORY(CListBoxItem), u"CListBoxItem",
-                           &CListBoxItem::BindScriptClass)
+GAME_DEFINE_CLASS(CListBoxControl, Component)
+GAME_DEFINE_CLASS(CListBoxItem, Component)
 
 namespace {
 
 constexpr float kStep = 1.0f / 60.0f;
 constexpr float kOpacityEpsilon = 1e-4f;
 constexpr const char16_t* kItemDefinition = u"PlayerName";
-
-template <class T>
-void BindComponentClass(const char* name) {
-    T::ScriptClassName() = name;
-    lua::ClassBinder binder(lua::ScriptManagerState());
-    binder.AddParent(Component::ScriptClassName());
-    binder.SetConstructor(&lua::ScriptConstructor<T>);
-    binder.Register<T>();
-}
-
 
 }  // namespace
 
@@ -121,12 +108,6 @@ void CListBoxControl::ScrollAnimator::Advance(float seconds) {
 }
 
 // ---- CListBoxControl ----
-
-void CListBoxControl::BindScriptClass() { BindComponentClass<CListBoxControl>("CListBoxControl"); }
-
-void CListBoxControl::CreateScriptTable(const char* className) {
-    lua::CreateScriptTableFor<CListBoxControl>(this, className);
-}
 
 void CListBoxControl::Init(const WString& name) {
     Component::Init(name);
@@ -246,12 +227,6 @@ void CListBoxControl::OnSliderChanged(ISlider* slider) {
 }
 
 // ---- CListBoxItem ----
-
-void CListBoxItem::BindScriptClass() { BindComponentClass<CListBoxItem>("CListBoxItem"); }
-
-void CListBoxItem::CreateScriptTable(const char* className) {
-    lua::CreateScriptTableFor<CListBoxItem>(this, className);
-}
 
 void CListBoxItem::Init(const WString& name) {
     Component::Init(name);

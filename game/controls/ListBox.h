@@ -10,6 +10,7 @@
 
 #include "engine/ui/Component.h"
 #include "framework/Point.h"
+#include "game/core/GameClass.h"
 
 #include <string>
 #include <utility>
@@ -25,7 +26,7 @@ class VSlider;
 class CListBoxControl : public ZelvEngine::Component,
                         public ZelvEngine::ButtonListener,
                         public ZelvEngine::SliderListener {
-    ZELV_DECLARE_RINSTANCECLASS(CListBoxControl)
+    GAME_DECLARE_CLASS(CListBoxControl)
 
     class ScrollAnimator {
     public:
@@ -68,12 +69,6 @@ class CListBoxControl : public ZelvEngine::Component,
 
     CListBoxControl() = default;
 
-    static std::string& ScriptClassName() {
-        static std::string name;
-        return name;
-    }
-    static void BindScriptClass();
-    void CreateScriptTable(const char* className) override;
     // Movie initialisation; its own event handler.
     void Init(const ZelvEngine::WString& name) override;
 
@@ -124,16 +119,10 @@ private:
 };
 
 class CListBoxItem : public ZelvEngine::Component {
-    ZELV_DECLARE_RINSTANCECLASS(CListBoxItem)
+    GAME_DECLARE_CLASS(CListBoxItem)
 
     CListBoxItem() = default;
 
-    static std::string& ScriptClassName() {
-        static std::string name;
-        return name;
-    }
-    static void BindScriptClass();
-    void CreateScriptTable(const char* className) override;
     // Movie initialisation; its own event handler.
     void Init(const ZelvEngine::WString& name) override;
 

@@ -1,27 +1,15 @@
 #include "game/controls/SliderControl.h"
 
-#include "engine/script/LuaBinding.h"
 #include "game/core/GameServices.h"
 
 using namespace ZelvEngine;
 
-ZELV_DEFINE_RINSTANCECLASS(CSliderControl, Slider, ZELV_FACTORY(CSliderControl), u"CSliderControl",
-                           &CSliderControl::BindScriptClass)
-ZELV_DEFINE_RINSTANCECLASS(CVSliderControl, VSlider, ZELV_FACTORY(CVSliderControl), u"CVSliderControl",
-                           &CVSliderControl::BindScriptClass)
+GAME_DEFINE_CLASS(CSliderControl, Slider)
+GAME_DEFINE_CLASS(CVSliderControl, VSlider)
 
 namespace {
 
 constexpr int32_t kLeft = 0;
-
-template <class T, class Parent>
-void BindSliderClass(const char* name) {
-    T::ScriptClassName() = name;
-    lua::ClassBinder binder(lua::ScriptManagerState());
-    binder.AddParent(Parent::ScriptClassName());
-    binder.SetConstructor(&lua::ScriptConstructor<T>);
-    binder.Register<T>();
-}
 
 enum class Target { kSlider, kThumb, kOther };
 
@@ -48,12 +36,6 @@ void HandleThumbToo(ISlider& slider) {
 }  // namespace
 
 // ---- CSliderControl ----
-
-void CSliderControl::BindScriptClass() { BindSliderClass<CSliderControl, Slider>("CSliderControl"); }
-
-void CSliderControl::CreateScriptTable(const char* className) {
-    lua::CreateScriptTableFor<CSliderControl>(this, className);
-}
 
 float CSliderControl::GetPointerPosition() { return GetLocalMousePosition().x; }
 
@@ -121,12 +103,6 @@ void CSliderControl::OnRemoved(const Handle_IMovie& movie) {
 }
 
 // ---- CVSliderControl ----
-
-void CVSliderControl::BindScriptClass() { BindSliderClass<CVSliderControl, VSlider>("CVSliderControl"); }
-
-void CVSliderControl::CreateScriptTable(const char* className) {
-    lua::CreateScriptTableFor<CVSliderControl>(this, className);
-}
 
 float CVSliderControl::GetPointerPosition() { return GetLocalMousePosition().y; }
 

@@ -8,20 +8,15 @@
 // of itself and of its thumb.
 
 #include "engine/ui/Slider.h"
+#include "game/core/GameClass.h"
 
 #include <string>
 
 class CSliderControl : public ZelvEngine::Slider {
-    ZELV_DECLARE_RINSTANCECLASS(CSliderControl)
+    GAME_DECLARE_CLASS(CSliderControl)
 
     CSliderControl() = default;
 
-    static std::string& ScriptClassName() {
-        static std::string name;
-        return name;
-    }
-    static void BindScriptClass();
-    void CreateScriptTable(const char* className) override;
 
     // The cursor's local x, without the half-thumb offset of the engine slider.
     float GetPointerPosition() override;
@@ -46,16 +41,10 @@ private:
 };
 
 class CVSliderControl : public ZelvEngine::VSlider {
-    ZELV_DECLARE_RINSTANCECLASS(CVSliderControl)
+    GAME_DECLARE_CLASS(CVSliderControl)
 
     CVSliderControl() = default;
 
-    static std::string& ScriptClassName() {
-        static std::string name;
-        return name;
-    }
-    static void BindScriptClass();
-    void CreateScriptTable(const char* className) override;
 
     // The cursor's local y, without the half-thumb offset.
     float GetPointerPosition() override;

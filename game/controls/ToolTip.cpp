@@ -1,24 +1,12 @@
 #include "game/controls/ToolTip.h"
 
-#include "engine/script/LuaBinding.h"
-
 using namespace ZelvEngine;
 
-ZELV_DEFINE_RINSTANCECLASS(CToolTip, Instance_Movie, ZELV_FACTORY(CToolTip), u"CToolTip", &CToolTip::BindScriptClass)
+GAME_DEFINE_CLASS(CToolTip, Instance_Movie)
 
 namespace {
 constexpr float kStep = 1.0f / 60.0f;
 }
-
-void CToolTip::BindScriptClass() {
-    ScriptClassName() = "CToolTip";
-    lua::ClassBinder binder(lua::ScriptManagerState());
-    binder.AddParent(Instance_Movie::ScriptClassName());
-    binder.SetConstructor(&lua::ScriptConstructor<CToolTip>);
-    binder.Register<CToolTip>();
-}
-
-void CToolTip::CreateScriptTable(const char* className) { lua::CreateScriptTableFor<CToolTip>(this, className); }
 
 void CToolTip::Init(const WString& name) {
     Instance_Movie::Init(name);

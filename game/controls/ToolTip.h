@@ -2,20 +2,15 @@
 // CToolTip: a movie that fades itself in, after an optional delay, one fixed step at a time.
 
 #include "engine/scene/InstanceMovie.h"
+#include "game/core/GameClass.h"
 
 #include <string>
 
 class CToolTip : public ZelvEngine::Instance_Movie, public ZelvEngine::IInstanceEventHandler {
-    ZELV_DECLARE_RINSTANCECLASS(CToolTip)
+    GAME_DECLARE_CLASS(CToolTip)
 
     CToolTip() = default;
 
-    static std::string& ScriptClassName() {
-        static std::string name;
-        return name;
-    }
-    static void BindScriptClass();
-    void CreateScriptTable(const char* className) override;
 
     // Movie initialisation; its own event handler.
     void Init(const ZelvEngine::WString& name) override;

@@ -25,6 +25,12 @@ struct Row {
 
 const Row kClasses[] = {
     {"FadeChanger", "Instance_Movie", nullptr},
+    {"CButtonControl", "Button", nullptr},
+    {"CSliderControl", "Slider", nullptr},
+    {"CVSliderControl", "VSlider", nullptr},
+    {"CToolTip", "Instance_Movie", nullptr},
+    {"CListBoxControl", "Component", nullptr},
+    {"CListBoxItem", "Component", nullptr},
 };
 
 TEST(ReflectedGameClasses, RegisteredWithParentAndShortNameAndCreatedByName) {
