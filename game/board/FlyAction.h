@@ -79,14 +79,17 @@ public:
 
     void SetPositionStrategy(QZ::THolder<PointStrategy> strategy) { m_position = std::move(strategy); }
     void SetScaleStrategy(QZ::THolder<PointStrategy> strategy) { m_scale = std::move(strategy); }
+    void SetRotationStrategy(QZ::THolder<FloatStrategy> strategy) { m_rotation = std::move(strategy); }
     void SetOpacityStrategy(QZ::THolder<FloatStrategy> strategy) { m_opacity = std::move(strategy); }
 
     float GetDuration() const { return m_duration; }
     float GetElapsed() const { return m_elapsed; }
     const ZelvEngine::Handle_IMovie& GetMovie() const { return m_movie; }
 
-private:
+protected:
     CFlyAction(ZelvEngine::Handle_IMovie movie, float duration) : m_duration(duration), m_movie(movie) {}
+
+private:
 
     float m_duration;
     float m_elapsed = 0.0f;
