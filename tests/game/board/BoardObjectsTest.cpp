@@ -1,0 +1,136 @@
+#include "BoardFixture.h"
+
+#include <numbers>
+
+using namespace BoardTest;
+
+namespace {
+
+class BoardObjects : public BoardTestBase {};
+
+TEST_F(BoardObjects, CellsFromLayoutEntries) {
+    struct Case {
+        const char* name;
+        LayoutCell entry;
+        bool active;
+        int32_t marker;
+        bool tileMovie;
+        int32_t chipKind;  // -1: no chip
+    };
+    const Case cases[] = {
+        {"hole", {0, 0}, false, -1, false, -1},
+        {"empty floor", {kTileFloor, 0}, true, 1, true, -1},
+        {"chip on sand", {kTileSand, 3}, true, 1, true, 3},
+        {"chip kind beyond the table", {kTileFloor, 500}, true, 1, true, -1},
+        {"tile kind beyond the table", {77, 2}, true, 1, false, 2},
+    };
+    const Handle_IMovie parent = root->CreateEmptyInstance(u"Board");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CellHolder cell = CCellBase::Create(parent, parent, c.entry, 10, 20, 1, 2);
+        EXPECT_EQ(cell->IsActive(), c.active);
+        EXPECT_EQ(cell->floorMarker, c.marker);
+        ASSERT_EQ(cell->tiles.size(), 1u);
+        EXPECT_EQ(LiveInstance(cell->tiles[0]->movie) != nullptr, c.tileMovie);
+        EXPECT_EQ(cell->HasChip() ? cell->GetChip()->kind : -1, c.chipKind);
+        if (Instance_Base* m = LiveInstance(cell->tiles[0]->movie)) EXPECT_EQ(m->GetX(), 10.0f);
+    }
+}
+
+TEST_F(BoardObjects, InPlayAndVisibilityFollowTheCell) {
+    const Handle_IMovie parent = root->CreateEmptyInstance(u"Board");
+    const CellHolder hole = CCellBase::Create(parent, parent, {0, 0}, 0, 0, 0, 0);
+    hole->SetInPlay(false);
+    EXPECT_TRUE(hole->inPlay);  // a hole has nothing to take out of play
+
+    const CellHolder cell = CCellBase::Create(parent, parent, {kTileFloor, 1}, 0, 0, 0, 0);
+    const Handle_IMovie overlay = root->CreateEmptyInstance(u"overlay");
+    cell->AddOverlay(overlay);
+    cell->SetInPlay(false);
+    EXPECT_FALSE(cell->IsActive());
+    EXPECT_FALSE(LiveInstance(cell->GetChip()->movie)->GetVisible());
+    EXPECT_TRUE(LiveInstance(overlay)->GetVisible());  // overlays follow visibility only
+    cell->SetInPlay(true);
+    cell->SetVisible(false);
+    EXPECT_FALSE(cell->IsActive());
+    EXPECT_FALSE(LiveInstance(overlay)->GetVisible());
+    EXPECT_FALSE(LiveInstance(cell->tiles[0]->movie)->GetVisible());
+    cell->AddOverlay(overlay);
+    cell->RemoveOverlay(overlay);
+    EXPECT_TRUE(cell->overlays.empty());
+}
+
+TEST_F(BoardObjects, ChipsOfAKindShareAContainerAndKeyChipsDoNotSplitThem) {
+    GetLevelData().chipDefs[7].attributes = {kAttrEffectLayer};
+    const Handle_IMovie board = root->CreateEmptyInstance(u"Board");
+    const Handle_IMovie effects = root->CreateEmptyInstance(u"EffectAnim");
+    auto parentOf = [](const THolder<CChipBase>& chip) { return LiveInstance(chip->movie)->GetParent(); };
+    const auto a1 = CChipBase::Create(board, effects, 1);
+    const auto key = CChipBase::Create(board, effects, 7);
+    const auto a2 = CChipBase::Create(board, effects, 1);
+    const auto b = CChipBase::Create(board, effects, 2);
+    EXPECT_EQ(parentOf(a1), parentOf(a2));
+    EXPECT_NE(parentOf(a1), parentOf(b));
+    EXPECT_EQ(parentOf(key)->GetParent(), LiveMovie(effects));
+    EXPECT_EQ(parentOf(a1)->GetParent(), LiveMovie(board));
+    std::vector<Handle_IMovie> children;
+    LiveMovie(board)->GetChildHandles(children, true);
+    EXPECT_EQ(children.size(), 2u);  // one container per kind
+
+    // The chip's movie goes with the last holder.
+    const Handle_IMovie movie = b->movie;
+    const_cast<THolder<CChipBase>&>(b).Reset();
+    EXPECT_EQ(LiveInstance(movie), nullptr);
+
+    // A chip without a movie name has no movie; placing it does nothing.
+    GetLevelData().chipDefs[3].movieName.clear();
+    const CellHolder cell = CCellBase::Create(board, effects, {kTileFloor, 3}, 5, 5, 0, 0);
+    EXPECT_FALSE(cell->GetChip()->movie.IsValid());
+    cell->SetPosition(9, 9);
+    cell->SetVisible(false);
+}
+
+TEST_F(BoardObjects, GameObjectsTurnByQuarterTurnsAndScaleOnlyAcross) {
+    GetLevelData().gameObjectDefs.resize(2);
+    GetLevelData().gameObjectDefs[1].movieName = u"floor";
+    GetLevelData().gameObjectDefs[1].attributes = {kAttrVine};
+    const Handle_IMovie board = root->CreateEmptyInstance(u"Board");
+    PlacementDef p;
+    p.definitionIndex = 1;
+    p.attributes = {kAttrGrowingVine};
+    p.position = {true, 3, 4};
+    p.extraPair = {true, 7, 8};
+    p.x = 11;
+    p.y = 12;
+    p.rotation = 2;
+    p.scale = 1;
+    auto object = CGameObjectBase::Create(board, p);
+    Instance_Base* movie = LiveInstance(object->movie);
+    ASSERT_NE(movie, nullptr);
+    EXPECT_FLOAT_EQ(movie->GetRotation(), std::numbers::pi_v<float>);
+    EXPECT_FLOAT_EQ(movie->GetScaleX(), 1.0f);
+    EXPECT_EQ(movie->GetX(), 11.0f);
+    EXPECT_TRUE(object->HasAttribute(kAttrVine));
+    EXPECT_TRUE(object->HasAttribute(kAttrGrowingVine));
+    EXPECT_EQ(object->column, 3);
+    EXPECT_EQ(object->row, 4);
+    EXPECT_EQ(object->extra1, 7);
+    p.scale = 2;
+    p.rotation = 0;
+    auto wide = CGameObjectBase::Create(board, p);
+    EXPECT_FLOAT_EQ(LiveInstance(wide->movie)->GetScaleX(), 2.0f);
+    EXPECT_FLOAT_EQ(LiveInstance(wide->movie)->GetScaleY(), 1.0f);
+    EXPECT_FLOAT_EQ(LiveInstance(wide->movie)->GetRotation(), 0.0f);
+    p.definitionIndex = 9;  // not in the table
+    EXPECT_FALSE(CGameObjectBase::Create(board, p)->movie.IsValid());
+}
+
+TEST(BoardNames, AnimNamesCountUp) {
+    const std::string a = WideToNarrow(MakeAnimName());
+    const std::string b = WideToNarrow(MakeAnimName());
+    EXPECT_EQ(std::stoi(b), std::stoi(a) + 1);
+    EXPECT_EQ(a.substr(a.size() - 4), "Anim");
+    EXPECT_EQ(WideToNarrow(IntToWString(-42)), "-42");
+}
+
+}  // namespace
