@@ -33,7 +33,9 @@ TEST_F(BoardObjects, CellsFromLayoutEntries) {
         ASSERT_EQ(cell->tiles.size(), 1u);
         EXPECT_EQ(LiveInstance(cell->tiles[0]->movie) != nullptr, c.tileMovie);
         EXPECT_EQ(cell->HasChip() ? cell->GetChip()->kind : -1, c.chipKind);
-        if (Instance_Base* m = LiveInstance(cell->tiles[0]->movie)) EXPECT_EQ(m->GetX(), 10.0f);
+        if (Instance_Base* m = LiveInstance(cell->tiles[0]->movie)) {
+            EXPECT_EQ(m->GetX(), 10.0f);
+        }
     }
 }
 
