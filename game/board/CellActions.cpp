@@ -2,7 +2,7 @@
 
 #include "engine/scene/Instance.h"
 #include "engine/scene/InstanceMovie.h"
-#include "game/board/BoardSound.h"
+#include "game/core/GameServices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -247,7 +247,7 @@ void CGetTileAction::Break(CCellBase& cell) {
         const char16_t* sound = effect == u"tile_3"          ? u"Sand Tile broken"
                                 : effect == u"TileExplosion" ? u"Stone tile broken"
                                                              : nullptr;
-        if (sound && !IsBoardSoundPlaying(sound)) PlayBoardSound(sound);
+        if (sound && !GetGameSound().IsSoundPlaying(sound)) PlaySoundEffect(sound, false);
         WString name;
         if (Instance_Base* movie = LiveInstance(tile->movie)) {
             name = movie->GetName();

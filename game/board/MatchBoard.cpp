@@ -5,7 +5,7 @@
 #include "engine/scene/InstanceMovie.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/UserInterface.h"
-#include "game/board/BoardSound.h"
+#include "game/core/GameServices.h"
 #include "game/board/CellActions.h"
 
 #include <algorithm>
@@ -224,7 +224,7 @@ bool CMatchBoard::SelectCell(const CellHolder& cell) {
         m_selected = cell;
         DropSelection();
         m_selectAction = StartAction(CDefaultSelectCellAction::Create(cell));
-        PlayBoardSound(u"Piece Selection");
+        PlaySoundEffect(u"Piece Selection", false);
         return true;
     }
     m_selected.Reset();
@@ -242,7 +242,7 @@ bool CMatchBoard::TrySwap(const CellHolder& a, const CellHolder& b) {
     CCellBase::SwapChips(*a, *b);
     const bool match = std::any_of(found.begin(), found.end(),
                                    [&](const CellHolder& c) { return c == a || c == b; });
-    PlayBoardSound(match ? u"Piece move 2" : u"wrong move 2");
+    PlaySoundEffect(match ? u"Piece move 2" : u"wrong move 2", false);
     StartAction(CCellSwapAction::Create(this, a, b, !match));
     m_selected.Reset();
     DropSelection();

@@ -93,7 +93,7 @@ void BoardTestBase::SetUp() {
     InstallTables();
     ClearChipContainerCache();
     ActiveCellActionCount = 0;
-    SetBoardSoundSink(&sound);
+    SetGameSound(&sound);
     host = root->CreateEmptyInstance(u"GameScreen");
     ZelvEngine::Random::Instance().Seed(1234);
 }
@@ -103,7 +103,7 @@ void BoardTestBase::TearDown() {
     board.Reset();
     rules.Reset();
     probe.Reset();
-    SetBoardSoundSink(nullptr);
+    SetGameSound(nullptr);
     GetLevelData().Clear();
     SceneTest::TearDown();
 }

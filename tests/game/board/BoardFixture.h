@@ -7,13 +7,14 @@
 #include "SceneTestSupport.h"
 
 #include "engine/core/Random.h"
-#include "game/board/BoardSound.h"
+#include "game/core/GameServices.h"
 #include "game/board/CellActions.h"
 #include "game/board/DefaultMatchStrategy.h"
 #include "game/board/MatchBoard.h"
 #include "game/core/LevelData.h"
 #include "game/core/Settings.h"
 
+#include <algorithm>
 #include <deque>
 #include <string>
 #include <vector>
@@ -72,15 +73,18 @@ private:
     std::string m_tag;
 };
 
-class RecordingSound : public IBoardSoundSink {
+class RecordingSound : public IGameSound {
 public:
-    void Play(const WString& name) override { played.push_back(WideToNarrow(name)); }
-    bool IsPlaying(const WString& name) override {
-        for (const auto& p : played) {
-            if (p == WideToNarrow(name)) return true;
-        }
-        return false;
+    int32_t PlayingChannelCount() override { return 0; }
+    bool HasSound(const WString&) override { return true; }
+    bool IsSoundPlaying(const WString& name) override {
+        return std::find(played.begin(), played.end(), WideToNarrow(name)) != played.end();
     }
+    void StartSound(const WString& name, bool) override { played.push_back(WideToNarrow(name)); }
+    void FadeIn(const WString&, float, float, float, bool) override {}
+    void FadeOut(const WString&, float, float, float) override {}
+    bool StopSound(const WString&) override { return false; }
+    bool HasChannel(const WString& name) override { return IsSoundPlaying(name); }
     std::vector<std::string> played;
 };
 
