@@ -37,6 +37,9 @@ struct TextureRect {
 
 class Distortion_Mesh {
 public:
+    // An image owns the grid it draws and deletes it as this base; owners derive from it.
+    virtual ~Distortion_Mesh() = default;
+
     // Counts below 2 in either direction make an empty grid that draws nothing. Vertex (row i,
     // column j): x = j / (columns - 1) - 0.5, y = i / (rows - 1) - 0.5,
     // u = (u0 + j / (columns - 1)) * (u1 - u0), v = (v0 + i / (rows - 1)) * (v1 - v0), white.

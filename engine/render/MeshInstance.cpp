@@ -54,6 +54,7 @@ MeshInstance::MeshInstance(int32_t resourceId, MeshSet* set) : m_set(set), m_res
         // A mesh without a shader has no texture to look for.
         m_textures.push_back(mesh.shader.empty() ? 0 : TextureLoader::LoadTexture(mesh.shader, manager, false));
     }
+    m_drawTextures = m_textures;
     BuildBuffers();
 }
 
@@ -177,7 +178,7 @@ bool MeshInstance::Draw(float aspect) {
     uint32_t verticesBefore = 0, trianglesBefore = 0;
     for (size_t m = 0; m < m_model->meshes.size(); ++m) {
         const Md5Mesh& mesh = m_model->meshes[m];
-        context->SetTexture(0, TextureOf(m < m_textures.size() ? m_textures[m] : 0));
+        context->SetTexture(0, TextureOf(m < m_drawTextures.size() ? m_drawTextures[m] : 0));
         // The base vertex goes straight to the device; the cache only knows base 0.
         device->SetIndices(m_indexBuffer->GetDeviceBuffer(), verticesBefore);
         if (!mesh.triangles.empty())

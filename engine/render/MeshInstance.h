@@ -66,9 +66,19 @@ public:
     const Vector3& Target() const { return m_target; }
     int32_t ResourceId() const { return m_resourceId; }
     const Md5Model* Model() const { return m_model; }
+    // The model's vertices, whose texture coordinates the game rewrites (BuildBuffers then
+    // takes them). The model is the resource's, shared by every instance of the file.
+    Md5Model* EditModel() { return m_model; }
     uint32_t VertexCount() const { return m_vertexCount; }
     uint32_t IndexCount() const { return m_indexCount; }
+    // One texture resource per mesh as loaded (0: none).
     const std::vector<int32_t>& TextureIds() const { return m_textures; }
+    // The texture each mesh draws with: the loaded one until the game sets another (not held:
+    // its owner keeps it alive while the mesh shows it). Out-of-range meshes are ignored.
+    int32_t GetMeshTexture(size_t mesh) const { return mesh < m_drawTextures.size() ? m_drawTextures[mesh] : 0; }
+    void SetMeshTexture(size_t mesh, int32_t textureId) {
+        if (mesh < m_drawTextures.size()) m_drawTextures[mesh] = textureId;
+    }
 
     float fieldOfView = 75.0f;
     Vector3 worldPosition;
@@ -87,6 +97,7 @@ private:
     CDynamicIndexBuffer* m_indexBuffer = nullptr;  // owned
     uint32_t m_indexCount = 0;
     std::vector<int32_t> m_textures;  // one texture resource per mesh (0: none), one reference each
+    std::vector<int32_t> m_drawTextures;  // in use; not held
     MeshSet* m_set;  // not owned
     int32_t m_resourceId;
 };

@@ -11,6 +11,7 @@
 // manager, 3-D mesh instances) take part in the frame and in device loss through IRenderHooks.
 
 #include "engine/core/EngineServices.h"
+#include "engine/core/HandleTable.h"
 #include "platform/gpu/Device.h"
 #include "platform/os/NativeWindow.h"
 
@@ -143,6 +144,9 @@ public:
     // without a device, a sized target or a draw.
     bool RenderToTarget(RenderTarget* target, const std::function<void(const Matrix3&)>& draw,
                         const Matrix3* matrix);
+    // The same with a scene instance (and its children) drawn at opacity 1; false when the
+    // handle does not resolve. Defined with the scene.
+    bool RenderToTarget(RenderTarget* target, const Handle_IMovie& instance, const Matrix3* matrix);
 
     // ---- accessors ----
     gpu::Device* GetDevice() const { return m_device; }

@@ -6,8 +6,10 @@
 //
 // The scene instance side (resolving an instance handle, its render operation, the texture an
 // image instance shows) lives with the scene: RenderManager::RenderToTarget takes the drawing
-// as a callable, and CopyToTexture takes the texture resource id of the image.
+// as a callable, and CopyToTexture takes the texture resource id of the image. The forms by
+// instance handle are defined in engine/scene, which knows instances.
 
+#include "engine/core/HandleTable.h"
 #include "engine/core/Math.h"
 #include "engine/render/RenderManager.h"
 #include "platform/gpu/Device.h"
@@ -33,6 +35,9 @@ public:
     // size) into level 0 of the texture resource textureId. Nothing happens without a target
     // texture or when the id is not a texture resource with a texture.
     void CopyToTexture(int32_t textureId);
+    // The same into the texture the image instance behind the handle shows; nothing when the
+    // handle is gone or not an image.
+    void CopyToImage(const Handle_IMovie& image);
 
     void OnDeviceLost() override;
     // A target that was ever sized is made again at that size.

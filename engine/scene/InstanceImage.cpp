@@ -1,5 +1,6 @@
 #include "engine/scene/InstanceImage.h"
 
+#include "engine/render/MeshInstance.h"
 #include "engine/render/RenderManager.h"
 #include "engine/render/ResourceManager.h"
 #include "engine/render/ResourceTexture.h"
@@ -75,7 +76,10 @@ void CopyBlock(const Plane& from, uint32_t fromX, uint32_t fromY, const Plane& t
 
 Instance_Image::Instance_Image() { SetKind(InstanceKind::Image); }
 
-Instance_Image::~Instance_Image() { m_video.reset(); }
+Instance_Image::~Instance_Image() {
+    m_video.reset();
+    m_distortion.reset();
+}
 
 void Instance_Image::CreateScriptTable(const char* className) {
     lua::CreateScriptTableFor<Instance_Image>(this, className);
@@ -97,6 +101,12 @@ void Instance_Image::Init(const WString& name) {
     m_color = 0xFFFFFF;
     m_quad = Matrix3::Identity();
     m_hitTestMode = kHitAll;
+    m_mesh = nullptr;
+}
+
+bool Instance_Image::RenderContent() {
+    if (m_mesh && m_height) m_mesh->Draw(float(m_width) / float(m_height));
+    return true;
 }
 
 void Instance_Image::SetColor(uint32_t argb) { m_color = argb & 0xFFFFFFu; }
@@ -149,6 +159,7 @@ void Instance_Image::Render(const Matrix3& parentWorld, float parentOpacity) {
 
     IInstanceRenderer* renderer = GetInstanceRenderer();
     if (!renderer) return;
+    if (m_distortion && m_distortion->updater) m_distortion->updater->Update(*m_distortion);
     if (m_video) m_video->Update();
     if (m_canvas && m_canvas->GetVisible() && m_canvas->HasDrawings(0)) {
         renderer->FlushSprites();
@@ -161,7 +172,23 @@ void Instance_Image::Render(const Matrix3& parentWorld, float parentOpacity) {
         const float sa = std::clamp(float(m_shadowColor >> 24) * opacity, 0.0f, 255.0f);
         Draw(shadow, uint32_t(sa) << 24 | (m_shadowColor & 0xFFFFFFu), smooth);
     }
-    Draw(draw, color, smooth);
+    if (m_distortion) {
+        m_distortion->Draw(draw, m_texture, m_renderFlags, smooth);
+    } else if (m_mesh) {
+        // The unit quad's corners on the screen: (left, right, bottom, top).
+        float left = 0, right = 0, top = 0, bottom = 0;
+        for (int i = 0; i < 4; ++i) {
+            const Vector2 p = Matrix3::TransformPoint(draw, Vector2{i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f});
+            left = i ? std::min(left, p.x) : p.x;
+            right = i ? std::max(right, p.x) : p.x;
+            top = i ? std::min(top, p.y) : p.y;
+            bottom = i ? std::max(bottom, p.y) : p.y;
+        }
+        const float rect[4] = {left, right, bottom, top};
+        RenderToImage(rect, m_width * 2, m_height * 2);
+    } else {
+        Draw(draw, color, smooth);
+    }
     if (m_canvas && m_canvas->GetVisible() && m_canvas->HasDrawings(1)) {
         renderer->FlushSprites();
         renderer->DrawCanvas(*m_canvas, draw, 1);
@@ -183,6 +210,9 @@ bool Instance_Image::HitTestPixel(float x, float y) const {
 
 bool Instance_Image::HitTestPixelAt(int32_t x, int32_t y) const {
     if (uint32_t(x) >= m_width || uint32_t(y) >= m_height) return false;
+    if (m_mesh)
+        return m_mesh->HitTest(float(m_width) / float(m_height),
+                               Vector2{float(x) / float(m_width), float(y) / float(m_height)});
     Definition_Image* definition = FindDefinition();
     if (!definition) return false;
     if (m_hitTestMode == kHitAll) return true;

@@ -6,11 +6,15 @@
 // pixels written into its texture, and can make a texture of its own at run time.
 //
 // A video (a frame source) may play into the image: it writes each new frame when the image is
-// drawn.
+// drawn. In place of its quad the image may draw a distortion mesh it owns (the grid carries
+// the image's texture), or a 3-D mesh instance rendered into the image's own render target at
+// twice its on-screen size and shown over its screen rectangle.
 //
-// Drawing goes through the installed IInstanceRenderer; textures are resources of the
-// resource manager, fetched at each use by id.
+// Quads go through the installed IInstanceRenderer; textures are resources of the resource
+// manager, fetched at each use by id.
 
+#include "engine/render/DistortionMesh.h"
+#include "engine/render/RenderTarget.h"
 #include "engine/scene/Instance.h"
 #include "engine/video/IImageSource.h"
 
@@ -21,7 +25,9 @@ namespace ZelvEngine {
 
 class Definition_Image;
 
-class Instance_Image : public Instance_Base, public IVideoImage {
+class MeshInstance;
+
+class Instance_Image : public Instance_Base, public R2Texture, public IVideoImage {
     ZELV_DECLARE_RINSTANCECLASS(Instance_Image)
 
     enum HitTestMode : int32_t { kHitAll = 0, kHitAboveThreshold = 1, kHitNothing = 2 };
@@ -72,6 +78,17 @@ class Instance_Image : public Instance_Base, public IVideoImage {
     // A texture of the image's own (square on a square-only device); nothing changes on failure.
     void CreateDynamicTexture(uint32_t width, uint32_t height);
 
+    // The grid drawn in place of the quad, with the image's texture; the image owns it (null
+    // takes it away). Its updater, when set, is called before each draw.
+    void SetDistortionMesh(std::unique_ptr<Distortion_Mesh> mesh) { m_distortion = std::move(mesh); }
+    Distortion_Mesh* GetDistortionMesh() const { return m_distortion.get(); }
+    // A 3-D model shown in place of the picture (not owned: its maker deletes it, before the
+    // image or after taking it away with null).
+    void SetMeshInstance(MeshInstance* mesh) { m_mesh = mesh; }
+    MeshInstance* GetMeshInstance() const { return m_mesh; }
+    // Draws the mesh instance into the target with the image's aspect; true.
+    bool RenderContent() override;
+
     void SetTexture(int32_t textureId) { m_texture = textureId; }
     void SetSize(uint32_t width, uint32_t height);
     void SetQuadMatrix(const Matrix3& quad) { m_quad = quad; }
@@ -101,6 +118,8 @@ private:
     float m_uv[4] = {};  // left, top, right, bottom
     int32_t m_hitTestMode = kHitAll;
     int32_t m_hitTestThreshold = 0;
+    std::unique_ptr<Distortion_Mesh> m_distortion;
+    MeshInstance* m_mesh = nullptr;
     std::unique_ptr<IImageSource> m_video;  // last: it goes first, while the image still stands
 };
 
