@@ -356,6 +356,11 @@ void* LockTextureBits(platform::gpu::Texture* texture, uint32_t width, uint32_t 
     return locked.bits;
 }
 
+uint32_t NextParticleNameNumber() {
+    static uint32_t counter = 0;
+    return counter++;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Debug mode
 

@@ -114,6 +114,12 @@ bool WriteFileBytes(const ZelvEngine::WString& path, const void* bytes, uint32_t
 void* LockTextureBits(platform::gpu::Texture* texture, uint32_t width, uint32_t height,
                       int32_t* pitch = nullptr);
 
+// ---- names ----
+
+// The program-wide counter behind the names of short-lived particle movies ("Hiparticle%d"
+// and the board's): each call gives the next number, from 0.
+uint32_t NextParticleNameNumber();
+
 // ---- debug mode ----
 
 struct DebugKeyMatcher {
