@@ -607,6 +607,8 @@ void EngineManager::Shutdown() {
     std::lock_guard<std::recursive_mutex> lock(m_engineLock);
     // 1. String table.
     m_stringTable.Reset();
+    // The objects scripts made go while the scene they may hold children in is whole.
+    if (m_scriptManager.get()) m_scriptManager->DeleteScriptObjects();
     // 2. User interface.
     m_interface.reset();
     // 3. Screen manager.

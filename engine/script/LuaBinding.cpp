@@ -10,6 +10,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace ZelvEngine::lua {
 
@@ -139,8 +140,46 @@ void ArgCheck::WrongClass(int index, ILuaObject* object, const RClass* expected)
 }
 
 int ArgCheck::Finish(int results) {
-    if (m_failed) luaL_error(m_L, "%s", m_message);
-    return results;
+    if (!m_failed) return results;
+    // A misfit call does nothing and answers nothing; the script carries on. The message
+    // still reaches whoever watches script errors.
+    ReportError(m_message);
+    return 0;
+}
+
+// ---- objects made by scripts ----
+
+namespace {
+
+std::vector<LuaHandle>& ScriptObjects() {
+    static std::vector<LuaHandle> objects;
+    return objects;
+}
+
+}  // namespace
+
+void TrackScriptObject(ILuaObject* object) {
+    std::vector<LuaHandle>& objects = ScriptObjects();
+    // Drop the handles of objects already gone before the list doubles.
+    if (objects.size() == objects.capacity()) {
+        std::erase_if(objects, [](const LuaHandle& h) { return !h.IsValid(); });
+    }
+    objects.push_back(LuaHandle::FromObject(object));
+}
+
+void DeleteScriptObjects() {
+    // Deleting one object may run scripts that make or delete others: take the list first.
+    std::vector<LuaHandle> objects;
+    objects.swap(ScriptObjects());
+    // Newest first: an object made later may live inside one made earlier.
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
+        ILuaObject* object = it->Get();
+        if (!object || !object->IsOwnedByScript()) continue;
+        object->OnTableDisconnect();
+        if ((object = it->Get()) && object->IsOwnedByScript()) object->GetReferenced()->DeleteIfUnreferenced();
+    }
+    objects.clear();
+    if (!ScriptObjects().empty()) DeleteScriptObjects();
 }
 
 // ---- class tables ----

@@ -15,18 +15,19 @@
 //   }
 //
 // A binding function reads its arguments through an ArgCheck, which records the first misfit
-// instead of raising at once: Lua 5.1 raises with longjmp, which skips C++ destructors, so the
-// error is raised by ArgCheck::Finish after the scope that owns handles and strings has closed.
+// (a self that is not an object of the class, an argument of the wrong type): the method then
+// does nothing and ArgCheck::Finish answers no results, reporting the misfit to the script
+// error reporter without stopping the script.
 //
 //   int wrap_Button_SetText(lua_State* L) {
 //       lua::ArgCheck args(L, "SetText");
 //       {
 //           LuaHandle handle;
 //           const char* text = nullptr;
-//           Button* self = args.Self<Button>(handle);        // wrong class: error; gone: null
+//           Button* self = args.Self<Button>(handle);        // wrong class or gone: null
 //           if (self && args.String(2, text)) self->SetText(text);
 //       }
-//       return args.Finish();                                 // raises, or returns 0 results
+//       return args.Finish();                                 // 0 results
 //   }
 //
 // Narrow strings at the boundary are UTF-8.
@@ -76,9 +77,8 @@ int PushUInt(lua_State* L, uint32_t value);
 
 // ---- checked arguments for binding functions ----
 
-// Checks the arguments of one call of a binding function and records the first misfit as a
-// script error ("bad argument #2 to 'SetTimer' (number expected, got string)"). Trivially
-// destructible on purpose: Finish may raise (longjmp) through the frame that holds it.
+// Checks the arguments of one call of a binding function and records the first misfit
+// ("bad argument #2 to 'SetTimer' (number expected, got string)").
 class ArgCheck {
 public:
     ArgCheck(lua_State* L, const char* function) : m_L(L), m_function(function) {}
@@ -96,8 +96,9 @@ public:
     bool OptBool(int index, bool& out);
 
     // The object behind argument index as a T. A value that is not an object table, or a live
-    // object of another class: error, null. An object table whose object is gone: null without
-    // error (methods of destroyed objects do nothing). handle keeps the weak count meanwhile.
+    // object of another class: a misfit, null. An object table whose object is gone: null
+    // without a misfit (methods of destroyed objects do nothing). handle keeps the weak count
+    // meanwhile.
     template <class T>
     T* Object(int index, LuaHandle& handle) {
         ILuaObject* object = AnyObject(index, handle);
@@ -116,8 +117,7 @@ public:
     bool Failed() const { return m_failed; }
     const char* Message() const { return m_message; }
 
-    // Raises the recorded error, or returns results when there is none. Call it only after
-    // every C++ object of the binding function has been destroyed.
+    // results when every argument fitted; otherwise reports the misfit and answers 0.
     int Finish(int results = 0);
 
 private:
@@ -189,6 +189,14 @@ void CreateScriptTableFor(T* object, const char* className) {
 // The script constructor of T: a new default-constructed T outside any scene, owned by the
 // script, with the class named by upvalue 1 (none: T's own). One result, its table; none when
 // memory runs out.
+// Records an object made by a script constructor for DeleteScriptObjects.
+void TrackScriptObject(ILuaObject* object);
+// Deletes every recorded object that is still owned by its script and held by no native
+// reference, disconnecting its table first ("OnTableDisconnect" runs). The engine calls it while
+// the scene is still whole: a script-made movie's children unregister from the scene's handle
+// table when the movie goes.
+void DeleteScriptObjects();
+
 template <class T>
 int ScriptConstructor(lua_State* L) {
     const char* className = lua_type(L, lua_upvalueindex(1)) == LUA_TSTRING
@@ -197,6 +205,7 @@ int ScriptConstructor(lua_State* L) {
     T* object = new (std::nothrow) T();
     if (!object) return 0;
     object->SetOwnedByScript(true);
+    TrackScriptObject(object);
     return PushObject<T>(L, object, className);
 }
 

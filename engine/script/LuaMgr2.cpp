@@ -17,6 +17,7 @@ LuaMgr2* g_luaMgr = nullptr;
 LuaMgr2::LuaMgr2() : reader_(ScriptPreprocessor::DefaultFileReader()) { g_luaMgr = this; }
 
 LuaMgr2::~LuaMgr2() {
+    DeleteScriptObjects();
     if (state_) {
         lua_State* L = state_;
         state_ = nullptr;
@@ -26,6 +27,8 @@ LuaMgr2::~LuaMgr2() {
 }
 
 LuaMgr2* LuaMgr2::Get() { return g_luaMgr; }
+
+void LuaMgr2::DeleteScriptObjects() { lua::DeleteScriptObjects(); }
 
 const char* LuaMgr2::SystemMacroSource() {
     return "#define _clType(x) local __type = {}; __type._type = #x; __type._parents = {}; "

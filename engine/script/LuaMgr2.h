@@ -53,6 +53,10 @@ public:
     // ignored, and so is any other command or one without its argument.
     void OnConsoleCommand(const std::vector<WString>& args) override;
 
+    // Deletes the objects scripts made with constructors that nothing else took over (they
+    // would otherwise go when the state closes, after the scene).
+    void DeleteScriptObjects();
+
     // Where script files are read from; the file manager by default.
     void SetFileReader(ScriptFileReader reader) { reader_ = std::move(reader); }
 

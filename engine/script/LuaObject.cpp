@@ -269,7 +269,7 @@ int FinalizeUserdata(lua_State* L) {
 // ---- functions of every method table ----
 
 int ScriptRelease(lua_State* L) {
-    if (!lua_istable(L, 1)) RaiseError(L, "bad self to 'Release' (object expected)");
+    // A self that is no object has no live object behind it: the answer for a gone one.
     bool result = true;
     {
         LuaHandle handle = GetSelfHandle(L);
@@ -290,13 +290,18 @@ int ScriptIsValid(lua_State* L) {
 }
 
 int ScriptCallParent(lua_State* L) {
-    if (lua_type(L, 2) != LUA_TSTRING) RaiseError(L, "bad argument #2 to 'CallParent' (string expected)");
-    if (lua_type(L, 3) != LUA_TSTRING) RaiseError(L, "bad argument #3 to 'CallParent' (string expected)");
+    // Names that are not strings, or a self without a class: no method to give, nil.
     lua_settop(L, 3);
-    if (!lua_getmetatable(L, 1)) RaiseError(L, "'CallParent' on a value without a class");
+    if (lua_type(L, 2) != LUA_TSTRING || lua_type(L, 3) != LUA_TSTRING || !lua_getmetatable(L, 1)) {
+        lua_pushnil(L);
+        return 1;
+    }
     lua_pushstring(L, "__parents");
     lua_rawget(L, -2);
-    if (!lua_istable(L, -1)) RaiseError(L, "'CallParent' on a value without a class");
+    if (!lua_istable(L, -1)) {
+        lua_pushnil(L);
+        return 1;
+    }
     lua_pushvalue(L, 2);
     lua_rawget(L, -2);  // the ancestor's class table, or what else stands there
     if (!lua_istable(L, -1)) return 1;

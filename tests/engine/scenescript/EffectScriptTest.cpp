@@ -101,10 +101,6 @@ TEST_F(EffectInstanceScriptTest, ArgumentChecksEmptyEffectsAndDeadInstances) {
     Instance_Effect* e = Global("fx", u"still");
     ASSERT_NE(e, nullptr);
     ASSERT_TRUE(Run(R"(
-        ok1, m1 = pcall(function() fx:SetTargetX("left") end)
-        ok2, m2 = pcall(function() fx:SetSelectedParticlePosition(1, 2) end)
-        assert(not ok1 and string.find(m1, "bad argument #2 to 'SetTargetX'", 1, true), m1)
-        assert(not ok2 and string.find(m2, "'SetSelectedParticlePosition'", 1, true), m2)
         assert(fx:SelectRootParticle() == false)
         fx:SetSelectedParticlePosition(1, 2, false)
         assert(fx:GetLiveParticleCount() == 0)
@@ -114,6 +110,19 @@ TEST_F(EffectInstanceScriptTest, ArgumentChecksEmptyEffectsAndDeadInstances) {
         assert(bare:GetTargetX() == 0 and bare:SelectRootParticle() == false)
         assert(bare:GetLiveParticleCount() == 0)
     )"));
+    // Misfit arguments do nothing and answer nothing; the script runs on and the misfits are
+    // reported.
+    errors.clear();
+    EXPECT_TRUE(mgr.DoString(uR"(
+        local x = fx:GetTargetX()
+        assert(select('#', fx:SetTargetX("left")) == 0 and fx:GetTargetX() == x)
+        assert(select('#', fx:SetSelectedParticlePosition(1, 2)) == 0)
+        misfitsDone = true
+    )"));
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_NE(errors[0].find("bad argument #2 to 'SetTargetX'"), std::string::npos);
+    EXPECT_NE(errors[1].find("'SetSelectedParticlePosition'"), std::string::npos);
+    errors.clear();
     EXPECT_FLOAT_EQ(e->GetEffect()->GetTargetX(), 0.0f);
     // Gone from the scene: methods answer nothing.
     e->RemoveFromParent(false);

@@ -129,9 +129,15 @@ TEST_F(InstanceScriptTest, MoveShowHideAndMask) {
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->GetRenderFlags(), 0x10001u);
     EXPECT_EQ(w->FindChild(u"b")->GetRenderFlags(), 0x50001u);
-    // Bad arguments are script errors.
-    EXPECT_TRUE(Run(R"(ok, message = pcall(function() w:SetX("left") end)
-        assert(not ok and string.find(message, "bad argument #2 to 'SetX'", 1, true)))"));
+    // A bad argument changes nothing, and the script runs on.
+    const float x = w->GetX();
+    errors.clear();
+    EXPECT_TRUE(mgr.DoString(uR"(w:SetX("left") w:SetY(7))"));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("bad argument #2 to 'SetX'"), std::string::npos);
+    errors.clear();
+    EXPECT_EQ(w->GetX(), x);
+    EXPECT_EQ(w->GetY(), 7.0f);
 }
 
 TEST_F(InstanceScriptTest, ScriptsAnimateAndDriveTimelines) {

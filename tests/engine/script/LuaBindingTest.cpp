@@ -122,33 +122,73 @@ TEST(LuaBinding, FrandStaysInTheUnitInterval) {
     EXPECT_LT(lua::FrandFromWord(0xFFFFFF00u), 1.0f);
 }
 
-// Bad scripts and bad calls end in a script error with a message, never in a crash, and the
-// state stays usable.
-TEST(LuaBinding, BadCallsRaiseScriptErrors) {
+// A method called on something that is not its object, or with arguments that do not qualify,
+// does nothing and answers nothing (or its neutral answer); the rest of the script runs on and
+// the misfit is reported.
+TEST(LuaBinding, MisfitCallsDoNothingAndTheScriptRunsOn) {
+    struct Case {
+        const char* name;
+        const char* call;
+        const char* answer;  // the call's results, each as tostring gives it, ";" after each
+        const char* report;  // a part of the reported misfit, or null for none
+    };
+    const Case cases[] = {
+        {"method without self", "g.Add()", "", "bad argument #1 to 'Add' (object expected, got no value)"},
+        {"method with a plain table", "g.Add({}, 1)", "", "(object expected, got table)"},
+        {"method with a number as self", "g.Add(5, 1)", "", "(object expected, got number)"},
+        {"method on another class", "g.Add(t, 1)", "", "bad argument #1 to 'Add' (TestGadget expected, got TestToken)"},
+        {"method on a subclass of another class", "g.Add(LuaMgr, 1)", "", "(TestGadget expected"},
+        {"missing argument", "g:Add()", "", "bad argument #2 to 'Add' (number expected, got no value)"},
+        {"wrong argument type", "g:Add('x')", "", "bad argument #2 to 'Add' (number expected, got string)"},
+        {"integer out of range", "g:Add(2^40)", "", "(32-bit integer expected, got number)"},
+        {"timer id of the wrong type", "g:SetTimer('a', 1)", "", "bad argument #2 to 'SetTimer'"},
+        {"timer without seconds", "g:SetTimer(1)", "", "bad argument #3 to 'SetTimer'"},
+        {"timer seconds beyond a float", "g:SetTimer(1, 1e300)", "", "(number in float range expected"},
+        {"timer id beyond 64 bits", "g:SetTimer(2^64, 1)", "", "(number in integer range expected"},
+        {"timer repeat flag a number", "g:SetTimer(1, 1, 1)", "", "bad argument #4 to 'SetTimer' (boolean expected"},
+        {"timer clock out of range", "g:SetTimer(1, 1, false, 2)", "", "clock 2 is neither 0 nor 1"},
+        {"remove timer without id", "g:RemoveTimer()", "", "bad argument #2 to 'RemoveTimer'"},
+        {"timer on a plain table", "g.SetTimer({}, 1, 1)", "", "(object expected, got table)"},
+        {"release without self", "g.Release()", "true;", nullptr},
+        {"release of a plain table", "g.Release({})", "true;", nullptr},
+        {"validity of a plain table", "g.IsValid({})", "false;", nullptr},
+        {"call parent without names", "g:CallParent()", "nil;", nullptr},
+        {"call parent with a number", "g:CallParent(5, 'Add')", "nil;", nullptr},
+        {"call parent on a plain table", "g.CallParent({}, 'LuaSubclass', 'SetTimer')", "nil;", nullptr},
+    };
+    ScriptRig rig;
+    ASSERT_TRUE(rig.Run("g = Make('TestGadget')(); t = Make('TestToken')()\n"
+                        "function answers(...) local s = '' for i = 1, select('#', ...) do\n"
+                        "  s = s .. tostring((select(i, ...))) .. ';' end return s end"))
+        << rig.LastError();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rig.errors.clear();
+        ASSERT_TRUE(rig.Run(std::string("after = nil; out = answers(") + c.call + "); after = true"))
+            << rig.LastError();
+        EXPECT_TRUE(rig.Bool("after"));
+        EXPECT_EQ(rig.String("out"), c.answer);
+        if (c.report) {
+            EXPECT_NE(rig.LastError().find(c.report), std::string::npos) << rig.LastError();
+        } else {
+            EXPECT_TRUE(rig.errors.empty()) << rig.LastError();
+        }
+        EXPECT_EQ(lua_gettop(rig.L), 0);
+    }
+    // Nothing was added by the misfits, and everything still works.
+    ASSERT_TRUE(rig.Run("n = g:Add(4); g:SetTimer(1, 0.5); g:SetTimer(2, 0.5, true, 1); g:RemoveTimer(1)"))
+        << rig.LastError();
+    EXPECT_EQ(rig.Number("n"), 4);
+}
+
+// Descriptions that the class macros would not make are script errors, and leave no class.
+TEST(LuaBinding, MalformedTypeDescriptionsRaiseScriptErrors) {
     struct Case {
         const char* name;
         const char* script;
         const char* message;  // a part of the error text
     };
     const Case cases[] = {
-        {"method without self", "g.Add()", "bad argument #1 to 'Add' (object expected, got no value)"},
-        {"method with a plain table", "g.Add({}, 1)", "(object expected, got table)"},
-        {"method on another class", "g.Add(t, 1)", "bad argument #1 to 'Add' (TestGadget expected, got TestToken)"},
-        {"method on a subclass of another class", "g.Add(LuaMgr, 1)", "(TestGadget expected"},
-        {"missing argument", "g:Add()", "bad argument #2 to 'Add' (number expected, got no value)"},
-        {"wrong argument type", "g:Add('x')", "bad argument #2 to 'Add' (number expected, got string)"},
-        {"integer out of range", "g:Add(2^40)", "(32-bit integer expected, got number)"},
-        {"timer id of the wrong type", "g:SetTimer('a', 1)", "bad argument #2 to 'SetTimer'"},
-        {"timer without seconds", "g:SetTimer(1)", "bad argument #3 to 'SetTimer'"},
-        {"timer seconds beyond a float", "g:SetTimer(1, 1e300)", "(number in float range expected"},
-        {"timer id beyond 64 bits", "g:SetTimer(2^64, 1)", "(number in integer range expected"},
-        {"timer repeat flag a number", "g:SetTimer(1, 1, 1)", "bad argument #4 to 'SetTimer' (boolean expected"},
-        {"timer clock out of range", "g:SetTimer(1, 1, false, 2)", "clock 2 is neither 0 nor 1"},
-        {"remove timer without id", "g:RemoveTimer()", "bad argument #2 to 'RemoveTimer'"},
-        {"timer on a plain table", "g.SetTimer({}, 1, 1)", "(object expected, got table)"},
-        {"release without self", "g.Release()", "bad self to 'Release'"},
-        {"call parent without names", "g:CallParent()", "bad argument #2 to 'CallParent'"},
-        {"call parent on a plain table", "g.CallParent({}, 'A', 'B')", "without a class"},
         {"unknown parent", "BuildType({ _type = 'X', _parents = { 'NoSuchClass' }, _methods = {} })",
          "unknown parent class 'NoSuchClass'"},
         {"parent that is not a name", "BuildType({ _type = 'X', _parents = { 5 } })", "parent 1 is not a class name"},
@@ -159,7 +199,6 @@ TEST(LuaBinding, BadCallsRaiseScriptErrors) {
         {"constructor of nothing", "Make('NeverBound')()", "attempt to call a nil value"},
     };
     ScriptRig rig;
-    ASSERT_TRUE(rig.Run("g = Make('TestGadget')(); t = Make('TestToken')()")) << rig.LastError();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         rig.errors.clear();
@@ -167,12 +206,8 @@ TEST(LuaBinding, BadCallsRaiseScriptErrors) {
         EXPECT_NE(rig.LastError().find(c.message), std::string::npos) << rig.LastError();
         EXPECT_EQ(lua_gettop(rig.L), 0);
     }
-    // The failed builds left no class behind, and everything still works.
-    ASSERT_TRUE(rig.Run("x = debug.getregistry().X == nil and debug.getregistry().Y == nil\n"
-                        "n = g:Add(4); g:SetTimer(1, 0.5); g:SetTimer(2, 0.5, true, 1); g:RemoveTimer(1)"))
-        << rig.LastError();
+    ASSERT_TRUE(rig.Run("x = debug.getregistry().X == nil and debug.getregistry().Y == nil")) << rig.LastError();
     EXPECT_TRUE(rig.Bool("x"));
-    EXPECT_EQ(rig.Number("n"), 4);
 }
 
 // The userdata box holds the full handle, and only boxes of ours are read as handles.
@@ -183,13 +218,13 @@ TEST(LuaBinding, ForeignValuesUnderTheBoxKeyAreNoObjects) {
                         "boxed = type(box) == 'userdata'\n"
                         "fake = setmetatable({ [key] = io.stdout }, getmetatable(g))\n"
                         "fakeValid = fake:IsValid()\n"
-                        "ok, err = pcall(fake.Add, fake, 1)\n"
+                        "added = select('#', fake:Add(1))\n"
                         "getmetatable(box).__gc(io.stdout)\n"))
         << rig.LastError();
     EXPECT_TRUE(rig.Bool("boxed"));
     EXPECT_FALSE(rig.Bool("fakeValid"));
-    EXPECT_FALSE(rig.Bool("ok"));
-    EXPECT_NE(rig.String("err").find("object expected"), std::string::npos);
+    EXPECT_EQ(rig.Number("added"), 0);
+    EXPECT_NE(rig.LastError().find("object expected"), std::string::npos);
     lua_getglobal(rig.L, "box");
     EXPECT_EQ(lua_objlen(rig.L, -1), sizeof(void*));
     lua_pop(rig.L, 1);

@@ -82,8 +82,14 @@ TEST_F(TextInstanceScriptTest, MethodsReachTheNativeText) {
     const int32_t font = text.GetFontIndex();
     ASSERT_TRUE(Run("t:SetFont('No Such Face', 14, false, false)"));
     EXPECT_EQ(text.GetFontIndex(), font);
-    EXPECT_TRUE(Run(R"(ok, message = pcall(function() t:SetText({}) end)
-        assert(not ok and string.find(message, "bad argument #2 to 'SetText'", 1, true)))"));
+    // A text of the wrong type changes nothing.
+    const WString before = text.GetText();
+    errors.clear();
+    EXPECT_TRUE(mgr->DoString(u"t:SetText({})"));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("bad argument #2 to 'SetText'"), std::string::npos);
+    errors.clear();
+    EXPECT_EQ(text.GetText(), before);
 }
 
 TEST_F(TextInstanceScriptTest, ConstructorsMakeEachClass) {

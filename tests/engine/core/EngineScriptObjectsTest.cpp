@@ -1,0 +1,66 @@
+// Objects that scripts make with constructors, on the engine manager with the real interface
+// and script manager (renderer and platform faked), up to the engine's end.
+
+#include "StartupHelpers.h"
+
+#include "engine/files/XmlNode.h"
+#include "engine/scene/Definition.h"
+#include "engine/ui/InterfaceServiceFactory.h"
+#include "engine/ui/UserInterface.h"
+#include "engine/script/LuaMgr2.h"
+
+#include <gtest/gtest.h>
+
+using namespace ZelvEngine;
+using namespace startup;
+
+namespace {
+
+struct ScriptFactory : InterfaceServiceFactory {
+    explicit ScriptFactory(CallLog& log) : log(log) {}
+    std::unique_ptr<IEngineRenderManager> CreateRenderManager(EngineManager&) override {
+        return std::make_unique<FakeRender>(log);
+    }
+    CallLog& log;
+};
+
+bool GlobalTrue(lua_State* L, const char* name) {
+    lua_getglobal(L, name);
+    const bool value = lua_toboolean(L, -1) != 0;
+    lua_pop(L, 1);
+    return value;
+}
+
+// A movie made by a script holds children of the scene's handle table; it goes before the
+// scene does, so its children unregister from a table that is still there (ASan watches).
+TEST(EngineScriptObjects, ScriptMadeMoviesWithChildrenGoCleanlyAtTheEnd) {
+    ContentFolder content;
+    CallLog log;
+    FakePlatform platform{log};
+    ScriptFactory factory{log};
+    FakeGame game{log};
+    auto engine = std::make_unique<EngineManager>(platform, &factory);
+    ASSERT_TRUE(engine->Initialize(Params(), &game));
+    auto* ui = dynamic_cast<UserInterface*>(engine->Interface());
+    ASSERT_NE(ui, nullptr);
+    auto doc = ParseXmlText(R"(<Definitions>
+        <Definition type="movie" name="dot" length="1" fps="60"/>
+      </Definitions>)");
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(ui->GetDefinitionLibrary()->LoadDefinitionsFile(*doc));
+    LuaMgr2* scripts = engine->GetScriptManager();
+    ASSERT_NE(scripts, nullptr);
+    ASSERT_TRUE(scripts->DoString(uR"(
+        m = Make("Instance_Movie")()
+        c = m:CreateInstance("dot", "c")
+        c:CreateInstance("dot", "grandchild")
+        -- dropped by the script: it still lives until the end
+        Make("Instance_Movie")():CreateInstance("dot", "orphan")
+        collectgarbage("collect")
+        made = c ~= nil and c:IsValid() and m:GetChildByName("c.grandchild") ~= nil
+    )"));
+    EXPECT_TRUE(GlobalTrue(scripts->GetState(), "made"));
+    engine.reset();
+}
+
+}  // namespace
