@@ -110,11 +110,12 @@ bool FSCompressedSource::ReadDirectory() {
         member.compressedSize = Get32(rec + 20);
         member.uncompressedSize = Get32(rec + 24);
         member.localHeaderOffset = Get32(rec + 42);
-        WString key;
-        key.reserve(nameLength);
-        for (uint16_t k = 0; k < nameLength; ++k)
-            key.push_back(FoldAscii(WChar(rec[kDirectoryRecordSize + k])));
-        directory_[key] = member;  // a later duplicate replaces the earlier one
+        WString stored;
+        stored.reserve(nameLength);
+        for (uint16_t k = 0; k < nameLength; ++k) stored.push_back(WChar(rec[kDirectoryRecordSize + k]));
+        // Some packers store "\" separators: the key is made the way a requested name is, so
+        // every member can be found.
+        directory_[NormaliseArchiveName(stored)] = member;  // a later duplicate replaces the earlier one
         pos += kDirectoryRecordSize + uint64_t(nameLength) + Get16(rec + 30) + Get16(rec + 32);
     }
     return true;

@@ -55,21 +55,24 @@ void TextField::Init(const WString& name) {
     SetEventHandler(this);
 }
 
-WString TextField::GetText() const { return m_textChild.Get() ? m_text : WString(); }
-
-void TextField::SetText(const WString& text) {
-    m_text = text;
-    m_caretIndex = static_cast<int32_t>(text.size());
-    ShowTextAndCaret();
+WString TextField::GetText() const {
+    Instance_Base* child = m_textChild.Get();
+    return child ? GetWidgetChildText(*child) : WString();
 }
 
-void TextField::ShowTextAndCaret() {
+void TextField::SetText(const WString& text) {
+    m_caretIndex = static_cast<int32_t>(text.size());
+    ShowTextAndCaret(text);
+}
+
+void TextField::ShowTextAndCaret(const WString& text) {
     Instance_Base* child = m_textChild.Get();
     if (!child) return;
-    SetWidgetChildText(*child, m_text);
-    const size_t count = static_cast<size_t>(m_caretIndex) < m_text.size() ? static_cast<size_t>(m_caretIndex)
-                                                                           : m_text.size();
-    PlaceCaret(MeasureWidgetChildText(*child, WStringView(m_text).substr(0, count)));
+    SetWidgetChildText(*child, text);
+    // Measured on what the child shows (it may have localised the text).
+    const WString shown = GetWidgetChildText(*child);
+    const size_t count = std::min(static_cast<size_t>(std::max(m_caretIndex, 0)), shown.size());
+    PlaceCaret(MeasureWidgetChildText(*child, WStringView(shown).substr(0, count)));
 }
 
 void TextField::PlaceCaret(float width) {
@@ -135,24 +138,25 @@ void TextField::OnKeyDown(const Handle_IMovie& movie, uint32_t key) {
     if (key >= 106 && key <= 111) return;
     if (auto* caret = static_cast<Instance_Movie*>(m_caret.AsMovie().Get())) caret->SetFrame(0);
     const bool upper = platform::os::IsCapsLockOn() != platform::os::IsShiftHeld();
-    const int32_t length = static_cast<int32_t>(m_text.size());
+    WString text = GetText();
+    const int32_t length = static_cast<int32_t>(text.size());
     if (m_caretIndex > length) m_caretIndex = length;
     if (m_caretIndex < 0) m_caretIndex = 0;
 
     if (const char16_t ch = InsertedCharacter(key, upper)) {
         if (length > m_maxLength) return;
-        m_text.insert(static_cast<size_t>(m_caretIndex), 1, ch);
+        text.insert(static_cast<size_t>(m_caretIndex), 1, ch);
         ++m_caretIndex;
     } else {
         switch (key) {
         case kBackspace:
             if (m_caretIndex > 0) {
-                m_text.erase(static_cast<size_t>(m_caretIndex - 1), 1);
+                text.erase(static_cast<size_t>(m_caretIndex - 1), 1);
                 --m_caretIndex;
             }
             break;
         case kDelete:
-            if (m_caretIndex < length) m_text.erase(static_cast<size_t>(m_caretIndex), 1);
+            if (m_caretIndex < length) text.erase(static_cast<size_t>(m_caretIndex), 1);
             break;
         case kHome: m_caretIndex = 0; break;
         case kEnd: m_caretIndex = length; break;
@@ -165,7 +169,7 @@ void TextField::OnKeyDown(const Handle_IMovie& movie, uint32_t key) {
         default: return;
         }
     }
-    ShowTextAndCaret();
+    ShowTextAndCaret(text);
     PlaySoundEvent(u"tf_click");
 }
 

@@ -29,9 +29,9 @@ class TextField : public Component {
     // Movie initialisation; caret at 0; enabled; maximum length 15; its own event handler.
     void Init(const WString& name) override;
 
-    // Shows the text (when the text child is live), puts the caret after it.
+    // Gives the text to the text child (when it is live), puts the caret after it.
     void SetText(const WString& text);
-    // Empty when the text child is gone.
+    // What the text child holds (the text lives there, whoever set it); empty when it is gone.
     WString GetText() const;
     void SetMaxLength(int32_t length) { m_maxLength = length; }
     int32_t GetMaxLength() const { return m_maxLength; }
@@ -59,14 +59,12 @@ class TextField : public Component {
 
 private:
     // Shows the text and puts the caret at the measured width of the characters before it.
-    void ShowTextAndCaret();
+    void ShowTextAndCaret(const WString& text);
 
     int32_t m_caretIndex = 0;
     int32_t m_maxLength = kDefaultMaxLength;
     Handle_IMovie m_caret;
     Handle_IMovie m_textChild;
-    // What the text child shows (text instances keep it themselves once they exist).
-    WString m_text;
 };
 
 }  // namespace ZelvEngine

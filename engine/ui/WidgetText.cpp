@@ -17,6 +17,11 @@ void SetWidgetChildText(Instance_Base& child, const WString& text) {
     if (auto* textChild = instance_cast<Instance_Text>(&child)) textChild->SetText(text);
 }
 
+WString GetWidgetChildText(Instance_Base& child) {
+    auto* textChild = instance_cast<Instance_Text>(&child);
+    return textChild ? textChild->GetText() : WString();
+}
+
 float MeasureWidgetChildText(Instance_Base& child, WStringView text) {
     if (g_measurer) return g_measurer(child, text);
     if (auto* textChild = instance_cast<Instance_Text>(&child))

@@ -1,7 +1,7 @@
 #pragma once
-// How widgets reach the text child they show: a widget keeps its own copy of the text, finds its
-// text child by name among its children and hands the text to it when that child is a text
-// instance (any other kind shows nothing). Widths come from the text instance's own measure, or
+// How widgets reach the text child they show: a widget finds its text child by name among its
+// children and hands the text to it when that child is a text instance (any other kind shows
+// nothing). Widths come from the text instance's own measure, or
 // from an installed measurer (tests).
 
 #include "engine/core/EngineString.h"
@@ -16,6 +16,8 @@ class Instance_Movie;
 Handle_IMovie FindWidgetTextChild(const Instance_Movie& owner, WStringView path);
 // Shows the text on the text child.
 void SetWidgetChildText(Instance_Base& child, const WString& text);
+// What the text child shows; empty for a child that is no text instance.
+WString GetWidgetChildText(Instance_Base& child);
 
 // Width in pixels that the text child takes for the text.
 using WidgetTextMeasurer = float (*)(Instance_Base& child, WStringView text);

@@ -151,7 +151,7 @@ TEST(ZipSource, RequestedNamesAreNormalised) {
     struct Case { const char16_t* name; bool found; } cases[] = {
         {u"fonts/main.xml", true},  {u"FONTS\\MAIN.XML", true}, {u"fonts//main.xml", true},
         {u"fonts\\\\main.xml", true}, {u"fonts///main.xml", false}, {u"/fonts/main.xml", false},
-        {u"fonts/main.xm", false},  {u"back\\slash.txt", false}, {u"back/slash.txt", false},
+        {u"fonts/main.xm", false},  {u"back\\slash.txt", true}, {u"BACK/slash.txt", true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(zip.Exists(c.name), c.found) << WideToNarrow(c.name);
@@ -159,10 +159,12 @@ TEST(ZipSource, RequestedNamesAreNormalised) {
         Loaded(zip, c.name, &ok);
         EXPECT_EQ(ok, c.found) << WideToNarrow(c.name);
     }
-    // The member stored with "\" is unreachable but still listed under its whole name.
+    // The member stored with "\" sits in its folder like any other.
+    EXPECT_EQ(Loaded(zip, u"back/slash.txt"), "bs");
     std::vector<WString> files;
-    EXPECT_EQ(zip.Enumerate(u"*", &files, nullptr), 1u);
-    EXPECT_EQ(files, (std::vector<WString>{u"back\\slash.txt"}));
+    EXPECT_EQ(zip.Enumerate(u"*", &files, nullptr), 0u);
+    EXPECT_EQ(zip.Enumerate(u"back\\*", &files, nullptr), 1u);
+    EXPECT_EQ(files, (std::vector<WString>{u"slash.txt"}));
 }
 
 TEST(ZipSource, MembersAndMethods) {

@@ -247,6 +247,29 @@ TEST_F(TextFieldTest, TextFieldMaximumLength) {
     EXPECT_EQ(Sounds().size(), 2u);
 }
 
+// The text lives in the "text" child: text written there by other code is what the field
+// reads and what typing edits.
+TEST_F(TextFieldTest, TextFieldEditsTheTextOfItsTextChild) {
+    TextField* f = MakeField(u"f", 100);
+    ASSERT_NE(f, nullptr);
+    Step();
+    auto* child = instance_cast<Instance_Text>(f->GetTextChild().Get());
+    ASSERT_NE(child, nullptr);
+    child->SetText(u"abc");
+    EXPECT_EQ(f->GetText(), u"abc");
+    Click(110, 110);
+    Key(35);  // End
+    EXPECT_EQ(f->GetCaretIndex(), 3);
+    Key('D');
+    EXPECT_EQ(child->GetText(), u"abcd");
+    Key(36);  // Home
+    Key(46);  // Delete
+    EXPECT_EQ(f->GetText(), u"bcd");
+    EXPECT_EQ(child->GetText(), u"bcd");
+    f->SetText(u"xy");
+    EXPECT_EQ(child->GetText(), u"xy");
+}
+
 // Keys reach a field only while it holds the focus; a click on a second field moves the focus
 // and hides the first one's caret; a click elsewhere in the container clears it; disabling a
 // focused field gives the focus up.

@@ -64,7 +64,7 @@ inline const char* const kWidgetLibrary = R"(<Definitions>
     <Instance type="library" instancename="bar" definition="caret" depth="1" create="0" death="3" regx="0" regy="0">
       <Frame transform="1,0,0,1,0,0"/><Frame transform="1,0,0,1,0,0"/><Frame transform="1,0,0,1,0,0"/>
     </Instance>
-    <Instance type="library" instancename="text" definition="label" depth="2" create="0" death="3" regx="0" regy="0">
+    <Instance type="text" instancename="text" text="" face="DejaVu Sans" size="12" color="0" align="left" width="100" height="20" depth="2" create="0" death="3" regx="0" regy="0">
       <Frame transform="1,0,0,1,0,0"/><Frame transform="1,0,0,1,0,0"/><Frame transform="1,0,0,1,0,0"/>
     </Instance>
   </Definition>
