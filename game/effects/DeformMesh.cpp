@@ -5,7 +5,6 @@
 #include "engine/render/ResourceManager.h"
 #include "engine/render/SpriteBatch.h"
 #include "engine/render/TextureLoader.h"
-#include "engine/script/LuaBinding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,10 +14,8 @@
 using namespace ZelvEngine;
 using QZ::TPoint;
 
-ZELV_DEFINE_RINSTANCECLASS(CDeformGrid, Instance_Movie, ZELV_FACTORY(CDeformGrid), u"CDeformGrid",
-                           &CDeformGrid::BindScriptClass)
-ZELV_DEFINE_RINSTANCECLASS(CDeformLoft, Instance_Movie, ZELV_FACTORY(CDeformLoft), u"CDeformLoft",
-                           &CDeformLoft::BindScriptClass)
+GAME_DEFINE_CLASS(CDeformGrid, Instance_Movie)
+GAME_DEFINE_CLASS(CDeformLoft, Instance_Movie)
 
 namespace {
 
@@ -42,16 +39,6 @@ float StepOf(int32_t count) { return count > 1 ? 1.0f / static_cast<float>(count
 }  // namespace
 
 // ---- CDeformGrid ----
-
-void CDeformGrid::BindScriptClass() {
-    ScriptClassName() = "CDeformGrid";
-    lua::ClassBinder binder(lua::ScriptManagerState());
-    binder.AddParent(Instance_Movie::ScriptClassName());
-    binder.SetConstructor(&lua::ScriptConstructor<CDeformGrid>);
-    binder.Register<CDeformGrid>();
-}
-
-void CDeformGrid::CreateScriptTable(const char* className) { lua::CreateScriptTableFor<CDeformGrid>(this, className); }
 
 CDeformGrid::~CDeformGrid() { ReleaseTexture(m_textureId); }
 
@@ -114,16 +101,6 @@ void CDeformGrid::Render(const Matrix3& parentWorld, float parentOpacity) {
 }
 
 // ---- CDeformLoft ----
-
-void CDeformLoft::BindScriptClass() {
-    ScriptClassName() = "CDeformLoft";
-    lua::ClassBinder binder(lua::ScriptManagerState());
-    binder.AddParent(Instance_Movie::ScriptClassName());
-    binder.SetConstructor(&lua::ScriptConstructor<CDeformLoft>);
-    binder.Register<CDeformLoft>();
-}
-
-void CDeformLoft::CreateScriptTable(const char* className) { lua::CreateScriptTableFor<CDeformLoft>(this, className); }
 
 CDeformLoft::~CDeformLoft() { ReleaseTexture(m_textureId); }
 

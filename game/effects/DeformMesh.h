@@ -8,6 +8,7 @@
 
 #include "engine/render/DistortionMesh.h"
 #include "engine/scene/InstanceMovie.h"
+#include "game/core/GameClass.h"
 #include "game/board/FlyAction.h"
 #include "game/core/GameData.h"
 
@@ -17,17 +18,10 @@
 class CDeformGrid : public ZelvEngine::Instance_Movie,
                     public ZelvEngine::IInstanceEventHandler,
                     public ZelvEngine::Distortion_Mesh {
-    ZELV_DECLARE_RINSTANCECLASS(CDeformGrid)
+    GAME_DECLARE_CLASS(CDeformGrid)
 
     CDeformGrid() = default;
     ~CDeformGrid() override;
-
-    static std::string& ScriptClassName() {
-        static std::string name;
-        return name;
-    }
-    static void BindScriptClass();
-    void CreateScriptTable(const char* className) override;
 
     void Init(const ZelvEngine::WString& name) override;
     // The mesh with wrapping texture coordinates, in the movie's place.
@@ -48,19 +42,12 @@ private:
 class CDeformLoft : public ZelvEngine::Instance_Movie,
                     public ZelvEngine::IInstanceEventHandler,
                     public ZelvEngine::Distortion_Mesh {
-    ZELV_DECLARE_RINSTANCECLASS(CDeformLoft)
+    GAME_DECLARE_CLASS(CDeformLoft)
 
     static constexpr float kStep = 1.0f / 60.0f;
 
     CDeformLoft() = default;
     ~CDeformLoft() override;
-
-    static std::string& ScriptClassName() {
-        static std::string name;
-        return name;
-    }
-    static void BindScriptClass();
-    void CreateScriptTable(const char* className) override;
 
     void Init(const ZelvEngine::WString& name) override;
     // The ribbon reaches wherever its path goes: never culled.

@@ -1,7 +1,6 @@
 #include "game/effects/FGMovie.h"
 
 #include "engine/scene/DefinitionMovie.h"
-#include "engine/script/LuaBinding.h"
 
 #include <algorithm>
 #include <charconv>
@@ -9,9 +8,8 @@
 
 using namespace ZelvEngine;
 
-ZELV_DEFINE_RINSTANCECLASS(CFGMovie, Instance_Movie, ZELV_FACTORY(CFGMovie), u"CFGMovie", &CFGMovie::BindScriptClass)
-ZELV_DEFINE_RINSTANCECLASS(CMovieParticle, Instance_Movie, ZELV_FACTORY(CMovieParticle), u"CMovieParticle",
-                           &CMovieParticle::BindScriptClass)
+GAME_DEFINE_CLASS(CFGMovie, Instance_Movie)
+GAME_DEFINE_CLASS(CMovieParticle, Instance_Movie)
 
 namespace {
 
@@ -60,16 +58,6 @@ void CFGMovie::Track::Advance(float dt) {
     if (opacityKeys.Sample(t, opacity) && target) target->SetOpacity(opacity);
     if (scaleKeys.Sample(t, scale) && target) target->SetScale(scale.x, scale.y);
 }
-
-void CFGMovie::BindScriptClass() {
-    ScriptClassName() = "CFGMovie";
-    lua::ClassBinder binder(lua::ScriptManagerState());
-    binder.AddParent(Instance_Movie::ScriptClassName());
-    binder.SetConstructor(&lua::ScriptConstructor<CFGMovie>);
-    binder.Register<CFGMovie>();
-}
-
-void CFGMovie::CreateScriptTable(const char* className) { lua::CreateScriptTableFor<CFGMovie>(this, className); }
 
 void CFGMovie::Init(const WString& name) {
     Instance_Movie::Init(name);
@@ -152,18 +140,6 @@ void CFGMovie::OnUpdate(const Handle_IMovie& movie) {
 }
 
 // ---- CMovieParticle ----
-
-void CMovieParticle::BindScriptClass() {
-    ScriptClassName() = "CMovieParticle";
-    lua::ClassBinder binder(lua::ScriptManagerState());
-    binder.AddParent(Instance_Movie::ScriptClassName());
-    binder.SetConstructor(&lua::ScriptConstructor<CMovieParticle>);
-    binder.Register<CMovieParticle>();
-}
-
-void CMovieParticle::CreateScriptTable(const char* className) {
-    lua::CreateScriptTableFor<CMovieParticle>(this, className);
-}
 
 void CMovieParticle::Init(const WString& name) {
     Instance_Movie::Init(name);

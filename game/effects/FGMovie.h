@@ -7,12 +7,13 @@
 //   and passes its render flags on to it.
 
 #include "engine/scene/InstanceMovie.h"
+#include "game/core/GameClass.h"
 
 #include <cstdint>
 #include <vector>
 
 class CFGMovie : public ZelvEngine::Instance_Movie, public ZelvEngine::IInstanceEventHandler {
-    ZELV_DECLARE_RINSTANCECLASS(CFGMovie)
+    GAME_DECLARE_CLASS(CFGMovie)
 
     static constexpr float kStep = 1.0f / 60.0f;
 
@@ -53,13 +54,6 @@ class CFGMovie : public ZelvEngine::Instance_Movie, public ZelvEngine::IInstance
 
     CFGMovie() = default;
 
-    static std::string& ScriptClassName() {
-        static std::string name;
-        return name;
-    }
-    static void BindScriptClass();
-    void CreateScriptTable(const char* className) override;
-
     void Init(const ZelvEngine::WString& name) override;
     void OnStart(const ZelvEngine::Handle_IMovie& movie) override;
     void OnUpdate(const ZelvEngine::Handle_IMovie& movie) override;
@@ -75,16 +69,9 @@ private:
 };
 
 class CMovieParticle : public ZelvEngine::Instance_Movie, public ZelvEngine::IInstanceEventHandler {
-    ZELV_DECLARE_RINSTANCECLASS(CMovieParticle)
+    GAME_DECLARE_CLASS(CMovieParticle)
 
     CMovieParticle() = default;
-
-    static std::string& ScriptClassName() {
-        static std::string name;
-        return name;
-    }
-    static void BindScriptClass();
-    void CreateScriptTable(const char* className) override;
 
     void Init(const ZelvEngine::WString& name) override;
     void OnStart(const ZelvEngine::Handle_IMovie& movie) override;

@@ -8,7 +8,6 @@
 #include "engine/render/ResourceTexture.h"
 #include "engine/render/SpriteBatch.h"
 #include "engine/render/TextureLoader.h"
-#include "engine/script/LuaBinding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,8 +16,7 @@
 
 using namespace ZelvEngine;
 
-ZELV_DEFINE_RINSTANCECLASS(CFGParticle, Instance_Movie, ZELV_FACTORY(CFGParticle), u"CFGParticle",
-                           &CFGParticle::BindScriptClass)
+GAME_DEFINE_CLASS(CFGParticle, Instance_Movie)
 
 namespace QZ::HGENS {
 
@@ -304,16 +302,6 @@ void CFGParticleImpl::Draw() {
 }  // namespace QZ::HGENS
 
 // ---- CFGParticle ----
-
-void CFGParticle::BindScriptClass() {
-    ScriptClassName() = "CFGParticle";
-    lua::ClassBinder binder(lua::ScriptManagerState());
-    binder.AddParent(Instance_Movie::ScriptClassName());
-    binder.SetConstructor(&lua::ScriptConstructor<CFGParticle>);
-    binder.Register<CFGParticle>();
-}
-
-void CFGParticle::CreateScriptTable(const char* className) { lua::CreateScriptTableFor<CFGParticle>(this, className); }
 
 CFGParticle::~CFGParticle() {
     if (m_textureId != 0) {

@@ -5,6 +5,7 @@
 // in its place in the scene (CFGParticle, instance class "CFGParticle").
 
 #include "engine/scene/InstanceMovie.h"
+#include "game/core/GameClass.h"
 #include "game/effects/FgpFile.h"
 
 #include <cstddef>
@@ -99,19 +100,12 @@ private:
 }  // namespace QZ::HGENS
 
 class CFGParticle : public ZelvEngine::Instance_Movie, public ZelvEngine::IInstanceEventHandler {
-    ZELV_DECLARE_RINSTANCECLASS(CFGParticle)
+    GAME_DECLARE_CLASS(CFGParticle)
 
     static constexpr float kStep = 1.0f / 60.0f;
 
     CFGParticle() = default;
     ~CFGParticle() override;
-
-    static std::string& ScriptClassName() {
-        static std::string name;
-        return name;
-    }
-    static void BindScriptClass();
-    void CreateScriptTable(const char* className) override;
 
     void Init(const ZelvEngine::WString& name) override;
     // Its particles reach beyond its bounds (a childless movie's are a point): never culled.

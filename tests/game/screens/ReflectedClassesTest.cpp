@@ -31,6 +31,11 @@ const Row kClasses[] = {
     {"CToolTip", "Instance_Movie", nullptr},
     {"CListBoxControl", "Component", nullptr},
     {"CListBoxItem", "Component", nullptr},
+    {"CFGParticle", "Instance_Movie", nullptr},
+    {"CFGMovie", "Instance_Movie", nullptr},
+    {"CMovieParticle", "Instance_Movie", nullptr},
+    {"CDeformGrid", "Instance_Movie", nullptr},
+    {"CDeformLoft", "Instance_Movie", nullptr},
 };
 
 TEST(ReflectedGameClasses, RegisteredWithParentAndShortNameAndCreatedByName) {
