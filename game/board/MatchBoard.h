@@ -23,7 +23,6 @@
 #include <vector>
 
 class CMatchBoard;
-class CDefaultSelectCellAction;
 
 using CellHolder = QZ::THolder<CCellBase>;
 using CellList = std::vector<CellHolder>;
@@ -217,7 +216,7 @@ private:
     std::vector<QZ::THolder<IBoardStrategy>> m_strategies;
     int32_t m_boardState = kStateNone;
     bool m_changed = true;
-    QZ::THolder<CDefaultSelectCellAction> m_selectAction;
+    QZ::THolder<CActionBase> m_selectAction;  // the pulse of the selected chip
     ZelvEngine::Handle_IMovie m_effectLayer;
     ZelvEngine::Handle_IMovie m_boardMovie;
     ZelvEngine::Handle_IMovie m_host;

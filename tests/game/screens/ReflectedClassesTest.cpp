@@ -36,6 +36,7 @@ const Row kClasses[] = {
     {"CMovieParticle", "Instance_Movie", nullptr},
     {"CDeformGrid", "Instance_Movie", nullptr},
     {"CDeformLoft", "Instance_Movie", nullptr},
+    {"GameScreen", "Screen", nullptr},
 };
 
 TEST(ReflectedGameClasses, RegisteredWithParentAndShortNameAndCreatedByName) {

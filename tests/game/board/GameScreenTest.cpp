@@ -1,0 +1,364 @@
+#include "BoardFixture.h"
+
+#include "engine/ui/Button.h"
+#include "engine/ui/Screen.h"
+#include "engine/ui/UserInterface.h"
+#include "game/board/GameScreen.h"
+#include "game/core/GameData.h"
+#include "game/core/GameServices.h"
+#include "game/effects/FadeChanger.h"
+
+#include <algorithm>
+
+using namespace BoardTest;
+
+namespace {
+
+// The level screen with its top panel (menu button, two number slots), the digits, the screens
+// it opens and the fade.
+std::string ScreenLibraryXml(bool withResults) {
+    std::string xml = BoardLibraryXml();
+    xml.erase(xml.rfind("</Definitions>"));
+    for (int d = 0; d <= 9; ++d) {
+        xml += "<Definition type=\"movie\" name=\"n" + std::to_string(d) + "\" length=\"1\" fps=\"60\"/>\n";
+    }
+    auto child = [](const char* name, const char* definition, int depth) {
+        return std::string("<Instance type=\"library\" instancename=\"") + name + "\" definition=\"" + definition +
+               "\" depth=\"" + std::to_string(depth) +
+               "\" create=\"0\" death=\"1\" regx=\"0\" regy=\"0\"><Frame transform=\"1,0,0,1,0,0\"/></Instance>";
+    };
+    xml += "<Definition type=\"movie\" name=\"slot\" length=\"1\" fps=\"60\"/>\n";
+    xml += "<Definition type=\"movie\" name=\"btn\" length=\"1\" fps=\"60\"/>\n";
+    xml += "<Definition type=\"movie\" name=\"TopPanel\" length=\"1\" fps=\"60\">" + child("MenuButton", "btn", 1) +
+           child("Num1", "slot", 2) + child("Num2", "slot", 3) + "</Definition>\n";
+    xml += "<Definition type=\"movie\" name=\"GameScreen\" length=\"2\" fps=\"60\">" + child("TopPanel", "TopPanel", 1) +
+           "</Definition>\n";
+    for (const char* s : {"LevelCompleteScreen", "LevelLostScreen", "IngameMenuScreen", "IslandScreen", "BlackBack"}) {
+        if (!withResults && std::string(s) == "LevelCompleteScreen") continue;
+        xml += std::string("<Definition type=\"movie\" name=\"") + s + "\" length=\"1\" fps=\"60\"/>\n";
+    }
+    xml += R"(<Definition type="movie" name="DarkFade" length="6" fps="60">
+    <Label name="show" frame="1"/><Event frame="0" type="stop"/><Event frame="3" type="stop"/>
+    <Label name="hide" frame="4"/><Event frame="5" type="stop"/></Definition>)";
+    return xml + "</Definitions>";
+}
+
+const char* const kScreenMeta = R"(<Meta>
+  <Definition name="GameScreen"><Nuggets><MovieClass><MovieClassName>GameScreen</MovieClassName></MovieClass></Nuggets></Definition>
+  <Definition name="btn"><Nuggets><MovieClass><MovieClassName>Button</MovieClassName></MovieClass></Nuggets></Definition>
+  <Definition name="LevelLostScreen"><Nuggets><MovieClass><MovieClassName>Screen</MovieClassName></MovieClass></Nuggets></Definition>
+  <Definition name="LevelCompleteScreen"><Nuggets><MovieClass><MovieClassName>Screen</MovieClassName></MovieClass></Nuggets></Definition>
+  <Definition name="IngameMenuScreen"><Nuggets><MovieClass><MovieClassName>Screen</MovieClassName></MovieClass></Nuggets></Definition>
+  <Definition name="IslandScreen"><Nuggets><MovieClass><MovieClassName>Screen</MovieClassName></MovieClass></Nuggets></Definition>
+</Meta>)";
+
+std::vector<std::string>* g_log = nullptr;
+THolder<IBoardStrategy> MakeProbe(const Handle_IMovie&) { return THolder<IBoardStrategy>(new ProbeStrategy(g_log)); }
+
+class GameScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(ui.Init());
+        ui.SetSize(1024, 768);
+        auto doc = ParseXmlText(ScreenLibraryXml(withResults));
+        auto meta = ParseXmlText(kScreenMeta);
+        ASSERT_TRUE(doc && meta);
+        ASSERT_TRUE(ui.GetDefinitionLibrary()->LoadDefinitionsFile(*doc));
+        ui.GetDefinitionLibrary()->LoadMeta(*meta);
+        screens = std::make_unique<_ScreenMgr>(ui);
+        ui.UpdateRoot();
+        InstallTables();
+        ClearChipContainerCache();
+        SetGameSound(&sound);
+        g_log = &log;
+        SetBoardStrategyFactory(BoardStrategySlot::Statistics, &MakeProbe);
+        GetSettings() = CSettings();
+        GetSettings().currentProfileName = u"P";
+        GetCurrentProfile().levelNumber = 1;
+        ZelvEngine::Random::Instance().Seed(99);
+        ZelvEngine::Rand15::ThreadInstance().Seed(5);
+    }
+    void TearDown() override {
+        screens.reset();
+        SetBoardStrategyFactory(BoardStrategySlot::Statistics, nullptr);
+        SetGameSound(nullptr);
+        FadeChanger::ActiveFadeHandle() = Handle_IMovie();
+        GetLevelData().Clear();
+        GetGameData() = GameDataTables();
+        GetSettings() = CSettings();
+        DebugModeEnabled = false;
+        g_log = nullptr;
+    }
+    void AddLevel(const std::string& name, const std::vector<std::string>& rows) {
+        LevelDef level = MakeLevel(rows);
+        level.name = name;
+        GetLevelData().levels[name] = level;
+    }
+    GameScreen* Open() {
+        screen = instance_cast<GameScreen>(screens->CreateScreen(u"GameScreen", u"", false, false).Get());
+        Step();  // its start builds the board
+        return screen;
+    }
+    void Step(int count = 1) {
+        for (int i = 0; i < count; ++i) {
+            ui.UpdateRoot();
+            screens->Update();
+        }
+    }
+    CMatchBoard& Board() { return *screen->GetBoard(); }
+    // The screen point of a cell's centre.
+    QZ::TPoint<int> At(int column, int row) {
+        const CellHolder cell = Board().GetCell(column, row);
+        Instance_Base* movie = LiveInstance(Board().GetBoardMovie());
+        ZelvEngine::Vector2 p{cell->x, cell->y};
+        movie->LocalToGlobal(p);
+        return {static_cast<int>(p.x), static_cast<int>(p.y)};
+    }
+    void Press(QZ::TPoint<int> p) {
+        ui.OnMouseMove(static_cast<int16_t>(p.x), static_cast<int16_t>(p.y));
+        screen->OnMouseDown(screen->GetHandle(), 0);
+    }
+    void Release() { screen->OnMouseUp(screen->GetHandle(), 0); }
+    void MoveTo(int x, int y) { ui.OnMouseMove(static_cast<int16_t>(x), static_cast<int16_t>(y)); }
+    int Count(const std::string& e) const { return static_cast<int>(std::count(log.begin(), log.end(), e)); }
+
+    bool withResults = true;
+    UserInterface ui{nullptr, nullptr};
+    std::unique_ptr<_ScreenMgr> screens;
+    RecordingSound sound;
+    std::vector<std::string> log;
+    GameScreen* screen = nullptr;
+};
+
+const std::vector<std::string> kLevel = {"ABCDE", "CDEAB", "EABCD", "BCDEA", "FFGFA"};
+
+TEST_F(GameScreenTest, OpensTheProfilesLevelWithItsNumberAndTheFirstLevelsKinds) {
+    AddLevel("Stage1_1", kLevel);
+    ASSERT_NE(Open(), nullptr);
+    ASSERT_NE(screen->GetBoard(), nullptr);
+    EXPECT_EQ(screen->GetStageName(), "Stage1_1");
+    EXPECT_EQ(GetCurrentProfile().chipKinds, (std::vector<uint32_t>{4, 5, 8, 13, 14}));
+    EXPECT_EQ(Board().GetChipKind(0, 4), 6);
+    EXPECT_EQ(Count("start"), 1);
+    EXPECT_FALSE(SceneryUpdatesEnabled);
+    Instance_Movie* slot1 = LiveMovie(screen->FindChildByPath(u"TopPanel.Num1"));
+    ASSERT_NE(slot1, nullptr);
+    EXPECT_TRUE(slot1->FindChild(u"num"));
+    screen->Close(false);
+    EXPECT_TRUE(SceneryUpdatesEnabled);
+}
+
+TEST_F(GameScreenTest, StageChoiceFoldsIntoTheLevelsAndIgnoresForeignOverrides) {
+    for (int n = 1; n <= 5; ++n) AddLevel("Stage1_" + std::to_string(n), kLevel);
+    GetLevelData().levelOverrideText = "-windowed";
+    GetCurrentProfile().levelNumber = 6;  // 5 - (31 mod 40) = -26, folded into 1..5
+    Open();
+    EXPECT_EQ(screen->GetStageName(), "Stage1_4");
+    EXPECT_TRUE(GetCurrentProfile().unlockedItems.count(15));
+    EXPECT_FALSE(GetCurrentProfile().unlockedItems.count(24));
+    screen->Close(false);
+    Step(2);
+    GetLevelData().levelOverrideText = "Stage1_2";
+    Open();
+    EXPECT_EQ(screen->GetStageName(), "Stage1_2");
+}
+
+TEST_F(GameScreenTest, WithoutAnyLevelThereIsNoBoardAndTheWayLeadsBackToTheIsland) {
+    Open();
+    EXPECT_EQ(screen->GetBoard(), nullptr);
+    EXPECT_TRUE(FadeChanger::IsFading());
+    screen->OnMouseDown(screen->GetHandle(), 0);  // nothing to press on
+    screen->OnKeyDown(screen->GetHandle(), 27);
+    Step();
+}
+
+TEST_F(GameScreenTest, TheThirdLevelKeepsAPendingArtefactAlreadyThere) {
+    for (int n = 1; n <= 3; ++n) AddLevel("Stage1_" + std::to_string(n), kLevel);
+    GetCurrentProfile().levelNumber = 3;
+    GetCurrentProfile().pendingArtefactTiles = 2;
+    Open();
+    EXPECT_EQ(GetCurrentProfile().pendingArtefactTiles, 2u);
+    screen->Close(false);
+    Step(2);
+    GetCurrentProfile().pendingArtefactTiles = 0;
+    Open();
+    EXPECT_EQ(GetCurrentProfile().pendingArtefactTiles, 1u);
+}
+
+TEST_F(GameScreenTest, PressesSelectSwapAndDeselect) {
+    AddLevel("Stage1_1", kLevel);
+    Open();
+    Step();
+    Press(At(0, 0));
+    EXPECT_EQ(Board().GetSelectedCell(), Board().GetCell(0, 0));
+    Release();
+    Press(At(2, 0));  // not a neighbour: selects it instead
+    EXPECT_EQ(Board().GetSelectedCell(), Board().GetCell(2, 0));
+    Release();
+    Press(At(2, 0));  // the selected chip again: refused as a swap, selected again
+    EXPECT_EQ(Board().GetSelectedCell(), Board().GetCell(2, 0));
+    Release();
+    Press(At(3, 0));  // a neighbour: swapped (there and back)
+    EXPECT_FALSE(Board().GetSelectedCell());
+    EXPECT_FALSE(Board().IsIdle());
+    EXPECT_EQ(Count("value:15:0"), 4);
+    Release();
+    Press({20, 20});  // off the board
+    EXPECT_EQ(Count("value:26:0"), 1);
+}
+
+TEST_F(GameScreenTest, ADragOfMoreThanFifteenPixelsSwapsOnce) {
+    AddLevel("Stage1_1", kLevel);
+    Open();
+    Step();
+    const auto p = At(2, 4);
+    Press(p);
+    MoveTo(p.x + 15, p.y);
+    Step();
+    EXPECT_EQ(Board().GetSelectedCell(), Board().GetCell(2, 4));  // 15 px: nothing yet
+    MoveTo(p.x + 16, p.y);
+    Step();
+    EXPECT_FALSE(Board().GetSelectedCell());
+    for (int i = 0; i < 40; ++i) Step();
+    EXPECT_EQ(Count("cells:2:3"), 1);  // G went right: F F F
+}
+
+TEST_F(GameScreenTest, TheResultsOpenOnceEveryActionHasFinishedAndTheRewardsCountOnce) {
+    AddLevel("Stage1_1", kLevel);
+    Open();
+    Step();
+    Board().TrySwap(Board().GetCell(2, 4), Board().GetCell(3, 4));
+    Step(20);  // collect done, falls running
+    ASSERT_FALSE(Board().IsIdle());
+    Board().SetLevelOver(2);
+    Step();
+    EXPECT_TRUE(screen->IsEnding());
+    EXPECT_EQ(Board().GetPauseType(), kPauseLevelEnding);
+    EXPECT_FALSE(screens->FindScreen(u"LevelCompleteScreen"));
+    screen->OnKeyDown(screen->GetHandle(), 27);  // no menu once the level is over
+    EXPECT_FALSE(screens->FindScreen(u"IngameMenuScreen"));
+    for (int i = 0; i < 60 && !LiveInstance(screen->GetResultsScreen()); ++i) Step();
+    EXPECT_TRUE(screens->FindScreen(u"LevelCompleteScreen"));
+    EXPECT_EQ(GetCurrentProfile().levelNumber, 2u);
+    Step(5);
+    EXPECT_EQ(GetCurrentProfile().levelNumber, 2u);
+    auto* button = instance_cast<ZelvEngine::Button>(LiveInstance(screen->FindChildByPath(u"TopPanel.MenuButton")));
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->GetEnabled());
+}
+
+class GameScreenWithoutResults : public GameScreenTest {
+protected:
+    GameScreenWithoutResults() { withResults = false; }
+};
+
+TEST_F(GameScreenWithoutResults, TheRewardsCountOnceAndTheLevelIsLeft) {
+    AddLevel("Stage1_1", kLevel);
+    Open();
+    Step();
+    Board().SetLevelOver(2);
+    Step(3);
+    EXPECT_EQ(GetCurrentProfile().levelNumber, 2u);
+    for (int i = 0; i < 20 && !screens->FindScreen(u"IslandScreen"); ++i) Step();
+    EXPECT_TRUE(screens->FindScreen(u"IslandScreen"));
+    EXPECT_EQ(GetCurrentProfile().levelNumber, 2u);
+}
+
+TEST_F(GameScreenTest, DebugKeysLoseTheLevelAndArmPowerUps) {
+    AddLevel("Stage1_1", kLevel);
+    Open();
+    screen->OnKeyDown(screen->GetHandle(), '9');
+    EXPECT_EQ(Board().GetLevelOver(), 0);  // debug mode off
+    DebugModeEnabled = true;
+    screen->OnKeyDown(screen->GetHandle(), 'T');
+    EXPECT_EQ(screen->GetArmedPowerUp(), 8);
+    Press(At(1, 1));
+    EXPECT_EQ(screen->GetArmedPowerUp(), 0);
+    screen->OnKeyDown(screen->GetHandle(), '9');
+    EXPECT_EQ(Board().GetLevelOver(), 1);
+    for (int i = 0; i < 10; ++i) Step();
+    EXPECT_TRUE(screens->FindScreen(u"LevelLostScreen"));
+    EXPECT_EQ(GetCurrentProfile().levelNumber, 1u);
+}
+
+TEST_F(GameScreenTest, EscapeOpensTheMenuAndPausesTheBoard) {
+    AddLevel("Stage1_1", kLevel);
+    Open();
+    Step();
+    screen->OnKeyDown(screen->GetHandle(), 27);
+    EXPECT_EQ(Board().GetPauseType(), kPauseMenu);
+    EXPECT_TRUE(screens->FindScreen(u"IngameMenuScreen"));
+    screen->OnMessage(u"GamePause", u"On");
+    EXPECT_EQ(Board().GetValue(GamePaused), 1.0f);
+    screen->OnMessage(u"GamePause", u"Off");
+    EXPECT_EQ(Board().GetValue(GamePaused), 0.0f);
+}
+
+class LevelScreenParts : public ZelvTest::SceneTest {};
+
+TEST_F(LevelScreenParts, BitmapNumbersFillTheirSlots) {
+    std::string xml = "<Definitions><Definition type=\"movie\" name=\"slot\" length=\"1\" fps=\"60\"/>";
+    for (int d = 0; d <= 9; ++d) {
+        xml += "<Definition type=\"movie\" name=\"n" + std::to_string(d) + "\" length=\"1\" fps=\"60\"/>";
+    }
+    Load(xml + "</Definitions>");
+    struct Case {
+        int32_t number;
+        const char16_t* slot1;  // definition shown in slot 1, null for none
+        const char16_t* slot2;
+    };
+    const Case cases[] = {{0, nullptr, nullptr}, {7, u"n7", nullptr}, {42, u"n4", u"n2"}, {123, u"n2", u"n3"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        Instance_Movie* panel = Movie(root->CreateEmptyInstance(u"p" + IntToWString(c.number)));
+        Instance_Movie* s1 = Movie(panel->CreateInstance(u"slot", u"Num1"));
+        Instance_Movie* s2 = Movie(panel->CreateInstance(u"slot", u"Num2"));
+        SetBitmapNumber(panel, u"Num", c.number);
+        for (auto [slot, expected] : {std::pair{s1, c.slot1}, std::pair{s2, c.slot2}}) {
+            Instance_Base* digit = slot->FindChild(u"num");
+            EXPECT_EQ(digit != nullptr, expected != nullptr);
+            if (digit && expected) {
+                EXPECT_EQ(digit->GetDefinitionName(), expected);
+            }
+        }
+    }
+}
+
+TEST(LevelChipKinds, ItemsChooseOneChipPerResourceAndTheRestIsDrawn) {
+    InstallTables();
+    GameDataTables& game = GetGameData();
+    auto item = [&](uint32_t id, int32_t chip) {
+        ItemDef d;
+        d.itemId = id;
+        d.chipIndex = chip;
+        game.items[id] = d;
+    };
+    // Chip k has resource type k % 3 and amount k.
+    item(21, 3);   // type 0, amount 3
+    item(15, 6);   // type 0, amount 6: wins
+    item(24, 4);   // type 1
+    item(30, 99);  // no such chip: skipped
+    GetLevelData().chipDefs[8].kind = 1000;
+    item(31, 8);   // an absurd resource type: skipped
+    struct Case {
+        std::set<uint32_t> items;
+        std::vector<uint32_t> kinds;
+    };
+    item(40, 5);   // type 2 only: types 0 and 1 are drawn
+    // With the 15-bit generator at state 5: r = 54, then 3 + 28693 % 2 = 4.
+    const Case cases[] = {
+        {{21}, {3, 4, 13, 14, 15}},
+        {{15, 21}, {6, 4, 13, 14, 15}},
+        {{15, 21, 24, 30, 31}, {6, 4, 4, 13, 14}},
+        {{40}, {13, 14, 5, 4, 15}},
+    };
+    for (const Case& c : cases) {
+        ZelvEngine::Rand15::ThreadInstance().Seed(5);
+        EXPECT_EQ(BuildChipKinds(c.items, "Stage1_2"), c.kinds);
+    }
+    EXPECT_EQ(BuildChipKinds({21}, "Stage1_1"), (std::vector<uint32_t>{4, 5, 8, 13, 14}));
+    game = GameDataTables();
+    GetLevelData().Clear();
+}
+
+}  // namespace
