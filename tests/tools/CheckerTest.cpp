@@ -1,0 +1,248 @@
+// The content checker: one broken pack per rule, each refused with a message naming the file
+// and the rule; the shipped sources' tables pass.
+
+#include "tools/lib/ContentChecker.h"
+#include "tools/lib/TableSource.h"
+#include "tools/lib/ToolFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// ---------------------------------------------------------------- tables
+
+struct Shipped {
+    GameDataTables game;
+    LevelDataTables level;
+};
+
+Shipped ReadShipped() {
+    Shipped s;
+    const char* source = std::getenv("ZELV_CONTENT_SOURCE");
+    EXPECT_NE(source, nullptr);
+    std::string text, error;
+    EXPECT_TRUE(content::ReadText(std::string(source ? source : "") + "/data/gamedata.xml", text));
+    EXPECT_TRUE(content::ReadGameDataSource(text, "gamedata.xml", s.game, error)) << error;
+    EXPECT_TRUE(content::ReadText(std::string(source ? source : "") + "/data/leveldata.xml", text));
+    EXPECT_TRUE(content::ReadLevelDataSource(text, "leveldata.xml", s.level, error)) << error;
+    return s;
+}
+
+std::vector<content::Finding> Check(const Shipped& s) {
+    std::vector<content::Finding> out;
+    content::CheckTables(s.game, s.level, out);
+    return out;
+}
+
+LevelDef& Level(Shipped& s, int n) { return s.level.levels.at("Stage1_" + std::to_string(n)); }
+
+TEST(ContentChecker, TheShippedTablesPass) {
+    for (const content::Finding& f : Check(ReadShipped())) ADD_FAILURE() << f.Text();
+}
+
+TEST(ContentChecker, EachBrokenTableIsRefusedByItsRule) {
+    struct Case {
+        const char* what;
+        const char* rule;
+        const char* file;
+        std::function<void(Shipped&)> breakIt;
+    } cases[] = {
+        {"a gap in the level names", "levels", "leveldata.bin", [](Shipped& s) { s.level.levels.erase("Stage1_7"); }},
+        {"no time limit", "levels", "leveldata.bin", [](Shipped& s) { Level(s, 3).timeLimit = 0; }},
+        {"two goals", "levels", "leveldata.bin", [](Shipped& s) { Level(s, 3).goals.pop_back(); }},
+        {"no hole column", "levels", "leveldata.bin",
+         [](Shipped& s) { Level(s, 4).layout[Level(s, 4).columns - 1].tileKind = 1; }},
+        {"a tile kind past the table", "levels", "leveldata.bin", [](Shipped& s) { Level(s, 5).layout[0].tileKind = 99; }},
+        {"spacing unlike the cell size", "levels", "leveldata.bin", [](Shipped& s) { Level(s, 5).spacing.rowSpacing = 50; }},
+        {"a first level whose glow never ends", "levels", "leveldata.bin", [](Shipped& s) { Level(s, 1).timeLimit = 70; }},
+        {"a level-override text", "levels", "leveldata.bin", [](Shipped& s) { s.level.levelOverrideText = "Stage1_2"; }},
+        {"no map piece", "map-piece", "leveldata.bin", [](Shipped& s) { Level(s, 2).placements.clear(); }},
+        {"a piece with no breakable tile round it", "map-piece", "leveldata.bin",
+         [](Shipped& s) {
+             for (LayoutCell& c : Level(s, 1).layout)
+                 if (c.tileKind >= 2) c.tileKind = 1;
+         }},
+        {"a breakable tile under a piece's other cell", "map-piece", "leveldata.bin",
+         [](Shipped& s) {
+             LevelDef& l = Level(s, 1);
+             l.placements[0].extraPair.first = 2;  // now also covers (5, 4), a sand tile
+         }},
+        {"seven pieces", "map-piece", "leveldata.bin",
+         [](Shipped& s) {
+             for (int i = 0; i < 6; ++i) Level(s, 1).placements.push_back(Level(s, 1).placements[0]);
+         }},
+        {"a drawn chip worth nothing", "chips", "leveldata.bin", [](Shipped& s) { s.level.chipDefs[13].amount = 0; }},
+        {"too few chips", "chips", "leveldata.bin", [](Shipped& s) { s.level.chipDefs.resize(15); }},
+        {"a breakable tile without a break effect", "tiles", "leveldata.bin",
+         [](Shipped& s) { s.level.tileDefs[2].thirdName.clear(); }},
+        {"a pinned chip on plain floor", "tiles", "leveldata.bin", [](Shipped& s) { s.level.tileDefs[1].attributes = {4}; }},
+        {"no default resource item", "items", "gamedata.bin", [](Shipped& s) { s.game.items.erase(21); }},
+        {"an item on chip 0", "items", "gamedata.bin", [](Shipped& s) { s.game.items.at(15).chipIndex = 0; }},
+        {"four puzzles", "puzzles", "leveldata.bin", [](Shipped& s) { s.level.puzzles.pop_back(); }},
+        {"a small first puzzle", "puzzles", "leveldata.bin", [](Shipped& s) { s.level.puzzles[0].rows = 3; }},
+        {"an animal twice", "animals", "gamedata.bin", [](Shipped& s) { s.game.animals[1].name = s.game.animals[0].name; }},
+        {"74 animals", "animals", "gamedata.bin", [](Shipped& s) { s.game.animals.pop_back(); }},
+        {"a looping hint chain", "hints", "gamedata.bin",
+         [](Shipped& s) {
+             s.game.hints.resize(2);
+             s.game.hints[0].next = 1;
+             s.game.hints[1].next = 0;
+         }},
+        {"a trigger past 41", "hints", "gamedata.bin",
+         [](Shipped& s) {
+             s.game.hints.resize(1);
+             s.game.hints[0].next = -1;
+             s.game.hints[0].triggerId = 42;
+         }},
+        {"an artefact beyond purchase 28", "upgrades", "gamedata.bin",
+         [](Shipped& s) {
+             s.game.decorations.assign(32, LocationDecorDef{});
+             for (int i = 0; i < 12; ++i) s.game.decorations[size_t(i * 2 + (i == 11 ? 8 : 0))].artefact = true;
+         }},
+        {"a first upgrade of location 4 that costs", "upgrades", "gamedata.bin",
+         [](Shipped& s) {
+             LocationUpgrades loc;
+             loc.locationId = 4;
+             loc.upgrades.resize(8);
+             loc.upgrades[0].cost1 = 5;
+             s.game.upgrades[4] = loc;
+         }},
+        {"a path of one point", "paths", "gamedata.bin", [](Shipped& s) { s.game.paths.at("chip_get_1").points.resize(1); }},
+    };
+    for (const Case& c : cases) {
+        Shipped s = ReadShipped();
+        c.breakIt(s);
+        const auto findings = Check(s);
+        bool found = false;
+        for (const content::Finding& f : findings) found = found || (f.rule == c.rule && f.file == c.file);
+        EXPECT_TRUE(found) << c.what << ": expected " << c.file << ": " << c.rule;
+        for (const content::Finding& f : findings)
+            EXPECT_EQ(f.rule, c.rule) << c.what << ": also " << f.Text();
+    }
+}
+
+// ---------------------------------------------------------------- files
+
+void Write(const fs::path& path, const std::string& text) { content::WriteBytes(path.string(), text.data(), text.size()); }
+
+// The first bytes of a PNG, enough for its header to be read.
+std::string PngHeader(uint8_t depth, uint8_t type) {
+    std::string s = "\x89PNG\r\n\x1a\n";
+    s += std::string("\0\0\0\x0d", 4) + "IHDR" + std::string("\0\0\0\x04\0\0\0\x04", 8);
+    s += char(depth);
+    s += char(type);
+    s += std::string(7, '\0');
+    return s;
+}
+
+// Two libraries, "a" then "b", with one image, two movies and one sound: nothing wrong.
+fs::path MakePack(const std::string& name) {
+    const fs::path root = fs::path(testing::TempDir()) / name;
+    fs::remove_all(root);
+    Write(root / "input/Audio/Audio.xml",
+          "<Audio><ClassDef name='Effects'/><Sound name='s' source='Audio\\s.ogg' class='Effects'/></Audio>");
+    Write(root / "input/Audio/s.ogg", "OggS");
+    Write(root / "a/libraries.xml", "<libraries><library file='a_defs.xml'/></libraries>");
+    Write(root / "a/images/p.png", PngHeader(8, 6));
+    Write(root / "a/a_defs.xml",
+          "<D><Definition type='image' name='img' src='images\\p.png'/>"
+          "<Definition type='movie' name='m' length='10' fps='30'><Label name='show' frame='0'/>"
+          "<Event frame='5' type='stop'/>"
+          "<Instance type='library' instancename='i' definition='img' depth='1' create='0' death='10' regx='0' regy='0'>"
+          "<Frame alpha='100' transform='1,0,0,1,0,0'/></Instance></Definition></D>");
+    Write(root / "b/libraries.xml", "<libraries><library file='b_defs.xml'/></libraries>");
+    Write(root / "b/b_defs.xml",
+          "<D><Definition type='movie' name='n' length='1' fps='30'>"
+          "<Instance type='library' instancename='m' definition='m' depth='1' create='0' death='1' regx='0' regy='0'>"
+          "<Frame alpha='100' transform='1,0,0,1,0,0'/></Instance></Definition></D>");
+    return root;
+}
+
+std::vector<content::Finding> CheckFolder(const fs::path& root, const std::string& required = {}) {
+    return content::CheckPack(root.string(), {"a", "b"}, required);
+}
+
+void Replace(const fs::path& file, const std::string& from, const std::string& to) {
+    std::string text;
+    content::ReadText(file.string(), text);
+    const size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+    Write(file, text);
+}
+
+TEST(ContentChecker, EachBrokenPackIsRefusedWithTheFileAndTheRule) {
+    // The fixture has no tables: what that brings is the same for every case.
+    std::vector<std::string> base;
+    for (const auto& f : CheckFolder(MakePack("zelv_check_base"))) base.push_back(f.Text());
+
+    struct Case {
+        const char* what;
+        const char* rule;
+        const char* file;
+        std::function<void(const fs::path&)> breakIt;
+        std::string required = {};
+    } cases[] = {
+        {"a 16-bit PNG", "png-format", "a/images/p.png", [](const fs::path& r) { Write(r / "a/images/p.png", PngHeader(16, 6)); }},
+        {"a palette PNG", "png-format", "a/images/p.png", [](const fs::path& r) { Write(r / "a/images/p.png", PngHeader(8, 3)); }},
+        {"not a PNG", "png-format", "a/images/p.png", [](const fs::path& r) { Write(r / "a/images/p.png", "GIF89a"); }},
+        {"no libraries.xml", "library", "b/libraries.xml", [](const fs::path& r) { fs::remove(r / "b/libraries.xml"); }},
+        {"a missing definitions file", "library", "b/libraries.xml", [](const fs::path& r) { fs::remove(r / "b/b_defs.xml"); }},
+        {"broken XML", "xml", "a/a_defs.xml", [](const fs::path& r) { Write(r / "a/a_defs.xml", "<D><Definition"); }},
+        {"a picture not in the pack", "definition", "a/a_defs.xml",
+         [](const fs::path& r) { Replace(r / "a/a_defs.xml", "images\\p.png", "images\\q.png"); }},
+        {"a key without alpha", "definition", "a/a_defs.xml",
+         [](const fs::path& r) { Replace(r / "a/a_defs.xml", "alpha='100' ", ""); }},
+        {"120 fps", "definition", "a/a_defs.xml", [](const fs::path& r) { Replace(r / "a/a_defs.xml", "fps='30'", "fps='120'"); }},
+        {"an unknown type", "definition", "a/a_defs.xml", [](const fs::path& r) { Replace(r / "a/a_defs.xml", "type='image'", "type='sound'"); }},
+        {"one name in two libraries", "duplicate-name", "b/b_defs.xml",
+         [](const fs::path& r) { Replace(r / "b/b_defs.xml", "name='n'", "name='m'"); }},
+        {"a track naming a later library", "reference", "a/a_defs.xml",
+         [](const fs::path& r) { Replace(r / "a/a_defs.xml", "definition='img'", "definition='n'"); }},
+        {"a label that never stops", "label-stop", "a/a_defs.xml",
+         [](const fs::path& r) { Replace(r / "a/a_defs.xml", "type='stop'", "type='play'"); }},
+        {"a stop only on the label's own frame", "label-stop", "a/a_defs.xml",
+         [](const fs::path& r) { Replace(r / "a/a_defs.xml", "frame='5' type='stop'", "frame='0' type='stop'"); }},
+        {"a sound declared twice", "audio", "input/Audio/Audio.xml",
+         [](const fs::path& r) { Replace(r / "input/Audio/Audio.xml", "</Audio>", "<Sound name='s' source='Audio\\s.ogg'/></Audio>"); }},
+        {"a sound without its file", "audio", "input/Audio/Audio.xml", [](const fs::path& r) { fs::remove(r / "input/Audio/s.ogg"); }},
+        {"a sound in an undeclared class", "audio", "input/Audio/Audio.xml",
+         [](const fs::path& r) { Replace(r / "input/Audio/Audio.xml", "class='Effects'/>", "class='Music'/>"); }},
+        {"a name the game looks up", "required-name", "required.xml", [](const fs::path&) {},
+         "<Required><Name>DarkFade</Name></Required>"},
+        {"a name in the wrong library", "required-name", "a/a_defs.xml", [](const fs::path&) {},
+         "<Required><Name library='b'>m</Name></Required>"},
+        {"a table naming a movie no library has", "data-name", "leveldata.bin",
+         [](const fs::path& r) {
+             LevelDataTables t;
+             t.tileDefs.resize(2);
+             t.tileDefs[1].movieName = u"nope";
+             content::WriteBytes((r / "leveldata.bin").string(), content::LevelDataBytes(t));
+         }},
+    };
+    for (const Case& c : cases) {
+        const fs::path root = MakePack("zelv_check_case");
+        c.breakIt(root);
+        std::vector<content::Finding> fresh;
+        for (const content::Finding& f : CheckFolder(root, c.required))
+            if (std::find(base.begin(), base.end(), f.Text()) == base.end()) fresh.push_back(f);
+        bool found = false;
+        for (const content::Finding& f : fresh) found = found || (f.rule == c.rule && f.file == c.file);
+        EXPECT_TRUE(found) << c.what << ": expected " << c.file << ": " << c.rule;
+        for (const content::Finding& f : fresh)
+            // A file that fails takes its definitions with it: the tracks naming them follow.
+            if (f.rule != c.rule && f.rule != "reference") ADD_FAILURE() << c.what << ": also " << f.Text();
+    }
+}
+
+TEST(ContentChecker, AFixturePackWithTablesOnlyLacksTheTables) {
+    for (const content::Finding& f : CheckFolder(MakePack("zelv_check_clean"))) EXPECT_EQ(f.rule, "tables") << f.Text();
+}
+
+}  // namespace

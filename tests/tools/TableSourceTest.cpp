@@ -1,0 +1,205 @@
+// The readable table sources: what they write is what the game reads back, byte for byte
+// where a record is small enough to spell out.
+
+#include "tools/lib/TableSource.h"
+
+#include "framework/DataStream.h"
+#include "game/core/Settings.h"
+
+#include <gtest/gtest.h>
+
+#include <iomanip>
+#include <sstream>
+
+namespace {
+
+std::string Hex(const std::vector<uint8_t>& bytes) {
+    std::ostringstream out;
+    for (uint8_t b : bytes) out << std::hex << std::setw(2) << std::setfill('0') << int(b);
+    return out.str();
+}
+
+GameDataTables ReadGame(const std::string& xml) {
+    GameDataTables t;
+    std::string error;
+    EXPECT_TRUE(content::ReadGameDataSource(xml, "g.xml", t, error)) << error;
+    return t;
+}
+
+LevelDataTables ReadLevel(const std::string& xml) {
+    LevelDataTables t;
+    std::string error;
+    EXPECT_TRUE(content::ReadLevelDataSource(xml, "l.xml", t, error)) << error;
+    return t;
+}
+
+constexpr const char* kEmptyGameTail = "00000000";  // one empty table
+const std::string kSettings = "00000000" "00000000" "00" "00000000";
+
+TEST(ContentTables, GoldenBytesOfOneSmallRecordPerGameTable) {
+    const std::string empty(kEmptyGameTail);
+    auto tables = [&](int index, const std::string& bytes) {
+        std::string out;
+        for (int i = 0; i < 8; ++i) out += i == index ? bytes : empty;
+        return out + kSettings;
+    };
+    struct Case {
+        const char* source;
+        int table;
+        std::string bytes;
+    } cases[] = {
+        {"<Animals><Animal name='ab' coverable='1'/></Animals>", 0, "01000000" "02" "61006200" "01"},
+        {"<Items><Item id='21' chipIndex='5' firstName='r' instant='1' number='2'/></Items>", 4,
+         "01000000" "05000000" "01" "7200" "00" "00" "02000000" "01" "15000000"},
+        {"<Items><Item id='1' firstName=''/></Items>", 4,  // no chip: -1
+         "01000000" "ffffffff" "00" "00" "00" "00000000" "00" "01000000"},
+        {"<Decorations><Decoration artefact='1' decoration='a_1' upgradeSet='2'/></Decorations>", 5,
+         "01000000" "01" "03" "61005f003100" "02000000"},
+        {"<Paths><Path name='p' points='0,0 1,0.5'/></Paths>", 7,
+         "01000000" "02000000" "00" "00000000" "00000000" "00" "0000803f" "0000003f" "01" "70"},
+    };
+    for (const Case& c : cases) {
+        const GameDataTables t = ReadGame(std::string("<GameData>") + c.source + "</GameData>");
+        EXPECT_EQ(Hex(content::GameDataBytes(t)), tables(c.table, c.bytes)) << c.source;
+    }
+}
+
+TEST(ContentTables, GoldenBytesOfOneSmallRecordPerLevelTable) {
+    // Tiles, then an empty table each for the rest; the puzzle and the override text last.
+    const LevelDataTables tiles = ReadLevel(
+        "<LevelData><Tiles><Object movie='m' strength='2' third='e' attributes='4' extra='1 2'/></Tiles></LevelData>");
+    EXPECT_EQ(Hex(content::LevelDataBytes(tiles)),
+              "00000000"                                  // backgrounds
+              "01000000"                                  // one tile:
+              "01000000" "04000000"                       //   attributes {4}
+              "016d00" "00" "00000040" "00000000"         //   movie "m", no edge name, strength 2, bonus 0
+              "016500" "00000000" "00" "00"               //   break effect "e", value 7, front, particle
+              "00000000" "00000000"                       //   bonus item, amount
+              "00000000" "01" "01000000" "02000000"       //   kind, extra {set, 1, 2}
+              "00000000" "00000000" "00000000" "00000000" "00000000" "00000000"
+              "00");
+    const LevelDataTables puzzle =
+        ReadLevel("<LevelData><Puzzles><Puzzle habitat='S' name='p' rows='4' columns='5'/></Puzzles></LevelData>");
+    EXPECT_EQ(Hex(content::LevelDataBytes(puzzle)),
+              "00000000" "00000000" "00000000" "00000000" "00000000" "00000000"
+              "01000000" "00000000" "017000" "04000000" "0153" "05000000"
+              "00000000" "00");
+}
+
+TEST(ContentTables, EverySourceFieldReadsBackThroughTheGameReaders) {
+    const GameDataTables game = ReadGame(R"(<GameData>
+      <Animals><AnimalFamily prefix="an" habitats="2" perHabitat="3" coverable="2"/></Animals>
+      <LayerSets><LayerSet name="water"><Mesh rows="2" columns="3" width="300" height="80" colour="0x80FFFFFF"/></LayerSet></LayerSets>
+      <Hints><Hint name="tutorial1" trigger="15" group="MENU" pause="4" x="10" y="20" delay="0.5">
+        <Step kind="2" name="m" x="1" y="2"/><Rect rows="1" columns="2" leftColumn="3" topRow="4"/>
+        <Marker id="7" argument="-1" value="2.5"/></Hint></Hints>
+      <Upgrades><Location id="4"><Upgrade name="u" cost0="0" cost1="12" value9="3">
+        <Main name="el" hidden="1"/><Extra name="x" kind="1" preRoll="0.5"/>
+        <Animal animal="an_1_01" location="4"/></Upgrade></Location></Upgrades>
+    </GameData>)");
+    ASSERT_EQ(game.animals.size(), 6u);
+    EXPECT_EQ(game.animals[1].name, u"an_1_02");
+    EXPECT_TRUE(game.animals[1].coverable);
+    EXPECT_EQ(game.animals[3].name, u"an_2_01");
+    const MeshDef& mesh = game.layerSets.at("water").meshes.at(0);
+    EXPECT_TRUE(mesh.IsConsistent());
+    EXPECT_FLOAT_EQ(mesh.points[2][1].x, 300.0f);
+    EXPECT_FLOAT_EQ(mesh.points[2][1].y, 80.0f);
+    EXPECT_EQ(mesh.colours[0][0], 0x80FFFFFFu);
+    const TutorialHintDef& hint = game.hints.at(0);
+    EXPECT_TRUE(hint.enabled);  // on unless said
+    EXPECT_EQ(hint.next, -1);
+    EXPECT_EQ(hint.argumentFilter, -1);
+    EXPECT_EQ(hint.markers.at(0).id, 7u);
+    EXPECT_EQ(game.upgrades.at(4).upgrades.at(0).mainElement.hidden, 1u);
+
+    const std::vector<uint8_t> bytes = content::GameDataBytes(game);
+    QZ::CMemoryInputStream in(bytes.data(), bytes.size());
+    GameDataTables back;
+    CSettings settings;
+    ASSERT_TRUE(ReadGameData(in, back));
+    EXPECT_EQ(back, game);
+    EXPECT_TRUE(settings.Read(in));
+    EXPECT_TRUE(settings.profiles.empty());
+    EXPECT_EQ(in.Remaining(), 0u);
+}
+
+TEST(ContentTables, LevelGridsAndPiecesBecomeLayoutsAndPlacements) {
+    const LevelDataTables t = ReadLevel(R"(<LevelData><Levels cellSize="57">
+      <Level name="Stage1_1" time="80">
+        <Row>. s . #</Row>
+        <Row>s . o #</Row>
+        <Row># # # #</Row>
+        <Piece col="1" row="0"/>
+        <Piece col="0" row="0" w="2" h="2" def="7"/>
+        <Chip col="2" row="1" kind="5"/>
+      </Level></Levels></LevelData>)");
+    const LevelDef& l = t.levels.at("Stage1_1");
+    EXPECT_EQ(l.columns, 4u);
+    EXPECT_EQ(l.rows, 3u);
+    EXPECT_EQ(l.GetCell(1, 0).tileKind, 2);
+    EXPECT_EQ(l.GetCell(2, 1).tileKind, 3);
+    EXPECT_EQ(l.GetCell(2, 1).chipKind, 5);
+    EXPECT_EQ(l.GetCell(3, 0).tileKind, 0);
+    EXPECT_EQ(l.goals.size(), 3u);  // three goals when none are given
+    EXPECT_FLOAT_EQ(l.cellWidth, 57.0f);
+    EXPECT_FLOAT_EQ(l.spacing.columnSpacing, 57.0f);
+    ASSERT_EQ(l.placements.size(), 2u);
+    EXPECT_FLOAT_EQ(l.placements[0].x, 57.0f);  // the cell's centre
+    EXPECT_EQ(l.placements[0].definitionIndex, 0u);
+    EXPECT_FLOAT_EQ(l.placements[1].x, 28.5f);  // halfway across a two-cell piece
+    EXPECT_FLOAT_EQ(l.placements[1].y, 28.5f);
+    EXPECT_EQ(l.placements[1].definitionIndex, 7u);
+    EXPECT_EQ(l.placements[1].extraPair.first, 2u);
+    EXPECT_FLOAT_EQ(l.placements[1].scale, 1.0f);
+
+    const std::vector<uint8_t> bytes = content::LevelDataBytes(t);
+    QZ::CMemoryInputStream in(bytes.data(), bytes.size());
+    LevelDataTables back;
+    ASSERT_TRUE(ReadLevelData(in, back));
+    EXPECT_EQ(back, t);
+}
+
+TEST(ContentTables, ASeriesGivesTheSameLevelsEveryTime) {
+    const std::string src = R"(<LevelData><Levels>
+      <LevelSeries first="2" last="9" columns="11 20" rows="9 12" time="100 200" pieces="2 6" sand="0.1 0.3"
+                   stone="0.05 0.2" widePiecesFrom="4" bigPiecesFrom="6"/></Levels></LevelData>)";
+    const LevelDataTables a = ReadLevel(src), b = ReadLevel(src);
+    EXPECT_EQ(content::LevelDataBytes(a), content::LevelDataBytes(b));
+    ASSERT_EQ(a.levels.size(), 8u);
+    EXPECT_EQ(a.levels.at("Stage1_2").columns, 11u);
+    EXPECT_EQ(a.levels.at("Stage1_9").columns, 20u);
+    EXPECT_EQ(a.levels.at("Stage1_9").rows, 12u);
+    EXPECT_FLOAT_EQ(a.levels.at("Stage1_9").timeLimit, 200.0f);
+    EXPECT_EQ(a.levels.at("Stage1_9").placements.size(), 6u);
+}
+
+TEST(ContentTables, MistakesInASourceNameTheFileTheLineAndTheAttribute) {
+    struct Case {
+        const char* source;
+        const char* expected;
+    } cases[] = {
+        {"<LevelData><Tiles>\n<Object strength='x'/></Tiles></LevelData>", "l.xml: line 2, <Object>: attribute \"strength\""},
+        {"<LevelData><Chips><Object kind='-1'/></Chips></LevelData>", "attribute \"kind\" is not a whole number in range"},
+        {"<LevelData><Tiles><Object extra='1'/></Tiles></LevelData>", "\"extra\" needs two numbers"},
+        {"<LevelData><Levels><Level name='a' time='1'><Row>..</Row><Row>...</Row></Level></Levels></LevelData>",
+         "every <Row> needs the same number of cells"},
+        {"<LevelData><Levels><Level name='a' time='1'><Row>.?</Row></Level></Levels></LevelData>", "cell '?' is not in the legend"},
+        {"<LevelData><Levels><Bogus/></Levels></LevelData>", "<Bogus>: unknown element"},
+        {"<GameData/>", "the root element must be <LevelData>"},
+        {"<LevelData><Tiles>", "l.xml: line"},
+    };
+    for (const Case& c : cases) {
+        LevelDataTables t;
+        std::string error;
+        EXPECT_FALSE(content::ReadLevelDataSource(c.source, "l.xml", t, error)) << c.source;
+        EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+    }
+    GameDataTables g;
+    std::string error;
+    EXPECT_FALSE(content::ReadGameDataSource("<GameData><Paths><Path name='p' points='1 2 3'/></Paths></GameData>",
+                                             "g.xml", g, error));
+    EXPECT_NE(error.find("\"points\" needs x,y pairs"), std::string::npos) << error;
+}
+
+}  // namespace

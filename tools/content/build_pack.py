@@ -1,0 +1,136 @@
+#!/usr/bin/env python3
+"""Builds the content pack from content/ into a stage folder, checks it and installs it
+beside the program.
+
+  build_pack.py --source content --stage STAGE --bin BIN --tools TOOLS_DIR [--loose]
+
+The stage holds the loose form of every source: input/ (the engine's files), one folder per
+library, and the two binary tables. Installed, input/ becomes data.dat and each library its
+"<name>.dat" (ZIP archives written by zelv_pack), or the folders are copied as they are
+with --loose. The tables lie beside the program as plain files.
+"""
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import xml.etree.ElementTree as ET
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import library  # noqa: E402
+
+# Mount order of the game's libraries; "sample" serves the stand-in game.
+LIBRARIES = ["particles", "main_menu", "main", "other", "sample"]
+FONT_DIR = "/usr/share/fonts/truetype/dejavu"
+FONTS = ["DejaVuSans.ttf", "DejaVuSans-Bold.ttf"]
+MARK = ".zelv_loose_content"
+
+
+def fail(message):
+    sys.stderr.write("build_pack: %s\n" % message)
+    sys.exit(1)
+
+
+def run(args):
+    result = subprocess.run(args)
+    if result.returncode != 0:
+        fail("%s failed" % os.path.basename(args[0]))
+
+
+def engine_files(source, stage):
+    """The engine's configuration files: each is parsed (a broken one stops the build) and
+    written to input/ under its engine name."""
+    inp = os.path.join(stage, "input")
+    targets = {"engine.xml": "engine.xml", "DefaultSystemPreferences.xml": "DefaultSystemPreferences.xml",
+               "StringTable.xml": "StringTable.xml", "fonts.xml": os.path.join("fonts", "fonts.xml")}
+    for src, dst in targets.items():
+        path = os.path.join(source, "engine", src)
+        try:
+            ET.parse(path)
+        except (ET.ParseError, OSError) as err:
+            fail("%s: %s" % (path, err))
+        out = os.path.join(inp, dst)
+        os.makedirs(os.path.dirname(out), exist_ok=True)
+        shutil.copyfile(path, out)
+    for font in FONTS:
+        shutil.copyfile(os.path.join(FONT_DIR, font), os.path.join(inp, "fonts", font))
+    texts = os.path.join(source, "texts")
+    if os.path.isdir(texts):
+        for name in sorted(os.listdir(texts)):
+            path = os.path.join(texts, name)
+            try:
+                ET.parse(path)
+            except ET.ParseError as err:
+                fail("%s: %s" % (path, err))
+            os.makedirs(os.path.join(inp, "texts"), exist_ok=True)
+            shutil.copyfile(path, os.path.join(inp, "texts", name))
+
+
+def global_images(source, stage):
+    """Pictures read by file name (particle textures): content/images/textures.xml."""
+    path = os.path.join(source, "images", "textures.xml")
+    if not os.path.exists(path):
+        return
+    import draw
+    for e in ET.parse(path).getroot():
+        w, h = [int(v) for v in e.get("size", "32 32").split()]
+        out = os.path.join(stage, "input", *e.get("file").split("\\"))
+        os.makedirs(os.path.dirname(out), exist_ok=True)
+        draw.draw(e.get("family"), w, h, dict(e.attrib), out)
+
+
+def install(stage, bin_dir, tools, loose):
+    os.makedirs(bin_dir, exist_ok=True)
+    for table in ("gamedata.bin", "leveldata.bin"):
+        shutil.copyfile(os.path.join(stage, table), os.path.join(bin_dir, table))
+    for folder in ["input"] + LIBRARIES:
+        archive = os.path.join(bin_dir, "data.dat" if folder == "input" else folder + ".dat")
+        target = os.path.join(bin_dir, folder)
+        if loose:
+            if os.path.exists(archive):
+                os.remove(archive)
+            if os.path.isdir(target):
+                shutil.rmtree(target)
+            shutil.copytree(os.path.join(stage, folder), target)
+            open(os.path.join(target, MARK), "w").close()
+        else:
+            # A loose copy of an earlier build would be read after the archive: drop it.
+            if os.path.exists(os.path.join(target, MARK)):
+                shutil.rmtree(target)
+            run([os.path.join(tools, "zelv_pack"), os.path.join(stage, folder), archive])
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--source", required=True)
+    ap.add_argument("--stage", required=True)
+    ap.add_argument("--bin", required=True)
+    ap.add_argument("--tools", required=True)
+    ap.add_argument("--loose", action="store_true")
+    args = ap.parse_args()
+
+    stage = os.path.join(args.stage, "pack")
+    if os.path.isdir(stage):
+        shutil.rmtree(stage)
+    os.makedirs(os.path.join(stage, "input"))
+
+    engine_files(args.source, stage)
+    run([os.path.join(args.tools, "zelv_sounds"), os.path.join(args.source, "sounds", "sounds.xml"),
+         os.path.join(stage, "input")])
+    run([os.path.join(args.tools, "zelv_tables"), os.path.join(args.source, "data", "gamedata.xml"),
+         os.path.join(args.source, "data", "leveldata.xml"), stage])
+    global_images(args.source, stage)
+    sizes = {}
+    for name in LIBRARIES:
+        try:
+            library.Library(name, stage, sizes).build(os.path.join(args.source, "libraries", name + ".xml"))
+        except (library.SourceError, ValueError, KeyError) as err:
+            fail(str(err))
+    run([os.path.join(args.tools, "zelv_check"), stage, os.path.join(args.source, "required.xml")])
+    install(stage, args.bin, args.tools, args.loose)
+    with open(os.path.join(args.stage, "pack.stamp"), "w") as f:
+        f.write("built\n")
+
+
+if __name__ == "__main__":
+    main()

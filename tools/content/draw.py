@@ -1,0 +1,517 @@
+"""Image families of the content pack, drawn with cairo.
+
+Each family is one function that draws one picture from a few parameters onto a fresh
+ARGB32 surface; the pack's look comes from the shared palette below. Pictures are written as
+8-bit RGBA PNG (cairo's own writer), the form the engine's decoder takes.
+"""
+import math
+import random
+
+import cairo
+
+# The pack's palette: sea, sand, leaf and sunset tones.
+PALETTE = {
+    "ink": (0.16, 0.20, 0.24),
+    "cream": (0.98, 0.95, 0.86),
+    "sand": (0.90, 0.80, 0.58),
+    "sand_dark": (0.74, 0.61, 0.40),
+    "stone": (0.58, 0.59, 0.60),
+    "stone_dark": (0.38, 0.39, 0.42),
+    "leaf": (0.36, 0.66, 0.36),
+    "sea": (0.16, 0.52, 0.66),
+    "sky": (0.55, 0.80, 0.90),
+    "sun": (0.98, 0.78, 0.30),
+    "coral": (0.92, 0.42, 0.36),
+    "plum": (0.56, 0.36, 0.64),
+    "wood": (0.56, 0.38, 0.22),
+    "white": (1.0, 1.0, 1.0),
+    "black": (0.0, 0.0, 0.0),
+}
+
+
+def colour(value):
+    """A palette name, '#rrggbb' or '#rrggbbaa' -> (r, g, b, a)."""
+    if value in PALETTE:
+        return PALETTE[value] + (1.0,)
+    v = value.lstrip("#")
+    parts = [int(v[i:i + 2], 16) / 255.0 for i in range(0, len(v), 2)]
+    return tuple(parts + [1.0] * (4 - len(parts)))
+
+
+def shade(c, f):
+    """Lighter (f > 0) or darker (f < 0) of one colour."""
+    r, g, b, a = c
+    if f >= 0:
+        return (r + (1 - r) * f, g + (1 - g) * f, b + (1 - b) * f, a)
+    return (r * (1 + f), g * (1 + f), b * (1 + f), a)
+
+
+def rounded(ctx, x, y, w, h, r):
+    r = min(r, w / 2, h / 2)
+    ctx.new_sub_path()
+    ctx.arc(x + w - r, y + r, r, -math.pi / 2, 0)
+    ctx.arc(x + w - r, y + h - r, r, 0, math.pi / 2)
+    ctx.arc(x + r, y + h - r, r, math.pi / 2, math.pi)
+    ctx.arc(x + r, y + r, r, math.pi, 3 * math.pi / 2)
+    ctx.close_path()
+
+
+def vertical(y0, y1, top, bottom):
+    g = cairo.LinearGradient(0, y0, 0, y1)
+    g.add_color_stop_rgba(0, *top)
+    g.add_color_stop_rgba(1, *bottom)
+    return g
+
+
+def polygon(ctx, cx, cy, r, sides, start=-math.pi / 2, inner=None):
+    points = []
+    for i in range(sides * (2 if inner else 1)):
+        a = start + i * math.pi * 2 / (sides * (2 if inner else 1))
+        rr = inner if inner and i % 2 else r
+        points.append((cx + rr * math.cos(a), cy + rr * math.sin(a)))
+    ctx.move_to(*points[0])
+    for p in points[1:]:
+        ctx.line_to(*p)
+    ctx.close_path()
+
+
+# ------------------------------------------------------------------ families
+# Each takes (ctx, w, h, p) with p the element's attributes (strings) and draws the picture.
+
+def fam_solid(ctx, w, h, p):
+    ctx.set_source_rgba(*colour(p.get("color", "black")))
+    ctx.paint()
+
+
+def fam_gradient(ctx, w, h, p):
+    """A backdrop: vertical gradient, optional soft hills and a sun."""
+    ctx.set_source(vertical(0, h, colour(p.get("top", "sky")), colour(p.get("bottom", "sand"))))
+    ctx.paint()
+    rng = random.Random(p.get("seed", "1"))
+    hills = int(p.get("hills", "0"))
+    for i in range(hills):
+        c = shade(colour(p.get("hill", "leaf")), -0.15 * i)
+        y = h * (0.55 + 0.12 * i)
+        ctx.move_to(0, h)
+        ctx.line_to(0, y)
+        for k in range(1, 9):
+            ctx.curve_to(w * (k - 0.66) / 8, y - rng.uniform(10, 50), w * (k - 0.33) / 8, y + rng.uniform(-20, 20),
+                         w * k / 8, y + rng.uniform(-25, 25))
+        ctx.line_to(w, h)
+        ctx.close_path()
+        ctx.set_source_rgba(*c[:3], 0.85)
+        ctx.fill()
+    if p.get("sun"):
+        g = cairo.RadialGradient(w * 0.8, h * 0.2, 0, w * 0.8, h * 0.2, h * 0.25)
+        g.add_color_stop_rgba(0, *colour("sun")[:3], 0.9)
+        g.add_color_stop_rgba(1, *colour("sun")[:3], 0.0)
+        ctx.set_source(g)
+        ctx.paint()
+
+
+def fam_glow(ctx, w, h, p):
+    """A soft round light fading to transparent."""
+    c = colour(p.get("color", "white"))
+    g = cairo.RadialGradient(w / 2, h / 2, 0, w / 2, h / 2, min(w, h) / 2)
+    g.add_color_stop_rgba(0, c[0], c[1], c[2], float(p.get("alpha", "1")))
+    g.add_color_stop_rgba(float(p.get("core", "0.2")), c[0], c[1], c[2], float(p.get("alpha", "1")) * 0.7)
+    g.add_color_stop_rgba(1, c[0], c[1], c[2], 0)
+    ctx.set_source(g)
+    ctx.paint()
+
+
+def fam_softrect(ctx, w, h, p):
+    """A white square with soft edges (tinted by code)."""
+    c = colour(p.get("color", "white"))
+    for i in range(6):
+        inset = i * min(w, h) / 14
+        rounded(ctx, inset, inset, w - 2 * inset, h - 2 * inset, min(w, h) / 5)
+        ctx.set_source_rgba(c[0], c[1], c[2], 0.18)
+        ctx.fill()
+
+
+def fam_star(ctx, w, h, p):
+    c = colour(p.get("color", "white"))
+    g = cairo.RadialGradient(w / 2, h / 2, 0, w / 2, h / 2, w / 2)
+    g.add_color_stop_rgba(0, *c[:3], 1)
+    g.add_color_stop_rgba(1, *c[:3], 0.2)
+    polygon(ctx, w / 2, h / 2, w / 2 - 1, int(p.get("points", "5")), inner=w * float(p.get("inner", "0.18")))
+    ctx.set_source(g)
+    ctx.fill()
+
+
+def fam_leaf(ctx, w, h, p):
+    c = colour(p.get("color", "leaf"))
+    ctx.move_to(w / 2, 2)
+    ctx.curve_to(w - 2, h * 0.3, w * 0.8, h * 0.8, w / 2, h - 2)
+    ctx.curve_to(w * 0.2, h * 0.8, 2, h * 0.3, w / 2, 2)
+    ctx.set_source(vertical(0, h, shade(c, 0.3), shade(c, -0.2)))
+    ctx.fill_preserve()
+    ctx.set_source_rgba(*shade(c, -0.4)[:3], 0.8)
+    ctx.set_line_width(1)
+    ctx.stroke()
+    ctx.move_to(w / 2, 4)
+    ctx.line_to(w / 2, h - 4)
+    ctx.stroke()
+
+
+def fam_bubble(ctx, w, h, p):
+    r = min(w, h) / 2 - 1
+    g = cairo.RadialGradient(w * 0.4, h * 0.4, 0, w / 2, h / 2, r)
+    g.add_color_stop_rgba(0, 1, 1, 1, 0.1)
+    g.add_color_stop_rgba(0.8, 0.8, 0.95, 1, 0.35)
+    g.add_color_stop_rgba(1, 1, 1, 1, 0.9)
+    ctx.arc(w / 2, h / 2, r, 0, 2 * math.pi)
+    ctx.set_source(g)
+    ctx.fill()
+    ctx.arc(w * 0.36, h * 0.34, r * 0.18, 0, 2 * math.pi)
+    ctx.set_source_rgba(1, 1, 1, 0.9)
+    ctx.fill()
+
+
+def fam_spiral(ctx, w, h, p):
+    c = colour(p.get("color", "sun"))
+    for k in range(8):
+        a = k * math.pi / 4
+        ctx.save()
+        ctx.translate(w / 2, h / 2)
+        ctx.rotate(a)
+        ctx.scale(w / 4, h / 9)
+        ctx.arc(1, 0, 1, 0, 2 * math.pi)
+        ctx.restore()
+        ctx.set_source_rgba(*c[:3], 0.7)
+        ctx.fill()
+    ctx.arc(w / 2, h / 2, w / 8, 0, 2 * math.pi)
+    ctx.set_source_rgba(*shade(c, -0.3)[:3], 1)
+    ctx.fill()
+
+
+def fam_chip(ctx, w, h, p):
+    """A chip: one of eight shapes in its colour, with a highlight; frame 1 adds a shine."""
+    c = colour(p.get("color", "coral"))
+    shape = p.get("shape", "circle")
+    cx, cy, r = w / 2, h / 2, min(w, h) / 2 - 3
+    ctx.save()
+    ctx.translate(1.5, 2.5)  # drop shadow
+    _chip_path(ctx, shape, cx, cy, r)
+    ctx.set_source_rgba(0, 0, 0, 0.25)
+    ctx.fill()
+    ctx.restore()
+    _chip_path(ctx, shape, cx, cy, r)
+    g = cairo.RadialGradient(cx - r * 0.35, cy - r * 0.4, r * 0.1, cx, cy, r * 1.1)
+    g.add_color_stop_rgba(0, *shade(c, 0.55))
+    g.add_color_stop_rgba(0.6, *c)
+    g.add_color_stop_rgba(1, *shade(c, -0.35))
+    ctx.set_source(g)
+    ctx.fill_preserve()
+    ctx.set_source_rgba(*shade(c, -0.5)[:3], 0.9)
+    ctx.set_line_width(1.5)
+    ctx.stroke()
+    ctx.save()
+    ctx.translate(cx - r * 0.3, cy - r * 0.42)
+    ctx.scale(r * 0.32, r * 0.16)
+    ctx.arc(0, 0, 1, 0, 2 * math.pi)
+    ctx.restore()
+    ctx.set_source_rgba(1, 1, 1, 0.55)
+    ctx.fill()
+    for i in range(int(p.get("dots", "0"))):
+        ctx.arc(cx + (i - (int(p["dots"]) - 1) / 2.0) * r * 0.45, cy + r * 0.45, r * 0.12, 0, 2 * math.pi)
+        ctx.set_source_rgba(1, 1, 1, 0.95)
+        ctx.fill()
+    if p.get("frame", "0") != "0":
+        g = cairo.RadialGradient(cx, cy, 0, cx, cy, r)
+        g.add_color_stop_rgba(0, 1, 1, 1, 0.45)
+        g.add_color_stop_rgba(1, 1, 1, 1, 0)
+        _chip_path(ctx, shape, cx, cy, r)
+        ctx.set_source(g)
+        ctx.fill()
+
+
+def _chip_path(ctx, shape, cx, cy, r):
+    if shape == "circle":
+        ctx.arc(cx, cy, r, 0, 2 * math.pi)
+    elif shape == "diamond":
+        polygon(ctx, cx, cy, r, 4)
+    elif shape == "square":
+        rounded(ctx, cx - r * 0.82, cy - r * 0.82, r * 1.64, r * 1.64, r * 0.3)
+    elif shape == "triangle":
+        polygon(ctx, cx, cy + r * 0.15, r * 1.05, 3)
+    elif shape == "hexagon":
+        polygon(ctx, cx, cy, r, 6, start=0)
+    elif shape == "star":
+        polygon(ctx, cx, cy, r * 1.05, 5, inner=r * 0.5)
+    elif shape == "drop":
+        ctx.move_to(cx, cy - r)
+        ctx.curve_to(cx + r * 0.9, cy - r * 0.1, cx + r * 0.9, cy + r, cx, cy + r)
+        ctx.curve_to(cx - r * 0.9, cy + r, cx - r * 0.9, cy - r * 0.1, cx, cy - r)
+        ctx.close_path()
+    elif shape == "leaf":
+        ctx.move_to(cx - r, cy + r * 0.6)
+        ctx.curve_to(cx - r, cy - r, cx + r * 0.4, cy - r, cx + r, cy - r * 0.9)
+        ctx.curve_to(cx + r * 0.9, cy + r * 0.4, cx + r * 0.2, cy + r, cx - r, cy + r * 0.6)
+        ctx.close_path()
+    else:
+        raise ValueError("unknown chip shape " + shape)
+
+
+def fam_tile(ctx, w, h, p):
+    """A board tile: a rounded square of its material with speckles; crack > 0 draws cracks."""
+    c = colour(p.get("color", "sand"))
+    rng = random.Random(p.get("seed", p.get("color", "1")))
+    rounded(ctx, 1, 1, w - 2, h - 2, 7)
+    ctx.set_source(vertical(0, h, shade(c, 0.15), shade(c, -0.15)))
+    ctx.fill_preserve()
+    ctx.set_source_rgba(*shade(c, -0.4)[:3], 0.7)
+    ctx.set_line_width(1.2)
+    ctx.stroke()
+    for _ in range(int(p.get("speckles", "18"))):
+        ctx.arc(rng.uniform(6, w - 6), rng.uniform(6, h - 6), rng.uniform(0.8, 2.4), 0, 2 * math.pi)
+        ctx.set_source_rgba(*shade(c, rng.choice([-0.3, 0.3]))[:3], 0.6)
+        ctx.fill()
+    cracks = int(p.get("crack", "0")) + int(p.get("frame", "0")) * int(p.get("crackPerFrame", "0"))
+    for k in range(cracks):
+        x, y = w / 2 + rng.uniform(-8, 8), h / 2 + rng.uniform(-8, 8)
+        ctx.move_to(x, y)
+        for _ in range(4):
+            x += rng.uniform(-12, 12)
+            y += rng.uniform(-12, 12)
+            ctx.line_to(x, y)
+        ctx.set_source_rgba(0.1, 0.1, 0.1, 0.7)
+        ctx.set_line_width(1.6)
+        ctx.stroke()
+    if p.get("mark"):
+        ctx.arc(w / 2, h / 2, w * 0.18, 0, 2 * math.pi)
+        ctx.set_source_rgba(*colour(p["mark"])[:3], 0.75)
+        ctx.fill()
+
+
+def fam_piece(ctx, w, h, p):
+    """A covered map piece: a rolled parchment with a red cross."""
+    rounded(ctx, 3, 3, w - 6, h - 6, 6)
+    ctx.set_source(vertical(0, h, colour("cream"), colour("sand")))
+    ctx.fill_preserve()
+    ctx.set_source_rgba(*colour("wood")[:3], 1)
+    ctx.set_line_width(2)
+    ctx.stroke()
+    ctx.set_source_rgba(*colour("coral")[:3], 0.9)
+    ctx.set_line_width(3)
+    s = min(w, h) * 0.18
+    ctx.move_to(w / 2 - s, h / 2 - s)
+    ctx.line_to(w / 2 + s, h / 2 + s)
+    ctx.move_to(w / 2 + s, h / 2 - s)
+    ctx.line_to(w / 2 - s, h / 2 + s)
+    ctx.stroke()
+
+
+def fam_panel(ctx, w, h, p):
+    """A rounded panel with a border and a soft vertical gradient."""
+    c = colour(p.get("color", "cream"))
+    radius = float(p.get("radius", "18"))
+    b = float(p.get("border", "4"))
+    rounded(ctx, b / 2, b / 2, w - b, h - b, radius)
+    ctx.set_source(vertical(0, h, shade(c, 0.2), shade(c, -0.1)))
+    ctx.fill_preserve()
+    ctx.set_source_rgba(*colour(p.get("edge", "wood"))[:3], 1)
+    ctx.set_line_width(b)
+    ctx.stroke()
+
+
+def fam_button(ctx, w, h, p):
+    """The button skin; state = normal, over, down or disabled."""
+    state = p.get("state", "normal")
+    base = colour(p.get("color", "leaf"))
+    c = {"normal": base, "over": shade(base, 0.25), "down": shade(base, -0.2),
+         "disabled": (0.6, 0.6, 0.6, 1)}[state]
+    dy = 2 if state == "down" else 0
+    rounded(ctx, 2, 4, w - 4, h - 6, h / 2.5)
+    ctx.set_source_rgba(0, 0, 0, 0.3)
+    ctx.fill()
+    rounded(ctx, 2, 1 + dy, w - 4, h - 6, h / 2.5)
+    ctx.set_source(vertical(0, h, shade(c, 0.35), shade(c, -0.25)))
+    ctx.fill_preserve()
+    ctx.set_source_rgba(*shade(c, -0.5)[:3], 1)
+    ctx.set_line_width(2)
+    ctx.stroke()
+    rounded(ctx, 8, 4 + dy, w - 16, (h - 6) * 0.4, h / 5)
+    ctx.set_source_rgba(1, 1, 1, 0.25)
+    ctx.fill()
+
+
+def fam_ring(ctx, w, h, p):
+    """A ring (clock ring, slider track end, check box)."""
+    c = colour(p.get("color", "sun"))
+    lw = float(p.get("width", "8"))
+    ctx.arc(w / 2, h / 2, min(w, h) / 2 - lw / 2 - 1, 0, 2 * math.pi)
+    ctx.set_source_rgba(*c)
+    ctx.set_line_width(lw)
+    ctx.stroke()
+
+
+def fam_disc(ctx, w, h, p):
+    c = colour(p.get("color", "cream"))
+    ctx.arc(w / 2, h / 2, min(w, h) / 2 - 1, 0, 2 * math.pi)
+    ctx.set_source(vertical(0, h, shade(c, 0.2), shade(c, -0.2)))
+    ctx.fill_preserve()
+    ctx.set_source_rgba(*colour(p.get("edge", "wood"))[:3], 1)
+    ctx.set_line_width(float(p.get("border", "2")))
+    ctx.stroke()
+
+
+def fam_check(ctx, w, h, p):
+    ctx.move_to(w * 0.2, h * 0.55)
+    ctx.line_to(w * 0.42, h * 0.78)
+    ctx.line_to(w * 0.82, h * 0.22)
+    ctx.set_source_rgba(*colour(p.get("color", "leaf")))
+    ctx.set_line_width(w * 0.14)
+    ctx.set_line_cap(cairo.LINE_CAP_ROUND)
+    ctx.set_line_join(cairo.LINE_JOIN_ROUND)
+    ctx.stroke()
+
+
+def fam_cursor(ctx, w, h, p):
+    """An arrow whose tip is the top-left pixel."""
+    ctx.move_to(1, 1)
+    ctx.line_to(1, h * 0.8)
+    ctx.line_to(w * 0.28, h * 0.6)
+    ctx.line_to(w * 0.5, h - 1)
+    ctx.line_to(w * 0.64, h * 0.92)
+    ctx.line_to(w * 0.44, h * 0.55)
+    ctx.line_to(w * 0.75, h * 0.55)
+    ctx.close_path()
+    ctx.set_source_rgba(*colour("cream"))
+    ctx.fill_preserve()
+    ctx.set_source_rgba(*colour("ink"))
+    ctx.set_line_width(1.5)
+    ctx.stroke()
+
+
+def fam_debris(ctx, w, h, p):
+    """Flying bits of a broken tile; spread 0..1 moves them out and fades them."""
+    c = colour(p.get("color", "sand"))
+    t = float(p.get("spread", "0"))
+    rng = random.Random(p.get("seed", "3"))
+    for _ in range(10):
+        a = rng.uniform(0, 2 * math.pi)
+        d = (0.15 + 0.8 * t) * w / 2 * rng.uniform(0.6, 1.0)
+        ctx.arc(w / 2 + d * math.cos(a), h / 2 + d * math.sin(a), rng.uniform(2, 5) * (1 - 0.5 * t), 0, 2 * math.pi)
+        ctx.set_source_rgba(*shade(c, rng.uniform(-0.3, 0.2))[:3], 1 - t)
+        ctx.fill()
+
+
+def fam_edge(ctx, w, h, p):
+    """A hole edge: a soft dark rim on the sides named by 'sides' (l, r, t, b) and rounded
+    dark corners named by 'corners' (tl, tr, bl, br)."""
+    c = colour(p.get("color", "sand_dark"))
+    band = w * 0.16
+    sides = p.get("sides", "")
+    for s in sides:
+        if s == "l":
+            g = cairo.LinearGradient(0, 0, band, 0)
+            rect = (0, 0, band, h)
+        elif s == "r":
+            g = cairo.LinearGradient(w, 0, w - band, 0)
+            rect = (w - band, 0, band, h)
+        elif s == "t":
+            g = cairo.LinearGradient(0, 0, 0, band)
+            rect = (0, 0, w, band)
+        else:
+            g = cairo.LinearGradient(0, h, 0, h - band)
+            rect = (0, h - band, w, band)
+        g.add_color_stop_rgba(0, *c[:3], 0.95)
+        g.add_color_stop_rgba(1, *c[:3], 0.0)
+        ctx.rectangle(*rect)
+        ctx.set_source(g)
+        ctx.fill()
+    for corner in p.get("corners", "").split():
+        x = 0 if corner[1] == "l" else w
+        y = 0 if corner[0] == "t" else h
+        g = cairo.RadialGradient(x, y, 0, x, y, band * 1.4)
+        g.add_color_stop_rgba(0, *c[:3], 0.95)
+        g.add_color_stop_rgba(1, *c[:3], 0.0)
+        ctx.arc(x, y, band * 1.4, 0, 2 * math.pi)
+        ctx.set_source(g)
+        ctx.fill()
+
+
+def draw(family, width, height, params, path):
+    """Draws one picture of a family to path (PNG, 8-bit RGBA)."""
+    if family not in FAMILIES:
+        raise ValueError("unknown image family " + family)
+    surface = cairo.ImageSurface(cairo.FORMAT_ARGB32, width, height)
+    ctx = cairo.Context(surface)
+    ctx.set_antialias(cairo.ANTIALIAS_BEST)
+    FAMILIES[family](ctx, width, height, params)
+    surface.flush()
+    surface.write_to_png(path)
+
+
+def fam_frame(ctx, w, h, p):
+    """An empty rounded frame (a border drawn around something else)."""
+    lw = float(p.get("border", "4"))
+    rounded(ctx, lw / 2, lw / 2, w - lw, h - lw, float(p.get("radius", "8")))
+    ctx.set_source_rgba(*colour(p.get("color", "sun")))
+    ctx.set_line_width(lw)
+    ctx.stroke()
+
+
+def fam_bar(ctx, w, h, p):
+    """A horizontal bar filled to 'fill' (0..1): slider progress, meters."""
+    rounded(ctx, 1, 1, w - 2, h - 2, h / 2 - 1)
+    ctx.set_source_rgba(*shade(colour(p.get("back", "sand")), -0.3))
+    ctx.fill()
+    f = float(p.get("fill", "1"))
+    if f > 0:
+        rounded(ctx, 2, 2, max(h - 4, (w - 4) * f), h - 4, h / 2 - 2)
+        c = colour(p.get("color", "leaf"))
+        ctx.set_source(vertical(0, h, shade(c, 0.3), shade(c, -0.2)))
+        ctx.fill()
+
+
+def fam_island(ctx, w, h, p):
+    """The island seen from above: sea, a sandy shore and green land with a few hills."""
+    ctx.set_source(vertical(0, h, colour("sea"), shade(colour("sea"), -0.3)))
+    ctx.paint()
+    rng = random.Random(p.get("seed", "7"))
+    for layer, (c, grow) in enumerate([("sand", 1.0), ("leaf", 0.86)]):
+        ctx.save()
+        ctx.translate(w / 2, h / 2)
+        ctx.scale(w * 0.42 * grow, h * 0.40 * grow)
+        ctx.move_to(1, 0)
+        for k in range(1, 25):
+            a = k * math.pi * 2 / 24
+            r = 1 + 0.06 * math.sin(5 * a + layer) + 0.04 * math.cos(3 * a)
+            ctx.line_to(r * math.cos(a), r * math.sin(a))
+        ctx.close_path()
+        ctx.restore()
+        ctx.set_source_rgba(*colour(c))
+        ctx.fill()
+    for _ in range(int(p.get("hills", "9"))):
+        x, y = w / 2 + rng.uniform(-0.3, 0.3) * w, h / 2 + rng.uniform(-0.25, 0.25) * h
+        g = cairo.RadialGradient(x, y, 0, x, y, 60)
+        g.add_color_stop_rgba(0, *shade(colour("leaf"), -0.3)[:3], 0.6)
+        g.add_color_stop_rgba(1, *colour("leaf")[:3], 0)
+        ctx.set_source(g)
+        ctx.arc(x, y, 60, 0, 2 * math.pi)
+        ctx.fill()
+
+
+
+
+def fam_photo_piece(ctx, w, h, p):
+    """One piece (col, row; 0-based) of a habitat picture of cols x rows pieces: the whole
+    picture is drawn and the piece's part of it kept, so the pieces tile it exactly."""
+    cols, rows = int(p.get("cols", "1")), int(p.get("rows", "1"))
+    c, r = int(p.get("col", "0")), int(p.get("row", "0"))
+    ctx.translate(-c * w, -r * h)
+    whole = dict(p)
+    whole.setdefault("hills", "3")
+    fam_gradient(ctx, w * cols, h * rows, whole)
+    ctx.identity_matrix()
+    if p.get("outline"):
+        rounded(ctx, 1, 1, w - 2, h - 2, 6)
+        ctx.set_source_rgba(1, 1, 1, 0.5)
+        ctx.set_line_width(2)
+        ctx.stroke()
+
+
+FAMILIES = {name[4:]: fn for name, fn in globals().items() if name.startswith("fam_")}

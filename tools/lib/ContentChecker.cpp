@@ -1,0 +1,466 @@
+#include "tools/lib/ContentChecker.h"
+
+#include "framework/DataStream.h"
+#include "tools/lib/ToolFiles.h"
+
+#include <tinyxml.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <set>
+
+using ZelvEngine::WideToNarrow;
+
+namespace content {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kLevelFile = "leveldata.bin";
+constexpr const char* kGameFile = "gamedata.bin";
+
+struct Sink {
+    std::vector<Finding>& out;
+    void operator()(const std::string& file, const std::string& rule, const std::string& message) const {
+        out.push_back({file, rule, message});
+    }
+};
+
+std::string Lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return s;
+}
+
+std::string ContentKey(std::string name) {
+    std::replace(name.begin(), name.end(), '\\', '/');
+    return Lower(name);
+}
+
+// ------------------------------------------------------------------ tables
+
+bool IsMapPiece(const LevelDataTables& t, uint32_t def) {
+    const ObjectDef* d = t.GetGameObjectDef(int32_t(def));
+    return d && std::find(d->attributes.begin(), d->attributes.end(), 1u) != d->attributes.end();
+}
+
+void CheckLevels(const LevelDataTables& t, const Sink& fail) {
+    const std::string f = kLevelFile;
+    if (t.levels.empty()) fail(f, "levels", "no levels");
+    for (size_t n = 1; n <= t.levels.size(); ++n)
+        if (!t.FindLevel("Stage1_" + std::to_string(n)))
+            fail(f, "levels", "the level names are not Stage1_1 to Stage1_" + std::to_string(t.levels.size()) +
+                                  ": Stage1_" + std::to_string(n) + " is missing");
+    if (!t.levelOverrideText.empty()) fail(f, "levels", "a level-override text would start every run in a level");
+
+    for (const auto& [name, l] : t.levels) {
+        const std::string at = "level " + name + ": ";
+        if (l.layout.size() != size_t(l.rows) * l.columns) {
+            fail(f, "levels", at + "the layout does not hold rows x columns cells");
+            continue;
+        }
+        if (l.rows < 3 || l.columns < 3) fail(f, "levels", at + "fewer than 3 rows or columns");
+        if (!(l.timeLimit > 0)) fail(f, "levels", at + "the time limit must be above 0");
+        if (l.goals.size() != 3) fail(f, "levels", at + "needs exactly 3 goals");
+        const float s = l.cellWidth;
+        if (!(s > 0) || l.cellHeight != s || l.spacing.rowSpacing != s || l.spacing.columnSpacing != s)
+            fail(f, "levels", at + "cell width, cell height and both spacings must be one value");
+        bool holes = true;
+        for (uint32_t r = 0; r < l.rows; ++r) holes = holes && l.GetCell(l.columns - 1, r).tileKind == 0;
+        for (uint32_t c = 0; c < l.columns; ++c) holes = holes && l.GetCell(c, l.rows - 1).tileKind == 0;
+        if (!holes) fail(f, "levels", at + "the last column and the last row must be holes");
+        for (const LayoutCell& cell : l.layout) {
+            if (cell.tileKind >= t.tileDefs.size()) {
+                fail(f, "levels", at + "tile kind " + std::to_string(cell.tileKind) + " is not in the tile table");
+                break;
+            }
+            if (cell.chipKind >= t.chipDefs.size()) {
+                fail(f, "levels", at + "chip kind " + std::to_string(cell.chipKind) + " is not in the chip table");
+                break;
+            }
+        }
+        if (name == "Stage1_1" && (l.timeLimit <= 70 || l.timeLimit > 85))
+            fail(f, "levels", at + "the first level's time limit must lie in 71..85 s (its floor glow lasts limit - 70 s)");
+
+        uint32_t pieces = 0;
+        for (const PlacementDef& p : l.placements) {
+            if (p.definitionIndex >= t.gameObjectDefs.size()) {
+                fail(f, "levels", at + "placement of game object " + std::to_string(p.definitionIndex) +
+                                      ", which is not in the table");
+                continue;
+            }
+            if (!IsMapPiece(t, p.definitionIndex)) continue;
+            ++pieces;
+            const uint32_t c0 = p.position.first, r0 = p.position.second;
+            const uint32_t w = p.extraPair.first, h = p.extraPair.second;
+            const std::string piece = at + "map piece at column " + std::to_string(c0) + ", row " + std::to_string(r0);
+            if (w < 1 || h < 1 || c0 + w > l.columns - 1 || r0 + h > l.rows - 1) {
+                fail(f, "map-piece", piece + " lies outside the playable board");
+                continue;
+            }
+            if (l.GetCell(c0, r0).tileKind == 0) fail(f, "map-piece", piece + " sits on a hole");
+            bool ring = false;
+            for (int64_t r = int64_t(r0) - 1; r <= int64_t(r0 + h); ++r)
+                for (int64_t c = int64_t(c0) - 1; c <= int64_t(c0 + w); ++c) {
+                    if (r < 0 || c < 0) continue;
+                    const bool inside = r >= r0 && r < r0 + h && c >= c0 && c < c0 + w;
+                    const uint16_t kind = l.GetCell(uint32_t(c), uint32_t(r)).tileKind;
+                    if (!inside && kind >= 2) ring = true;
+                    if (inside && !(r == r0 && c == c0) && kind >= 2)
+                        fail(f, "map-piece", piece + " covers a breakable tile that can never be hit");
+                }
+            if (!ring) fail(f, "map-piece", piece + " has no breakable tile on its ring and can never be freed");
+        }
+        if (pieces == 0) fail(f, "map-piece", at + "no map piece: the level cannot be won");
+        if (pieces > 6) fail(f, "map-piece", at + "more than 6 map pieces (the panel has 6 places)");
+    }
+}
+
+void CheckObjects(const LevelDataTables& t, const GameDataTables& g, const Sink& fail) {
+    const std::string f = kLevelFile;
+    if (t.tileDefs.size() < 2) fail(f, "tiles", "the tile table needs the hole (0) and the floor (1)");
+    for (size_t k = 0; k < t.tileDefs.size(); ++k) {
+        const ObjectDef& d = t.tileDefs[k];
+        const bool pinned = std::find(d.attributes.begin(), d.attributes.end(), 4u) != d.attributes.end();
+        if (pinned && k < 2) fail(f, "tiles", "tile " + std::to_string(k) + " pins its chip but can never break");
+        if (k >= 2 && d.thirdName.empty())
+            fail(f, "tiles", "breakable tile " + std::to_string(k) + " names no break effect");
+    }
+    if (t.chipDefs.size() < 16) fail(f, "chips", "the chip table needs 16 or more entries");
+    std::set<int32_t> drawn = {3, 4, 5, 8, 13, 14, 15};
+    for (const auto& [id, item] : g.items)
+        if (item.chipIndex > 0) drawn.insert(item.chipIndex);
+    for (const int32_t k : drawn) {
+        const ObjectDef* d = t.GetChipDef(k);
+        if (!d) continue;
+        const bool key = std::find(d->attributes.begin(), d->attributes.end(), 10u) != d->attributes.end();
+        if (d->movieName.empty() || (!key && (d->amount <= 0 || d->kind >= 3)))
+            fail(f, "chips", "chip " + std::to_string(k) + " is drawn but lacks a movie, an amount above 0 or a resource type 0..2");
+    }
+    for (const uint32_t id : {21u, 15u, 24u}) {
+        const ItemDef* item = g.FindItem(id);
+        if (!item || item->chipIndex <= 0 || size_t(item->chipIndex) >= t.chipDefs.size())
+            fail(kGameFile, "items", "item " + std::to_string(id) + " must exist with a chip index other than 0");
+    }
+    for (const auto& [id, item] : g.items)
+        if (item.chipIndex == 0 || (item.chipIndex > 0 && size_t(item.chipIndex) >= t.chipDefs.size()))
+            fail(kGameFile, "items", "item " + std::to_string(id) + " has chip index " + std::to_string(item.chipIndex));
+    if (t.puzzles.size() != 5) fail(f, "puzzles", "exactly 5 habitat puzzles are needed");
+    else if (t.puzzles[0].rows * t.puzzles[0].columns < 19)
+        fail(f, "puzzles", "the first habitat puzzle needs 19 or more pieces");
+}
+
+void CheckGame(const GameDataTables& g, const Sink& fail) {
+    const std::string f = kGameFile;
+    if (g.animals.size() != 75) fail(f, "animals", "exactly 75 animals are needed (5 habitats of 15)");
+    std::set<ZelvEngine::WString> names;
+    for (const AnimalEntry& a : g.animals)
+        if (a.name.empty() || !names.insert(a.name).second)
+            fail(f, "animals", "animal name \"" + WideToNarrow(a.name) + "\" is empty or taken twice");
+    for (size_t i = 0; i < g.hints.size(); ++i) {
+        const TutorialHintDef& h = g.hints[i];
+        const std::string at = "hint " + std::to_string(i) + " (" + WideToNarrow(h.name) + "): ";
+        if (h.triggerId > 41) fail(f, "hints", at + "trigger id above 41");
+        for (const HintMarkerDef& m : h.markers)
+            if (m.id > 41) fail(f, "hints", at + "marker id above 41");
+        if (h.next != -1 && (h.next < 0 || size_t(h.next) >= g.hints.size()))
+            fail(f, "hints", at + "next names no hint");
+        // A chain that comes back round shows its hints for ever.
+        std::set<int32_t> seen = {int32_t(i)};
+        for (int32_t n = h.next; n >= 0 && size_t(n) < g.hints.size(); n = g.hints[size_t(n)].next)
+            if (!seen.insert(n).second) {
+                fail(f, "hints", at + "its chain of next hints loops");
+                break;
+            }
+    }
+    if (!g.decorations.empty()) {
+        uint32_t flags = 0;
+        for (size_t i = 0; i < g.decorations.size(); ++i)
+            if (g.decorations[i].artefact) {
+                ++flags;
+                if (i > 27) fail(f, "upgrades", "artefact decoration " + std::to_string(i) + " can never be bought (above 27)");
+            }
+        if (g.decorations.size() != 32 || flags != 12)
+            fail(f, "upgrades", "32 decorations with exactly 12 artefacts are needed");
+    }
+    for (const auto& [id, loc] : g.upgrades) {
+        if (id >= 1 && id <= 5 && loc.upgrades.size() != 8)
+            fail(f, "upgrades", "location " + std::to_string(id) + " needs exactly 8 upgrades");
+        if (id == 4 && !loc.upgrades.empty() &&
+            (loc.upgrades[0].cost0 || loc.upgrades[0].cost1 || loc.upgrades[0].cost2))
+            fail(f, "upgrades", "the first upgrade of location 4 must be free (its tutorial offer cannot be cancelled)");
+    }
+    for (const auto& [name, path] : g.paths)
+        if (path.points.size() < 2) fail(f, "paths", "path " + name + " needs 2 or more points");
+    for (const auto& [name, set] : g.layerSets)
+        for (const MeshDef& m : set.meshes)
+            if (m.rows < 2 || m.columns < 2 || !m.IsConsistent())
+                fail(f, "layer-sets", "layer set " + name + " has a mesh that is not a full grid of 2 x 2 or more");
+}
+
+// ------------------------------------------------------------------ pack files
+
+struct Definition {
+    std::string library;
+    size_t order = 0;  // library index in mount order
+    std::string file;
+};
+
+class PackChecker {
+public:
+    PackChecker(const std::string& folder, const std::vector<std::string>& libraries, std::vector<Finding>& out)
+        : m_folder(folder), m_libraries(libraries), m_fail{out} {}
+
+    void Run(const std::string& requiredXml) {
+        IndexFiles();
+        CheckPngs();
+        for (size_t i = 0; i < m_libraries.size(); ++i) LoadLibrary(i);
+        CheckReferences();
+        CheckAudio();
+        CheckTablesOnDisk();
+        if (!requiredXml.empty()) CheckRequired(requiredXml);
+    }
+
+private:
+    void IndexFiles() {
+        std::error_code ec;
+        for (const std::string& src : SourceFolders())
+            for (auto it = fs::recursive_directory_iterator(fs::path(m_folder) / src, ec);
+                 !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+                if (it->is_regular_file())
+                    m_files.insert(Lower(fs::relative(it->path(), fs::path(m_folder) / src).generic_string()));
+    }
+    std::vector<std::string> SourceFolders() const {
+        std::vector<std::string> s = {"input"};
+        s.insert(s.end(), m_libraries.begin(), m_libraries.end());
+        return s;
+    }
+
+    void CheckPngs() {
+        std::error_code ec;
+        for (auto it = fs::recursive_directory_iterator(m_folder, ec); !ec && it != fs::recursive_directory_iterator();
+             it.increment(ec)) {
+            if (!it->is_regular_file() || Lower(it->path().extension().string()) != ".png") continue;
+            std::vector<uint8_t> b;
+            ReadBytes(it->path().string(), b);
+            const std::string rel = fs::relative(it->path(), m_folder).generic_string();
+            static const uint8_t kSig[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+            if (b.size() < 33 || !std::equal(kSig, kSig + 8, b.begin()) || std::string(b.begin() + 12, b.begin() + 16) != "IHDR") {
+                m_fail(rel, "png-format", "not a PNG file");
+                continue;
+            }
+            const uint8_t depth = b[24], type = b[25];
+            if (depth != 8 || (type != 2 && type != 6))
+                m_fail(rel, "png-format", "bit depth " + std::to_string(depth) + ", colour type " + std::to_string(type) +
+                                              ": only 8-bit RGB or RGBA is drawn (others show as a white square)");
+        }
+    }
+
+    TiXmlDocument* Load(const std::string& rel) {
+        auto doc = std::make_unique<TiXmlDocument>();
+        std::string text;
+        if (!ReadText((fs::path(m_folder) / rel).string(), text)) return nullptr;
+        doc->Parse(text.c_str());
+        if (doc->Error() || !doc->RootElement()) {
+            m_fail(rel, "xml", std::string("line ") + std::to_string(doc->ErrorRow()) + ": " + doc->ErrorDesc());
+            return nullptr;
+        }
+        m_docs.push_back(std::move(doc));
+        return m_docs.back().get();
+    }
+
+    void LoadLibrary(size_t index) {
+        const std::string& lib = m_libraries[index];
+        const std::string list = lib + "/libraries.xml";
+        if (!fs::exists(fs::path(m_folder) / list)) {
+            m_fail(list, "library", "missing: the library cannot be mounted");
+            return;
+        }
+        TiXmlDocument* doc = Load(list);
+        if (!doc) return;
+        for (const TiXmlElement* e = doc->RootElement()->FirstChildElement("library"); e;
+             e = e->NextSiblingElement("library")) {
+            const char* file = e->Attribute("file");
+            const std::string rel = lib + "/" + ContentKey(file ? file : "");
+            if (!file || !fs::exists(fs::path(m_folder) / rel)) {
+                m_fail(list, "library", std::string("names the definitions file \"") + (file ? file : "") + "\", which is missing");
+                continue;
+            }
+            if (TiXmlDocument* defs = Load(rel)) LoadDefinitions(index, rel, *defs);
+        }
+        const std::string meta = lib + "/libraries_meta.xml";
+        if (fs::exists(fs::path(m_folder) / meta)) Load(meta);
+    }
+
+    void LoadDefinitions(size_t index, const std::string& rel, TiXmlDocument& doc) {
+        for (const TiXmlElement* d = doc.RootElement()->FirstChildElement("Definition"); d;
+             d = d->NextSiblingElement("Definition")) {
+            const std::string name = d->Attribute("name") ? d->Attribute("name") : "";
+            const std::string type = Lower(d->Attribute("type") ? d->Attribute("type") : "");
+            const std::string at = "definition \"" + name + "\": ";
+            if (name.empty() || (type != "image" && type != "movie")) {
+                m_fail(rel, "definition", at + "needs a name and the type image or movie");
+                continue;
+            }
+            auto [it, fresh] = m_defs.emplace(name, Definition{m_libraries[index], index, rel});
+            if (!fresh)
+                m_fail(rel, "duplicate-name", at + "also defined in " + it->second.file);
+            if (type == "image") {
+                const char* src = d->Attribute("src");
+                if (!src || !m_files.count(ContentKey(src)))
+                    m_fail(rel, "definition", at + "its picture \"" + (src ? src : "") + "\" is not in the pack");
+                continue;
+            }
+            int length = 0, fps = 0;
+            d->QueryIntAttribute("length", &length);
+            d->QueryIntAttribute("fps", &fps);
+            if (length < 1 || fps < 1 || fps > 60)
+                m_fail(rel, "definition", at + "needs a length of 1 or more and 1 to 60 fps");
+            std::map<int, std::string> labels, events;
+            for (const TiXmlElement* l = d->FirstChildElement("Label"); l; l = l->NextSiblingElement("Label")) {
+                int frame = -1;
+                l->QueryIntAttribute("frame", &frame);
+                labels[frame] = l->Attribute("name") ? l->Attribute("name") : "";
+            }
+            for (const TiXmlElement* v = d->FirstChildElement("Event"); v; v = v->NextSiblingElement("Event")) {
+                int frame = -1;
+                v->QueryIntAttribute("frame", &frame);
+                events[frame] = v->Attribute("type") ? v->Attribute("type") : "";
+            }
+            // A label's segment runs to the next label or the end; the code waits for its stop.
+            for (auto l = labels.begin(); l != labels.end(); ++l) {
+                const auto next = std::next(l);
+                const int end = next == labels.end() ? length : next->first;
+                bool stops = false;
+                for (auto v = events.upper_bound(l->first); v != events.end() && v->first < end; ++v)
+                    if (v->second == "stop" || v->second == "gotoAndStop" || v->second == "gotoLabelAndStop") stops = true;
+                if (!stops)
+                    m_fail(rel, "label-stop", at + "label \"" + l->second + "\" has no stop event after its first frame");
+            }
+            for (const TiXmlElement* t = d->FirstChildElement("Instance"); t; t = t->NextSiblingElement("Instance")) {
+                const std::string track = t->Attribute("instancename") ? t->Attribute("instancename") : "";
+                if (Lower(t->Attribute("type") ? t->Attribute("type") : "") == "library")
+                    m_tracks.push_back({name, track, t->Attribute("definition") ? t->Attribute("definition") : "", index, rel});
+                if (!t->FirstChildElement("Frame"))
+                    m_fail(rel, "definition", at + "track \"" + track + "\" has no key");
+                for (const TiXmlElement* k = t->FirstChildElement("Frame"); k; k = k->NextSiblingElement("Frame"))
+                    if (!k->Attribute("alpha")) {
+                        m_fail(rel, "definition", at + "track \"" + track + "\" has a key without alpha (it would be invisible)");
+                        break;
+                    }
+            }
+        }
+    }
+
+    void CheckReferences() {
+        for (const Track& t : m_tracks) {
+            const auto it = m_defs.find(t.definition);
+            if (it == m_defs.end() || it->second.order > t.order)
+                m_fail(t.file, "reference", "definition \"" + t.movie + "\", track \"" + t.track + "\": \"" +
+                                                t.definition + "\" is not defined in this library or one mounted before it");
+        }
+    }
+
+    void CheckAudio() {
+        const std::string rel = "input/audio/audio.xml";
+        std::string real;
+        for (const char* c : {"input/Audio/Audio.xml", "input/audio/audio.xml"})
+            if (fs::exists(fs::path(m_folder) / c)) real = c;
+        if (real.empty()) {
+            m_fail("input/Audio/Audio.xml", "audio", "missing: the game would stay silent");
+            return;
+        }
+        TiXmlDocument* doc = Load(real);
+        if (!doc) return;
+        std::set<std::string> classes = {"default"}, names;
+        for (const TiXmlElement* c = doc->RootElement()->FirstChildElement("ClassDef"); c; c = c->NextSiblingElement("ClassDef"))
+            classes.insert(c->Attribute("name") ? c->Attribute("name") : "");
+        for (const TiXmlElement* s = doc->RootElement()->FirstChildElement("Sound"); s; s = s->NextSiblingElement("Sound")) {
+            const std::string name = s->Attribute("name") ? s->Attribute("name") : "";
+            if (!names.insert(name).second)
+                m_fail(real, "audio", "sound \"" + name + "\" declared twice (the engine stops reading there)");
+            const char* cls = s->Attribute("class");
+            if (cls && !classes.count(cls)) m_fail(real, "audio", "sound \"" + name + "\" is in the undeclared class \"" + cls + "\"");
+            const char* src = s->Attribute("source");
+            if (!src || !m_files.count(ContentKey(src)))
+                m_fail(real, "audio", "sound \"" + name + "\": its file \"" + (src ? src : "") + "\" is not in the pack");
+        }
+    }
+
+    void CheckTablesOnDisk() {
+        std::vector<uint8_t> gb, lb;
+        GameDataTables g;
+        LevelDataTables l;
+        const bool haveGame = ReadBytes((fs::path(m_folder) / kGameFile).string(), gb);
+        const bool haveLevel = ReadBytes((fs::path(m_folder) / kLevelFile).string(), lb);
+        if (!haveGame) m_fail(kGameFile, "tables", "missing");
+        if (!haveLevel) m_fail(kLevelFile, "tables", "missing");
+        QZ::CMemoryInputStream gin(gb.data(), gb.size()), lin(lb.data(), lb.size());
+        if (haveGame && !ReadGameData(gin, g)) m_fail(kGameFile, "tables", "cut or damaged");
+        if (haveLevel && !ReadLevelData(lin, l)) m_fail(kLevelFile, "tables", "cut or damaged");
+        if (haveGame && haveLevel) CheckTables(g, l, m_fail.out);
+        if (!haveLevel) return;
+        // Movies the tables name must be definitions.
+        auto need = [&](const ZelvEngine::WString& w, const std::string& what) {
+            const std::string n = WideToNarrow(w);
+            if (!n.empty() && !m_defs.count(n)) m_fail(kLevelFile, "data-name", what + " names the movie \"" + n + "\", which no library defines");
+        };
+        for (size_t i = 0; i < l.tileDefs.size(); ++i) {
+            need(l.tileDefs[i].movieName, "tile " + std::to_string(i));
+            need(l.tileDefs[i].thirdName, "tile " + std::to_string(i) + "'s break effect");
+        }
+        for (size_t i = 0; i < l.chipDefs.size(); ++i) need(l.chipDefs[i].movieName, "chip " + std::to_string(i));
+        for (size_t i = 0; i < l.gameObjectDefs.size(); ++i) need(l.gameObjectDefs[i].movieName, "game object " + std::to_string(i));
+        for (size_t i = 0; i < l.backgroundObjects.size(); ++i) need(l.backgroundObjects[i].movieName, "background " + std::to_string(i));
+    }
+
+    void CheckRequired(const std::string& requiredXml) {
+        TiXmlDocument doc;
+        doc.Parse(requiredXml.c_str());
+        if (doc.Error() || !doc.RootElement()) {
+            m_fail("required.xml", "xml", doc.ErrorDesc());
+            return;
+        }
+        for (const TiXmlElement* e = doc.RootElement()->FirstChildElement("Name"); e; e = e->NextSiblingElement("Name")) {
+            const std::string name = e->GetText() ? e->GetText() : "";
+            const char* lib = e->Attribute("library");
+            const auto it = m_defs.find(name);
+            if (it == m_defs.end())
+                m_fail("required.xml", "required-name", "\"" + name + "\" is looked up by the game but defined nowhere");
+            else if (lib && it->second.library != lib)
+                m_fail(it->second.file, "required-name", "\"" + name + "\" must be in the library \"" + lib + "\"");
+        }
+    }
+
+    struct Track {
+        std::string movie, track, definition;
+        size_t order;
+        std::string file;
+    };
+
+    std::string m_folder;
+    std::vector<std::string> m_libraries;
+    Sink m_fail;
+    std::set<std::string> m_files;
+    std::map<std::string, Definition> m_defs;
+    std::vector<Track> m_tracks;
+    std::vector<std::unique_ptr<TiXmlDocument>> m_docs;
+};
+
+}  // namespace
+
+void CheckTables(const GameDataTables& game, const LevelDataTables& level, std::vector<Finding>& out) {
+    const Sink fail{out};
+    CheckLevels(level, fail);
+    CheckObjects(level, game, fail);
+    CheckGame(game, fail);
+}
+
+std::vector<Finding> CheckPack(const std::string& folder, const std::vector<std::string>& libraries,
+                               const std::string& requiredXml) {
+    std::vector<Finding> out;
+    PackChecker(folder, libraries, out).Run(requiredXml);
+    return out;
+}
+
+}  // namespace content

@@ -1,0 +1,46 @@
+#pragma once
+// The content checker: refuses a pack (its loose stage folder) that the game would read
+// wrongly or could get stuck on. Each finding names the file, the rule and what is wrong.
+//
+// Rules:
+//   xml              an XML file that does not parse
+//   png-format       a PNG the engine's decoder refuses (only 8-bit RGB and RGBA are drawn)
+//   library          a library without libraries.xml, or a definitions file it names missing
+//   definition       a definition the engine refuses (type, length, fps above 60, a key
+//                    without alpha, an image whose file is not in the pack)
+//   duplicate-name   one definition name in two places
+//   reference        a track naming a definition of no library mounted before or with it
+//   label-stop       a label whose segment does not end with a stop event
+//   required-name    a name the game looks up that no library defines (required.xml)
+//   data-name        a movie named by the data tables that no library defines
+//   audio            Audio.xml: a name declared twice, an undeclared class, a missing file
+//   levels           level names not Stage1_1..N, a wrong layout or spacing, no holes on the
+//                    right and bottom, no time or not three goals, an index out of its table
+//   map-piece        a level without a map piece, a piece that cannot be freed (no breakable
+//                    tile on its ring, or a breakable tile under its other cells), > 6 pieces
+//   chips, tiles, items, puzzles, animals, hints, upgrades: the tables' own rules
+
+#include "game/core/GameData.h"
+#include "game/core/LevelData.h"
+
+#include <string>
+#include <vector>
+
+namespace content {
+
+struct Finding {
+    std::string file;
+    std::string rule;
+    std::string message;
+    std::string Text() const { return file + ": " + rule + ": " + message; }
+};
+
+// The data tables alone (file names as given).
+void CheckTables(const GameDataTables& game, const LevelDataTables& level, std::vector<Finding>& out);
+
+// The whole stage folder: input/, the libraries in mount order, gamedata.bin and
+// leveldata.bin; requiredXml (optional, may be empty) lists names the game looks up.
+std::vector<Finding> CheckPack(const std::string& folder, const std::vector<std::string>& libraries,
+                               const std::string& requiredXml);
+
+}  // namespace content

@@ -1,0 +1,533 @@
+#include "tools/lib/TableSource.h"
+
+#include "framework/DataStream.h"
+#include "game/core/Settings.h"
+
+#include <tinyxml.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+using ZelvEngine::NarrowToWide;
+using ZelvEngine::WString;
+
+namespace content {
+namespace {
+
+// Reads one element's attributes; the first bad value is kept as the error.
+class Attrs {
+public:
+    Attrs(const TiXmlElement& e, const std::string& file, std::string& error)
+        : m_e(e), m_file(file), m_error(error) {}
+
+    std::string Str(const char* name, const std::string& fallback = {}) const {
+        const char* v = m_e.Attribute(name);
+        return v ? std::string(v) : fallback;
+    }
+    WString WStr(const char* name) const { return NarrowToWide(Str(name)); }
+    bool Has(const char* name) const { return m_e.Attribute(name) != nullptr; }
+
+    int64_t Int(const char* name, int64_t fallback, int64_t lo, int64_t hi) const {
+        const char* v = m_e.Attribute(name);
+        if (!v) return fallback;
+        char* end = nullptr;
+        const long long n = std::strtoll(v, &end, 0);
+        if (end == v || *end != '\0' || n < lo || n > hi) {
+            Fail(std::string("attribute \"") + name + "\" is not a whole number in range: \"" + v + "\"");
+            return fallback;
+        }
+        return n;
+    }
+    uint32_t U32(const char* name, uint32_t fallback = 0) const {
+        return uint32_t(Int(name, fallback, 0, 0xFFFFFFFFll));
+    }
+    int32_t I32(const char* name, int32_t fallback = 0) const {
+        return int32_t(Int(name, fallback, INT32_MIN, INT32_MAX));
+    }
+    float F32(const char* name, float fallback = 0.0f) const {
+        const char* v = m_e.Attribute(name);
+        if (!v) return fallback;
+        std::istringstream in(v);
+        in.imbue(std::locale::classic());
+        float f = 0.0f;
+        if (!(in >> f) || !in.eof() || !std::isfinite(f)) {
+            Fail(std::string("attribute \"") + name + "\" is not a number: \"" + v + "\"");
+            return fallback;
+        }
+        return f;
+    }
+    bool Bool(const char* name, bool fallback = false) const {
+        const std::string v = Str(name, fallback ? "1" : "0");
+        if (v == "1" || v == "true") return true;
+        if (v == "0" || v == "false") return false;
+        Fail(std::string("attribute \"") + name + "\" is not 0/1/true/false: \"" + v + "\"");
+        return fallback;
+    }
+    // Blank- or comma-separated numbers.
+    std::vector<float> Floats(const char* name) const {
+        std::string v = Str(name);
+        std::replace(v.begin(), v.end(), ',', ' ');
+        std::istringstream in(v);
+        in.imbue(std::locale::classic());
+        std::vector<float> out;
+        float f;
+        while (in >> f) out.push_back(f);
+        if (!in.eof()) Fail(std::string("attribute \"") + name + "\" holds a word that is not a number");
+        return out;
+    }
+    std::vector<uint32_t> U32s(const char* name) const {
+        std::vector<uint32_t> out;
+        for (float f : Floats(name)) {
+            if (f < 0 || f != std::floor(f)) {
+                Fail(std::string("attribute \"") + name + "\" holds a value that is not a whole number >= 0");
+                break;
+            }
+            out.push_back(uint32_t(f));
+        }
+        return out;
+    }
+    void Fail(const std::string& what) const {
+        if (m_error.empty())
+            m_error = m_file + ": line " + std::to_string(m_e.Row()) + ", <" + m_e.Value() + ">: " + what;
+    }
+
+private:
+    const TiXmlElement& m_e;
+    const std::string& m_file;
+    std::string& m_error;
+};
+
+template <class F>
+void ForEach(const TiXmlElement* parent, const char* name, F&& f) {
+    if (!parent) return;
+    // No name: every child element.
+    for (const TiXmlElement* e = name ? parent->FirstChildElement(name) : parent->FirstChildElement(); e;
+         e = name ? e->NextSiblingElement(name) : e->NextSiblingElement())
+        f(*e);
+}
+
+bool Parse(TiXmlDocument& doc, const std::string& text, const std::string& file, const char* root,
+           std::string& error) {
+    doc.Parse(text.c_str());
+    if (doc.Error()) {
+        error = file + ": line " + std::to_string(doc.ErrorRow()) + ": " + doc.ErrorDesc();
+        return false;
+    }
+    if (!doc.RootElement() || std::string(doc.RootElement()->Value()) != root) {
+        error = file + ": the root element must be <" + root + ">";
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- gamedata
+
+MeshDef GridMesh(const Attrs& a) {
+    // A regular grid over width x height pixels: per column one colour and one point per row.
+    MeshDef m;
+    m.rows = a.U32("rows", 2);
+    m.columns = a.U32("columns", 2);
+    m.value = a.F32("value");
+    const float w = a.F32("width", 100), h = a.F32("height", 100);
+    const float x0 = a.F32("x"), y0 = a.F32("y");
+    const uint32_t colour = a.U32("colour", 0xFFFFFFFFu);
+    if (m.rows < 2 || m.columns < 2 || m.rows > 64 || m.columns > 64)
+        a.Fail("a mesh needs 2 to 64 rows and columns");
+    for (uint32_t c = 0; c < m.columns && c < 64; ++c) {
+        m.colours.emplace_back(m.rows, colour);
+        std::vector<QZ::TPoint<float>> column;
+        for (uint32_t r = 0; r < m.rows && r < 64; ++r)
+            column.push_back({x0 + w * float(c) / float(m.columns - 1), y0 + h * float(r) / float(m.rows - 1)});
+        m.points.push_back(std::move(column));
+    }
+    return m;
+}
+
+UpgradeElementDef Element(const Attrs& a) {
+    UpgradeElementDef e;
+    e.name = a.WStr("name");
+    e.hidden = a.U32("hidden");
+    e.kind = a.U32("kind");
+    e.preRoll = a.F32("preRoll");
+    return e;
+}
+
+}  // namespace
+
+bool ReadGameDataSource(const std::string& text, const std::string& file, GameDataTables& t,
+                        std::string& error) {
+    error.clear();
+    t.Clear();
+    TiXmlDocument doc;
+    if (!Parse(doc, text, file, "GameData", error)) return false;
+    const TiXmlElement* root = doc.RootElement();
+
+    ForEach(root->FirstChildElement("Animals"), nullptr, [&](const TiXmlElement& e) {
+        const Attrs a(e, file, error);
+        const std::string kind = e.Value();
+        if (kind == "Animal") {
+            t.animals.push_back({a.WStr("name"), a.Bool("coverable")});
+        } else if (kind == "AnimalFamily") {
+            // prefix + habitat (1-based) + "_" + two-digit number; coverable lists numbers.
+            const uint32_t habitats = a.U32("habitats"), per = a.U32("perHabitat");
+            const std::vector<uint32_t> coverable = a.U32s("coverable");
+            for (uint32_t h = 1; h <= habitats && h <= 100; ++h)
+                for (uint32_t i = 1; i <= per && i <= 99; ++i) {
+                    char name[32];
+                    std::snprintf(name, sizeof name, "_%u_%02u", h, i);
+                    const bool cover = std::find(coverable.begin(), coverable.end(), i) != coverable.end();
+                    t.animals.push_back({NarrowToWide(a.Str("prefix") + name), cover});
+                }
+        } else {
+            a.Fail("unknown element");
+        }
+    });
+    ForEach(root->FirstChildElement("LayerSets"), "LayerSet", [&](const TiXmlElement& e) {
+        const Attrs a(e, file, error);
+        LayerSetDef set;
+        set.name = a.Str("name");
+        ForEach(&e, "Mesh", [&](const TiXmlElement& m) { set.meshes.push_back(GridMesh(Attrs(m, file, error))); });
+        t.layerSets.insert_or_assign(set.name, set);
+    });
+    ForEach(root->FirstChildElement("Hints"), "Hint", [&](const TiXmlElement& e) {
+        const Attrs a(e, file, error);
+        TutorialHintDef h;
+        h.name = a.WStr("name");
+        h.triggerId = a.U32("trigger");
+        h.enabled = a.Bool("enabled", true);
+        h.count = a.U32("count", 1);
+        h.closeId = a.U32("closeId");
+        h.group = a.Str("group");
+        h.next = a.I32("next", -1);
+        h.always = a.Bool("always");
+        h.pause = a.U32("pause");
+        h.repeatable = a.Bool("repeatable");
+        h.x = a.F32("x");
+        h.y = a.F32("y");
+        h.placement = a.U32("placement");
+        h.delay = a.F32("delay");
+        h.argumentFilter = a.I32("argumentFilter", -1);
+        ForEach(&e, "Step", [&](const TiXmlElement& s) {
+            const Attrs b(s, file, error);
+            h.steps.push_back({b.Bool("flag"), b.U32("highlightFlags"), b.WStr("name"), b.F32("x"), b.F32("y"),
+                               b.U32("value"), b.F32("scaleX", 1), b.F32("scaleY", 1), b.U32("kind")});
+        });
+        ForEach(&e, "Rect", [&](const TiXmlElement& r) {
+            const Attrs b(r, file, error);
+            h.rectangles.push_back({b.U32("rows"), b.U32("columns"), b.U32("leftColumn"), b.U32("topRow")});
+        });
+        ForEach(&e, "Marker", [&](const TiXmlElement& m) {
+            const Attrs b(m, file, error);
+            h.markers.push_back({b.I32("argument", -1), b.F32("x"), b.F32("y"), b.U32("id"), b.F32("value")});
+        });
+        t.hints.push_back(std::move(h));
+    });
+    ForEach(root->FirstChildElement("Items"), "Item", [&](const TiXmlElement& e) {
+        const Attrs a(e, file, error);
+        ItemDef i;
+        i.itemId = a.U32("id");
+        i.chipIndex = a.I32("chipIndex", -1);
+        i.firstName = a.WStr("firstName");
+        i.firstFlag = a.Bool("firstFlag");
+        i.secondName = a.WStr("secondName");
+        i.number = a.U32("number");
+        i.instant = a.Bool("instant");
+        t.items.insert_or_assign(i.itemId, i);
+    });
+    ForEach(root->FirstChildElement("Decorations"), "Decoration", [&](const TiXmlElement& e) {
+        const Attrs a(e, file, error);
+        t.decorations.push_back({a.Bool("artefact"), a.WStr("decoration"), a.U32("upgradeSet")});
+    });
+    ForEach(root->FirstChildElement("Upgrades"), "Location", [&](const TiXmlElement& e) {
+        const Attrs a(e, file, error);
+        LocationUpgrades loc;
+        loc.locationId = a.U32("id");
+        ForEach(&e, "Upgrade", [&](const TiXmlElement& u) {
+            const Attrs b(u, file, error);
+            UpgradeDef d;
+            d.name = b.WStr("name");
+            d.cost0 = b.U32("cost0");
+            d.cost1 = b.U32("cost1");
+            d.cost2 = b.U32("cost2");
+            d.value6 = b.U32("value6");
+            d.value9 = b.U32("value9");
+            d.conditionalElement = b.WStr("conditionalElement");
+            d.conditionKey = b.WStr("conditionKey");
+            d.conditionMode = b.U32("conditionMode");
+            d.conditionalKind = b.U32("conditionalKind");
+            if (const TiXmlElement* m = u.FirstChildElement("Main")) d.mainElement = Element(Attrs(*m, file, error));
+            ForEach(&u, "Extra", [&](const TiXmlElement& x) { d.extraElements.push_back(Element(Attrs(x, file, error))); });
+            ForEach(&u, "Animal", [&](const TiXmlElement& x) {
+                const Attrs c(x, file, error);
+                d.animals.push_back({c.WStr("animal"), c.WStr("upgrade"), c.U32("location")});
+            });
+            loc.upgrades.push_back(std::move(d));
+        });
+        t.upgrades.insert_or_assign(loc.locationId, loc);
+    });
+    ForEach(root->FirstChildElement("Paths"), "Path", [&](const TiXmlElement& e) {
+        const Attrs a(e, file, error);
+        PathDef p;
+        p.name = a.Str("name");
+        const std::vector<float> xy = a.Floats("points");
+        if (xy.size() % 2) a.Fail("\"points\" needs x,y pairs");
+        for (size_t i = 0; i + 1 < xy.size(); i += 2) p.points.push_back({xy[i], xy[i + 1]});
+        t.paths.insert_or_assign(p.name, p);
+    });
+    return error.empty();
+}
+
+std::vector<uint8_t> GameDataBytes(const GameDataTables& tables) {
+    QZ::CMemoryOutputStream out;
+    WriteGameData(out, tables);
+    // The default settings block: no profiles and no current player.
+    CSettings().Write(out);
+    return out.TakeBytes();
+}
+
+// ---------------------------------------------------------------- leveldata
+
+namespace {
+
+ObjectDef Object(const Attrs& a) {
+    ObjectDef d;
+    d.attributes = a.U32s("attributes");
+    d.movieName = a.WStr("movie");
+    d.secondName = a.WStr("second");
+    d.strength = a.F32("strength");
+    d.bonusKind = a.U32("bonusKind");
+    d.thirdName = a.WStr("third");
+    d.value7 = a.U32("value7");
+    d.front = a.Bool("front");
+    d.fourthName = a.WStr("fourth");
+    d.bonusItemId = a.U32("bonusItemId");
+    d.amount = a.F32("amount");
+    d.kind = a.U32("kind");
+    const std::vector<uint32_t> extra = a.U32s("extra");
+    if (extra.size() == 2) d.extra = {true, extra[0], extra[1]};
+    else if (!extra.empty()) a.Fail("\"extra\" needs two numbers");
+    return d;
+}
+
+void ObjectList(const TiXmlElement* parent, const std::string& file, std::string& error,
+                std::vector<ObjectDef>& list) {
+    ForEach(parent, "Object", [&](const TiXmlElement& e) {
+        const Attrs a(e, file, error);
+        const uint32_t repeat = a.U32("repeat", 1);
+        for (uint32_t i = 0; i < repeat && i < 256; ++i) list.push_back(Object(a));
+    });
+}
+
+struct LevelContext {
+    float spacing = 57.0f;
+    std::string legend;  // character i stands for tile kind i
+};
+
+PlacementDef Placement(const Attrs& a, const LevelContext& ctx, uint32_t defaultDef) {
+    PlacementDef p;
+    p.attributes = a.U32s("attributes");
+    const uint32_t col = a.U32("col"), row = a.U32("row"), w = a.U32("w", 1), h = a.U32("h", 1);
+    p.position = {true, col, row};
+    p.definitionIndex = a.U32("def", defaultDef);
+    p.x = a.F32("x", CellCentre(col, w, ctx.spacing));
+    p.y = a.F32("y", CellCentre(row, h, ctx.spacing));
+    p.rotation = a.F32("rotation");
+    p.scale = a.F32("scale", 1.0f);
+    p.extraPair = {true, w, h};
+    return p;
+}
+
+// Index of a map piece's definition by its size: 1x1, 2x1, 2x2.
+uint32_t PieceDef(uint32_t w, uint32_t h) { return w * h >= 4 ? 2 : (w * h == 2 ? 1 : 0); }
+
+void FinishLevel(LevelDef& l, const Attrs& a, const LevelContext& ctx) {
+    l.spacing.rowSpacing = l.spacing.columnSpacing = ctx.spacing;
+    l.cellWidth = l.cellHeight = ctx.spacing;
+    l.secondText = a.Str("secondText");
+    if (l.goals.empty()) l.goals = {0, 0, 0};
+}
+
+// Deterministic 15-bit generator, so that the same source always gives the same levels.
+struct Lcg {
+    uint32_t state;
+    uint32_t Next() {
+        state = state * 214013u + 2531011u;
+        return (state >> 16) & 0x7FFF;
+    }
+    float Unit() { return float(Next()) / 32768.0f; }
+    uint32_t Below(uint32_t n) { return n ? Next() % n : 0; }
+};
+
+float Lerp(const std::vector<float>& range, float t, float fallback) {
+    if (range.empty()) return fallback;
+    if (range.size() == 1) return range[0];
+    return range[0] + (range[1] - range[0]) * t;
+}
+
+// A series of levels growing from the first to the last: board size, time, pieces and the
+// share of breakable tiles rise with the level number. The last row and column stay holes;
+// each piece keeps plain floor under its other cells and sand on its own cell and its ring,
+// so every piece can be freed.
+void GenerateSeries(const Attrs& a, const LevelContext& ctx, std::map<std::string, LevelDef>& levels) {
+    const uint32_t first = a.U32("first"), last = a.U32("last");
+    const std::string prefix = a.Str("prefix", "Stage1_");
+    const std::vector<float> cols = a.Floats("columns"), rows = a.Floats("rows"), time = a.Floats("time"),
+                             pieces = a.Floats("pieces"), sand = a.Floats("sand"), stone = a.Floats("stone");
+    const uint32_t sandStoneFrom = a.U32("sandStoneFrom", 0xFFFFFFFF);
+    const uint32_t wideFrom = a.U32("widePiecesFrom", 0xFFFFFFFF), bigFrom = a.U32("bigPiecesFrom", 0xFFFFFFFF);
+    if (first == 0 || last < first || last - first > 1000) {
+        a.Fail("\"first\" and \"last\" must give a series 1 <= first <= last");
+        return;
+    }
+    for (uint32_t n = first; n <= last; ++n) {
+        const float t = last == first ? 0.0f : float(n - first) / float(last - first);
+        Lcg rng{n * 7919u + 17u};
+        LevelDef l;
+        l.name = prefix + std::to_string(n);
+        l.columns = std::clamp(uint32_t(std::lround(Lerp(cols, t, 10))), 5u, 20u);
+        l.rows = std::clamp(uint32_t(std::lround(Lerp(rows, t, 9))), 5u, 12u);
+        l.timeLimit = std::round(Lerp(time, t, 100));
+        const uint32_t C = l.columns - 1, R = l.rows - 1;  // playable part
+        l.layout.assign(size_t(l.columns) * l.rows, LayoutCell{0, 0});
+        const float pSand = Lerp(sand, t, 0.2f), pStone = Lerp(stone, t, 0.0f);
+        for (uint32_t r = 0; r < R; ++r)
+            for (uint32_t c = 0; c < C; ++c) {
+                const float u = rng.Unit();
+                uint16_t kind = 1;
+                if (u < pStone) kind = 3;
+                else if (u < pStone + pSand) kind = (n >= sandStoneFrom && rng.Below(4) == 0) ? 4 : 2;
+                l.layout[size_t(r) * l.columns + c].tileKind = kind;
+            }
+        std::vector<bool> taken(size_t(C) * R, false);
+        const uint32_t wanted = std::clamp(uint32_t(std::lround(Lerp(pieces, t, 1))), 1u, 6u);
+        for (uint32_t k = 0, tries = 0; k < wanted && tries < 500; ++tries) {
+            uint32_t w = 1, h = 1;
+            if (n >= bigFrom && k == 0) w = h = 2;
+            else if (n >= wideFrom && k % 2 == 1) w = 2;
+            const uint32_t col = 1 + rng.Below(C - w - 1), row = 1 + rng.Below(R - h - 1);
+            bool free = true;
+            for (uint32_t r = row - 1; r <= row + h && free; ++r)
+                for (uint32_t c = col - 1; c <= col + w; ++c)
+                    if (r < R && c < C && taken[size_t(r) * C + c]) free = false;
+            if (!free) continue;
+            for (uint32_t r = row - 1; r <= row + h; ++r)
+                for (uint32_t c = col - 1; c <= col + w; ++c) {
+                    if (r >= R || c >= C) continue;
+                    taken[size_t(r) * C + c] = true;
+                    uint16_t& kind = l.layout[size_t(r) * l.columns + c].tileKind;
+                    const bool inside = r >= row && r < row + h && c >= col && c < col + w;
+                    if (inside) kind = (r == row && c == col) ? 2 : 1;
+                    else if (kind == 1 && rng.Below(2) == 0) kind = 2;
+                }
+            // The ring always holds at least one sand tile.
+            l.layout[size_t(row - 1) * l.columns + col].tileKind = 2;
+            PlacementDef p;
+            p.position = {true, col, row};
+            p.definitionIndex = PieceDef(w, h);
+            p.x = CellCentre(col, w, ctx.spacing);
+            p.y = CellCentre(row, h, ctx.spacing);
+            p.scale = 1.0f;
+            p.extraPair = {true, w, h};
+            l.placements.push_back(p);
+            ++k;
+        }
+        l.goals = {10 + n * 2, 10 + n * 2, 10 + n * 2};
+        FinishLevel(l, a, ctx);
+        levels.insert_or_assign(l.name, std::move(l));
+    }
+}
+
+}  // namespace
+
+bool ReadLevelDataSource(const std::string& text, const std::string& file, LevelDataTables& t,
+                         std::string& error) {
+    error.clear();
+    t.Clear();
+    TiXmlDocument doc;
+    if (!Parse(doc, text, file, "LevelData", error)) return false;
+    const TiXmlElement* root = doc.RootElement();
+
+    ObjectList(root->FirstChildElement("BackgroundObjects"), file, error, t.backgroundObjects);
+    ObjectList(root->FirstChildElement("Tiles"), file, error, t.tileDefs);
+    ObjectList(root->FirstChildElement("Chips"), file, error, t.chipDefs);
+    ObjectList(root->FirstChildElement("GameObjects"), file, error, t.gameObjectDefs);
+    ObjectList(root->FirstChildElement("SixthObjects"), file, error, t.sixthObjects);
+
+    if (const TiXmlElement* levels = root->FirstChildElement("Levels")) {
+        const Attrs la(*levels, file, error);
+        LevelContext ctx;
+        ctx.spacing = la.F32("cellSize", 57.0f);
+        ctx.legend = la.Str("legend", "#.soxbXireABCDR");
+        ForEach(levels, nullptr, [&](const TiXmlElement& e) {
+            const Attrs a(e, file, error);
+            const std::string kind = e.Value();
+            if (kind == "LevelSeries") {
+                GenerateSeries(a, ctx, t.levels);
+                return;
+            }
+            if (kind != "Level") {
+                a.Fail("unknown element");
+                return;
+            }
+            LevelDef l;
+            l.name = a.Str("name");
+            l.timeLimit = a.F32("time");
+            l.goals = a.U32s("goals");
+            std::vector<std::string> grid;
+            ForEach(&e, "Row", [&](const TiXmlElement& r) {
+                std::string s = r.GetText() ? r.GetText() : "";
+                s.erase(std::remove_if(s.begin(), s.end(), [](char c) { return c == ' ' || c == '\t'; }), s.end());
+                grid.push_back(s);
+            });
+            l.rows = uint32_t(grid.size());
+            l.columns = grid.empty() ? 0 : uint32_t(grid[0].size());
+            for (const std::string& row : grid) {
+                if (row.size() != l.columns) a.Fail("every <Row> needs the same number of cells");
+                for (char c : row) {
+                    const size_t k = ctx.legend.find(c);
+                    if (k == std::string::npos) a.Fail(std::string("cell '") + c + "' is not in the legend");
+                    l.layout.push_back({uint16_t(k == std::string::npos ? 0 : k), 0});
+                }
+            }
+            ForEach(&e, "Chip", [&](const TiXmlElement& c) {
+                const Attrs b(c, file, error);
+                const uint64_t i = uint64_t(b.U32("row")) * l.columns + b.U32("col");
+                if (i < l.layout.size()) l.layout[i].chipKind = uint16_t(b.U32("kind"));
+                else b.Fail("chip outside the board");
+            });
+            ForEach(&e, "Piece", [&](const TiXmlElement& p) {
+                const Attrs b(p, file, error);
+                l.placements.push_back(Placement(b, ctx, PieceDef(b.U32("w", 1), b.U32("h", 1))));
+            });
+            ForEach(&e, "Place", [&](const TiXmlElement& p) { l.placements.push_back(Placement(Attrs(p, file, error), ctx, 0)); });
+            FinishLevel(l, a, ctx);
+            t.levels.insert_or_assign(l.name, std::move(l));
+        });
+    }
+    ForEach(root->FirstChildElement("Puzzles"), "Puzzle", [&](const TiXmlElement& e) {
+        const Attrs a(e, file, error);
+        HabitatPuzzleDef p;
+        p.habitatName = a.Str("habitat");
+        p.puzzleName = a.WStr("name");
+        p.rows = a.U32("rows");
+        p.columns = a.U32("columns");
+        t.puzzles.push_back(std::move(p));
+    });
+    ForEach(root->FirstChildElement("NumberedNames"), "Name", [&](const TiXmlElement& e) {
+        const Attrs a(e, file, error);
+        t.numberedNames.push_back({a.U32("first"), a.U32("second"), a.Str("name")});
+    });
+    if (const TiXmlElement* o = root->FirstChildElement("LevelOverride"))
+        t.levelOverrideText = Attrs(*o, file, error).Str("text");
+    return error.empty();
+}
+
+std::vector<uint8_t> LevelDataBytes(const LevelDataTables& tables) {
+    QZ::CMemoryOutputStream out;
+    WriteLevelData(out, tables);
+    return out.TakeBytes();
+}
+
+}  // namespace content
