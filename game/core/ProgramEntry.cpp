@@ -5,6 +5,7 @@
 #include "engine/core/EngineManager.h"
 #include "engine/core/SystemPlatform.h"
 #include "engine/ui/InterfaceServiceFactory.h"
+#include "game/core/SimpleGame.h"
 #include "game/core/StandInGame.h"
 
 #include <atomic>
@@ -26,9 +27,15 @@ extern "C" void OnTerminationSignal(int) {
 int main(int argc, char** argv) {
     std::signal(SIGTERM, OnTerminationSignal);
     std::signal(SIGINT, OnTerminationSignal);
-    // The engine reads its option words from a desktop-style command line.
-    // [without the program path it is also the game's level-override text]
+    // The engine reads its option words from a desktop-style command line; the words after the
+    // program path are also the game's level-override text.
     ZelvEngine::CommandLine::SetRaw(ZelvEngine::CommandLine::BuildRaw(argc, argv));
+    std::string words;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) words += ' ';
+        words += argv[i];
+    }
+    if (!words.empty()) LevelOverrideText() = words;
     ZelvEngine::SystemPlatform platform;
     ZelvEngine::InterfaceServiceFactory services;
     auto* engine = new ZelvEngine::EngineManager(platform, &services);

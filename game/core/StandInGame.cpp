@@ -23,13 +23,3 @@ bool StandInGame::OnCloseRequest() {
     m_engine.Tick(false);
     return true;
 }
-
-SZelvGameInitParams GameInitParams() {
-    SZelvGameInitParams p;
-    p.title = u"Solvenna";
-    p.iconId = 101;
-    p.clientWidth = 1024;
-    p.clientHeight = 768;
-    p.fullscreenAllowed = false;
-    return p;  // startFolder empty: the program's folder
-}

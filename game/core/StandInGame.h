@@ -1,7 +1,8 @@
 #pragma once
-// A small stand-in for the game object until the real one lands: it starts, runs and closes
-// like the game does (close requests get one tick without the game update, then yes), and
-// shows the sample content pack when it lies beside the program.
+// A small stand-in for the game object while the content pack lacks the game's four
+// libraries: it starts, runs and closes like the game does (close requests get one tick
+// without the game update, then yes), and shows the sample content pack when it lies beside
+// the program.
 
 #include "engine/core/ZelvGame.h"
 #include "engine/core/HandleTable.h"
@@ -33,7 +34,3 @@ private:
     unsigned long m_updates = 0;
     ZelvEngine::Handle_IMovie m_sample;
 };
-
-// The start-up record the game hands to the engine: "Solvenna", 1024 x 768, icon 101,
-// windowed only, working folder = the program's folder.
-ZelvEngine::SZelvGameInitParams GameInitParams();

@@ -298,7 +298,7 @@ TEST(EngineManager, SystemReport) {
 }  // namespace
 
 #include "engine/core/SystemPlatform.h"
-#include "game/core/StandInGame.h"
+#include "game/core/SimpleGame.h"
 
 namespace {
 
@@ -308,7 +308,8 @@ TEST(EngineManager, RealWindowStartsAndClosesHeadless) {
     TempUserHome home;
     ZelvEngine::SystemPlatform platform;
     EngineManager engine(platform);
-    StandInGame game(engine);
+    CallLog log;
+    FakeGame game(log);
     ASSERT_TRUE(engine.Initialize(GameInitParams(), &game));
     ASSERT_NE(engine.Window(), nullptr);
     EXPECT_EQ(engine.Window()->Native()->ClassName(), "Solvenna_Render");
