@@ -4,6 +4,7 @@
 #include "engine/scene/InstanceMovie.h"
 #include "game/board/CellActions.h"
 #include "game/core/SceneActions.h"
+#include "game/screens/HightLightAnim.h"
 #include "game/core/Settings.h"
 
 #include <algorithm>
@@ -327,8 +328,12 @@ void CDefaultMatchStrategy::ShowHint(CMatchBoard& board) {
         m_hint.Reset();
     }
     m_hintCells = {m_moves[chosen], m_moves[chosen + 1]};
-    // The highlight of the two chips runs 8 s on the board's worker; a match ends it early.
-    m_hint = board.StartAction(CWaitAction::Create(8.0f));
+    // The two chips pulse and glow for 8 s; a match ends it early.
+    std::vector<Handle_IMovie> targets;
+    for (const CellHolder& cell : m_hintCells) targets.push_back(cell->GetChip()->movie);
+    m_hint = board.StartAction(CHightLightAnim::Create(std::move(targets), 8.0f,
+                                                       CHightLightAnim::kTint | CHightLightAnim::kPulse,
+                                                       Handle_IMovie(), u"effects\\rect_star.fgp"));
 }
 
 void CDefaultMatchStrategy::OnNoMoreMoves(CMatchBoard& board) {

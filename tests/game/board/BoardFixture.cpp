@@ -10,6 +10,8 @@ std::string BoardLibraryXml() {
     xml += R"(<Definition type="movie" name="floor" length="1" fps="60"/>
 <Definition type="movie" name="sand" length="3" fps="60"/>
 <Definition type="movie" name="framed" length="2" fps="60"/>
+<Definition type="movie" name="1edge" length="1" fps="60"/><Definition type="movie" name="2edge" length="1" fps="60"/>
+<Definition type="movie" name="3edge" length="1" fps="60"/><Definition type="movie" name="4edge" length="1" fps="60"/>
 <Definition type="movie" name="tile_3" length="3" fps="60"><Event frame="2" type="stop"/></Definition>
 <Definition type="movie" name="NoMoreMoves_letters" length="4" fps="60"><Event frame="3" type="stop"/></Definition>
 </Definitions>)";

@@ -123,6 +123,26 @@ TEST_F(MatchRules, ABreakEffectTakesTheTilesNameInTheEffectLayerAndItsSoundPlays
     EXPECT_EQ(LiveInstance(first->GetBreakEffect()), nullptr);
 }
 
+TEST_F(MatchRules, ABrokenTileDrawsEdgesOnTheNeighboursThatHaveThem) {
+    GetLevelData().tileDefs[kTileFloor].secondName = u"edge";
+    GetLevelData().tileDefs[kTileSand].secondName = u"edge";
+    Build({"AbC", "#aD", "EFG"});
+    Settle();
+    board->StartAction(CGetTileAction::Create(board.Get(), Cell(1, 0)));
+    auto edgeOf = [&](int32_t c, int32_t r) {
+        std::vector<std::u16string> names;
+        if (Instance_Movie* floor = LiveMovie(Cell(c, r)->FloorTile()->movie)) {
+            std::vector<Handle_IMovie> children;
+            floor->GetChildHandles(children, true);
+            for (const auto& h : children) names.push_back(h.Get()->GetDefinitionName());
+        }
+        return names;
+    };
+    EXPECT_EQ(edgeOf(0, 0), (std::vector<std::u16string>{u"1edge"}));  // left of the tile
+    EXPECT_EQ(edgeOf(2, 0), (std::vector<std::u16string>{u"3edge"}));  // right
+    EXPECT_EQ(edgeOf(1, 1), (std::vector<std::u16string>{u"4edge"}));  // below
+}
+
 TEST_F(MatchRules, CollectingReportsEachChipsResourceAndEmptiesTheCellsAfterTwelveSteps) {
     Build({"ABC", "DEF"});
     Settle();
@@ -181,11 +201,17 @@ TEST_F(MatchRules, TheIdleHintComesAfterTenSecondsAndAMatchEndsIt) {
     EXPECT_NEAR(steps, 601, 3);  // past 10 s
     ASSERT_EQ(rules->GetHintCells().size(), 2u);
     EXPECT_LT(rules->GetIdleTime(), 0.05f);
+    const auto hinted = rules->GetHintCells()[0]->GetChip();
+    Step(20);
+    EXPECT_NE(LiveInstance(hinted->movie)->GetScaleX(), 1.0f);  // the hint pulses the chip
     const auto hint = rules->GetHintAction();
     board->TrySwap(Cell(2, 4), Cell(3, 4));
     Settle();
     EXPECT_TRUE(hint->IsFinished());
     EXPECT_FALSE(rules->GetHintAction());
+    if (Instance_Base* movie = LiveInstance(hinted->movie)) {
+        EXPECT_EQ(movie->GetScaleX(), 1.0f);
+    }
     EXPECT_LT(rules->GetIdleTime(), 1.0f);
 }
 
