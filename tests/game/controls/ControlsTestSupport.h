@@ -6,7 +6,7 @@
 #include "engine/ui/WidgetTestSupport.h"
 #include "game/controls/ButtonControl.h"
 #include "game/controls/SliderControl.h"
-#include "game/core/GameServices.h"
+#include "game/RecordingGameSound.h"
 
 namespace controlstest {
 
@@ -51,47 +51,6 @@ inline const char* const kControlMeta = R"(<Meta>
   <Definition name="cvslider"><Nuggets><MovieClass><MovieClassName>CVSliderControl</MovieClassName></MovieClass></Nuggets></Definition>
 </Meta>)";
 
-// Sounds as the game asks for them: each start is recorded by name, nothing plays.
-class RecordingGameSound : public IGameSound {
-public:
-    int32_t PlayingChannelCount() override { return busy; }
-    bool HasSound(const WString& name) override { (void)name; return true; }
-    bool IsSoundPlaying(const WString& name) override {
-        for (const std::string& s : playing) {
-            if (s == WideToNarrow(name)) return true;
-        }
-        return false;
-    }
-    void StartSound(const WString& name, bool loop) override {
-        started.push_back(WideToNarrow(name));
-        if (loop) playing.push_back(WideToNarrow(name));
-    }
-    void FadeIn(const WString& name, float seconds, float from, float to, bool loop) override {
-        (void)seconds, (void)from, (void)to;
-        started.push_back("fadein " + WideToNarrow(name));
-        if (loop) playing.push_back(WideToNarrow(name));
-    }
-    void FadeOut(const WString& name, float seconds, float from, float to) override {
-        (void)seconds, (void)from, (void)to;
-        started.push_back("fadeout " + WideToNarrow(name));
-        std::erase(playing, WideToNarrow(name));
-    }
-    bool StopSound(const WString& name) override {
-        started.push_back("stop " + WideToNarrow(name));
-        return std::erase(playing, WideToNarrow(name)) != 0;
-    }
-    bool HasChannel(const WString& name) override { return IsSoundPlaying(name); }
-    std::vector<std::string> Take() {
-        std::vector<std::string> out;
-        out.swap(started);
-        return out;
-    }
-
-    std::vector<std::string> started;
-    std::vector<std::string> playing;  // looping sounds still on
-    int32_t busy = 0;
-};
-
 // A container that logs the clicks and slider changes of its widgets.
 class RecordingBox : public Container {
     ZELV_DECLARE_RINSTANCECLASS(RecordingBox)
@@ -123,7 +82,7 @@ protected:
     std::vector<std::string> Played() { return sound.Take(); }
 
     RecordingBox* rec = nullptr;
-    RecordingGameSound sound;
+    gametest::RecordingGameSound sound;
 };
 
 }  // namespace controlstest

@@ -37,6 +37,13 @@ const Row kClasses[] = {
     {"CDeformGrid", "Instance_Movie", nullptr},
     {"CDeformLoft", "Instance_Movie", nullptr},
     {"GameScreen", "Screen", nullptr},
+    {"ConfirmDialogScreen", "Screen", nullptr},
+    {"ChangePlayerScreen", "Screen", nullptr},
+    {"NewPlayerScreen", "Screen", nullptr},
+    {"HelpScreen", "Screen", nullptr},
+    {"OptionsScreen", "Screen", nullptr},
+    {"MapMenuScreen", "OptionsScreen", u"IngameMenuScreen"},
+    {"CreditsScreen", "Screen", nullptr},
 };
 
 TEST(ReflectedGameClasses, RegisteredWithParentAndShortNameAndCreatedByName) {

@@ -1,0 +1,33 @@
+#include "game/screens/ConfirmDialogScreen.h"
+
+#include "game/controls/ButtonControl.h"
+#include "game/screens/ScreenSupport.h"
+
+using namespace ZelvEngine;
+
+GAME_DEFINE_CLASS(ConfirmDialogScreen, Screen)
+
+void CQuestionScreen::FireClosed(bool answer) { m_closed.Fire(GetHandle(), answer); }
+
+void CQuestionScreen::Close(bool answer) {
+    FireClosed(answer);
+    Screen::Close(answer);
+}
+
+void CQuestionScreen::OnButtonClick(Button* button) {
+    // A third button of the content answers nothing, so it must not lock the two that do.
+    if (!button || (button != m_yesButton && button != m_noButton)) return;
+    for (CButtonControl* b : {m_yesButton, m_noButton}) {
+        if (b) b->SetEnabled(false);
+    }
+    Close(button == m_yesButton);
+}
+
+void ConfirmDialogScreen::OnStart(const Handle_IMovie& movie) {
+    if (movie.Get() != this) return;
+    CreateBackground(false);
+    SetScreenPosition(512, 384);
+    m_yesButton = FindChildAs<CButtonControl>(*this, u"YesButton");
+    m_noButton = FindChildAs<CButtonControl>(*this, u"NoButton");
+    if (SetFrameFromLabel(u"show")) SetPlaying(true);
+}

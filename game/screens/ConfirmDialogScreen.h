@@ -1,0 +1,43 @@
+#pragma once
+// The yes/no popups. CQuestionScreen holds what they share: a closed event that carries the
+// popup's handle and the answer, fired before the popup closes, and a first and second button
+// that answer yes and no. ConfirmDialogScreen is the plain question ("DeleteConfirmScreen",
+// "ExitConfirmScreen", "DialogConfirmScreen" in the content), with "YesButton" and "NoButton".
+
+#include "engine/ui/Screen.h"
+#include "framework/Delegate.h"
+#include "game/core/Action.h"
+#include "game/core/GameClass.h"
+
+class CButtonControl;
+
+class CQuestionScreen : public ZelvEngine::Screen {
+public:
+    using ClosedEvent = QZ::CEvent2<ZelvEngine::Handle_IMovie, bool>;
+
+    ClosedEvent& GetClosedEvent() { return m_closed; }
+    // Calls every delegate of the closed event with the popup's handle and the answer.
+    virtual void FireClosed(bool answer);
+    // The answer goes out first, then the popup closes.
+    void Close(bool answer) override;
+    // Only the two answer buttons count: both are disabled (no second answer can come), then
+    // the popup closes with yes for the first and no for the second.
+    void OnButtonClick(ZelvEngine::Button* button) override;
+
+    CActionWorker& GetWorker() { return m_worker; }
+
+protected:
+    CActionWorker m_worker;
+    ClosedEvent m_closed;
+    CButtonControl* m_yesButton = nullptr;  // children of the popup
+    CButtonControl* m_noButton = nullptr;
+};
+
+class ConfirmDialogScreen : public CQuestionScreen {
+    GAME_DECLARE_CLASS(ConfirmDialogScreen)
+
+    ConfirmDialogScreen() = default;
+
+    // Background (not dimmed), placed at 512, 384, the two buttons looked up, "show" played.
+    void OnStart(const ZelvEngine::Handle_IMovie& movie) override;
+};

@@ -1,0 +1,205 @@
+#pragma once
+// Shared by the screen tests: an interface with its screen manager, a fixture library of the
+// menus and popups (every label a two-frame segment ending in a stop, every control hit through
+// a fixed box), the profiles in a saved-games folder of the test's own, and the sounds and
+// engine settings the screens ask for, taken as text.
+
+#include "engine/core/EngineFakes.h"
+#include "engine/core/EngineManager.h"
+#include "engine/files/XmlNode.h"
+#include "engine/scene/Definition.h"
+#include "engine/ui/Screen.h"
+#include "engine/ui/UserInterface.h"
+#include "engine/ui/WidgetText.h"
+#include "game/RecordingGameSound.h"
+#include "game/controls/ButtonControl.h"
+#include "game/core/Settings.h"
+#include "game/effects/FadeChanger.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace screentest {
+
+using namespace ZelvEngine;
+
+// A childless movie hit by a 40 x 20 box of its own space: what makes controls clickable.
+class TestHitBox : public Instance_Movie {
+    ZELV_DECLARE_RINSTANCECLASS(TestHitBox)
+    void Init(const WString& name) override {
+        Instance_Movie::Init(name);
+        SetClipRect(0, 0, 40, 20);
+    }
+};
+
+class RecordingEnvironment : public ISettingsEnvironment {
+public:
+    void SetClassVolume(const WString& soundClass, float volume) override { volumes[WideToNarrow(soundClass)] = volume; }
+    bool IsFullscreen() override { return fullscreen; }
+    void SetFullscreen(bool on) override {
+        fullscreen = on;
+        ++fullscreenSwitches;
+    }
+    void SetCustomCursorEnabled(bool on) override { cursor = on; }
+    WString GetSavedGamesFolder() override { return folder; }
+    void DeleteSavedFile(const WString& name) override {
+        std::filesystem::remove(std::filesystem::path(WideToNarrow(folder + name)));
+    }
+    std::map<std::string, float> volumes;
+    bool fullscreen = false;
+    int fullscreenSwitches = 0;
+    bool cursor = false;
+    WString folder;
+};
+
+// ---- the fixture library ----
+
+// A track of a control or place at x, y that lives on every frame of a movie of `length`.
+inline std::string Track(const std::string& name, const std::string& definition, int x, int y, int length, int depth) {
+    return "<Instance type=\"library\" instancename=\"" + name + "\" definition=\"" + definition + "\" depth=\"" +
+           std::to_string(depth) + "\" create=\"0\" death=\"" + std::to_string(length) +
+           "\" regx=\"0\" regy=\"0\"><Frame length=\"0\" alpha=\"100\" transform=\"1,0,0,1," + std::to_string(x) + "," +
+           std::to_string(y) + "\"/></Instance>";
+}
+inline std::string TextTrack(const std::string& name, int length, int depth) {
+    return "<Instance type=\"text\" instancename=\"" + name +
+           "\" text=\"\" face=\"DejaVu Sans\" size=\"12\" color=\"0xFFFFFF\" align=\"left\" width=\"39\" height=\"19\" depth=\"" +
+           std::to_string(depth) + "\" create=\"0\" death=\"" + std::to_string(length) +
+           "\" regx=\"0\" regy=\"0\"><Frame length=\"0\" alpha=\"100\" transform=\"1,0,0,1,2,2\"/></Instance>";
+}
+// Labels on consecutive two-frame segments from frame 1, each ending in a stop.
+inline std::string Labels(const std::vector<std::string>& labels) {
+    std::string out;
+    for (size_t i = 0; i < labels.size(); ++i) {
+        out += "<Label name=\"" + labels[i] + "\" frame=\"" + std::to_string(1 + 2 * i) + "\"/>";
+        out += "<Event frame=\"" + std::to_string(2 + 2 * i) + "\" type=\"stop\"/>";
+    }
+    return out;
+}
+struct Child {
+    std::string name, definition;
+    int x, y;
+};
+inline std::string Movie(const std::string& name, const std::vector<std::string>& labels,
+                         const std::vector<Child>& children, const std::string& extra = std::string()) {
+    const int length = static_cast<int>(1 + 2 * labels.size());
+    std::string out = "<Definition type=\"movie\" name=\"" + name + "\" length=\"" + std::to_string(length) +
+                      "\" fps=\"60\">" + Labels(labels);
+    int depth = 1;
+    for (const Child& c : children) out += Track(c.name, c.definition, c.x, c.y, length, depth++);
+    out += extra + "</Definition>\n";
+    return out;
+}
+inline std::string MetaClass(const std::string& definition, const std::string& cls) {
+    return "<Definition name=\"" + definition + "\"><Nuggets><MovieClass><MovieClassName>" + cls +
+           "</MovieClassName></MovieClass></Nuggets></Definition>\n";
+}
+
+// Controls: "btn" (labels over/down/leave/disabled), "check", "field" (TextField), "hslider",
+// "vslider"; "hit" is the hit box inside each.
+inline std::string ControlDefinitions() {
+    std::string d;
+    d += "<Definition type=\"movie\" name=\"hit\" length=\"1\" fps=\"60\"/>\n";
+    d += Movie("btn", {"over", "down", "leave", "disabled"}, {{"face", "hit", 0, 0}});
+    d += Movie("check", {}, {{"face", "hit", 0, 0}});
+    d += Movie("caret", {}, {});
+    d += Movie("label", {}, {});
+    d += Movie("field", {}, {{"face", "hit", 0, 0}, {"bar", "caret", 0, 0}, {"text", "label", 0, 0}});
+    d += Movie("knob", {"over", "down", "leave"}, {{"face", "hit", 0, 0}});
+    d += Movie("track", {}, {});
+    d += Movie("hslider", {}, {{"_handle", "knob", 0, 0}});
+    d += Movie("vslider", {}, {{"_handle", "knob", 0, 0}});
+    return d;
+}
+inline std::string ControlMeta() {
+    return MetaClass("hit", "TestHitBox") + MetaClass("btn", "CButtonControl") + MetaClass("check", "CheckBox") +
+           MetaClass("field", "TextField") + MetaClass("hslider", "CSliderControl") +
+           MetaClass("vslider", "CVSliderControl");
+}
+
+// "DarkFade": "show" on frames 1-2, "hide" on 3-4.
+inline std::string FadeDefinition() { return Movie("DarkFade", {"show", "hide"}, {}); }
+
+class ScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = std::filesystem::path(::testing::TempDir()) /
+                 ("menus_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        env.folder = NarrowToWide(folder.string() + "/");
+        SetSettingsEnvironment(&env);
+        SetGameSound(&sound);
+        GetSettings() = CSettings{};
+        ASSERT_TRUE(ui.Init());
+        ui.SetSize(1024, 768);
+        screens = std::make_unique<_ScreenMgr>(ui);
+        ui.UpdateRoot();
+        ASSERT_TRUE(screens->IsLayerLive());
+        FadeChanger::ActiveFadeHandle() = Handle_IMovie();
+    }
+    void TearDown() override {
+        screens.reset();
+        FadeChanger::ActiveFadeHandle() = Handle_IMovie();
+        SetGameSound(nullptr);
+        SetSettingsEnvironment(nullptr);
+        GetSettings() = CSettings{};
+        std::filesystem::remove_all(folder);
+    }
+    void Load(const std::string& definitions, const std::string& meta) {
+        const std::string text = "<Definitions>" + ControlDefinitions() + FadeDefinition() + definitions + "</Definitions>";
+        auto doc = ParseXmlText(text);
+        ASSERT_NE(doc, nullptr) << text;
+        ASSERT_TRUE(ui.GetDefinitionLibrary()->LoadDefinitionsFile(*doc));
+        auto m = ParseXmlText("<Meta>" + ControlMeta() + meta + "</Meta>");
+        ASSERT_NE(m, nullptr);
+        ui.GetDefinitionLibrary()->LoadMeta(*m);
+    }
+    // One fixed step of the game: the scene, then the screens.
+    void Step(int n = 1) {
+        for (int i = 0; i < n; ++i) {
+            ui.UpdateRoot();
+            screens->Update();
+        }
+    }
+    template <class T>
+    T* Open(const char16_t* name) {
+        return instance_cast<T>(screens->CreateScreen(name, name, false, false).Get());
+    }
+    template <class T>
+    T* Find(Instance_Movie& in, const char16_t* path) {
+        return instance_cast<T>(in.FindChildByPath(path).Get());
+    }
+    void MoveTo(float x, float y) { ui.OnMouseMove(static_cast<int16_t>(x), static_cast<int16_t>(y)); }
+    // A left click in the middle of the instance (the pointer first moves there and one step
+    // passes, as a hand would).
+    void Click(Instance_Base* instance) {
+        ASSERT_NE(instance, nullptr);
+        float l = 0, t = 0, r = 0, b = 0;
+        instance->GetBounds(l, t, r, b);
+        MoveTo((l + r) / 2, (t + b) / 2);
+        Step();
+        ui.OnMouseDown(0, 0);
+        ui.OnMouseUp(0, 0);
+        MoveTo(1000, 760);
+    }
+    void Key(uint16_t key) { ui.OnKeyDown(key); }
+    void Type(const std::string& text) {
+        for (char c : text) Key(static_cast<uint16_t>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c));
+    }
+    bool IsOpen(const char16_t* name) { return screens->FindScreen(name) != nullptr; }
+
+    std::filesystem::path folder;
+    RecordingEnvironment env;
+    gametest::RecordingGameSound sound;
+    UserInterface ui{nullptr, nullptr};
+    std::unique_ptr<_ScreenMgr> screens;
+};
+
+}  // namespace screentest
