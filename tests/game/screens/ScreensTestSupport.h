@@ -110,7 +110,7 @@ inline std::string ControlDefinitions() {
     d += Movie("check", {}, {{"face", "hit", 0, 0}});
     d += Movie("caret", {}, {});
     d += Movie("label", {}, {});
-    d += Movie("field", {}, {{"face", "hit", 0, 0}, {"bar", "caret", 0, 0}, {"text", "label", 0, 0}});
+    d += Movie("field", {}, {{"face", "hit", 0, 0}, {"bar", "caret", 0, 0}}, TextTrack("text", 1, 3));
     d += Movie("knob", {"over", "down", "leave"}, {{"face", "hit", 0, 0}});
     d += Movie("track", {}, {});
     d += Movie("hslider", {}, {{"_handle", "knob", 0, 0}});
