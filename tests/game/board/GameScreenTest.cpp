@@ -362,3 +362,94 @@ TEST(LevelChipKinds, ItemsChooseOneChipPerResourceAndTheRestIsDrawn) {
 }
 
 }  // namespace
+
+namespace {
+
+// Stands in for the level's goals and clock: a win after a number of collected chips, a loss
+// once the clock passes the level's time limit.
+class GoalStrategy : public IBoardStrategy {
+public:
+    void Update(CMatchBoard& board, float& step) override {
+        elapsed += step;
+        if (board.GetLevel() && elapsed > board.GetLevel()->timeLimit) board.SetLevelOver(1);
+    }
+    void OnValueChanged(CMatchBoard& board, int32_t id, int32_t, float, const CellPair&) override {
+        if (id == ResourceCollected && ++collected >= goal) board.SetLevelOver(2);
+    }
+    float elapsed = 0.0f;
+    int collected = 0;
+    static int goal;
+};
+int GoalStrategy::goal = 0;
+THolder<IBoardStrategy> MakeGoal(const Handle_IMovie&) { return THolder<IBoardStrategy>(new GoalStrategy()); }
+
+class PlayedLevel : public GameScreenTest {
+protected:
+    void SetUp() override {
+        GameScreenTest::SetUp();
+        SetBoardStrategyFactory(BoardStrategySlot::Statistics, &MakeGoal);
+        // Nine by nine, random chips from five kinds: what a real first level looks like.
+        LevelDef level = MakeLevel(std::vector<std::string>(9, "........."));
+        for (auto& c : level.layout) c.chipKind = 0;
+        level.timeLimit = 60.0f;
+        for (const char* name : {"Stage1_1", "Stage1_2"}) {
+            level.name = name;
+            GetLevelData().levels[level.name] = level;
+        }
+        GetCurrentProfile().levelNumber = 2;
+        GetCurrentProfile().unlockedItems = {21};
+        Open();
+        ASSERT_NE(screen->GetBoard(), nullptr);
+        // The screen's content is hit through a background over the window.
+        if (Instance_Base* bg = screen->CreateEmptyInstance(u"bg").Get()) {
+            bg->SetClipRect(0, 0, 1024, 768);
+            bg->MoveToBack();
+        }
+    }
+    void TearDown() override {
+        SetBoardStrategyFactory(BoardStrategySlot::Statistics, nullptr);
+        GameScreenTest::TearDown();
+    }
+    // Plays the first possible move with two clicks through the interface.
+    bool PlayAMove() {
+        CellList moves;
+        Board().GetMatchStrategy()->FindPossibleMoves(Board(), moves);
+        if (moves.size() < 2) return false;
+        for (const CellHolder& cell : {moves[0], moves[1]}) {
+            const CellPair c(cell->column, cell->row);
+            const auto p = At(c.x, c.y);
+            ui.OnMouseMove(static_cast<int16_t>(p.x), static_cast<int16_t>(p.y));
+            ui.OnMouseDown(0, 0);
+            ui.OnMouseUp(0, 0);
+        }
+        return true;
+    }
+    // Steps until the level is decided and its screen is open (at most limit steps).
+    void PlayUntilResults(bool move, int limit) {
+        for (int i = 0; i < limit && !LiveInstance(screen->GetResultsScreen()); ++i) {
+            if (move && Board().IsIdle() && !Board().IsChanged() && Board().GetLevelOver() == 0) PlayAMove();
+            Step();
+        }
+    }
+};
+
+TEST_F(PlayedLevel, AMoveFinderPlaysItToAWin) {
+    GoalStrategy::goal = 30;
+    PlayUntilResults(true, 3000);
+    EXPECT_EQ(Board().GetLevelOver(), 2);
+    EXPECT_TRUE(screens->FindScreen(u"LevelCompleteScreen"));
+    EXPECT_EQ(GetCurrentProfile().levelNumber, 3u);
+    EXPECT_EQ(ActiveCellActionCount, 0);
+    // The clicks went through the interface and made matching swaps.
+    EXPECT_GT(std::count(sound.played.begin(), sound.played.end(), "Piece move 2"), 3);
+}
+
+TEST_F(PlayedLevel, IdlePlayLosesItOnTime) {
+    GoalStrategy::goal = 1000000;
+    PlayUntilResults(false, 5000);  // an idle hint running at the end is waited for (8 s at most)
+    EXPECT_EQ(Board().GetLevelOver(), 1);
+    EXPECT_TRUE(screens->FindScreen(u"LevelLostScreen"));
+    EXPECT_EQ(GetCurrentProfile().levelNumber, 2u);
+}
+
+}  // namespace
