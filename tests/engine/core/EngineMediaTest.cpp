@@ -4,6 +4,7 @@
 // console commands through the interface's console.
 
 #include "StartupHelpers.h"
+#include "support/WavFile.h"
 
 #include "engine/audio/Audio.h"
 #include "engine/core/Console.h"
@@ -14,6 +15,7 @@
 #include "engine/scene/InstanceMovie.h"
 #include "engine/text/TextInstance.h"
 #include "engine/text/TextRenderer.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/InterfaceServiceFactory.h"
 #include "engine/ui/UserInterface.h"
 #include "platform/gpu/Device.h"
@@ -21,7 +23,9 @@
 #include "platform/os/MessageBox.h"
 #include "platform/os/NativeWindow.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -324,4 +328,57 @@ TEST(EngineMedia, ProgramServicesKeepTextOverADeviceRecreationAndGiveCanvases) {
     EXPECT_TRUE(DrawOneFrame(engine, *render));
     engine.SaveSettingsAndQuit();
     EXPECT_TRUE(boxes.boxes.empty());
+}
+
+// A widget's click in the engine reaches the sound manager: the sound declared in the mounted
+// library's Audio\Audio.xml is mixed.
+TEST(EngineMedia, AWidgetClickIsHeard) {
+    ContentFolder content;
+    content.Write("ui/libraries.xml", "<libraries><library file=\"defs.xml\"/></libraries>");
+    content.Write("ui/defs.xml",
+                  "<Definitions><Definition type=\"movie\" name=\"btn\" length=\"3\" fps=\"30\"/></Definitions>");
+    content.Write("ui/libraries_meta.xml",
+                  "<Meta><Definition name=\"btn\"><Nuggets><MovieClass><MovieClassName>Button</MovieClassName>"
+                  "</MovieClass><SoundEffect><EventName>bttn_click</EventName><SoundName>click</SoundName>"
+                  "</SoundEffect></Nuggets></Definition></Meta>");
+    content.Write("ui/Audio/Audio.xml",
+                  "<Audio><ClassDef name=\"Effects\"/><Sound name=\"click\" source=\"click.wav\" class=\"Effects\"/>"
+                  "</Audio>");
+    content.Write("ui/click.wav", ZelvTest::MakeConstantWav(12000, 4410));
+    Audio::SetOutputForTest(platform::sound::OutputType::kMemory);
+    CallLog log;
+    FakePlatform platform(log);
+    SoundOnlyFactory factory(log);
+    FakeGame game(log);
+    {
+        EngineManager engine(platform, &factory);
+        ASSERT_TRUE(engine.Initialize(Params(), &game));
+        auto* audio = dynamic_cast<Audio*>(engine.Audio());
+        auto* ui = dynamic_cast<UserInterface*>(engine.Interface());
+        ASSERT_TRUE(audio && ui);
+        ASSERT_TRUE(engine.MountLibrary(u"ui", u"ui", true, false));
+        ASSERT_TRUE(audio->LoadConfig());
+
+        auto* button = instance_cast<Button>(ui->GetRoot()->CreateInstance(u"btn", u"b").Get());
+        ASSERT_NE(button, nullptr);
+        button->SetClipRect(0, 0, 64, 48);
+        button->SetPosition(100, 100);
+        ui->UpdateRoot();
+        auto loudest = [&] {
+            audio->Update();
+            std::vector<int16_t> mixed(2 * 512);
+            EXPECT_EQ(audio->GetSystem()->MixToMemory(mixed.data(), 512), platform::sound::kOk);
+            int peak = 0;
+            for (int16_t s : mixed) peak = std::max(peak, std::abs(int(s)));
+            return peak;
+        };
+        EXPECT_EQ(loudest(), 0);
+        ui->OnMouseMove(110, 110);
+        ui->OnMouseDown(0, 0);
+        ui->OnMouseUp(0, 0);
+        EXPECT_TRUE(audio->IsSoundPlaying(u"click"));
+        EXPECT_GT(loudest(), 6000);
+        engine.SaveSettingsAndQuit();
+    }
+    Audio::SetOutputForTest(std::nullopt);
 }
