@@ -234,6 +234,10 @@ public:
     // True while the back buffer is the window's own framebuffer (the frame fills the window
     // 1:1), false while it is an off-screen texture that Present scales into the window.
     virtual bool BackBufferInWindow() const = 0;
+    // Spoils the window's pixels after every swap, as drivers may that discard the buffer on a
+    // swap; the device then keeps its promise (a repaint or a frame that clears only depth
+    // shows the previous frame) from a copy of its own.
+    virtual void SpoilWindowAfterSwap(bool on) = 0;
 };
 
 // The system object: adapters and device creation.

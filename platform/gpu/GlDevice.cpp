@@ -3,6 +3,7 @@
 #include "platform/gpu/GlDevice.h"
 
 #include <SDL.h>
+#include <epoxy/egl.h>
 
 #include <algorithm>
 #include <cmath>
@@ -336,6 +337,8 @@ bool GlDevice::BuildBackBuffer() {
     glClearDepth(1.0);
     glClear(GL_COLOR_BUFFER_BIT | (backDepth_ ? GL_DEPTH_BUFFER_BIT : 0));
     direct_ = WantBackBufferInWindow();
+    windowStale_ = false;
+    QuerySwapBehaviour();
     if (direct_) {
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glDrawBuffer(GL_BACK);
@@ -604,25 +607,77 @@ bool GlDevice::WantBackBufferInWindow() const {
 // that clears only depth, or a repaint, still finds the last pixels; depth is not carried over.
 void GlDevice::PlaceBackBuffer(bool inWindow) {
     if (inWindow == direct_) return;
+    if (inWindow) {
+        CopyBackTextureToWindow();
+    } else if (!windowStale_) {
+        CopyWindowToBackTexture();
+    }  // else the texture already holds the last frame
+    windowStale_ = false;
+    direct_ = inWindow;
+    targetDirty_ = true;
+}
+
+void GlDevice::CopyBackTextureToWindow() {
     const GLint w = GLint(params_.backBufferWidth), h = GLint(params_.backBufferHeight);
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    if (inWindow) {
-        backBuffer_->AttachForRead();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo_);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, backTex_, 0);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDrawBuffer(GL_BACK);
+    glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    GlSurface::DetachForRead();
+    targetDirty_ = true;
+}
+
+void GlDevice::CopyWindowToBackTexture() {
+    const GLint w = GLint(params_.backBufferWidth), h = GLint(params_.backBufferHeight);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, copyFbo_);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, backTex_, 0);
+    glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    targetDirty_ = true;
+}
+
+void GlDevice::RefreshWindow() {
+    if (!windowStale_ || !direct_) return;
+    windowStale_ = false;
+    CopyBackTextureToWindow();
+}
+
+// Only EGL can promise that a swap keeps the window's pixels (and only when asked to); without
+// that promise every swap in the window's placement is preceded by a copy of the frame.
+void GlDevice::QuerySwapBehaviour() {
+    swapKeepsWindow_ = false;
+    if (!epoxy_has_egl()) return;
+    EGLDisplay display = eglGetCurrentDisplay();
+    EGLSurface surface = eglGetCurrentSurface(EGL_DRAW);
+    if (display == EGL_NO_DISPLAY || surface == EGL_NO_SURFACE) return;
+    eglSurfaceAttrib(display, surface, EGL_SWAP_BEHAVIOR, EGL_BUFFER_PRESERVED);  // may be refused
+    EGLint behaviour = 0;
+    swapKeepsWindow_ = eglQuerySurface(display, surface, EGL_SWAP_BEHAVIOR, &behaviour) == EGL_TRUE &&
+                       behaviour == EGL_BUFFER_PRESERVED;
+}
+
+void GlDevice::SwapWindow() {
+    const bool keeps = SwapKeepsWindow();
+    if (!keeps) CopyWindowToBackTexture();
+    SDL_GL_SwapWindow(window_);
+    if (spoilAfterSwap_) {
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glDrawBuffer(GL_BACK);
-        glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        GlSurface::DetachForRead();
-    } else {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-        glReadBuffer(GL_BACK);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, copyFbo_);
-        glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, backTex_, 0);
-        glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+        glDisable(GL_SCISSOR_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        targetDirty_ = true;
     }
-    direct_ = inWindow;
-    targetDirty_ = true;
+    windowStale_ = !keeps;
 }
 
 void GlDevice::BindTargetFramebuffer() {
@@ -653,6 +708,16 @@ Result GlDevice::Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, ui
         return Log(Call::Clear, kErrInvalidCall, rectCount, flags, color);
     if (lost_) return Log(Call::Clear, kOk, rectCount, flags, color);
     MakeCurrent();
+    if (DrawingToWindow() && windowStale_) {
+        // A clear of the whole window's colour needs nothing of the last frame.
+        const bool whole = (flags & kClearTarget) && (rectCount == 0 || !rects) && viewport_.x == 0 &&
+                           viewport_.y == 0 && viewport_.width >= params_.backBufferWidth &&
+                           viewport_.height >= params_.backBufferHeight;
+        if (whole)
+            windowStale_ = false;
+        else
+            RefreshWindow();
+    }
     BindTargetFramebuffer();
     GLbitfield bits = 0;
     if (flags & kClearTarget) bits |= GL_COLOR_BUFFER_BIT;
@@ -693,8 +758,9 @@ Result GlDevice::Present() {
     if (lost_) return Log(Call::Present, kErrDeviceLost);
     MakeCurrent();
     if (direct_) {
-        // The frame is already in the window's framebuffer.
-        SDL_GL_SwapWindow(window_);
+        // The frame is already in the window's framebuffer (a repaint puts it back first).
+        RefreshWindow();
+        SwapWindow();
         ++counters_.presents;
         return Log(Call::Present, kOk);
     }
@@ -1048,6 +1114,7 @@ Result GlDevice::CopyRects(Surface* source, const Rect* rects, uint32_t count, S
 // ---- Drawing -------------------------------------------------------------------------------
 
 void GlDevice::ApplyPipeline(const FvfLayout& layout, bool points) {
+    if (DrawingToWindow()) RefreshWindow();
     BindTargetFramebuffer();
     const bool window = DrawingToWindow();
     const GLint vy = window ? GLint(params_.backBufferHeight) - GLint(viewport_.y + viewport_.height)

@@ -270,6 +270,7 @@ public:
     void InjectResetFailure(Result result) override { resetFailure_ = result; }
     uint32_t LiveResourceCount(uint32_t pool) const override;
     bool BackBufferInWindow() const override { return direct_; }
+    void SpoilWindowAfterSwap(bool on) override { spoilAfterSwap_ = on; }
 
     // For the resources.
     void MakeCurrent();
@@ -279,6 +280,9 @@ public:
     GLuint readFbo() const { return readFbo_; }
     // The back buffer surface while it lives in the window's framebuffer.
     bool IsWindowBackBuffer(const GlSurface* s) const { return direct_ && s == backBuffer_; }
+    // The window's pixels after a swap: kept by the driver, or put back from the copy taken
+    // before it, at the first use that can see them (a draw, a partial clear, a read, a repaint).
+    void RefreshWindow();
     uint32_t refs() const { return refs_; }
 
 private:
@@ -320,6 +324,16 @@ private:
     GLint windowAlphaBits_ = 0, windowDepthBits_ = 0, windowStencilBits_ = 0;
     bool direct_ = false;          // the back buffer is the window's framebuffer
     bool directRefused_ = false;   // a depth surface the window cannot take was paired with it
+    bool swapKeepsWindow_ = false; // the driver keeps the window's pixels over a swap
+    bool spoilAfterSwap_ = false;  // test mode: the window's pixels are ruined by each swap
+    bool windowStale_ = false;     // the window lost the last frame; backTex_ holds it
+    // Present in the window's placement: the copy (unless the driver keeps the pixels), the swap.
+    void SwapWindow();
+    bool SwapKeepsWindow() const { return swapKeepsWindow_ && !spoilAfterSwap_; }
+    void QuerySwapBehaviour();
+    // Window <-> backTex_, rows turned over (the two store them in opposite orders).
+    void CopyWindowToBackTexture();
+    void CopyBackTextureToWindow();
     int32_t appliedOrientation_ = -1;  // winding and point origin last set: 1 window, 0 texture
     struct Uniforms {
         GLint preTransformed, wvp, viewport, pointRange, pointSprite;

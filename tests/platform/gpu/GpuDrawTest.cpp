@@ -134,18 +134,29 @@ TEST_P(GpuDrawTest, AlphaUsesTheSameFactorsAsColour) {
     EXPECT_TRUE(Near(Pixel(1, 1, level.get()), 0x40808080));
 }
 
+// Also where the swap discards the window's pixels (the test mode spoils them after each swap).
 TEST_P(GpuDrawTest, DepthOnlyClearAndRepeatedPresentKeepPixels) {
-    device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF123456, 1.0f, 0);
-    Quad(0, 0, 4, 4, 0xFFFF8000);
-    ASSERT_EQ(device_->Present(), kOk);
-    ASSERT_EQ(device_->Present(), kOk);  // a repaint shows the same frame again
-    ASSERT_EQ(device_->BeginScene(), kOk);
-    ASSERT_EQ(device_->Clear(0, nullptr, kClearZBuffer, 0, 1.0f, 0), kOk);
-    ASSERT_EQ(device_->EndScene(), kOk);
-    ASSERT_EQ(device_->Present(), kOk);
-    EXPECT_TRUE(Near(Pixel(1, 1), 0xFFFF8000));
-    EXPECT_TRUE(Near(Pixel(10, 10), 0xFF123456));
-    EXPECT_EQ(device_->GetCounters().presents, 3u);
+    for (const bool spoiled : {false, true}) {
+        SCOPED_TRACE(spoiled ? "swap spoils the window" : "swap keeps what the driver keeps");
+        device_->SpoilWindowAfterSwap(spoiled);
+        device_->ResetCounters();
+        device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF123456, 1.0f, 0);
+        Quad(0, 0, 4, 4, 0xFFFF8000);
+        ASSERT_EQ(device_->Present(), kOk);
+        ASSERT_EQ(device_->Present(), kOk);  // a repaint shows the same frame again
+        ASSERT_EQ(device_->BeginScene(), kOk);
+        ASSERT_EQ(device_->Clear(0, nullptr, kClearZBuffer, 0, 1.0f, 0), kOk);
+        Quad(20, 20, 22, 22, 0xFF00FF00);  // drawn over the kept frame
+        ASSERT_EQ(device_->EndScene(), kOk);
+        ASSERT_EQ(device_->Present(), kOk);
+        EXPECT_TRUE(Near(Pixel(1, 1), 0xFFFF8000));
+        EXPECT_TRUE(Near(Pixel(10, 10), 0xFF123456));
+        EXPECT_TRUE(Near(Pixel(20, 20), 0xFF00FF00));
+        ASSERT_EQ(device_->Present(), kOk);  // a repaint after a read
+        EXPECT_TRUE(Near(Pixel(10, 10), 0xFF123456));
+        EXPECT_EQ(device_->GetCounters().presents, 4u);
+    }
+    device_->SpoilWindowAfterSwap(false);
 }
 
 TEST_P(GpuDrawTest, RenderTargetCopiedIntoManagedTextureReadsUpright) {
