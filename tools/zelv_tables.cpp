@@ -1,7 +1,10 @@
 // Writes gamedata.bin and leveldata.bin from their readable sources, then reads both back
 // with the game's readers and refuses output that does not give the source's tables again.
 //
-//   zelv_tables content/data/gamedata.xml content/data/leveldata.xml OUTPUT_FOLDER
+//   zelv_tables GAMEDATA.xml LEVELDATA.xml NAMES.xml OUTPUT_FOLDER
+//
+// It also writes input/texts/Descriptions.xml: a name and a description for every animal and
+// upgrade of the tables, keyed as the game looks them up, from NAMES.xml.
 
 #include "framework/DataStream.h"
 #include "game/core/Settings.h"
@@ -20,8 +23,8 @@ int Fail(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) return Fail("usage: zelv_tables GAMEDATA.xml LEVELDATA.xml OUTPUT_FOLDER");
-    const std::string out = argv[3];
+    if (argc != 5) return Fail("usage: zelv_tables GAMEDATA.xml LEVELDATA.xml NAMES.xml OUTPUT_FOLDER");
+    const std::string out = argv[4];
     std::string text, error;
 
     GameDataTables game;
@@ -46,6 +49,12 @@ int main(int argc, char** argv) {
         if (!ReadLevelData(in, back) || !(back == level) || in.Remaining() != 0)
             return Fail("leveldata.bin does not read back as its source");
     }
+
+    if (!content::ReadText(argv[3], text)) return Fail(std::string(argv[3]) + ": cannot be read");
+    std::string descriptions;
+    if (!content::DescriptionsXml(game, text, argv[3], descriptions, error)) return Fail(error);
+    if (!content::WriteBytes(out + "/input/texts/Descriptions.xml", descriptions.data(), descriptions.size()))
+        return Fail(out + ": cannot write Descriptions.xml");
 
     if (!content::WriteBytes(out + "/gamedata.bin", gameBytes) ||
         !content::WriteBytes(out + "/leveldata.bin", levelBytes))

@@ -218,6 +218,13 @@ TEST(ContentChecker, EachBrokenPackIsRefusedWithTheFileAndTheRule) {
          "<Required><Name>DarkFade</Name></Required>"},
         {"a name in the wrong library", "required-name", "a/a_defs.xml", [](const fs::path&) {},
          "<Required><Name library='b'>m</Name></Required>"},
+        {"a cut map", "map", "input/map.dat", [](const fs::path& r) { Write(r / "input/map.dat", std::string(1000, '\1')); }},
+        {"a map without the castle", "map", "input/map.dat",
+         [](const fs::path& r) {
+             std::string map(1024 * 768, '\0');
+             for (int v = 1; v <= 5; ++v) map[size_t(v) * 1000] = char(v);
+             Write(r / "input/map.dat", map);
+         }},
         {"a table naming a movie no library has", "data-name", "leveldata.bin",
          [](const fs::path& r) {
              LevelDataTables t;

@@ -10,6 +10,8 @@
 #include "engine/files/FileManager.h"
 #include "engine/files/XmlCache.h"
 #include "engine/files/ZipSource.h"
+#include "engine/render/Md5Mesh.h"
+#include "game/effects/FgpFile.h"
 #include "engine/scene/Definition.h"
 #include "framework/DataStream.h"
 
@@ -108,6 +110,27 @@ TEST(ContentPack, EveryLibraryMountsFromItsArchiveInTheGamesOrder) {
     for (const char16_t* name : {u"DarkFade", u"GameScreen", u"IngameMenuScreen", u"IslandScreen", u"sp_chip_13",
                                  u"Stage5_4_3", u"SampleScene"})
         EXPECT_NE(definitions.FindDefinition(name), nullptr) << WideToNarrow(name);
+
+    // The meshes and particle files of the System source read back through their loaders.
+    for (int i = 0; i <= 5; ++i) {
+        std::vector<uint8_t> text;
+        ASSERT_TRUE(content::ReadBytes(std::string(PackFolder()) + "/input/wer" + std::to_string(i) + ".md5mesh", text));
+        Md5Model model;
+        ASSERT_TRUE(ParseMd5Mesh(text.data(), text.size(), model)) << i;
+        ASSERT_EQ(model.meshes.size(), 1u);
+        EXPECT_EQ(model.meshes[0].triangles.size(), 2u);
+        EXPECT_FALSE(model.meshes[0].shader.empty());
+    }
+    for (const char* name : {"statistic", "fly_resource_1", "show_map", "lian_star", "rect_star"}) {
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(content::ReadBytes(std::string(PackFolder()) + "/input/effects/" + name + ".fgp", bytes)) << name;
+        QZ::HGENS::FgpFile fgp;
+        ASSERT_TRUE(QZ::HGENS::ReadFgp(bytes.data(), bytes.size(), fgp)) << name;
+        EXPECT_EQ(bytes.size(), QZ::HGENS::kFgpParamsSize + 24 * (fgp.emitters.size() + fgp.deflectors.size()) +
+                                    20 * fgp.keys.size());
+        EXPECT_GT(fgp.params.lifeBase, 0.0f);
+        EXPECT_LE(fgp.params.lifeBase, fgp.params.lifeOther);
+    }
 
     // The tables lie beside the archives and hold the forty levels.
     std::vector<uint8_t> bytes;

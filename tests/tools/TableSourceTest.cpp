@@ -203,3 +203,26 @@ TEST(ContentTables, MistakesInASourceNameTheFileTheLineAndTheAttribute) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ContentTables, DescriptionsKeyEveryAnimalAndUpgradeAsTheGameLooksThemUp) {
+    const GameDataTables t = ReadGame(R"(<GameData>
+      <Animals><AnimalFamily prefix="an" habitats="1" perHabitat="2"/></Animals>
+      <Upgrades><Location id="1"><Upgrade name="sp_upg_1_1"/><Upgrade name="sp_upg_1_2"/></Location></Upgrades>
+    </GameData>)");
+    std::string xml, error;
+    ASSERT_TRUE(content::DescriptionsXml(
+        t, "<Names><Animal name='Fox &amp; cub' description='Red.'/><Animal name='Owl'/><Upgrade id='sp_upg_1_1' name='Hut'/></Names>",
+        "names.xml", xml, error))
+        << error;
+    for (const char* part : {"<Upgrade id=\"sp_upg_1_1\" name=\"Hut\"/>", "<Upgrade id=\"sp_upg_1_2\" name=\"sp_upg_1_2\"/>",
+                             "<Animal id=\"idan_1_01\" name=\"Fox &amp; cub\" description=\"Red.\"/>",
+                             "<Animal id=\"idan_1_02\" name=\"Owl\"", "<AnimalNotifications/>"})
+        EXPECT_NE(xml.find(part), std::string::npos) << part << "\n" << xml;
+
+    EXPECT_FALSE(content::DescriptionsXml(t, "<Names><Animal name='Fox'/></Names>", "names.xml", xml, error));
+    EXPECT_NE(error.find("names.xml: 2 animals need names, 1 are given"), std::string::npos) << error;
+}
+
+}  // namespace

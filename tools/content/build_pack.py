@@ -66,6 +66,22 @@ def engine_files(source, stage):
             shutil.copyfile(path, os.path.join(inp, "texts", name))
 
 
+def engine_effects(source, stage):
+    """The engine's particle effects, effects\\<name>.xml: checked to parse, copied."""
+    folder = os.path.join(source, "effects", "engine")
+    out = os.path.join(stage, "input", "effects")
+    os.makedirs(out, exist_ok=True)
+    for name in sorted(os.listdir(folder)):
+        path = os.path.join(folder, name)
+        try:
+            root = ET.parse(path).getroot()
+        except ET.ParseError as err:
+            fail("%s: %s" % (path, err))
+        if root.find("ParticleEffect") is None:
+            fail("%s: the root holds no ParticleEffect, so the engine would not take it as an effect" % path)
+        shutil.copyfile(path, os.path.join(out, name))
+
+
 def global_images(source, stage):
     """Pictures read by file name (particle textures): content/images/textures.xml."""
     path = os.path.join(source, "images", "textures.xml")
@@ -118,8 +134,14 @@ def main():
     run([os.path.join(args.tools, "zelv_sounds"), os.path.join(args.source, "sounds", "sounds.xml"),
          os.path.join(stage, "input")])
     run([os.path.join(args.tools, "zelv_tables"), os.path.join(args.source, "data", "gamedata.xml"),
-         os.path.join(args.source, "data", "leveldata.xml"), stage])
+         os.path.join(args.source, "data", "leveldata.xml"), os.path.join(args.source, "data", "names.xml"), stage])
+    run([os.path.join(args.tools, "zelv_effects"), os.path.join(args.source, "effects", "effects.xml"),
+         os.path.join(stage, "input")])
+    engine_effects(args.source, stage)
     global_images(args.source, stage)
+    import island
+    with open(os.path.join(stage, "input", "map.dat"), "wb") as f:
+        f.write(island.map_bytes())
     sizes = {}
     for name in LIBRARIES:
         try:

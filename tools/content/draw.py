@@ -515,3 +515,51 @@ def fam_photo_piece(ctx, w, h, p):
 
 
 FAMILIES = {name[4:]: fn for name, fn in globals().items() if name.startswith("fam_")}
+
+
+def fam_island_map(ctx, w, h, p):
+    """The island picture over the map's shapes: sea, shore, each location's land."""
+    import island
+    ctx.set_source(vertical(0, h, colour("sea"), shade(colour("sea"), -0.35)))
+    ctx.paint()
+    ctx.save()
+    ctx.translate(6, 8)
+    island.land(ctx)
+    ctx.set_source_rgba(0, 0, 0, 0.25)
+    ctx.fill()
+    ctx.restore()
+    island.land(ctx)
+    ctx.set_source(vertical(0, h, shade(colour("sand"), 0.2), colour("sand")))
+    ctx.fill_preserve()
+    ctx.save()
+    ctx.clip()
+    for v, cx, cy, rx, ry, _ in island.REGIONS:
+        island.region(ctx, v)
+        g = cairo.RadialGradient(cx - rx * 0.3, cy - ry * 0.3, 0, cx, cy, max(rx, ry) * 1.1)
+        c = colour(island.COLOURS[v])
+        g.add_color_stop_rgba(0, *shade(c, 0.25))
+        g.add_color_stop_rgba(1, *shade(c, -0.15))
+        ctx.set_source(g)
+        ctx.fill_preserve()
+        ctx.set_source_rgba(1, 1, 1, 0.35)
+        ctx.set_line_width(2)
+        ctx.stroke()
+    ctx.restore()
+
+
+def fam_region_border(ctx, w, h, p):
+    """The outline of one location, drawn in its own bounding box."""
+    import island
+    v = int(p.get("region", "1"))
+    x, y, _, _ = island.bounds(v)
+    ctx.translate(-x, -y)
+    island.land(ctx)  # the map's locations end at the shore
+    ctx.clip()
+    island.region(ctx, v)
+    ctx.set_source_rgba(*colour(p.get("color", "#fff4d6")))
+    ctx.set_line_width(float(p.get("width", "5")))
+    ctx.set_line_join(cairo.LINE_JOIN_ROUND)
+    ctx.stroke()
+
+
+FAMILIES = {name[4:]: fn for name, fn in globals().items() if name.startswith("fam_")}

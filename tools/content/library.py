@@ -18,6 +18,14 @@ import xml.etree.ElementTree as ET
 from xml.sax.saxutils import quoteattr
 
 import draw
+import island
+
+# Functions over the island's shapes for "{...}" expressions: a location's box and centre.
+SHAPES = {
+    "bx": lambda v: island.bounds(v)[0], "by": lambda v: island.bounds(v)[1],
+    "bw": lambda v: island.bounds(v)[2], "bh": lambda v: island.bounds(v)[3],
+    "cx": lambda v: island.region_centre(v)[0], "cy": lambda v: island.region_centre(v)[1],
+}
 
 FONT = "DejaVu Sans"
 TEXT_COLOUR = "0x2A333D"
@@ -342,7 +350,7 @@ class Library:
             root = ET.parse(source_file).getroot()
         except ET.ParseError as err:
             raise SourceError("%s: %s" % (source_file, err))
-        root = expand(root, {}, source_file)
+        root = expand(root, dict(SHAPES), source_file)
         handlers = {"Image": self.on_image, "Strip": self.on_strip, "Button": self.on_button,
                     "Movie": self.on_movie, "Raw": self.on_raw, "Meta": self.on_meta}
         for e in root:

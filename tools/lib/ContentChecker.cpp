@@ -218,6 +218,7 @@ public:
         CheckReferences();
         CheckAudio();
         CheckTablesOnDisk();
+        CheckMap();
         if (!requiredXml.empty()) CheckRequired(requiredXml);
     }
 
@@ -412,6 +413,27 @@ private:
         for (size_t i = 0; i < l.chipDefs.size(); ++i) need(l.chipDefs[i].movieName, "chip " + std::to_string(i));
         for (size_t i = 0; i < l.gameObjectDefs.size(); ++i) need(l.gameObjectDefs[i].movieName, "game object " + std::to_string(i));
         for (size_t i = 0; i < l.backgroundObjects.size(); ++i) need(l.backgroundObjects[i].movieName, "background " + std::to_string(i));
+    }
+
+    // The island's location map: one byte per pixel, 1024 columns of 768, values 0..6; the
+    // castle (6) must be there, since the last scene opens behind it.
+    void CheckMap() {
+        const std::string rel = "input/map.dat";
+        std::vector<uint8_t> map;
+        if (!ReadBytes((fs::path(m_folder) / rel).string(), map)) return;  // optional before the island works
+        if (map.size() != 1024u * 768u) {
+            m_fail(rel, "map", "holds " + std::to_string(map.size()) + " bytes, not 1024 x 768");
+            return;
+        }
+        bool seen[256] = {};
+        for (uint8_t b : map) seen[b] = true;
+        for (int v = 7; v < 256; ++v)
+            if (seen[v]) {
+                m_fail(rel, "map", "holds the location " + std::to_string(v) + " (only 0..6 exist)");
+                break;
+            }
+        for (int v = 1; v <= 6; ++v)
+            if (!seen[v]) m_fail(rel, "map", "location " + std::to_string(v) + " has no pixel");
     }
 
     void CheckRequired(const std::string& requiredXml) {

@@ -14,6 +14,7 @@
 //   required-name    a name the game looks up that no library defines (required.xml)
 //   data-name        a movie named by the data tables that no library defines
 //   audio            Audio.xml: a name declared twice, an undeclared class, a missing file
+//   map              map.dat not 1024 x 768 bytes, a value above 6, a location missing
 //   levels           level names not Stage1_1..N, a wrong layout or spacing, no holes on the
 //                    right and bottom, no time or not three goals, an index out of its table
 //   map-piece        a level without a map piece, a piece that cannot be freed (no breakable

@@ -524,6 +524,60 @@ bool ReadLevelDataSource(const std::string& text, const std::string& file, Level
     return error.empty();
 }
 
+namespace {
+
+std::string XmlEscape(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\n': out += "&#10;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+bool DescriptionsXml(const GameDataTables& t, const std::string& namesXml, const std::string& file, std::string& out,
+                     std::string& error) {
+    error.clear();
+    TiXmlDocument doc;
+    if (!Parse(doc, namesXml, file, "Names", error)) return false;
+    std::vector<const TiXmlElement*> animals;
+    ForEach(doc.RootElement(), "Animal", [&](const TiXmlElement& e) { animals.push_back(&e); });
+    std::map<std::string, std::string> upgradeNames;
+    ForEach(doc.RootElement(), "Upgrade", [&](const TiXmlElement& e) {
+        const Attrs a(e, file, error);
+        upgradeNames[a.Str("id")] = a.Str("name");
+    });
+    if (animals.size() < t.animals.size()) {
+        error = file + ": " + std::to_string(t.animals.size()) + " animals need names, " +
+                std::to_string(animals.size()) + " are given";
+        return false;
+    }
+    out = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Descriptions>\n  <Upgrades>\n";
+    for (const auto& [id, loc] : t.upgrades)
+        for (const UpgradeDef& u : loc.upgrades) {
+            const std::string name = ZelvEngine::WideToNarrow(u.name);
+            const auto it = upgradeNames.find(name);
+            out += "    <Upgrade id=\"" + XmlEscape(name) + "\" name=\"" +
+                   XmlEscape(it != upgradeNames.end() ? it->second : name) + "\"/>\n";
+        }
+    out += "  </Upgrades>\n  <Animals>\n";
+    for (size_t i = 0; i < t.animals.size(); ++i) {
+        const Attrs a(*animals[i], file, error);
+        out += "    <Animal id=\"id" + XmlEscape(ZelvEngine::WideToNarrow(t.animals[i].name)) + "\" name=\"" +
+               XmlEscape(a.Str("name")) + "\" description=\"" + XmlEscape(a.Str("description")) + "\"/>\n";
+    }
+    out += "  </Animals>\n  <AnimalNotifications/>\n</Descriptions>\n";
+    return error.empty();
+}
+
 std::vector<uint8_t> LevelDataBytes(const LevelDataTables& tables) {
     QZ::CMemoryOutputStream out;
     WriteLevelData(out, tables);

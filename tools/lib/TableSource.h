@@ -24,6 +24,13 @@ bool ReadLevelDataSource(const std::string& xmlText, const std::string& fileName
 std::vector<uint8_t> GameDataBytes(const GameDataTables& tables);
 std::vector<uint8_t> LevelDataBytes(const LevelDataTables& tables);
 
+// texts\Descriptions.xml for the tables: an "Upgrades" section with one entry per upgrade
+// name, an "Animals" section with one entry per animal ("id" + its name) and an empty
+// "AnimalNotifications". Names and descriptions come from namesXml (<Animal name description>
+// in animal order, <Upgrade id name>); false when an animal has none.
+bool DescriptionsXml(const GameDataTables& tables, const std::string& namesXml, const std::string& fileName,
+                     std::string& out, std::string& error);
+
 // Pixel offset of a cell's centre on its axis; cells sit spacing apart from 0.
 inline float CellCentre(uint32_t cell, uint32_t span, float spacing) {
     return spacing * (float(cell) + float(span - 1) * 0.5f);
