@@ -6,7 +6,6 @@
 #include "engine/core/SystemPlatform.h"
 #include "engine/ui/InterfaceServiceFactory.h"
 #include "game/core/SimpleGame.h"
-#include "game/core/StandInGame.h"
 
 #include <atomic>
 #include <csignal>
@@ -39,7 +38,7 @@ int main(int argc, char** argv) {
     ZelvEngine::SystemPlatform platform;
     ZelvEngine::InterfaceServiceFactory services;
     auto* engine = new ZelvEngine::EngineManager(platform, &services);
-    auto* game = new StandInGame(*engine);
+    auto* game = new SimpleGame(*engine);
     const ZelvEngine::SZelvGameInitParams params = GameInitParams();
 
     g_engine.store(engine);

@@ -9,6 +9,8 @@
 #include "engine/core/KRTVClient.h"
 #include "engine/files/FileManager.h"
 #include "engine/scene/Definition.h"
+#include "framework/DataStream.h"
+#include "game/core/Settings.h"
 #include "platform/os/SingleInstanceLock.h"
 #include "platform/publisher/ClientLibrary.h"
 
@@ -31,9 +33,25 @@ bool ProgramIsUp(pid_t pid) {
            std::filesystem::exists(platform::os::SingleInstanceLock::SocketPath(kLockName));
 }
 
+// A player whose profile plays in a window (a new player's plays full screen).
+void WriteWindowedPlayer(const TempUserHome& home) {
+    CSettings settings;
+    settings.currentProfileName = u"P";
+    settings.profiles[u"P"].name = u"P";
+    QZ::CMemoryOutputStream out;
+    QZ::WriteUInt32(out, kSettingFileVersion);
+    settings.Write(out);
+    const std::vector<uint8_t> bytes = out.TakeBytes();
+    const std::string folder = home.path + "/data/Zelvar Games/Solvenna/";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "Setting", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
 TEST(EngineStartupProgram, HeadlessRunWritesEncipheredPreferences) {
     if (!program::Built()) GTEST_SKIP() << "program not built";
     TempUserHome home;
+    WriteWindowedPlayer(home);
     const pid_t pid = program::Spawn();
     ASSERT_NE(pid, 0);
     ASSERT_TRUE(program::WaitFor([&] { return ProgramIsUp(pid); }));

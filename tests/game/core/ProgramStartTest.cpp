@@ -1,0 +1,30 @@
+// The real program on the content pack beside it: a normal start and a developer start into a
+// level both run until they are asked to close, save the players and end with status 0. (What
+// each start opens is tested in-process: how far a loaded machine gets in a given time is not
+// for a test to decide.)
+
+#include "ProgramRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+TEST(ProgramStart, NormalAndDeveloperStartsRunAndCloseCleanly) {
+    if (!program::Built()) GTEST_SKIP() << "program not built";
+    for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"Stage1_1"}}) {
+        SCOPED_TRACE(args.empty() ? "normal" : args[0]);
+        fakes::TempUserHome home;
+        const pid_t pid = program::Spawn(args);
+        ASSERT_NE(pid, 0);
+        ASSERT_TRUE(program::WaitFor([&] { return program::Catches(pid, SIGTERM); }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));  // into the game's first screen
+        ASSERT_EQ(kill(pid, 0), 0) << "ended on its own";
+        ASSERT_EQ(kill(pid, SIGTERM), 0);
+        EXPECT_EQ(program::WaitExit(pid), 0);
+        EXPECT_TRUE(std::filesystem::exists(home.path + "/data/Zelvar Games/Solvenna/Setting"));
+    }
+}
+
+}  // namespace
