@@ -153,6 +153,13 @@ void GameScreen::CreateBoard() {
         return;
     }
     m_board->Build(*level);
+    // The board's rectangle answers presses by itself, also where no picture lies under it.
+    if (Instance_Base* area = LiveInstance(CreateEmptyInstance(u"BoardPressArea"))) {
+        area->SetClipRect(CMatchBoard::kBoardLeft, CMatchBoard::kBoardTop,
+                          CMatchBoard::kBoardRight - CMatchBoard::kBoardLeft + 1,
+                          CMatchBoard::kBoardBottom - CMatchBoard::kBoardTop + 1);
+        area->MoveToBack();
+    }
 }
 
 QZ::TPoint<float> GameScreen::MousePosition() const {

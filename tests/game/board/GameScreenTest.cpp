@@ -400,11 +400,6 @@ protected:
         GetCurrentProfile().unlockedItems = {21};
         Open();
         ASSERT_NE(screen->GetBoard(), nullptr);
-        // The screen's content is hit through a background over the window.
-        if (Instance_Base* bg = screen->CreateEmptyInstance(u"bg").Get()) {
-            bg->SetClipRect(0, 0, 1024, 768);
-            bg->MoveToBack();
-        }
     }
     void TearDown() override {
         SetBoardStrategyFactory(BoardStrategySlot::Statistics, nullptr);

@@ -250,6 +250,16 @@ TEST_F(MatchBoardTest, TheMenuButtonIsEnabledExactlyWhenTheBoardRuns) {
     EXPECT_FALSE(b->GetEnabled());
     board->SetMenuLock(kPauseNone);
     EXPECT_TRUE(b->GetEnabled());
+    // A chain takes the board at its point and gives it back at the next.
+    board->AddAction(board->CreateMenuLockAction(kPauseCamera));
+    EXPECT_EQ(board->GetPauseType(), kPauseCamera);
+    board->AddAction(CWaitAction::Create(0.05f));
+    board->AddAction(board->CreateMenuLockAction(kPauseNone));
+    Step(3);
+    EXPECT_EQ(board->GetPauseType(), kPauseCamera);
+    Step(3);
+    EXPECT_EQ(board->GetPauseType(), kPauseNone);
+    EXPECT_TRUE(b->GetEnabled());
 }
 
 TEST_F(MatchBoardTest, AnEndedLevelStaysEndedAndRefusesInput) {
