@@ -124,4 +124,23 @@ TEST_F(HightLightAnimTest, EndsAfterItsDurationAndRemovesItsOverlays) {
     EXPECT_EQ(t->FindChild(u"glow"), nullptr);
 }
 
+TEST_F(HightLightAnimTest, StarsSitOnTheTargetInTheParticleParentUntilTheEnd) {
+    ColorProbe* t = Add(u"t", 100.0f, 50.0f, 1.0f);
+    t->SetRegistrationPoint(0.0f, 0.0f);
+    Instance_Movie* layer = Movie(root->CreateEmptyInstance(u"layer"));
+    layer->SetPosition(40.0f, 20.0f);
+    auto anim = CHightLightAnim::Create({t->GetHandle()}, -1.0f, CHightLightAnim::kStars,
+                                        layer->GetHandle(), u"stars.fgp");
+    anim->Start();
+    ASSERT_EQ(layer->GetChildren().size(), 1u);
+    Instance_Base* stars = layer->GetChildren().front();
+    EXPECT_EQ(WideToNarrow(stars->GetName()).rfind("Hiparticle", 0), 0u);
+    EXPECT_STREQ(stars->GetClass()->GetName(), "CFGParticle");
+    EXPECT_FLOAT_EQ(stars->GetX(), 60.0f);  // the target's point in the layer's coordinates
+    EXPECT_FLOAT_EQ(stars->GetY(), 30.0f);
+    anim->Update(CActionBase::kStep);
+    anim->Stop();
+    EXPECT_TRUE(layer->GetChildren().empty());
+}
+
 }  // namespace
