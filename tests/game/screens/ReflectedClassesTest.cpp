@@ -70,9 +70,12 @@ TEST(ReflectedGameClasses, ScriptClassesInheritTheirParents) {
     lua_State* L = mgr.GetState();
     for (const Row& row : kClasses) {
         SCOPED_TRACE(row.name);
+        // Own parent and the whole chain up to the movie class; a constructor that makes an
+        // object of the class itself.
         const std::string check = std::string("local r = debug.getregistry()\n") + "local c = r." + row.name +
                                   "\nok = c ~= nil and c.__parents." + row.parent + " == r." + row.parent +
-                                  " and c.__constructor ~= nil\n";
+                                  " and c.__parents.Instance_Movie == r.Instance_Movie" +
+                                  " and c.__constructor ~= nil and getmetatable(Make('" + row.name + "')()) == c\n";
         ASSERT_TRUE(mgr.DoString(NarrowToWide(check)));
         lua_getglobal(L, "ok");
         EXPECT_TRUE(lua_toboolean(L, -1));
