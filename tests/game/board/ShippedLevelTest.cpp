@@ -1,0 +1,107 @@
+// The first level of the shipped sample pack on the level screen: the libraries the level needs
+// mounted from their archives, the tables from the program's folder, then the level as a
+// developer start opens it. Its board must stand complete (every cell with its floor and chip
+// pictures) and take a swap made with two clicks.
+
+#include "BoardFixture.h"
+
+#include "engine/files/FileManager.h"
+#include "engine/files/XmlCache.h"
+#include "engine/files/ZipSource.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Screen.h"
+#include "engine/ui/UserInterface.h"
+#include "framework/FileDataStream.h"
+#include "game/board/GameScreen.h"
+#include "game/core/GameServices.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+using namespace BoardTest;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ShippedLevel, TheFirstLevelStandsCompleteAndTakesASwap) {
+    const char* pack = std::getenv("ZELV_CONTENT");
+    if (!pack) GTEST_SKIP() << "no content pack";
+    const fs::path bin = fs::path(pack).parent_path().parent_path() / "bin";
+    if (!fs::exists(bin / "main.dat")) GTEST_SKIP() << "no content pack in " << bin;
+
+    FileManager files;
+    XmlCache cache;
+    UserInterface ui(nullptr, nullptr);
+    ASSERT_TRUE(ui.Init());
+    ui.SetSize(1024, 768);
+    for (const char16_t* lib : {u"particles", u"main_menu", u"main"}) {
+        const std::string archive = (bin / (WideToNarrow(lib) + ".dat")).string();
+        ASSERT_TRUE(files.AddSource(new FSCompressedSource(NarrowToWide(archive), lib)));
+        ASSERT_TRUE(files.SetOverride(lib));
+        cache.RemoveDocument(u"libraries.xml");
+        cache.RemoveDocument(u"libraries_meta.xml");
+        const XmlNode* libraries = cache.GetDocument(u"libraries.xml");
+        ASSERT_NE(libraries, nullptr);
+        ASSERT_TRUE(ui.GetDefinitionLibrary()->Load(lib, nullptr, libraries,
+                                                    cache.GetDocument(u"libraries_meta.xml"), false));
+        files.ClearOverride();
+    }
+    auto in = QZ::HGENS::CDataInputStream::Create();
+    ASSERT_TRUE(in->Open((bin / "leveldata.bin").string()));
+    ASSERT_TRUE(LoadLevelData(*in));
+    GetLevelData().levelOverrideText = "Stage1_1";
+    GetSettings() = CSettings();
+    RecordingSound sound;
+    SetGameSound(&sound);
+
+    {
+        _ScreenMgr screens(ui);
+        ui.UpdateRoot();
+        auto* screen = instance_cast<GameScreen>(screens.CreateScreen(u"GameScreen", u"", false, false).Get());
+        ASSERT_NE(screen, nullptr);
+        ui.UpdateRoot();
+        screens.Update();
+        CMatchBoard* board = screen->GetBoard();
+        ASSERT_NE(board, nullptr);
+        EXPECT_EQ(screen->GetStageName(), "Stage1_1");
+        EXPECT_NE(instance_cast<Button>(LiveInstance(screen->FindChildByPath(u"TopPanel.MenuButton"))), nullptr);
+
+        int active = 0;
+        for (const CellHolder& cell : board->GetCells()) {
+            if (!cell->IsActive()) continue;
+            ++active;
+            SCOPED_TRACE(testing::Message() << cell->column << ", " << cell->row);
+            ASSERT_TRUE(cell->HasChip());
+            EXPECT_NE(LiveInstance(cell->GetChip()->movie), nullptr);
+            EXPECT_NE(LiveInstance(cell->FloorTile()->movie), nullptr);
+            const uint32_t kind = static_cast<uint32_t>(cell->GetChip()->kind);
+            EXPECT_TRUE(kind == 4 || kind == 5 || kind == 8 || kind == 13 || kind == 14) << kind;
+        }
+        EXPECT_GT(active, 0);
+
+        // Two clicks through the interface on the first possible move.
+        for (int i = 0; i < 120 && !(board->IsIdle() && !board->IsChanged()); ++i) {
+            ui.UpdateRoot();
+            screens.Update();
+        }
+        CellList moves;
+        board->GetMatchStrategy()->FindPossibleMoves(*board, moves);
+        ASSERT_GE(moves.size(), 2u);
+        for (const CellHolder& cell : {moves[0], moves[1]}) {
+            ZelvEngine::Vector2 p{cell->x, cell->y};
+            LiveInstance(board->GetBoardMovie())->LocalToGlobal(p);
+            ui.OnMouseMove(static_cast<int16_t>(p.x), static_cast<int16_t>(p.y));
+            ui.OnMouseDown(0, 0);
+            ui.OnMouseUp(0, 0);
+        }
+        EXPECT_NE(std::find(sound.played.begin(), sound.played.end(), "Piece move 2"), sound.played.end());
+        screen->Close(false);
+        screens.Update();
+    }
+    SetGameSound(nullptr);
+    GetLevelData().Clear();
+    GetSettings() = CSettings();
+}
+
+}  // namespace
