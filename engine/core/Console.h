@@ -7,6 +7,7 @@
 
 #include "engine/core/EngineString.h"
 #include "engine/core/IConsoleHandler.h"
+#include "engine/core/IConsoleOverlay.h"
 
 #include <cstdint>
 #include <functional>
@@ -68,9 +69,15 @@ public:
     // The registered function of a dotted name (parts trimmed), or null.
     const Function* FindFunction(WStringView dottedName) const;
 
-    // The overlay is never created in this build, so it is never open and a press always goes
-    // on to the scene.
-    bool IsOverlayOpen() const { return false; }
+    // The overlay (not owned; null: none) that IsOverlayOpen and OnOverlayMouseDown ask.
+    void SetOverlay(IConsoleOverlayHost* overlay) { m_overlay = overlay; }
+    IConsoleOverlayHost* GetOverlay() const { return m_overlay; }
+    // The overlay movie is live and visible.
+    bool IsOverlayOpen() const { return m_overlay && m_overlay->IsOpen(); }
+    // Offered every press while the overlay is open; true when the overlay took it.
+    bool OnOverlayMouseDown(int32_t button, uint32_t flags, uint32_t extra) {
+        return m_overlay && m_overlay->OnMouseDown(button, flags, extra);
+    }
 
     // The built-ins: "echo" prints its argument, "?" prints the function list, "exit" asks the
     // render window to close (as its close box does) when that window exists.
@@ -91,6 +98,7 @@ private:
     std::vector<WString> m_printBuffer;
     ScriptRunner m_scriptRunner;
     std::string m_windowClass;
+    IConsoleOverlayHost* m_overlay = nullptr;
 };
 
 // Registers the logger's six "log." functions (Logger::Commands(), in that order) with the

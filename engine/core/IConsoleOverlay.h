@@ -35,6 +35,21 @@ public:
                              uint32_t flags, uint32_t extra) = 0;
     // A key (virtual-key code); true when the page took it.
     virtual bool OnKeyDown(UserInterface& owner, const Handle_IMovie& pageMovie, uint32_t key) = 0;
+    // The page became the current one, or stopped being it.
+    virtual void OnShow(UserInterface& owner, const Handle_IMovie& pageMovie) { (void)owner, (void)pageMovie; }
+    virtual void OnHide(UserInterface& owner, const Handle_IMovie& pageMovie) { (void)owner, (void)pageMovie; }
+};
+
+// The overlay as the console sees it: the scene side (its movie, canvases and pages) lives
+// with the user interface.
+class IConsoleOverlayHost {
+public:
+    virtual ~IConsoleOverlayHost() = default;
+    // The overlay movie is live and visible.
+    virtual bool IsOpen() const = 0;
+    // A press while open: tab hot spots switch pages, anything else goes to the current page.
+    // True when taken.
+    virtual bool OnMouseDown(int32_t button, uint32_t flags, uint32_t extra) = 0;
 };
 
 }  // namespace ZelvEngine

@@ -10,6 +10,8 @@
 #include "engine/scene/InstanceMovie.h"
 #include "engine/script/LuaCall.h"
 #include "engine/script/LuaMgr2.h"
+#include "engine/ui/ConsoleOverlay.h"
+#include "engine/ui/ConsoleOverlayInstanceTree.h"
 
 #include <algorithm>
 #include <cmath>
@@ -114,6 +116,7 @@ UserInterface::~UserInterface() {
     m_rootHandle = Handle_IMovie{};
     m_definitions.reset();
     m_console.reset();
+    m_overlay.reset();
     m_listeners.clear();
     m_ownedListeners.clear();
     if (GetSceneHost() == this) SetSceneHost(m_previousHost);
@@ -141,6 +144,10 @@ bool UserInterface::Init() {
         if (LuaMgr2* mgr = LuaMgr2::Get()) mgr->DoString(source);
     });
     if (m_engine) m_console->SetRenderWindowClass(WideToNarrow(m_engine->Title()) + "_Render");
+    m_overlay = std::make_unique<ConsoleOverlay>(*this);
+    m_overlay->AddPage(&CConsoleOverlayPrintBuffer::Page());
+    m_overlay->AddPage(&CConsoleOverlayInstanceTree::Page());
+    m_console->SetOverlay(m_overlay.get());
     m_definitions = std::make_unique<DefinitionLibrary>();
     return true;
 }
@@ -306,8 +313,8 @@ void UserInterface::UpdateHover(bool clear) {
 
 void UserInterface::OnMouseDown(int32_t button, uint32_t flags) {
     if (button < 0 || button > 2) return;
-    // The console overlay is never created in this build, so it never takes the press.
-    if (m_console && m_console->IsOverlayOpen()) return;
+    // An open console overlay is offered the press first; what it takes goes no further.
+    if (m_console && m_console->IsOverlayOpen() && m_console->OnOverlayMouseDown(button, flags, 0)) return;
     UpdateHover(false);
     if (m_buttonDown[button]) return;
     m_buttonDown[button] = true;
@@ -427,6 +434,7 @@ void UserInterface::OnChar(char16_t ch) {
 }
 
 void UserInterface::OnKeyDown(uint16_t key) {
+    if (m_overlay && m_overlay->OnKeyDown(key)) return;
     Event_Key event(kEventKeyDown);
     event.key = key;
     SendToListeners(event);
@@ -470,6 +478,7 @@ void UserInterface::OnKeyUp(uint16_t key) {
 
 void UserInterface::UpdateRoot() {
     if (m_root) m_root->Update();
+    if (m_overlay) m_overlay->Update();
 }
 
 void UserInterface::Render() {

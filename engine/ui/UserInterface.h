@@ -30,6 +30,7 @@
 namespace ZelvEngine {
 
 class Console;
+class ConsoleOverlay;
 class DefinitionLibrary;
 class EngineManager;
 class Instance_Base;
@@ -95,6 +96,9 @@ public:
     void SetCursorCount(int32_t count) override { m_cursorCount = count; }
     void UpdateRoot() override;
     Console* GetConsole() override { return m_console.get(); }
+    const Console* GetConsole() const { return m_console.get(); }
+    // The console's overlay with its "Log" and "Instance Tree" pages; null before Init.
+    ConsoleOverlay* GetConsoleOverlay() const { return m_overlay.get(); }
     void RegisterConsoleFunction(const WString& name, int32_t argCount, IConsoleHandler& handler) override;
     DefinitionLibrary* GetDefinitionLibrary() override { return m_definitions.get(); }
     // Adds a listener that hands every event to the forwarder (kept until the interface goes).
@@ -165,6 +169,7 @@ private:
     Handle_IMovie m_rootHandle;
     std::unique_ptr<DefinitionLibrary> m_definitions;
     std::unique_ptr<Console> m_console;
+    std::unique_ptr<ConsoleOverlay> m_overlay;  // the console's; after the console in teardown
 
     std::vector<Handle_IMovie> m_hoverCandidates;
     std::vector<Handle_IMovie> m_hover;
