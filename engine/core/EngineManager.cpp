@@ -286,12 +286,20 @@ bool EngineManager::Initialize(const SZelvGameInitParams& params, IZelvGame* gam
 }
 
 void EngineManager::ReadEngineXml() {
-    const XmlNode* doc = m_xmlCache->GetDocument(u"engine.xml");
-    if (!doc) return;  // missing: pause on lost focus, custom cursor allowed, 16 channels
-    m_pauseOnLostFocus = doc->FindElement(u"PauseOnLostFocus") != nullptr;
-    m_customCursorRefused = doc->FindElement(u"HasCustomCursor") == nullptr;
+    const EngineXmlSettings settings = ReadEngineXml(m_xmlCache->GetDocument(u"engine.xml"));
+    m_pauseOnLostFocus = settings.pauseOnLostFocus;
+    m_customCursorRefused = settings.customCursorRefused;
+    m_audioChannelCount = settings.audioChannelCount;
+}
+
+EngineManager::EngineXmlSettings EngineManager::ReadEngineXml(const XmlNode* doc) {
+    EngineXmlSettings settings;
+    if (!doc) return settings;  // missing: pause on lost focus, custom cursor allowed, 16 channels
+    settings.pauseOnLostFocus = doc->FindElement(u"PauseOnLostFocus") != nullptr;
+    settings.customCursorRefused = doc->FindElement(u"HasCustomCursor") == nullptr;
     if (const XmlNode* count = doc->FindElement(u"AudioChannelCount"))
-        m_audioChannelCount = StringUtil::ToUInt(count->GetOwnText());
+        settings.audioChannelCount = StringUtil::ToUInt(count->GetOwnText());
+    return settings;
 }
 
 void EngineManager::LoadSystemPreferences() {

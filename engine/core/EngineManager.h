@@ -80,6 +80,13 @@ public:
     // flag is missing or empty; "AutoDetectSoftware" is optional (false). out is changed only on
     // success.
     static bool ReadSystemSettings(const XmlNode& document, EnginePrefs& out);
+    // What engine.xml sets; the defaults stand for a missing file.
+    struct EngineXmlSettings {
+        bool pauseOnLostFocus = true;
+        bool customCursorRefused = false;
+        uint32_t audioChannelCount = 16;
+    };
+    static EngineXmlSettings ReadEngineXml(const XmlNode* document);
     // "Settings" with "Version" 2 and the three flags as "1"/"0".
     static std::unique_ptr<XmlNode> WriteSystemSettings(const EnginePrefs& prefs);
     // Shows the screens of "..\SplashScreens.xml" in order (SplashScreens.cpp). True when a
