@@ -29,6 +29,7 @@
 #include "engine/scene/Definition.h"
 #include "engine/script/LuaMgr2.h"
 #include "platform/jpeg2000/Jpeg2000.h"
+#include "platform/os/ProgramIcon.h"
 #include "platform/os/ResourceStrings.h"
 
 namespace ZelvEngine {
@@ -413,7 +414,11 @@ void EngineManager::CheckMonitorSize() {
     const Rect r = w->GetWindowRect();
     m_savedWindowLeft = r.left;
     m_savedWindowTop = r.top;
-    // [icon params.iconId & 0xFFFF, big and small]
+    // The window system keeps one icon and scales it: the large size serves both.
+    if (const uint32_t id = m_params.iconId & 0xFFFF) {
+        const platform::os::IconImage icon = platform::os::LoadIconResource(id, 32);
+        if (icon.pixels) w->SetIcon(icon.pixels, icon.width, icon.height);
+    }
 }
 
 bool EngineManager::CreateWindowForTest(const SZelvGameInitParams& params) {

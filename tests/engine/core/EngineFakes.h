@@ -119,6 +119,11 @@ public:
         int64_t r = 0;
         if (handler) handler(msg, r);
     }
+    void SetIcon(const uint32_t* pixels, int width, int height) override {
+        icon.assign(pixels, pixels + width * height);
+        iconWidth = width;
+        iconHeight = height;
+    }
 
     CallLog& log;
     MessageHandler handler;
@@ -132,6 +137,8 @@ public:
     int trackCalls = 0;
     int cursorX = 0, cursorY = 0;
     int cursorCount = 0;
+    std::vector<uint32_t> icon;  // the last SetIcon's pixels
+    int iconWidth = 0, iconHeight = 0;
 };
 
 class FakePlatform : public EnginePlatform {

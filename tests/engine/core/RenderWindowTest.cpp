@@ -1,6 +1,7 @@
 #include "EngineFakes.h"
 
 #include "engine/core/RenderWindow.h"
+#include "platform/os/ProgramIcon.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +54,32 @@ struct WindowRig {
     RenderWindow& Win() { return *engine.Window(); }
     FakeNativeWindow& Native() { return *platform.window; }
 };
+
+// The start-up record's icon id names the program icon that the build draws: the window gets
+// it (opaque in the middle, clear in the corners); without an id it gets none.
+TEST(RenderWindow, TheWindowShowsTheProgramIcon) {
+    for (const int32_t id : {0, 101, 0x10065}) {
+        WindowRig rig(false);
+        SZelvGameInitParams params;
+        params.title = u"Solvenna";
+        params.clientWidth = 1024;
+        params.clientHeight = 768;
+        params.iconId = id;
+        ASSERT_TRUE(rig.engine.CreateWindowForTest(params));
+        const FakeNativeWindow& w = *rig.platform.window;
+        if (id == 0) {
+            EXPECT_TRUE(w.icon.empty());
+            continue;
+        }
+        ASSERT_EQ(w.iconWidth, 32) << id;  // only the low 16 bits of the id count
+        ASSERT_EQ(w.icon.size(), 32u * 32u);
+        EXPECT_EQ(w.icon[16 * 32 + 16] >> 24, 0xFFu);
+        EXPECT_EQ(w.icon[0] >> 24, 0u);
+        EXPECT_EQ(w.icon[32 * 32 - 1] >> 24, 0u);
+    }
+    EXPECT_EQ(platform::os::LoadIconResource(7, 32).pixels, nullptr);
+    EXPECT_EQ(platform::os::LoadIconResource(platform::os::IDI_PROGRAM, 16).width, 16);
+}
 
 TEST(RenderWindow, MouseButtonSequences) {
     struct Step {
