@@ -212,6 +212,9 @@ void SpriteBatch::SetBlendMode(uint32_t flags, bool smooth, bool textured) {
             stage(gpu::kTopSelectArg2, gpu::kTopSelectArg2);
         }
     };
+    // The alpha test (discard what has no alpha at all) matters only where a fragment writes
+    // depth, the mask layer: under the other blends a fragment without alpha changes nothing,
+    // and a shader that may discard keeps the software rasteriser off its fast path.
     auto blend = [&](bool test, bool on) {
         c->SetRenderState(gpu::kRsAlphaTestEnable, test ? 1 : 0);
         c->SetRenderState(gpu::kRsAlphaBlendEnable, on ? 1 : 0);
@@ -228,13 +231,13 @@ void SpriteBatch::SetBlendMode(uint32_t flags, bool smooth, bool textured) {
         textureRule(gpu::kTopModulate);
         break;
     case Additive:
-        blend(true, true);
+        blend(false, true);
         factors(gpu::kBlendSrcAlpha, gpu::kBlendOne);
         maskDepth();
         textureRule(gpu::kTopModulate);
         break;
     case NoTexture:
-        blend(true, true);
+        blend(false, true);
         factors(gpu::kBlendSrcAlpha, gpu::kBlendInvSrcAlpha);
         maskDepth();
         stage(gpu::kTopSelectArg2, gpu::kTopSelectArg2);
@@ -266,14 +269,14 @@ void SpriteBatch::SetBlendMode(uint32_t flags, bool smooth, bool textured) {
         c->SetRenderState(gpu::kRsTextureFactor, 0x20FFFFFF);
         break;
     case AddColor:
-        blend(true, true);
+        blend(false, true);
         factors(gpu::kBlendSrcAlpha, gpu::kBlendInvSrcAlpha);
         maskDepth();
         textureRule(gpu::kTopAdd);
         break;
     case Alpha:
     default:
-        blend(true, true);
+        blend(false, true);
         factors(gpu::kBlendSrcAlpha, gpu::kBlendInvSrcAlpha);
         maskDepth();
         textureRule(gpu::kTopModulate);
