@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 
 using QZ::THolder;
 using ZelvEngine::Handle_IMovie;
@@ -130,7 +129,7 @@ void CMatchBoard::Update(float& step) {
         }
     }
     // Anything below may end the level and clear the board: keep it alive for this step.
-    const THolder<CMatchBoard> self(this);
+    const THolder<CMatchBoard> self(Alive());
     if (!(m_pauseType & kPauseResolve)) {
         if (m_changed) {
             ResolveChanges();
@@ -179,7 +178,7 @@ CellHolder CMatchBoard::CellAtPoint(float x, float y) const {
 void CMatchBoard::SetValue(int32_t id, int32_t arg, float value, const CellPair& extra) {
     // Tutorial data may raise any id: those outside the table are passed on, not stored.
     if (id >= 0 && id < kBoardValueCount) m_values[static_cast<size_t>(id)] = value;
-    const THolder<CMatchBoard> self(this);
+    const THolder<CMatchBoard> self(Alive());
     for (size_t i = 0; i < m_strategies.size(); ++i) {
         const THolder<IBoardStrategy> strategy = m_strategies[i];
         strategy->OnValueChanged(*this, id, arg, value, extra);
@@ -191,7 +190,7 @@ float CMatchBoard::GetValue(int32_t id) const {
 }
 
 void CMatchBoard::NotifyCells(int32_t state, const CellList& cells, int32_t column, int32_t row) {
-    const THolder<CMatchBoard> self(this);
+    const THolder<CMatchBoard> self(Alive());
     for (size_t i = 0; i < m_strategies.size(); ++i) {
         const THolder<IBoardStrategy> strategy = m_strategies[i];
         strategy->OnCellsEvent(*this, state, column, row, cells);
@@ -289,10 +288,8 @@ void CMatchBoard::FillEmptyCells(const CellList& cells) {
 }
 
 void CMatchBoard::Clear() {
-    const int32_t refs = GetRefCount();
     // A held board keeps itself while its actions stop (they drop their holders of it).
-    std::optional<THolder<CMatchBoard>> self;
-    if (refs > 0) self.emplace(this);
+    const THolder<CMatchBoard> self(Alive());
     // Stops may start more actions (a power-up collecting its cells): stop those too, so every
     // started action gets its Stop once; a chain that never ends is cut after a few rounds.
     for (int round = 0; round < 16 && !IsIdle(); ++round) StopAll();

@@ -204,6 +204,9 @@ public:
 private:
     explicit CMatchBoard(const ZelvEngine::Handle_IMovie& host) : m_host(host) {}
     void DropSelection();
+    // This board while it is held, for calls that may drop the last outside holder; null while
+    // it is being destroyed (holding it then would delete it twice).
+    CMatchBoard* Alive() { return GetRefCount() > 0 ? this : nullptr; }
 
     CellHolder m_hovered;
     BoardPauseType m_pauseType = kPauseNone;
