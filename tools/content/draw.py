@@ -26,6 +26,9 @@ PALETTE = {
     "wood": (0.56, 0.38, 0.22),
     "white": (1.0, 1.0, 1.0),
     "black": (0.0, 0.0, 0.0),
+    # one roof colour per island location
+    "loc1": (0.90, 0.45, 0.45), "loc2": (0.96, 0.64, 0.38), "loc3": (0.49, 0.34, 0.76),
+    "loc4": (0.94, 0.33, 0.31), "loc5": (0.31, 0.76, 0.97), "loc6": (1.0, 0.72, 0.30),
 }
 
 
@@ -560,6 +563,86 @@ def fam_region_border(ctx, w, h, p):
     ctx.set_line_width(float(p.get("width", "5")))
     ctx.set_line_join(cairo.LINE_JOIN_ROUND)
     ctx.stroke()
+
+
+FAMILIES = {name[4:]: fn for name, fn in globals().items() if name.startswith("fam_")}
+
+
+def fam_building(ctx, w, h, p):
+    """An island upgrade: kind house, tree, tower, flowers or fence, in its colour."""
+    kind = p.get("kind", "house")
+    if kind.isdigit():  # a number picks the kinds in turn
+        kind = ["house", "tree", "tower", "flowers", "fence"][(int(kind) - 1) % 5]
+    c = colour(p.get("color", "coral"))
+    ctx.save()
+    ctx.translate(w / 2 + 2, h * 0.92)
+    ctx.scale(w * 0.42, h * 0.06)
+    ctx.arc(0, 0, 1, 0, 2 * math.pi)
+    ctx.restore()
+    ctx.set_source_rgba(0, 0, 0, 0.25)
+    ctx.fill()
+    line = shade(c, -0.5)
+    if kind == "house":
+        ctx.rectangle(w * 0.2, h * 0.45, w * 0.6, h * 0.45)
+        ctx.set_source(vertical(0, h, shade(colour("cream"), 0.1), colour("sand")))
+        ctx.fill_preserve()
+        ctx.set_source_rgba(*line)
+        ctx.set_line_width(1.5)
+        ctx.stroke()
+        ctx.move_to(w * 0.12, h * 0.48)
+        ctx.line_to(w * 0.5, h * 0.12)
+        ctx.line_to(w * 0.88, h * 0.48)
+        ctx.close_path()
+        ctx.set_source(vertical(0, h * 0.5, shade(c, 0.2), shade(c, -0.2)))
+        ctx.fill_preserve()
+        ctx.set_source_rgba(*line)
+        ctx.stroke()
+        ctx.rectangle(w * 0.44, h * 0.65, w * 0.14, h * 0.25)
+        ctx.set_source_rgba(*colour("wood"))
+        ctx.fill()
+    elif kind == "tree":
+        ctx.rectangle(w * 0.45, h * 0.55, w * 0.1, h * 0.35)
+        ctx.set_source_rgba(*colour("wood"))
+        ctx.fill()
+        for dx, dy, r in ((0.5, 0.35, 0.28), (0.32, 0.48, 0.2), (0.68, 0.48, 0.2)):
+            ctx.arc(w * dx, h * dy, w * r, 0, 2 * math.pi)
+            g = cairo.RadialGradient(w * dx - w * r * 0.4, h * dy - h * r * 0.4, 0, w * dx, h * dy, w * r)
+            g.add_color_stop_rgba(0, *shade(colour("leaf"), 0.35))
+            g.add_color_stop_rgba(1, *shade(colour("leaf"), -0.25))
+            ctx.set_source(g)
+            ctx.fill()
+    elif kind == "tower":
+        ctx.rectangle(w * 0.35, h * 0.3, w * 0.3, h * 0.6)
+        ctx.set_source(vertical(0, h, colour("stone"), colour("stone_dark")))
+        ctx.fill_preserve()
+        ctx.set_source_rgba(*line)
+        ctx.set_line_width(1.5)
+        ctx.stroke()
+        ctx.move_to(w * 0.3, h * 0.32)
+        ctx.line_to(w * 0.5, h * 0.05)
+        ctx.line_to(w * 0.7, h * 0.32)
+        ctx.close_path()
+        ctx.set_source_rgba(*c)
+        ctx.fill()
+    elif kind == "flowers":
+        rng = random.Random(p.get("seed", "9"))
+        for _ in range(9):
+            x, y = rng.uniform(0.2, 0.8) * w, rng.uniform(0.5, 0.85) * h
+            for k in range(5):
+                a = k * 2 * math.pi / 5
+                ctx.arc(x + 3.2 * math.cos(a), y + 3.2 * math.sin(a), 2.6, 0, 2 * math.pi)
+                ctx.set_source_rgba(*shade(c, 0.2))
+                ctx.fill()
+            ctx.arc(x, y, 1.8, 0, 2 * math.pi)
+            ctx.set_source_rgba(*colour("sun"))
+            ctx.fill()
+    else:  # fence
+        for k in range(5):
+            ctx.rectangle(w * (0.14 + k * 0.16), h * 0.45, w * 0.08, h * 0.45)
+        ctx.rectangle(w * 0.1, h * 0.55, w * 0.8, h * 0.06)
+        ctx.rectangle(w * 0.1, h * 0.75, w * 0.8, h * 0.06)
+        ctx.set_source_rgba(*colour("wood"))
+        ctx.fill()
 
 
 FAMILIES = {name[4:]: fn for name, fn in globals().items() if name.startswith("fam_")}

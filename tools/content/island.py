@@ -70,3 +70,14 @@ def region_centre(value):
         if v == value:
             return cx, cy
     raise ValueError("no location %r" % value)
+
+
+def element_pos(value, i):
+    """Where the i-th upgrade element (1-based) of a location stands: on a ring inside it."""
+    for v, cx, cy, rx, ry, _ in REGIONS:
+        if v == value:
+            if i == 1:
+                return cx, cy
+            a = (i - 2) * 2 * math.pi / 7 + 0.4
+            return int(cx + 0.6 * rx * math.cos(a)), int(cy + 0.6 * ry * math.sin(a))
+    raise ValueError("no location %r" % value)

@@ -25,6 +25,7 @@ SHAPES = {
     "bx": lambda v: island.bounds(v)[0], "by": lambda v: island.bounds(v)[1],
     "bw": lambda v: island.bounds(v)[2], "bh": lambda v: island.bounds(v)[3],
     "cx": lambda v: island.region_centre(v)[0], "cy": lambda v: island.region_centre(v)[1],
+    "ex": lambda v, i: island.element_pos(v, i)[0], "ey": lambda v, i: island.element_pos(v, i)[1],
 }
 
 FONT = "DejaVu Sans"
@@ -92,7 +93,7 @@ def _substitute(text, env, file):
         if k < 0:
             raise SourceError("%s: unclosed '{' in %r" % (file, text))
         expr = text[j + 1:k]
-        if not all(c.isalnum() or c in " _+-*/%()" for c in expr):
+        if not all(c.isalnum() or c in " _+-*/%()," for c in expr):
             raise SourceError("%s: %r is not an expression over the Repeat variables" % (file, expr))
         try:
             value = eval(expr, {"__builtins__": {}}, env)
@@ -262,15 +263,26 @@ class Library:
             tracks.append('    <Instance type="library" instancename="skin%d" definition="%s_%s" depth="%d" create="%d" '
                           'death="%d" regx="%s" regy="%s"><Frame alpha="100" transform="1,0,0,1,0,0"/></Instance>'
                           % (i, base, state, i + 1, start, start + count, _fmt(w / 2.0), _fmt(h / 2.0)))
+        length = 13
+        if e.get("blink") == "1":
+            # "blink": normal and over looks in turn, ending on the normal look
+            head += ['    <Label name="blink" frame="13"/>', '    <Event frame="24" type="stop"/>']
+            looks += [("over" if k % 2 == 0 else "normal", 13 + 3 * k, 3) for k in range(4)]
+            length = 25
         size = int(e.get("textsize", str(max(12, h // 2 - 2))))
-        dy = [0] + [0, 0, 0] * 1 + [2, 2, 2] + [0] * 6
+        dy = [0] + [0, 0, 0] * 1 + [2, 2, 2] + [0] * (length - 7)
         keys = "".join('<Frame alpha="100" transform="1,0,0,1,%s,%s"/>'
-                       % (_fmt(-w / 2.0 + 2), _fmt(-h / 2.0 + 2 + dy[f] - 1)) for f in range(13))
+                       % (_fmt(-w / 2.0 + 2), _fmt(-h / 2.0 + 2 + dy[f] - 1)) for f in range(length))
+        for i, (state, start, count) in enumerate(looks[5:], 5):  # the blink looks
+            tracks.append('    <Instance type="library" instancename="skin%d" definition="%s_%s" depth="%d" create="%d" '
+                          'death="%d" regx="%s" regy="%s"><Frame alpha="100" transform="1,0,0,1,0,0"/></Instance>'
+                          % (i, base, state, i + 1, start, start + count, _fmt(w / 2.0), _fmt(h / 2.0)))
         tracks.append('    <Instance type="text" instancename="caption" text=%s face="%s" size="%d" color="%s" '
-                      'align="center" valign="center" width="%d" height="%d" depth="10" create="0" death="13" '
+                      'align="center" valign="center" width="%d" height="%d" depth="20" create="0" death="%d" '
                       'regx="0" regy="0">%s</Instance>'
-                      % (quoteattr(e.get("caption", "")), FONT, size, e.get("textcolor", "0xFFFFFF"), w, h - 4, keys))
-        self.movie_def(name, 13, 30, head, tracks, (w, h))
+                      % (quoteattr(e.get("caption", "")), FONT, size, e.get("textcolor", "0xFFFFFF"), w, h - 4,
+                         length, keys))
+        self.movie_def(name, length, 30, head, tracks, (w, h))
         if not e.get("class"):
             e.set("class", "CButtonControl")
         self.class_nuggets(name, e)

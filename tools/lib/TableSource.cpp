@@ -240,6 +240,52 @@ bool ReadGameDataSource(const std::string& text, const std::string& file, GameDa
         const Attrs a(e, file, error);
         t.decorations.push_back({a.Bool("artefact"), a.WStr("decoration"), a.U32("upgradeSet")});
     });
+    // Generated upgrade sets: locations x perLocation records named "<prefix>_<L>_<i>" with the
+    // main element "<element>_<L>_<i>"; costs rise from costFrom to costTo, two resources a
+    // record, the first of location freeLocation free; the animals are shared out over the
+    // purchases in animal order (the first habitat's animals come with the first purchases),
+    // purchase p being record p / locations of location p mod locations.
+    ForEach(root->FirstChildElement("Upgrades"), "UpgradeSeries", [&](const TiXmlElement& e) {
+        const Attrs a(e, file, error);
+        const std::vector<uint32_t> locations = a.U32s("locations");
+        const uint32_t per = a.U32("perLocation", 8);
+        const float from = a.F32("costFrom", 10), to = a.F32("costTo", 60);
+        const uint32_t freeLocation = a.U32("freeLocation", 0);
+        const bool withAnimals = a.Bool("animals", false);
+        const std::string prefix = a.Str("prefix", "sp_upg"), element = a.Str("element", "sp_el");
+        const uint32_t purchases = uint32_t(locations.size()) * per;
+        for (size_t li = 0; li < locations.size(); ++li) {
+            LocationUpgrades& loc = t.upgrades[locations[li]];
+            loc.locationId = locations[li];
+            for (uint32_t i = 1; i <= per; ++i) {
+                const uint32_t p = (i - 1) * uint32_t(locations.size()) + uint32_t(li);
+                UpgradeDef d;
+                const std::string key = "_" + std::to_string(locations[li]) + "_" + std::to_string(i);
+                d.name = NarrowToWide(prefix + key);
+                d.mainElement.name = NarrowToWide(element + key);
+                const uint32_t cost = purchases > 1 ? uint32_t(std::lround(from + (to - from) * float(p) / float(purchases - 1)))
+                                                    : uint32_t(from);
+                uint32_t* costs[3] = {&d.cost0, &d.cost1, &d.cost2};
+                *costs[p % 3] = cost;
+                *costs[(p + 1) % 3] = cost / 2;
+                if (locations[li] == freeLocation && i == 1) d.cost0 = d.cost1 = d.cost2 = 0;
+                if (withAnimals && purchases > 0)
+                    for (size_t n = 0; n < t.animals.size(); ++n)
+                        if (uint32_t(n * purchases / t.animals.size()) == p)
+                            d.animals.push_back({t.animals[n].name, ZelvEngine::WString(), locations[li]});
+                loc.upgrades.push_back(std::move(d));
+            }
+        }
+    });
+    ForEach(root->FirstChildElement("Decorations"), "DecorationSeries", [&](const TiXmlElement& e) {
+        // count records, the set rising every perSet records, artefacts at the listed indices.
+        const Attrs a(e, file, error);
+        const uint32_t count = a.U32("count", 32), perSet = std::max(1u, a.U32("perSet", 8));
+        const std::vector<uint32_t> artefacts = a.U32s("artefacts");
+        for (uint32_t i = 0; i < count && i < 1000; ++i)
+            t.decorations.push_back(
+                {std::find(artefacts.begin(), artefacts.end(), i) != artefacts.end(), ZelvEngine::WString(), i / perSet + 1});
+    });
     ForEach(root->FirstChildElement("Upgrades"), "Location", [&](const TiXmlElement& e) {
         const Attrs a(e, file, error);
         LocationUpgrades loc;
