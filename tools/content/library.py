@@ -277,11 +277,11 @@ class Library:
             tracks.append('    <Instance type="library" instancename="skin%d" definition="%s_%s" depth="%d" create="%d" '
                           'death="%d" regx="%s" regy="%s"><Frame alpha="100" transform="1,0,0,1,0,0"/></Instance>'
                           % (i, base, state, i + 1, start, start + count, _fmt(w / 2.0), _fmt(h / 2.0)))
-        tracks.append('    <Instance type="text" instancename="caption" text=%s face="%s" size="%d" color="%s" '
+        tracks.append('    <Instance type="text" instancename=%s text=%s face="%s" size="%d" color="%s" '
                       'align="center" valign="center" width="%d" height="%d" depth="20" create="0" death="%d" '
                       'regx="0" regy="0">%s</Instance>'
-                      % (quoteattr(e.get("caption", "")), FONT, size, e.get("textcolor", "0xFFFFFF"), w, h - 4,
-                         length, keys))
+                      % (quoteattr(e.get("captionname", "caption")), quoteattr(e.get("caption", "")), FONT, size,
+                         e.get("textcolor", "0xFFFFFF"), w, h - 4, length, keys))
         self.movie_def(name, length, 30, head, tracks, (w, h))
         if not e.get("class"):
             e.set("class", "CButtonControl")
