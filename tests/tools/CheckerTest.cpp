@@ -9,6 +9,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+
+#include <unistd.h>
 #include <functional>
 
 namespace {
@@ -143,7 +145,8 @@ std::string PngHeader(uint8_t depth, uint8_t type) {
 
 // Two libraries, "a" then "b", with one image, two movies and one sound: nothing wrong.
 fs::path MakePack(const std::string& name) {
-    const fs::path root = fs::path(testing::TempDir()) / name;
+    // Of this process alone: other builds run the same tests at the same time.
+    const fs::path root = fs::path(testing::TempDir()) / (name + "_" + std::to_string(getpid()));
     fs::remove_all(root);
     Write(root / "input/Audio/Audio.xml",
           "<Audio><ClassDef name='Effects'/><Sound name='s' source='Audio\\s.ogg' class='Effects'/></Audio>");
@@ -180,7 +183,9 @@ void Replace(const fs::path& file, const std::string& from, const std::string& t
 TEST(ContentChecker, EachBrokenPackIsRefusedWithTheFileAndTheRule) {
     // The fixture has no tables: what that brings is the same for every case.
     std::vector<std::string> base;
-    for (const auto& f : CheckFolder(MakePack("zelv_check_base"))) base.push_back(f.Text());
+    const fs::path baseRoot = MakePack("zelv_check_base");
+    for (const auto& f : CheckFolder(baseRoot)) base.push_back(f.Text());
+    fs::remove_all(baseRoot);
 
     struct Case {
         const char* what;
@@ -245,11 +250,14 @@ TEST(ContentChecker, EachBrokenPackIsRefusedWithTheFileAndTheRule) {
         for (const content::Finding& f : fresh)
             // A file that fails takes its definitions with it: the tracks naming them follow.
             if (f.rule != c.rule && f.rule != "reference") ADD_FAILURE() << c.what << ": also " << f.Text();
+        fs::remove_all(root);
     }
 }
 
 TEST(ContentChecker, AFixturePackWithTablesOnlyLacksTheTables) {
-    for (const content::Finding& f : CheckFolder(MakePack("zelv_check_clean"))) EXPECT_EQ(f.rule, "tables") << f.Text();
+    const fs::path root = MakePack("zelv_check_clean");
+    for (const content::Finding& f : CheckFolder(root)) EXPECT_EQ(f.rule, "tables") << f.Text();
+    fs::remove_all(root);
 }
 
 }  // namespace

@@ -20,6 +20,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <unistd.h>
+
 using namespace ZelvEngine;
 
 namespace {
@@ -34,7 +36,8 @@ std::string Loaded(FSCompressedSource& zip, const WString& name) {
 }
 
 TEST(ContentPack, PackedFoldersReadBackThroughTheArchiveSource) {
-    const fs::path dir = fs::path(testing::TempDir()) / "zelv_pack_folder";
+    // Of this process alone: other builds run the same tests at the same time.
+    const fs::path dir = fs::path(testing::TempDir()) / ("zelv_pack_folder_" + std::to_string(getpid()));
     fs::remove_all(dir);
     const std::string big(5000, 'z');  // deflated
     content::WriteBytes((dir / "libraries.xml").string(), "<libraries/>", 12);
@@ -57,6 +60,7 @@ TEST(ContentPack, PackedFoldersReadBackThroughTheArchiveSource) {
     std::vector<uint8_t> again;
     ASSERT_TRUE(content::PackFolder(dir.string(), again, error));
     EXPECT_EQ(again, archive);
+    fs::remove_all(dir);
 }
 
 TEST(ContentPack, NamesAnArchiveCannotHoldAreRefused) {
