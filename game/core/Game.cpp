@@ -37,6 +37,7 @@ Game::~Game() {
 Game* Game::Get() { return g_game; }
 
 void Game::Detach() {
+    m_hints.Reset();
     // The handle table lives with the interface: once that is gone there is nothing to detach.
     if (!ZelvEngine::UserInterface::Instance()) {
         m_root = Handle_IMovie();

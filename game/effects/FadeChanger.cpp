@@ -33,6 +33,10 @@ FadeChanger* FadeChanger::StartScreenChange(const WString& from, const WString& 
     return fade;
 }
 
+FadeChanger::~FadeChanger() {
+    if (ActiveFadeHandle() == GetHandle()) ActiveFadeHandle() = Handle_IMovie();
+}
+
 void FadeChanger::Init(const WString& name) {
     Instance_Movie::Init(name);
     SetEventHandler(this);

@@ -35,6 +35,8 @@ class FadeChanger : public ZelvEngine::Instance_Movie,
     static ZelvEngine::Handle_IMovie& ActiveFadeHandle();
     static bool IsFading() { return ActiveFadeHandle().IsValid(); }
 
+    // The active handle goes with the fade it names: a later scene must never resolve it.
+    ~FadeChanger() override;
     void Init(const ZelvEngine::WString& name) override;
 
     // Starts the sequence: "show", then the swap.

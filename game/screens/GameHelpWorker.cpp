@@ -73,6 +73,16 @@ void CGameHelpWorker::ReleaseScreen(IPausable* pausable, CActionWorker* worker) 
     if (worker && m_worker == worker) m_worker = nullptr;
 }
 
+void CGameHelpWorker::Reset() {
+    m_hintShown.Clear();
+    m_pausable = nullptr;
+    m_worker = nullptr;
+    m_menuHints.clear();
+    m_screen = m_hintMovie = m_okButton = Handle_IMovie();
+    m_current = m_pending = -1;
+    m_closeWait = QZ::THolder<CWaitMouseAction>();
+}
+
 Handle_IMovie CGameHelpWorker::ShowHint(const WString& name, float delay, const WString& sound) {
     if (m_current >= 0) return {};
     auto it = m_menuHints.find(name);

@@ -39,6 +39,8 @@ public:
     void SetActionWorker(CActionWorker* worker) { m_worker = worker; }
     // A screen going away lets go of the worker (the pointers are cleared when they are its).
     void ReleaseScreen(IPausable* pausable, CActionWorker* worker);
+    // Forgets the screen, the hint and its actions; before the scene goes at shutdown.
+    void Reset();
 
     // Shows a collected hint; the hint movie, or the empty handle when nothing was shown.
     ZelvEngine::Handle_IMovie ShowHint(const ZelvEngine::WString& name, float delay,

@@ -172,4 +172,20 @@ TEST_F(FadeChangerTest, NoScreenToShowEndsTheProgramAndStaysDark) {
     EXPECT_EQ(screens->GetOpenScreens().size(), 0u);
 }
 
+// A fade still running when its scene goes leaves no handle into the gone scene behind.
+TEST(FadeChangerScene, TheActiveHandleGoesWithTheScene) {
+    {
+        UserInterface ui{nullptr, nullptr};
+        ASSERT_TRUE(ui.Init());
+        auto doc = ParseXmlText(kLibrary);
+        ASSERT_TRUE(doc && ui.GetDefinitionLibrary()->LoadDefinitionsFile(*doc));
+        _ScreenMgr screens(ui);
+        ui.UpdateRoot();
+        ASSERT_NE(FadeChanger::StartScreenChange(u"", u"MenuScreen", nullptr), nullptr);
+        EXPECT_TRUE(FadeChanger::IsFading());
+    }
+    EXPECT_EQ(FadeChanger::ActiveFadeHandle().table, nullptr);
+    EXPECT_FALSE(FadeChanger::IsFading());
+}
+
 }  // namespace
