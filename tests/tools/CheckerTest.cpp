@@ -159,6 +159,9 @@ fs::path MakePack(const std::string& name) {
           "<Event frame='5' type='stop'/>"
           "<Instance type='library' instancename='i' definition='img' depth='1' create='0' death='10' regx='0' regy='0'>"
           "<Frame alpha='100' transform='1,0,0,1,0,0'/></Instance></Definition></D>");
+    Write(root / "a/libraries_meta.xml",
+          "<Meta><Definition name='m'><Nuggets><MovieClass><MovieClassName>Screen</MovieClassName></MovieClass></Nuggets>"
+          "</Definition></Meta>");
     Write(root / "b/libraries.xml", "<libraries><library file='b_defs.xml'/></libraries>");
     Write(root / "b/b_defs.xml",
           "<D><Definition type='movie' name='n' length='1' fps='30'>"
@@ -229,6 +232,40 @@ TEST(ContentChecker, EachBrokenPackIsRefusedWithTheFileAndTheRule) {
              std::string map(1024 * 768, '\0');
              for (int v = 1; v <= 5; ++v) map[size_t(v) * 1000] = char(v);
              Write(r / "input/map.dat", map);
+         }},
+        {"a screen without its class", "class", "a/a_defs.xml", [](const fs::path&) {},
+         "<Required><Name class='GameScreen'>m</Name></Required>"},
+        {"a fade with a class", "class", "a/a_defs.xml",
+         [](const fs::path& r) {
+             Replace(r / "a/a_defs.xml", "name='m'", "name='DarkFade'");
+             Replace(r / "a/libraries_meta.xml", "name='m'", "name='DarkFade'");
+             Replace(r / "b/b_defs.xml", "definition='m'", "definition='DarkFade'");
+         }},
+        {"a button without its labels", "button", "a/a_defs.xml",
+         [](const fs::path& r) { Replace(r / "a/libraries_meta.xml", ">Screen<", ">CButtonControl<"); }},
+        {"a button with its own click", "button", "a/a_defs.xml",
+         [](const fs::path& r) {
+             Replace(r / "a/a_defs.xml", "<Label name='show' frame='0'/>",
+                     "<Label name='over' frame='1'/><Label name='down' frame='3'/><Label name='leave' frame='5'/>"
+                     "<Label name='disabled' frame='7'/><Event frame='2' type='stop'/><Event frame='4' type='stop'/>"
+                     "<Event frame='6' type='stop'/>");
+             Replace(r / "a/a_defs.xml", "frame='5' type='stop'", "frame='8' type='stop'");
+             Replace(r / "a/libraries_meta.xml", ">Screen</MovieClassName></MovieClass>",
+                     ">CButtonControl</MovieClassName></MovieClass><SoundEffect><EventName>bttn_click</EventName>"
+                     "<SoundName>s</SoundName></SoundEffect>");
+         }},
+        {"a cursor that is hit", "cursor", "a/a_defs.xml",
+         [](const fs::path& r) {
+             Replace(r / "a/a_defs.xml", "name='m'", "name='custom_cursor'");
+             Replace(r / "a/libraries_meta.xml", "name='m'", "name='custom_cursor'");
+             Replace(r / "b/b_defs.xml", "definition='m'", "definition='custom_cursor'");
+         }},
+        {"a chip of one frame", "frames", "b/b_defs.xml",
+         [](const fs::path& r) {
+             LevelDataTables t;
+             t.chipDefs.resize(2);
+             t.chipDefs[1].movieName = u"n";
+             content::WriteBytes((r / "leveldata.bin").string(), content::LevelDataBytes(t));
          }},
         {"a table naming a movie no library has", "data-name", "leveldata.bin",
          [](const fs::path& r) {

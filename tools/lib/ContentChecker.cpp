@@ -204,6 +204,13 @@ struct Definition {
     std::string library;
     size_t order = 0;  // library index in mount order
     std::string file;
+    bool movie = false;
+    int length = 0;
+    std::set<std::string> labels;
+    std::vector<std::string> tracks;  // the definitions its library tracks name
+    std::string movieClass;           // from the meta file
+    std::string hitTest;
+    bool clickSound = false;          // a "bttn_click" sound nugget
 };
 
 class PackChecker {
@@ -216,6 +223,7 @@ public:
         CheckPngs();
         for (size_t i = 0; i < m_libraries.size(); ++i) LoadLibrary(i);
         CheckReferences();
+        CheckShapes();
         CheckAudio();
         CheckTablesOnDisk();
         CheckMap();
@@ -290,7 +298,8 @@ private:
             if (TiXmlDocument* defs = Load(rel)) LoadDefinitions(index, rel, *defs);
         }
         const std::string meta = lib + "/libraries_meta.xml";
-        if (fs::exists(fs::path(m_folder) / meta)) Load(meta);
+        if (fs::exists(fs::path(m_folder) / meta))
+            if (TiXmlDocument* doc = Load(meta)) LoadMeta(*doc);
     }
 
     void LoadDefinitions(size_t index, const std::string& rel, TiXmlDocument& doc) {
@@ -303,9 +312,15 @@ private:
                 m_fail(rel, "definition", at + "needs a name and the type image or movie");
                 continue;
             }
-            auto [it, fresh] = m_defs.emplace(name, Definition{m_libraries[index], index, rel});
+            Definition fresh_def;
+            fresh_def.library = m_libraries[index];
+            fresh_def.order = index;
+            fresh_def.file = rel;
+            auto [it, fresh] = m_defs.emplace(name, std::move(fresh_def));
             if (!fresh)
                 m_fail(rel, "duplicate-name", at + "also defined in " + it->second.file);
+            Definition& def = it->second;
+            def.movie = type == "movie";
             if (type == "image") {
                 const char* src = d->Attribute("src");
                 if (!src || !m_files.count(ContentKey(src)))
@@ -315,6 +330,7 @@ private:
             int length = 0, fps = 0;
             d->QueryIntAttribute("length", &length);
             d->QueryIntAttribute("fps", &fps);
+            def.length = length;
             if (length < 1 || fps < 1 || fps > 60)
                 m_fail(rel, "definition", at + "needs a length of 1 or more and 1 to 60 fps");
             std::map<int, std::string> labels, events;
@@ -322,6 +338,7 @@ private:
                 int frame = -1;
                 l->QueryIntAttribute("frame", &frame);
                 labels[frame] = l->Attribute("name") ? l->Attribute("name") : "";
+                def.labels.insert(labels[frame]);
             }
             for (const TiXmlElement* v = d->FirstChildElement("Event"); v; v = v->NextSiblingElement("Event")) {
                 int frame = -1;
@@ -340,6 +357,8 @@ private:
             }
             for (const TiXmlElement* t = d->FirstChildElement("Instance"); t; t = t->NextSiblingElement("Instance")) {
                 const std::string track = t->Attribute("instancename") ? t->Attribute("instancename") : "";
+                if (Lower(t->Attribute("type") ? t->Attribute("type") : "") == "library" && t->Attribute("definition"))
+                    def.tracks.push_back(t->Attribute("definition"));
                 if (Lower(t->Attribute("type") ? t->Attribute("type") : "") == "library")
                     m_tracks.push_back({name, track, t->Attribute("definition") ? t->Attribute("definition") : "", index, rel});
                 if (!t->FirstChildElement("Frame"))
@@ -351,6 +370,53 @@ private:
                     }
             }
         }
+    }
+
+    // Nuggets of whole definitions (track nuggets do not change what a definition is).
+    void LoadMeta(TiXmlDocument& doc) {
+        auto text = [](const TiXmlElement* e, const char* a, const char* b) -> std::string {
+            const TiXmlElement* x = e ? e->FirstChildElement(a) : nullptr;
+            const TiXmlElement* y = x ? x->FirstChildElement(b) : nullptr;
+            return y && y->GetText() ? y->GetText() : "";
+        };
+        for (const TiXmlElement* d = doc.RootElement()->FirstChildElement("Definition"); d;
+             d = d->NextSiblingElement("Definition")) {
+            const auto it = m_defs.find(d->Attribute("name") ? d->Attribute("name") : "");
+            const TiXmlElement* n = d->FirstChildElement("Nuggets");
+            if (it == m_defs.end() || !n) continue;
+            if (it->second.movieClass.empty()) it->second.movieClass = text(n, "MovieClass", "MovieClassName");
+            const std::string hit = text(n, "HitTestType", "HitTest");
+            if (!hit.empty()) it->second.hitTest = Lower(hit);
+            for (const TiXmlElement* s = n->FirstChildElement("SoundEffect"); s; s = s->NextSiblingElement("SoundEffect")) {
+                const TiXmlElement* ev = s->FirstChildElement("EventName");
+                if (ev && ev->GetText() && Lower(ev->GetText()) == "bttn_click") it->second.clickSound = true;
+            }
+        }
+    }
+
+    // What the game's code needs of some definitions beyond their format.
+    void CheckShapes() {
+        for (const auto& [name, d] : m_defs) {
+            if (d.movieClass == "CButtonControl") {
+                for (const char* label : {"over", "down", "leave", "disabled"})
+                    if (!d.labels.count(label))
+                        m_fail(d.file, "button", "button \"" + name + "\" has no label \"" + label + "\"");
+                // The engine would play a second click over the control's own.
+                if (d.clickSound) m_fail(d.file, "button", "button \"" + name + "\" has a bttn_click sound nugget");
+            }
+        }
+        const auto fade = m_defs.find("DarkFade");
+        // The fade forces its own class; the dialog's cover of the same name must stay plain.
+        if (fade != m_defs.end() && !fade->second.movieClass.empty())
+            m_fail(fade->second.file, "class", "\"DarkFade\" must have no class (it has " + fade->second.movieClass + ")");
+        const auto cursor = m_defs.find("custom_cursor");
+        if (cursor != m_defs.end())
+            for (const std::string& track : cursor->second.tracks) {
+                const auto img = m_defs.find(track);
+                if (img != m_defs.end() && !img->second.movie && img->second.hitTest != "none")
+                    m_fail(img->second.file, "cursor", "the cursor's image \"" + track +
+                                                           "\" must not be hit (HitTestType None), or it is the first hit everywhere");
+            }
     }
 
     void CheckReferences() {
@@ -411,6 +477,16 @@ private:
             need(l.tileDefs[i].thirdName, "tile " + std::to_string(i) + "'s break effect");
         }
         for (size_t i = 0; i < l.chipDefs.size(); ++i) need(l.chipDefs[i].movieName, "chip " + std::to_string(i));
+        // The hover steps a chip's frame modulo its frame count; a surviving tile shows its next frame.
+        auto frames = [&](const ZelvEngine::WString& w, int least, const std::string& what) {
+            const auto it = m_defs.find(WideToNarrow(w));
+            if (it != m_defs.end() && it->second.movie && it->second.length < least)
+                m_fail(it->second.file, "frames", what + "'s movie \"" + it->first + "\" needs " + std::to_string(least) +
+                                                      " frames or more");
+        };
+        for (size_t i = 1; i < l.chipDefs.size(); ++i) frames(l.chipDefs[i].movieName, 2, "chip " + std::to_string(i));
+        for (size_t i = 1; i < l.tileDefs.size(); ++i)
+            frames(l.tileDefs[i].movieName, std::max(1, int(l.tileDefs[i].strength)), "tile " + std::to_string(i));
         for (size_t i = 0; i < l.gameObjectDefs.size(); ++i) need(l.gameObjectDefs[i].movieName, "game object " + std::to_string(i));
         for (size_t i = 0; i < l.backgroundObjects.size(); ++i) need(l.backgroundObjects[i].movieName, "background " + std::to_string(i));
     }
@@ -451,6 +527,9 @@ private:
                 m_fail("required.xml", "required-name", "\"" + name + "\" is looked up by the game but defined nowhere");
             else if (lib && it->second.library != lib)
                 m_fail(it->second.file, "required-name", "\"" + name + "\" must be in the library \"" + lib + "\"");
+            else if (const char* cls = e->Attribute("class"); cls && it->second.movieClass != cls)
+                m_fail(it->second.file, "class", "\"" + name + "\" needs the class " + cls + ", not \"" +
+                                                     it->second.movieClass + "\"");
         }
     }
 

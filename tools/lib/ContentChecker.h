@@ -12,6 +12,11 @@
 //   reference        a track naming a definition of no library mounted before or with it
 //   label-stop       a label whose segment does not end with a stop event
 //   required-name    a name the game looks up that no library defines (required.xml)
+//   class            a required definition without the class required.xml gives it, or a
+//                    class on "DarkFade"
+//   button           a CButtonControl without its four labels, or with a click sound nugget
+//   cursor           a hit-tested image in "custom_cursor"
+//   frames           a chip movie of fewer than 2 frames, a tile movie of fewer than its strength
 //   data-name        a movie named by the data tables that no library defines
 //   audio            Audio.xml: a name declared twice, an undeclared class, a missing file
 //   map              map.dat not 1024 x 768 bytes, a value above 6, a location missing
