@@ -44,6 +44,7 @@ const Row kClasses[] = {
     {"OptionsScreen", "Screen", nullptr},
     {"MapMenuScreen", "OptionsScreen", u"IngameMenuScreen"},
     {"CreditsScreen", "Screen", nullptr},
+    {"MainMenuScreen", "Screen", nullptr},
 };
 
 TEST(ReflectedGameClasses, RegisteredWithParentAndShortNameAndCreatedByName) {

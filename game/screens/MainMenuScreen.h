@@ -1,0 +1,94 @@
+#pragma once
+// MainMenuScreen: the first interactive screen. It shows the current player's name, the water
+// and waterfall layers, falling pine needles, two butterflies and the clouds, plays the menu
+// music, asks for a name while the current player has none, and leads to the island (Play;
+// the intro comic on a profile's first Play), the options, help and player popups, the credits
+// and the quit question. Every click first pauses the menu (all buttons off); the popups resume
+// it when they close. While the hidden debug mode is on it offers three developer keys; every
+// key-down is fed to the debug level jump while the buttons are on.
+
+#include "engine/ui/Screen.h"
+#include "game/core/Action.h"
+#include "game/core/GameClass.h"
+#include "game/core/IPausable.h"
+#include "game/effects/DeformMesh.h"
+
+#include <vector>
+
+class CButtonControl;
+
+// The dialog block the story screen plays; -1 plays every block.
+extern int32_t DialogBlockSelector;
+
+// What the main menu needs of the island it opens beneath itself on Play.
+class IIslandFromMainMenu {
+public:
+    virtual ~IIslandFromMainMenu() = default;
+    // The clouds have covered the menu: the island starts.
+    virtual void StartFromMainMenu() = 0;
+};
+
+class MainMenuScreen : public ZelvEngine::Screen, public IPausable {
+    GAME_DECLARE_CLASS(MainMenuScreen)
+
+    static constexpr uint32_t kKeyDelete = 0x2E;
+
+    MainMenuScreen() = default;
+
+    // The state machine, the water layers, the worker.
+    void Update() override;
+    void OnStart(const ZelvEngine::Handle_IMovie& movie) override;
+    void OnKeyDown(const ZelvEngine::Handle_IMovie& movie, uint32_t key) override;
+    void OnButtonClick(ZelvEngine::Button* button) override;
+
+    // 0 resumes (buttons on), anything else pauses (buttons off); the name is shown again.
+    void Pause(uint32_t flags) override;
+    // The island opened the menu over itself: the clouds uncover the menu, then it takes input.
+    void EnterFromIsland();
+
+    void SetButtonsEnabled(bool on);
+    bool GetButtonsEnabled() const { return m_buttonsEnabled; }
+    void RefreshPlayerName();
+    // Opens "NewPlayerScreen" while the current player has no name.
+    void AskPlayerName();
+    void CreateButterflies();
+    void HideButterflies();
+    void FlyButterfly(ZelvEngine::Handle_IMovie butterfly);
+    ZelvEngine::Handle_IMovie GetClouds();
+    void CreateWater();
+    // "ComicsScreen1" beneath the menu; false when it cannot be made.
+    bool OpenIntroComic();
+    void OnExitConfirmClosed(ZelvEngine::Handle_IMovie dialog, bool yes);
+
+    CActionWorker& GetWorker() { return m_worker; }
+    const std::vector<ZelvEngine::Handle_IMovie>& GetButterflies() const { return m_butterflies; }
+
+private:
+    void PlayToIsland();
+    void PlayIntroComic();
+    void StartIsland();
+    void CloseMenu() { Close(false); }
+    void EnableButtons() { SetButtonsEnabled(true); }
+    // A popup of that name, or the menu resumes when it cannot be opened.
+    ZelvEngine::Screen* OpenOrResume(const ZelvEngine::WString& name);
+    void FadeOrResume(const ZelvEngine::WString& to);
+    std::vector<CButtonControl*> Buttons() const;
+
+    CActionWorker m_worker;
+    bool m_buttonsEnabled = true;
+    float m_butterflyDelay = 0.0f;
+    ZelvEngine::Handle_IMovie m_clouds;
+    std::vector<ZelvEngine::Handle_IMovie> m_butterflies;
+    // Children of the menu, looked up at its start.
+    CButtonControl* m_playButton = nullptr;
+    CButtonControl* m_playButton2 = nullptr;
+    CButtonControl* m_playerButton = nullptr;
+    CButtonControl* m_optionsButton = nullptr;
+    CButtonControl* m_helpButton = nullptr;
+    CButtonControl* m_quitButton = nullptr;
+    CButtonControl* m_creditsButton = nullptr;
+    ZelvEngine::Handle_IMovie m_exitQuestion;
+    ZelvEngine::Handle_IMovie m_playerName;
+    WaterfallLayers m_falls;
+    WaterfallLayers m_water;
+};
