@@ -42,6 +42,11 @@ void SetBoardStrategyFactory(BoardStrategySlot slot, BoardStrategyFactory factor
     if (index < g_strategyFactories.size()) g_strategyFactories[index] = factory;
 }
 
+BoardStrategyFactory GetBoardStrategyFactory(BoardStrategySlot slot) {
+    const auto index = static_cast<size_t>(slot);
+    return index < g_strategyFactories.size() ? g_strategyFactories[index] : nullptr;
+}
+
 void SetPowerUpFactory(PowerUpFactory factory) { g_powerUpFactory = factory; }
 
 void SetBitmapNumber(Instance_Movie* movie, const WString& prefix, int32_t number) {

@@ -24,6 +24,7 @@ enum class BoardStrategySlot : int32_t {
 };
 using BoardStrategyFactory = QZ::THolder<IBoardStrategy> (*)(const ZelvEngine::Handle_IMovie& screen);
 void SetBoardStrategyFactory(BoardStrategySlot slot, BoardStrategyFactory factory);
+BoardStrategyFactory GetBoardStrategyFactory(BoardStrategySlot slot);
 
 // The power-up a debug key arms, started on the next pressed cell; null when power-ups are not
 // there (the press then only disarms).

@@ -4,6 +4,8 @@
 #include "engine/ui/Screen.h"
 #include "engine/ui/UserInterface.h"
 #include "game/board/GameScreen.h"
+#include "game/board/LevelResultsScreens.h"
+#include "game/controls/ButtonControl.h"
 #include "game/core/GameData.h"
 #include "game/core/GameServices.h"
 #include "game/effects/FadeChanger.h"
@@ -33,8 +35,14 @@ std::string ScreenLibraryXml(bool withResults) {
            child("Num1", "slot", 2) + child("Num2", "slot", 3) + "</Definition>\n";
     xml += "<Definition type=\"movie\" name=\"GameScreen\" length=\"2\" fps=\"60\">" + child("TopPanel", "TopPanel", 1) +
            "</Definition>\n";
-    for (const char* s : {"LevelCompleteScreen", "LevelLostScreen", "IngameMenuScreen", "IslandScreen", "BlackBack"}) {
-        if (!withResults && std::string(s) == "LevelCompleteScreen") continue;
+    xml += "<Definition type=\"movie\" name=\"okbtn\" length=\"1\" fps=\"60\"/>\n";
+    if (withResults) {
+        xml += "<Definition type=\"movie\" name=\"LevelCompleteScreen\" length=\"1\" fps=\"60\">" +
+               child("OkButton", "okbtn", 1) + "</Definition>\n";
+    }
+    xml += "<Definition type=\"movie\" name=\"LevelLostScreen\" length=\"1\" fps=\"60\">" +
+           child("MapButton", "btn", 1) + child("ReplayButton", "btn", 2) + "</Definition>\n";
+    for (const char* s : {"IngameMenuScreen", "IslandScreen", "DialogScreen", "BlackBack"}) {
         xml += std::string("<Definition type=\"movie\" name=\"") + s + "\" length=\"1\" fps=\"60\"/>\n";
     }
     xml += R"(<Definition type="movie" name="DarkFade" length="6" fps="60">
@@ -46,8 +54,10 @@ std::string ScreenLibraryXml(bool withResults) {
 const char* const kScreenMeta = R"(<Meta>
   <Definition name="GameScreen"><Nuggets><MovieClass><MovieClassName>GameScreen</MovieClassName></MovieClass></Nuggets></Definition>
   <Definition name="btn"><Nuggets><MovieClass><MovieClassName>Button</MovieClassName></MovieClass></Nuggets></Definition>
-  <Definition name="LevelLostScreen"><Nuggets><MovieClass><MovieClassName>Screen</MovieClassName></MovieClass></Nuggets></Definition>
-  <Definition name="LevelCompleteScreen"><Nuggets><MovieClass><MovieClassName>Screen</MovieClassName></MovieClass></Nuggets></Definition>
+  <Definition name="okbtn"><Nuggets><MovieClass><MovieClassName>CButtonControl</MovieClassName></MovieClass></Nuggets></Definition>
+  <Definition name="LevelLostScreen"><Nuggets><MovieClass><MovieClassName>LevelLostScreen</MovieClassName></MovieClass></Nuggets></Definition>
+  <Definition name="LevelCompleteScreen"><Nuggets><MovieClass><MovieClassName>LevelStatisticsScreen</MovieClassName></MovieClass></Nuggets></Definition>
+  <Definition name="DialogScreen"><Nuggets><MovieClass><MovieClassName>Screen</MovieClassName></MovieClass></Nuggets></Definition>
   <Definition name="IngameMenuScreen"><Nuggets><MovieClass><MovieClassName>Screen</MovieClassName></MovieClass></Nuggets></Definition>
   <Definition name="IslandScreen"><Nuggets><MovieClass><MovieClassName>Screen</MovieClassName></MovieClass></Nuggets></Definition>
 </Meta>)";
@@ -71,6 +81,7 @@ protected:
         ClearChipContainerCache();
         SetGameSound(&sound);
         g_log = &log;
+        savedStatistics = GetBoardStrategyFactory(BoardStrategySlot::Statistics);
         SetBoardStrategyFactory(BoardStrategySlot::Statistics, &MakeProbe);
         GetSettings() = CSettings();
         GetSettings().currentProfileName = u"P";
@@ -80,7 +91,7 @@ protected:
     }
     void TearDown() override {
         screens.reset();
-        SetBoardStrategyFactory(BoardStrategySlot::Statistics, nullptr);
+        SetBoardStrategyFactory(BoardStrategySlot::Statistics, savedStatistics);
         SetGameSound(nullptr);
         FadeChanger::ActiveFadeHandle() = Handle_IMovie();
         GetLevelData().Clear();
@@ -123,6 +134,7 @@ protected:
     int Count(const std::string& e) const { return static_cast<int>(std::count(log.begin(), log.end(), e)); }
 
     bool withResults = true;
+    BoardStrategyFactory savedStatistics = nullptr;
     UserInterface ui{nullptr, nullptr};
     std::unique_ptr<_ScreenMgr> screens;
     RecordingSound sound;
@@ -402,7 +414,6 @@ protected:
         ASSERT_NE(screen->GetBoard(), nullptr);
     }
     void TearDown() override {
-        SetBoardStrategyFactory(BoardStrategySlot::Statistics, nullptr);
         GameScreenTest::TearDown();
     }
     // Plays the first possible move with two clicks through the interface.
@@ -445,6 +456,77 @@ TEST_F(PlayedLevel, IdlePlayLosesItOnTime) {
     EXPECT_EQ(Board().GetLevelOver(), 1);
     EXPECT_TRUE(screens->FindScreen(u"LevelLostScreen"));
     EXPECT_EQ(GetCurrentProfile().levelNumber, 2u);
+}
+
+TEST_F(PlayedLevel, TheResultsCountUpInFivePhasesAndLeadToTheIsland) {
+    GoalStrategy::goal = 30;
+    PlayUntilResults(true, 3000);
+    auto* results = instance_cast<LevelStatisticsScreen>(screen->GetResultsScreen().Get());
+    ASSERT_NE(results, nullptr);
+    EXPECT_EQ(results->GetPhase(), 1);
+    auto* ok = instance_cast<CButtonControl>(results->FindChildByPath(u"OkButton").Get());
+    ASSERT_NE(ok, nullptr);
+    EXPECT_FALSE(ok->GetVisible());
+    // No pieces and no goals: a second in each of the four phases.
+    Step(4 * 60);
+    EXPECT_EQ(results->GetPhase(), 4);
+    Step(8);
+    EXPECT_EQ(results->GetPhase(), 5);
+    EXPECT_TRUE(ok->GetVisible());
+
+    results->OnButtonClick(ok);
+    Step(120);
+    EXPECT_TRUE(screens->FindScreen(u"IslandScreen"));
+    EXPECT_FALSE(screens->FindScreen(u"GameScreen")) << "closing the results closes the level";
+    EXPECT_FALSE(screens->FindScreen(u"LevelCompleteScreen"));
+}
+
+TEST_F(PlayedLevel, ReplayAfterALossOpensOneFreshLevelScreen) {
+    GoalStrategy::goal = 1000000;
+    PlayUntilResults(false, 5000);
+    auto* lost = instance_cast<LevelLostScreen>(screens->FindScreen(u"LevelLostScreen"));
+    ASSERT_NE(lost, nullptr);
+    Step(5);  // its buttons are found when it starts
+    const CMatchBoard* oldBoard = screen->GetBoard();
+    lost->OnButtonClick(instance_cast<Button>(lost->FindChildByPath(u"ReplayButton").Get()));
+    Step(60);  // the modal dialog fades out
+    EXPECT_FALSE(screens->FindScreen(u"LevelLostScreen"));
+    int levelScreens = 0;
+    for (Instance_Base* child : LiveMovie(screens->GetLayer())->GetChildren()) {
+        if (child && !child->IsRemoved() && child->GetName() == u"GameScreen") ++levelScreens;
+    }
+    EXPECT_EQ(levelScreens, 1);
+    auto* replayed = instance_cast<GameScreen>(screens->FindScreen(u"GameScreen"));
+    ASSERT_NE(replayed, nullptr);
+    ASSERT_NE(replayed->GetBoard(), nullptr);
+    EXPECT_NE(replayed->GetBoard(), oldBoard);
+    EXPECT_EQ(replayed->GetBoard()->GetLevelOver(), 0);
+}
+
+TEST_F(GameScreenTest, ResultsCountOnlyCollectedResourcesUpWithTheTimeBonus) {
+    auto* results = instance_cast<LevelStatisticsScreen>(
+        screens->CreateScreen(u"LevelCompleteScreen", u"", true, true).Get());
+    ASSERT_NE(results, nullptr);
+    Step();
+    LevelStatistics record;
+    record.resources = {105.0f, 42.0f, 0.0f};
+    record.timeBonus = 5;
+    record.bonusGoals = {BonusGoal{u"bonus_goal_3", 2, 1.05f, 0}, BonusGoal{u"bonus_goal_4", 3, 1.0f, 0}};
+    results->SetStatistics(record);
+    // The time bonus comes off only what was collected: nothing counts up through "+-5".
+    ASSERT_EQ(results->GetBaseAmounts().size(), 3u);
+    EXPECT_FLOAT_EQ(results->GetBaseAmounts()[0], 95.0f);
+    EXPECT_FLOAT_EQ(results->GetBaseAmounts()[1], 35.0f);
+    EXPECT_EQ(results->GetBaseAmounts()[2], 0.0f);
+
+    Step(10);
+    EXPECT_EQ(results->GetPhase(), 1);
+    // A press plays the rest out at once; the goal of 1.05 is shown, the one of 1.0 is not.
+    results->OnMouseDown(results->GetHandle(), 0);
+    Step(8);
+    EXPECT_EQ(results->GetPhase(), 5);
+    EXPECT_EQ(results->GetShownGoals(), 2);
+    EXPECT_EQ(results->GetPhaseDuration(), 0.0f);
 }
 
 }  // namespace

@@ -37,6 +37,8 @@ const Row kClasses[] = {
     {"CDeformGrid", "Instance_Movie", nullptr},
     {"CDeformLoft", "Instance_Movie", nullptr},
     {"GameScreen", "Screen", nullptr},
+    {"LevelStatisticsScreen", "Screen", nullptr},
+    {"LevelLostScreen", "Screen", nullptr},
     {"ConfirmDialogScreen", "Screen", nullptr},
     {"ChangePlayerScreen", "Screen", nullptr},
     {"NewPlayerScreen", "Screen", nullptr},
