@@ -200,6 +200,11 @@ TEST(ContentChecker, EachBrokenPackIsRefusedWithTheFileAndTheRule) {
         {"a 16-bit PNG", "png-format", "a/images/p.png", [](const fs::path& r) { Write(r / "a/images/p.png", PngHeader(16, 6)); }},
         {"a palette PNG", "png-format", "a/images/p.png", [](const fs::path& r) { Write(r / "a/images/p.png", PngHeader(8, 3)); }},
         {"not a PNG", "png-format", "a/images/p.png", [](const fs::path& r) { Write(r / "a/images/p.png", "GIF89a"); }},
+        {"a greyscale JPEG", "jpeg-format", "input/w.jpg",
+         [](const fs::path& r) {
+             // SOI, then a baseline frame header of one component.
+             Write(r / "input/w.jpg", std::string("\xFF\xD8\xFF\xC0\x00\x0B\x08\x00\x04\x00\x04\x01\x01\x11\x00", 15));
+         }},
         {"no libraries.xml", "library", "b/libraries.xml", [](const fs::path& r) { fs::remove(r / "b/libraries.xml"); }},
         {"a missing definitions file", "library", "b/libraries.xml", [](const fs::path& r) { fs::remove(r / "b/b_defs.xml"); }},
         {"broken XML", "xml", "a/a_defs.xml", [](const fs::path& r) { Write(r / "a/a_defs.xml", "<D><Definition"); }},

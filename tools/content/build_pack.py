@@ -95,6 +95,21 @@ def global_images(source, stage):
         draw.draw(e.get("family"), w, h, dict(e.attrib), out)
 
 
+def wallpapers(source, stage, tools):
+    """content/images/wallpapers.xml: drawn, then written as colour JPEG files."""
+    import draw
+    path = os.path.join(source, "images", "wallpapers.xml")
+    out = os.path.join(stage, "input", "Wallpaper")
+    work = os.path.join(stage, "..", "wallpaper-png")
+    os.makedirs(out, exist_ok=True)
+    os.makedirs(work, exist_ok=True)
+    for e in ET.parse(path).getroot():
+        w, h = [int(v) for v in e.get("size", "1024 768").split()]
+        png = os.path.join(work, "w%s.png" % e.get("n"))
+        draw.draw(e.get("family"), w, h, dict(e.attrib), png)
+        run([os.path.join(tools, "zelv_jpeg"), png, os.path.join(out, "SolvennaWallpaper%s.jpg" % e.get("n"))])
+
+
 def install(stage, bin_dir, tools, loose):
     os.makedirs(bin_dir, exist_ok=True)
     for table in ("gamedata.bin", "leveldata.bin"):
@@ -139,6 +154,7 @@ def main():
          os.path.join(stage, "input")])
     engine_effects(args.source, stage)
     global_images(args.source, stage)
+    wallpapers(args.source, stage, args.tools)
     import island
     with open(os.path.join(stage, "input", "map.dat"), "wb") as f:
         f.write(island.map_bytes())

@@ -249,7 +249,13 @@ private:
         std::error_code ec;
         for (auto it = fs::recursive_directory_iterator(m_folder, ec); !ec && it != fs::recursive_directory_iterator();
              it.increment(ec)) {
-            if (!it->is_regular_file() || Lower(it->path().extension().string()) != ".png") continue;
+            if (!it->is_regular_file()) continue;
+            const std::string ext = Lower(it->path().extension().string());
+            if (ext == ".jpg") {
+                CheckJpeg(it->path());
+                continue;
+            }
+            if (ext != ".png") continue;
             std::vector<uint8_t> b;
             ReadBytes(it->path().string(), b);
             const std::string rel = fs::relative(it->path(), m_folder).generic_string();
@@ -263,6 +269,29 @@ private:
                 m_fail(rel, "png-format", "bit depth " + std::to_string(depth) + ", colour type " + std::to_string(type) +
                                               ": only 8-bit RGB or RGBA is drawn (others show as a white square)");
         }
+    }
+
+    // The engine's JPEG decoder takes colour pictures only (greyscale and CMYK fail).
+    void CheckJpeg(const fs::path& path) {
+        std::vector<uint8_t> b;
+        ReadBytes(path.string(), b);
+        const std::string rel = fs::relative(path, m_folder).generic_string();
+        if (b.size() < 4 || b[0] != 0xFF || b[1] != 0xD8) {
+            m_fail(rel, "jpeg-format", "not a JPEG file");
+            return;
+        }
+        for (size_t i = 2; i + 9 < b.size();) {
+            if (b[i] != 0xFF) break;
+            const uint8_t marker = b[i + 1];
+            const size_t length = size_t(b[i + 2]) << 8 | b[i + 3];
+            if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+                if (b[i + 9] != 3)
+                    m_fail(rel, "jpeg-format", std::to_string(b[i + 9]) + " colour components: only colour (3) is drawn");
+                return;
+            }
+            i += 2 + length;
+        }
+        m_fail(rel, "jpeg-format", "no frame header");
     }
 
     TiXmlDocument* Load(const std::string& rel) {

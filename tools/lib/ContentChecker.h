@@ -5,6 +5,7 @@
 // Rules:
 //   xml              an XML file that does not parse
 //   png-format       a PNG the engine's decoder refuses (only 8-bit RGB and RGBA are drawn)
+//   jpeg-format      a JPEG that is not a colour (3-component) picture
 //   library          a library without libraries.xml, or a definitions file it names missing
 //   definition       a definition the engine refuses (type, length, fps above 60, a key
 //                    without alpha, an image whose file is not in the pack)
