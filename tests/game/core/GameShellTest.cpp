@@ -4,6 +4,8 @@
 #include "engine/core/StartupHelpers.h"
 
 #include "engine/core/Console.h"
+#include "engine/core/SystemPlatform.h"
+#include "engine/ui/InterfaceServiceFactory.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/UserInterface.h"
 #include "game/core/Game.h"
@@ -298,6 +300,46 @@ TEST_F(GameShellTest, CloseRequestSavesTheSettingFile) {
     Start();
     EXPECT_TRUE(game->OnCloseRequest());
     EXPECT_TRUE(std::filesystem::exists(SettingFile()));
+}
+
+// The content pack beside the program (the test programs' folder is its sibling), on the real
+// window, drawing and sound layers.
+TEST(GameShellProgram, OnTheShippedPackTheMenuFadesInAndALevelOpens) {
+    const std::filesystem::path pack =
+        std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin";
+    if (!std::filesystem::exists(pack / "particles.dat")) GTEST_SKIP() << "no content pack built";
+    if (!platform::os::StartWindowSystem()) GTEST_SKIP() << "no window system";
+    TempUserHome home;
+    for (const char* commandLine : {"", "Stage1_1"}) {
+        SCOPED_TRACE(commandLine);
+        SystemPlatform platform;
+        InterfaceServiceFactory services;
+        auto engine = std::make_unique<EngineManager>(platform, &services);
+        auto game = std::make_unique<SimpleGame>(*engine);
+        SZelvGameInitParams params = GameInitParams();
+        params.startFolder = NarrowToWide(pack.string());
+        LevelOverrideText() = commandLine;
+        ASSERT_TRUE(engine->Initialize(params, game.get()));
+        const char16_t* screen = *commandLine ? Game::kLevelScreen : Game::kMainMenu;
+        bool open = false;
+        for (int step = 0; step < 300 && !(open && !FadeChanger::IsFading()); ++step) {
+            UserInterface::Instance()->UpdateRoot();
+            game->Update();
+            _ScreenMgr::Instance()->Update();
+            // A child of the dialog layer: on a pack whose screen class is not built yet the
+            // screen is a plain movie.
+            auto* layer = static_cast<Instance_Movie*>(_ScreenMgr::Instance()->GetLayer().AsMovie().Get());
+            open = layer && layer->FindChild(screen) != nullptr;
+        }
+        EXPECT_TRUE(open);
+        EXPECT_FALSE(FadeChanger::IsFading());
+        engine->RequestClose();
+        engine->Run();
+        engine->SaveSettingsAndQuit();
+        engine.reset();
+        game.reset();
+    }
+    LevelOverrideText().clear();
 }
 
 TEST(LoadGameDataFile, TheWorkingFolderBeforeBinary) {
