@@ -47,6 +47,7 @@ const Row kClasses[] = {
     {"MapMenuScreen", "OptionsScreen", u"IngameMenuScreen"},
     {"CreditsScreen", "Screen", nullptr},
     {"MainMenuScreen", "Screen", nullptr},
+    {"IngameMenuScreen", "OptionsScreen", nullptr},
 };
 
 TEST(ReflectedGameClasses, RegisteredWithParentAndShortNameAndCreatedByName) {

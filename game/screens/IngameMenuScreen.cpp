@@ -1,0 +1,31 @@
+#include "game/screens/IngameMenuScreen.h"
+
+#include "game/board/GameScreen.h"
+#include "game/board/MatchBoard.h"
+#include "game/controls/ButtonControl.h"
+#include "game/effects/FadeChanger.h"
+#include "game/screens/ScreenSupport.h"
+
+using namespace ZelvEngine;
+
+GAME_DEFINE_CLASS(IngameMenuScreen, OptionsScreen)
+
+void IngameMenuScreen::FindButtons() {
+    m_okButton = FindChildAs<CButtonControl>(*this, u"ResumeButton");
+    m_backButton = FindChildAs<CButtonControl>(*this, u"BackToIslandButton");
+}
+
+void IngameMenuScreen::OnButtonClick(Button* button) {
+    OptionsScreen::OnButtonClick(button);
+    if (!button) return;
+    if (button == m_backButton) {
+        // Closing without the fade would leave the level frozen under a menu that is gone.
+        if (FadeChanger::StartScreenChange(u"GameScreen", u"IslandScreen", nullptr)) Close(false);
+    } else if (button == m_okButton) {
+        _ScreenMgr* screens = _ScreenMgr::Instance();
+        auto* level = instance_cast<GameScreen>(screens ? screens->FindScreen(u"GameScreen") : nullptr);
+        if (!level) return;
+        if (CMatchBoard* board = level->GetBoard()) board->SetMenuLock(kPauseNone);
+        if (auto* menuButton = FindChildAs<Button>(*level, u"TopPanel.MenuButton")) menuButton->SetEnabled(true);
+    }
+}

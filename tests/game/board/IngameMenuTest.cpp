@@ -1,0 +1,134 @@
+#include "BoardFixture.h"
+
+#include "engine/ui/Button.h"
+#include "engine/ui/Screen.h"
+#include "engine/ui/UserInterface.h"
+#include "game/board/GameScreen.h"
+#include "game/controls/ButtonControl.h"
+#include "game/core/GameData.h"
+#include "game/core/GameServices.h"
+#include "game/effects/FadeChanger.h"
+#include "game/screens/IngameMenuScreen.h"
+
+using namespace BoardTest;
+
+namespace {
+
+// The level screen with its menu button, and the level's menu with its two buttons; every
+// label two frames ending in a stop.
+std::string MenuLibraryXml() {
+    std::string xml = BoardLibraryXml();
+    xml.erase(xml.rfind("</Definitions>"));
+    auto child = [](const char* name, const char* definition, int depth) {
+        return std::string("<Instance type=\"library\" instancename=\"") + name + "\" definition=\"" + definition +
+               "\" depth=\"" + std::to_string(depth) +
+               "\" create=\"0\" death=\"5\" regx=\"0\" regy=\"0\"><Frame length=\"0\" transform=\"1,0,0,1,0,0\"/></Instance>";
+    };
+    const char* twoLabels = R"(<Label name="show" frame="1"/><Event frame="2" type="stop"/>
+      <Label name="hide" frame="3"/><Event frame="4" type="stop"/>)";
+    xml += "<Definition type=\"movie\" name=\"slot\" length=\"1\" fps=\"60\"/>\n";
+    xml += "<Definition type=\"movie\" name=\"btn\" length=\"1\" fps=\"60\"/>\n";
+    xml += "<Definition type=\"movie\" name=\"TopPanel\" length=\"1\" fps=\"60\">" + child("MenuButton", "btn", 1) +
+           child("Num1", "slot", 2) + child("Num2", "slot", 3) + "</Definition>\n";
+    xml += "<Definition type=\"movie\" name=\"GameScreen\" length=\"2\" fps=\"60\">" + child("TopPanel", "TopPanel", 1) +
+           "</Definition>\n";
+    xml += std::string("<Definition type=\"movie\" name=\"IngameMenuScreen\" length=\"5\" fps=\"60\">") + twoLabels +
+           child("ResumeButton", "btn", 1) + child("BackToIslandButton", "btn", 2) + "</Definition>\n";
+    for (const char* s : {"IslandScreen", "BlackBack", "LevelLostScreen", "LevelCompleteScreen"}) {
+        xml += std::string("<Definition type=\"movie\" name=\"") + s + "\" length=\"1\" fps=\"60\"/>\n";
+    }
+    xml += R"(<Definition type="movie" name="DarkFade" length="5" fps="60">
+    <Label name="show" frame="1"/><Event frame="2" type="stop"/>
+    <Label name="hide" frame="3"/><Event frame="4" type="stop"/></Definition>)";
+    return xml + "</Definitions>";
+}
+
+const char* const kMenuMeta = R"(<Meta>
+  <Definition name="GameScreen"><Nuggets><MovieClass><MovieClassName>GameScreen</MovieClassName></MovieClass></Nuggets></Definition>
+  <Definition name="btn"><Nuggets><MovieClass><MovieClassName>CButtonControl</MovieClassName></MovieClass></Nuggets></Definition>
+  <Definition name="IngameMenuScreen"><Nuggets><MovieClass><MovieClassName>IngameMenuScreen</MovieClassName></MovieClass></Nuggets></Definition>
+  <Definition name="IslandScreen"><Nuggets><MovieClass><MovieClassName>Screen</MovieClassName></MovieClass></Nuggets></Definition>
+</Meta>)";
+
+class IngameMenuTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(ui.Init());
+        ui.SetSize(1024, 768);
+        auto doc = ParseXmlText(MenuLibraryXml());
+        auto meta = ParseXmlText(kMenuMeta);
+        ASSERT_TRUE(doc && meta);
+        ASSERT_TRUE(ui.GetDefinitionLibrary()->LoadDefinitionsFile(*doc));
+        ui.GetDefinitionLibrary()->LoadMeta(*meta);
+        screens = std::make_unique<_ScreenMgr>(ui);
+        ui.UpdateRoot();
+        InstallTables();
+        ClearChipContainerCache();
+        SetGameSound(&sound);
+        GetSettings() = CSettings();
+        GetSettings().currentProfileName = u"P";
+        GetCurrentProfile().levelNumber = 1;
+        LevelDef level = MakeLevel({"ABCDE", "CDEAB", "EABCD", "BCDEA", "FFGFA"});
+        level.name = "Stage1_1";
+        GetLevelData().levels[level.name] = level;
+        level_ = instance_cast<GameScreen>(screens->CreateScreen(u"GameScreen", u"", false, false).Get());
+        Step();
+        ASSERT_TRUE(level_ && level_->GetBoard());
+        level_->OpenMenu();
+        Step(6);  // "show" has played: the menu knows its buttons
+        menu = instance_cast<IngameMenuScreen>(screens->FindScreen(u"IngameMenuScreen"));
+        ASSERT_NE(menu, nullptr);
+    }
+    void TearDown() override {
+        screens.reset();
+        SetGameSound(nullptr);
+        FadeChanger::ActiveFadeHandle() = Handle_IMovie();
+        GetLevelData().Clear();
+        GetGameData() = GameDataTables();
+        GetSettings() = CSettings();
+    }
+    void Step(int count = 1) {
+        for (int i = 0; i < count; ++i) {
+            ui.UpdateRoot();
+            screens->Update();
+        }
+    }
+    ZelvEngine::Button* MenuButton() {
+        return instance_cast<ZelvEngine::Button>(LiveInstance(level_->FindChildByPath(u"TopPanel.MenuButton")));
+    }
+    CButtonControl* Child(const char16_t* name) { return instance_cast<CButtonControl>(menu->FindChild(name)); }
+
+    UserInterface ui{nullptr, nullptr};
+    std::unique_ptr<_ScreenMgr> screens;
+    RecordingSound sound;
+    GameScreen* level_ = nullptr;
+    IngameMenuScreen* menu = nullptr;
+};
+
+TEST_F(IngameMenuTest, ResumeReleasesTheBoardAtTheClick) {
+    EXPECT_EQ(level_->GetBoard()->GetPauseType(), kPauseMenu);
+    EXPECT_FALSE(MenuButton()->GetEnabled());
+    menu->OnButtonClick(Child(u"ResumeButton"));
+    EXPECT_EQ(level_->GetBoard()->GetPauseType(), kPauseNone);
+    EXPECT_TRUE(MenuButton()->GetEnabled());
+    EXPECT_NE(screens->FindScreen(u"IngameMenuScreen"), nullptr);  // still playing "hide"
+    for (int i = 0; i < 30 && screens->FindScreen(u"IngameMenuScreen"); ++i) Step();
+    EXPECT_EQ(screens->FindScreen(u"IngameMenuScreen"), nullptr);
+}
+
+TEST_F(IngameMenuTest, BackToIslandFadesAndClosesAtOnceButOnlyWithAFade) {
+    // Another fade still runs: the menu must stay, or the level would be frozen under nothing.
+    FadeChanger::ActiveFadeHandle() = level_->GetHandle();
+    menu->OnButtonClick(Child(u"BackToIslandButton"));
+    EXPECT_LT(menu->GetPendingState(), ZelvEngine::Screen::kFadingOut);
+    FadeChanger::ActiveFadeHandle() = Handle_IMovie();
+
+    menu->OnButtonClick(Child(u"BackToIslandButton"));
+    EXPECT_TRUE(FadeChanger::IsFading());
+    EXPECT_GE(menu->GetPendingState(), ZelvEngine::Screen::kFadingOut);  // closing in the same step
+    for (int i = 0; i < 30 && !screens->FindScreen(u"IslandScreen"); ++i) Step();
+    EXPECT_EQ(screens->FindScreen(u"GameScreen"), nullptr);
+    EXPECT_EQ(screens->FindScreen(u"IngameMenuScreen"), nullptr);
+}
+
+}  // namespace
