@@ -50,6 +50,12 @@ const char* const kMenuMeta = R"(<Meta>
   <Definition name="IslandScreen"><Nuggets><MovieClass><MovieClassName>Screen</MovieClassName></MovieClass></Nuggets></Definition>
 </Meta>)";
 
+// The level's own rules are not under test: a statistics strategy that never ends it.
+std::vector<std::string> g_probeLog;
+THolder<IBoardStrategy> MakeQuietStatistics(const Handle_IMovie&) {
+    return THolder<IBoardStrategy>(new ProbeStrategy(&g_probeLog));
+}
+
 class IngameMenuTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -65,6 +71,8 @@ protected:
         InstallTables();
         ClearChipContainerCache();
         SetGameSound(&sound);
+        savedStatistics = GetBoardStrategyFactory(BoardStrategySlot::Statistics);
+        SetBoardStrategyFactory(BoardStrategySlot::Statistics, &MakeQuietStatistics);
         GetSettings() = CSettings();
         GetSettings().currentProfileName = u"P";
         GetCurrentProfile().levelNumber = 1;
@@ -81,6 +89,7 @@ protected:
     }
     void TearDown() override {
         screens.reset();
+        SetBoardStrategyFactory(BoardStrategySlot::Statistics, savedStatistics);
         SetGameSound(nullptr);
         FadeChanger::ActiveFadeHandle() = Handle_IMovie();
         GetLevelData().Clear();
@@ -101,6 +110,7 @@ protected:
     UserInterface ui{nullptr, nullptr};
     std::unique_ptr<_ScreenMgr> screens;
     RecordingSound sound;
+    BoardStrategyFactory savedStatistics = nullptr;
     GameScreen* level_ = nullptr;
     IngameMenuScreen* menu = nullptr;
 };
