@@ -4,6 +4,8 @@
 #include "engine/text/TextInstance.h"
 #include "engine/ui/UserInterface.h"
 #include "game/board/FlyAction.h"
+#include "game/board/MapPieceMesh.h"
+#include "game/core/SceneActions.h"
 #include "game/controls/ButtonControl.h"
 #include "game/core/GameServices.h"
 #include "game/effects/FGParticle.h"
@@ -288,6 +290,7 @@ void LevelStatisticsScreen::RevealMapPiece() {
     m_phaseTime = 0.0f;
 
     const Handle_IMovie icon = CreateInstance(name, MakeAnimName());
+    m_icons.push_back(icon);
     Instance_Movie* iconMovie = LiveMovie(icon);
     if (iconMovie) {
         if (LiveInstance(m_lastIcon)) {
@@ -309,11 +312,31 @@ void LevelStatisticsScreen::RevealMapPiece() {
             m_rowStart = place ? QZ::TPoint<float>(place->GetX() - (kPieceSize + 7.0f) / 2.0f * (count - 1.0f), place->GetY())
                                : QZ::TPoint<float>(-(kPieceSize + 7.0f) / 2.0f * (count - 1.0f), 0.0f);
         }
-        iconMovie->SetPosition(m_rowStart.x + (kPieceSize + 5.0f) * static_cast<float>(i), m_rowStart.y);
+        const QZ::TPoint<float> place(m_rowStart.x + (kPieceSize + 5.0f) * static_cast<float>(i), m_rowStart.y);
+        iconMovie->SetPosition(place.x, place.y);
         if (m_phaseDuration != 0.0f) {
-            iconMovie->SetOpacity(0.0f);
-            m_worker.StartAction(THolder<CActionBase>(
-                CFlyAction::Create(icon, m_phaseDuration, {}, {}, {}, DoLineStrategy<float>::Create(0.0f, 1.0f))));
+            const QZ::TPoint<float> from(200.0f, -160.0f);
+            const THolder<CMapPieceMesh> spin = CMapPieceMesh::Create(
+                this, MakeAnimName(), u"wer" + IntToWString(std::min<int32_t>(static_cast<int32_t>(i), 5)) + u".md5mesh",
+                from.x, from.y);
+            if (spin) {
+                // The spinning piece travels to the row and turns into the flat icon there.
+                m_worker.StartAction(THolder<CActionBase>(
+                    CFlyMapPiceAction::Create(spin, false, m_phaseDuration, 0.0f, 0.0f, 1.0f, 20.0f, 1.0f)));
+                spin->TakePicture(iconMovie);
+                iconMovie->SetVisible(false);
+                THolder<CActionBase> fly(CFlyAction::Create(
+                    spin->GetImage(), m_phaseDuration, DoLineStrategy<QZ::TPoint<float>>::Create(from, place), {}, {}, {}));
+                THolder<CActionBase> show(CSetVisibleAction::Create(icon, true));
+                fly->AddNextAction(show);
+                show->AddNextAction(
+                    THolder<CActionBase>(CFlyMapPiceAction::Create(spin, true, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f)));
+                m_worker.StartAction(fly);
+            } else {
+                iconMovie->SetOpacity(0.0f);
+                m_worker.StartAction(THolder<CActionBase>(
+                    CFlyAction::Create(icon, m_phaseDuration, {}, {}, {}, DoLineStrategy<float>::Create(0.0f, 1.0f))));
+            }
         }
     }
     // Skipped: the rest appear at once.
@@ -334,7 +357,11 @@ void LevelStatisticsScreen::OnMouseDown(const Handle_IMovie& movie, int32_t butt
                 if (Instance_Base* target = LiveInstance(fly->GetMovie())) target->SetOpacity(1.0f);
             }
         }
+        // Pieces in flight land at once: their icons show and the 3-D pieces go.
         m_worker.StopAll();
+        for (const Handle_IMovie& icon : m_icons) {
+            if (Instance_Base* movie = LiveInstance(icon)) movie->SetVisible(true);
+        }
     }
 }
 

@@ -76,6 +76,7 @@ private:
     ZelvEngine::Handle_IMovie m_okHandle;
     ZelvEngine::Handle_IMovie m_panel;
     ZelvEngine::Handle_IMovie m_lastIcon;
+    std::vector<ZelvEngine::Handle_IMovie> m_icons;
     std::vector<float> m_baseAmounts;
     bool m_helpShown = false;
     float m_helpTime = 0.0f;

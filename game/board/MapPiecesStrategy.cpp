@@ -4,6 +4,7 @@
 #include "framework/Placeholder.h"
 #include "game/board/FlyAction.h"
 #include "game/board/GameScreen.h"
+#include "game/board/MapPieceMesh.h"
 #include "game/core/GameServices.h"
 #include "game/core/LevelData.h"
 #include "game/core/SceneActions.h"
@@ -170,40 +171,73 @@ void CMapPiecesStrategy::ShowMapPieceFound(MapPlaceDisplay& display, CMatchBoard
         if (Instance_Movie* parent = movie->GetParent()) parent->LocalToGlobal(p);
     }
 
-    ++display.shownCount;
-    display.shownPieces.push_back(piece);
     Instance_Movie* panel = LiveMovie(display.bottomPanel);
     if (!panel) {
+        ++display.shownCount;
+        display.shownPieces.push_back(piece);
         // Nowhere to show it: the piece just goes.
         RemoveMovie(piece->movie);
         piece->movie = Handle_IMovie();
         return;
     }
+    // The spinning piece where it was uncovered (none when the mesh is missing).
+    const WString index = IntToWString(display.shownCount);
+    ZelvEngine::Vector2 local = p;
+    panel->GlobalToLocal(local);
+    const THolder<CMapPieceMesh> spin =
+        CMapPieceMesh::Create(panel, index + u"bottom_pice3d", u"wer1.md5mesh", local.x, local.y);
+    if (spin) {
+        board.StartAction(THolder<CActionBase>(CFlyMapPiceAction::Create(
+            spin, false, display.revealDuration, 0.0f, 0.0f, name == u"tile_art" ? 1.0f : 2.0f, 20.0f, 1.0f)));
+    }
+    ++display.shownCount;
     const WString prefix = IntToWString(display.shownCount);
     Handle_IMovie flat = panel->CreateInstance(name, prefix + u"bottom_pice");
+    if (spin) spin->TakePicture(LiveMovie(flat));
     if (name != u"tile_art") {
         RemoveMovie(flat);
         flat = panel->CreateInstance(u"tile_1", prefix + u"bottom_pice2");
     }
-    panel->GlobalToLocal(p);
+    display.shownPieces.push_back(piece);
     RemoveMovie(piece->movie);
     piece->movie = flat;
     Instance_Movie* flatMovie = LiveMovie(flat);
-    if (!flatMovie) return;
 
     // More pieces than slots: the extra ones share the last slot.
-    QZ::TPoint<float> target(p.x, p.y);
+    QZ::TPoint<float> target(local.x, local.y);
     if (!display.slots.empty()) {
-        const size_t index = std::min(display.shownPieces.size(), display.slots.size()) - 1;
-        if (Instance_Base* slot = LiveInstance(display.slots[index])) target = {slot->GetX() + 1.0f, slot->GetY() + 5.0f};
+        const size_t slot = std::min(display.shownPieces.size(), display.slots.size()) - 1;
+        if (Instance_Base* place = LiveInstance(display.slots[slot])) target = {place->GetX() + 1.0f, place->GetY() + 5.0f};
     }
-    const float w = flatMovie->GetWidth(), h = flatMovie->GetHeight();
-    const QZ::TPoint<float> scale(w > 0.0f ? kPieceSize / w : 1.0f, h > 0.0f ? kPieceSize / h : 1.0f);
-    flatMovie->SetPosition(p.x, p.y);
-    flatMovie->SetScale(scale.x, scale.y);
-    // The picture itself travels from where it was uncovered into its slot.
-    board.StartAction(THolder<CActionBase>(CFlyAction::Create(
-        flat, display.revealDuration, DoLineStrategy<QZ::TPoint<float>>::Create({p.x, p.y}, target), {}, {}, {})));
+    if (flatMovie) {
+        const float w = flatMovie->GetWidth(), h = flatMovie->GetHeight();
+        flatMovie->SetScale(w > 0.0f ? kPieceSize / w : 1.0f, h > 0.0f ? kPieceSize / h : 1.0f);
+    }
+    if (!spin) {
+        // Without the 3-D piece the picture itself travels into its slot.
+        if (!flatMovie) return;
+        flatMovie->SetPosition(local.x, local.y);
+        board.StartAction(THolder<CActionBase>(CFlyAction::Create(
+            flat, display.revealDuration, DoLineStrategy<QZ::TPoint<float>>::Create({local.x, local.y}, target), {}, {},
+            {})));
+        return;
+    }
+    if (flatMovie) {
+        flatMovie->SetPosition(target.x, target.y);
+        flatMovie->SetVisible(false);
+    }
+    // The 3-D piece flies into the slot, the flat one appears under it and it shrinks away.
+    THolder<CActionBase> fly(CFlyAction::Create(spin->GetImage(), display.revealDuration,
+                                                DoLineStrategy<QZ::TPoint<float>>::Create({local.x, local.y}, target),
+                                                {}, {}, {}));
+    THolder<CActionBase> show(CSetVisibleAction::Create(flat, true));
+    THolder<CActionBase> shrink(CFlyAction::Create(spin->GetImage(), 0.5f, {},
+                                                   DoLineStrategy<QZ::TPoint<float>>::Create({1.0f, -1.0f}, {0.0f, 0.0f}),
+                                                   {}, {}));
+    fly->AddNextAction(show);
+    show->AddNextAction(shrink);
+    shrink->AddNextAction(THolder<CActionBase>(CFlyMapPiceAction::Create(spin, true, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f)));
+    board.StartAction(fly);
 }
 
 namespace {
