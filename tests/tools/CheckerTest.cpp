@@ -231,6 +231,14 @@ TEST(ContentChecker, EachBrokenPackIsRefusedWithTheFileAndTheRule) {
          "<Required><Name>DarkFade</Name></Required>"},
         {"a name in the wrong library", "required-name", "a/a_defs.xml", [](const fs::path&) {},
          "<Required><Name library='b'>m</Name></Required>"},
+        {"a silent dialog block and a missing text", "dialogs", "input/texts/Dialogs.xml",
+         [](const fs::path& r) {
+             std::string lines;
+             for (int b = 1; b <= 13; ++b)
+                 lines += "<Dialog BlockId='" + std::to_string(b) + "' Id='1' Text1='|7' Anim1='" + (b == 5 ? "" : "m") + "'/>";
+             Write(r / "input/StringTable.xml", "<StringTable><Entry id='8'><Text>x</Text></Entry></StringTable>");
+             Write(r / "input/texts/Dialogs.xml", "<Dialogs><ADialog>" + lines + "</ADialog></Dialogs>");
+         }},
         {"a cut map", "map", "input/map.dat", [](const fs::path& r) { Write(r / "input/map.dat", std::string(1000, '\1')); }},
         {"a map without the castle", "map", "input/map.dat",
          [](const fs::path& r) {

@@ -54,16 +54,49 @@ def engine_files(source, stage):
         shutil.copyfile(path, out)
     for font in FONTS:
         shutil.copyfile(os.path.join(FONT_DIR, font), os.path.join(inp, "fonts", font))
-    texts = os.path.join(source, "texts")
-    if os.path.isdir(texts):
-        for name in sorted(os.listdir(texts)):
-            path = os.path.join(texts, name)
-            try:
-                ET.parse(path)
-            except ET.ParseError as err:
-                fail("%s: %s" % (path, err))
-            os.makedirs(os.path.join(inp, "texts"), exist_ok=True)
-            shutil.copyfile(path, os.path.join(inp, "texts", name))
+    dialogs(source, inp)
+
+
+def dialogs(source, inp):
+    """texts\\Dialogs.xml from content/texts/dialogs.xml: a wrapper holding one "ADialog" of
+    "Dialog" lines in display order, numbered; texts marked table="1" go to StringTable.xml,
+    from id 2001 on, and the line refers to them as "|id"."""
+    from xml.sax.saxutils import quoteattr
+    path = os.path.join(source, "texts", "dialogs.xml")
+    try:
+        root = library.expand(ET.parse(path).getroot(), {"k": 0}, path)
+    except (ET.ParseError, library.SourceError) as err:
+        fail("%s: %s" % (path, err))
+    table_path = os.path.join(inp, "StringTable.xml")
+    table = ET.parse(table_path).getroot()
+    next_id = 2001
+    lines = []
+    for block in root.findall("Block"):
+        bid = block.get("id")
+        if not bid or not bid.isdigit() or bid != str(int(bid)):
+            fail("%s: block id %r must be a plain decimal number" % (path, bid))
+        for n, line in enumerate(block.findall("Line"), 1):
+            text = line.get("text", "")
+            if line.get("table") == "1":
+                entry = ET.SubElement(table, "Entry", {"id": str(next_id)})
+                ET.SubElement(entry, "Text").text = text
+                text = "|%d" % next_id
+                next_id += 1
+            attrs = [("BlockId", bid), ("Id", str(n))]
+            if line.get("left"):
+                attrs += [("Text1", text), ("Anim1", line.get("left"))]
+            else:
+                attrs += [("Text2", text), ("Anim2", line.get("right", ""))]
+            if line.get("icon"):
+                attrs.append(("IconName", line.get("icon")))
+            if line.get("dark"):
+                attrs.append(("Dark2", line.get("dark")))
+            lines.append("    <Dialog %s/>" % " ".join("%s=%s" % (k, quoteattr(v)) for k, v in attrs))
+    os.makedirs(os.path.join(inp, "texts"), exist_ok=True)
+    with open(os.path.join(inp, "texts", "Dialogs.xml"), "w", encoding="utf-8") as f:
+        f.write('<?xml version="1.0" encoding="utf-8"?>\n<Dialogs>\n  <ADialog>\n%s\n  </ADialog>\n</Dialogs>\n'
+                % "\n".join(lines))
+    ET.ElementTree(table).write(table_path, encoding="utf-8", xml_declaration=True)
 
 
 def engine_effects(source, stage):

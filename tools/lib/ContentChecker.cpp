@@ -227,6 +227,7 @@ public:
         CheckAudio();
         CheckTablesOnDisk();
         CheckMap();
+        CheckDialogs();
         if (!requiredXml.empty()) CheckRequired(requiredXml);
     }
 
@@ -539,6 +540,42 @@ private:
             }
         for (int v = 1; v <= 6; ++v)
             if (!seen[v]) m_fail(rel, "map", "location " + std::to_string(v) + " has no pixel");
+    }
+
+    // The story: every block 1..13 holds a line somebody says (a block of stage directions
+    // alone would end while its screen fades in, and the screen would stay); block numbers in
+    // plain decimal; faces and items that exist; "|id" texts that the string table has.
+    void CheckDialogs() {
+        const std::string rel = "input/texts/Dialogs.xml";
+        if (!fs::exists(fs::path(m_folder) / rel)) return;
+        TiXmlDocument* doc = Load(rel);
+        if (!doc) return;
+        std::set<long> table;
+        if (fs::exists(fs::path(m_folder) / "input/StringTable.xml"))
+            if (TiXmlDocument* st = Load("input/StringTable.xml"))
+                for (const TiXmlElement* e = st->RootElement()->FirstChildElement("Entry"); e; e = e->NextSiblingElement("Entry"))
+                    if (e->Attribute("id")) table.insert(std::strtol(e->Attribute("id"), nullptr, 0));
+        const TiXmlElement* list = doc->RootElement()->FirstChildElement("ADialog");
+        std::set<long> spoken;
+        for (const TiXmlElement* d = list ? list->FirstChildElement("Dialog") : nullptr; d; d = d->NextSiblingElement("Dialog")) {
+            const std::string block = d->Attribute("BlockId") ? d->Attribute("BlockId") : "";
+            if (block.empty() || block != std::to_string(std::strtol(block.c_str(), nullptr, 10)))
+                m_fail(rel, "dialogs", "block id \"" + block + "\" is not a plain decimal number");
+            bool says = false;
+            for (const char* a : {"Anim1", "Anim2"})
+                if (const char* face = d->Attribute(a); face && *face) {
+                    says = true;
+                    if (!m_defs.count(face)) m_fail(rel, "dialogs", std::string("face \"") + face + "\" is defined nowhere");
+                }
+            if (says) spoken.insert(std::strtol(block.c_str(), nullptr, 10));
+            if (const char* icon = d->Attribute("IconName"); icon && std::string(icon) != "HideIcon" && !m_defs.count(icon))
+                m_fail(rel, "dialogs", std::string("item \"") + icon + "\" is defined nowhere");
+            for (const char* a : {"Text1", "Text2"})
+                if (const char* text = d->Attribute(a); text && text[0] == '|' && !table.count(std::strtol(text + 1, nullptr, 10)))
+                    m_fail(rel, "dialogs", std::string("text \"") + text + "\" is not in the string table");
+        }
+        for (long b = 1; b <= 13; ++b)
+            if (!spoken.count(b)) m_fail(rel, "dialogs", "block " + std::to_string(b) + " has no line that a face says");
     }
 
     void CheckRequired(const std::string& requiredXml) {

@@ -21,6 +21,8 @@
 //   data-name        a movie named by the data tables that no library defines
 //   audio            Audio.xml: a name declared twice, an undeclared class, a missing file
 //   map              map.dat not 1024 x 768 bytes, a value above 6, a location missing
+//   dialogs          Dialogs.xml: a block 1..13 nobody speaks in, a block id not in plain
+//                    decimal, a face or item defined nowhere, a "|id" the string table lacks
 //   levels           level names not Stage1_1..N, a wrong layout or spacing, no holes on the
 //                    right and bottom, no time or not three goals, an index out of its table
 //   map-piece        a level without a map piece, a piece that cannot be freed (no breakable
