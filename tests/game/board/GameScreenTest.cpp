@@ -529,4 +529,45 @@ TEST_F(GameScreenTest, ResultsCountOnlyCollectedResourcesUpWithTheTimeBonus) {
     EXPECT_EQ(results->GetPhaseDuration(), 0.0f);
 }
 
+TEST_F(GameScreenTest, AnArtefactAmongTheResultsLeadsToItsStoryBlock) {
+    struct Case {
+        const char* name;
+        std::vector<WString> collected;
+        bool debugKey;
+        const char16_t* next;
+        int32_t block;
+    };
+    const Case cases[] = {
+        {"gold only", {u"tile_zoloto"}, false, u"IslandScreen", -1},
+        {"artefact", {u"tile_zoloto", u"tile_art"}, false, u"DialogScreen", 3},
+        {"debug key", {}, true, u"DialogScreen", 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DialogBlockSelector = -1;
+        GetCurrentProfile().artefactsFound = 3;
+        DebugModeEnabled = c.debugKey;
+        auto* results = instance_cast<LevelStatisticsScreen>(
+            screens->CreateScreen(u"LevelCompleteScreen", u"", true, true).Get());
+        ASSERT_NE(results, nullptr);
+        Step();
+        LevelStatistics record;
+        record.collectedNames = c.collected;
+        results->SetStatistics(record);
+        if (c.debugKey) results->OnKeyDown(results->GetHandle(), 'A');
+        results->OnMouseDown(results->GetHandle(), 0);
+        Step(10);
+        ASSERT_EQ(results->GetPhase(), 5);
+        EXPECT_EQ(results->GetShownPieces(), static_cast<int32_t>(c.collected.size()));
+        results->OnButtonClick(instance_cast<Button>(results->FindChildByPath(u"OkButton").Get()));
+        Step(120);
+        EXPECT_TRUE(screens->FindScreen(c.next));
+        EXPECT_FALSE(screens->FindScreen(u"LevelCompleteScreen"));
+        EXPECT_EQ(DialogBlockSelector, c.block);
+        screens->CloseScreen(c.next, false);
+        Step(60);
+    }
+    DialogBlockSelector = -1;
+}
+
 }  // namespace

@@ -314,4 +314,31 @@ TEST_F(LevelEndTest, TheResultsRecordTheTimeBonusAndTheBonusGoals) {
     }
 }
 
+TEST_F(LevelEndTest, TheClockWarnsInItsLastQuarterUnlessStoppedAndLosesAtItsLimit) {
+    Instance_Movie* left = LiveMovie(LiveMovie(host)->CreateEmptyInstance(u"LeftPanel"));
+    Instance_Movie* clock = LiveMovie(left->CreateEmptyInstance(u"Clock"));
+    Instance_Base* sector = LiveInstance(clock->CreateEmptyInstance(u"Sector"));
+    AddPiece(0, 0);
+    BuildLevel(kPieceLevel, 100.0f);
+    Settle();
+    auto warnings = [&] { return std::count(sound.played.begin(), sound.played.end(), "Low on time 2"); };
+    EXPECT_FALSE(sector->GetVisible());
+
+    board->SetValue(ClockRate, 0, 0.0f);  // a frozen clock gives no warning
+    board->SetValue(ElapsedTime, 0, 80.0f);
+    EXPECT_FALSE(sector->GetVisible());
+    EXPECT_EQ(warnings(), 0);
+    board->SetValue(ClockRate, 0, 1.0f);
+    board->SetValue(ElapsedTime, 0, 70.0f);
+    EXPECT_FALSE(sector->GetVisible());
+    board->SetValue(ElapsedTime, 0, 80.0f);
+    EXPECT_TRUE(sector->GetVisible());
+    board->SetValue(ElapsedTime, 0, 85.0f);
+    EXPECT_EQ(warnings(), 1) << "started again only once the last one has ended";
+    EXPECT_EQ(board->GetLevelOver(), 0);
+    board->SetValue(ElapsedTime, 0, 100.0f);
+    EXPECT_EQ(board->GetLevelOver(), 1);
+    EXPECT_EQ(Raised(LevelLost), 1);
+}
+
 }  // namespace
