@@ -36,6 +36,7 @@ const Row kClasses[] = {
     {"CMovieParticle", "Instance_Movie", nullptr},
     {"CDeformGrid", "Instance_Movie", nullptr},
     {"CDeformLoft", "Instance_Movie", nullptr},
+    {"CLocationBorder", "Instance_Movie", nullptr},
     {"GameScreen", "Screen", nullptr},
     {"LevelStatisticsScreen", "Screen", nullptr},
     {"LevelLostScreen", "Screen", nullptr},
