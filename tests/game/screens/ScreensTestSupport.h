@@ -22,6 +22,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -129,9 +130,12 @@ inline std::string FadeDefinition() { return Movie("DarkFade", {"show", "hide"},
 class ScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Other checkouts run these tests at the same time: a folder of this run's own.
         folder = std::filesystem::path(::testing::TempDir()) /
-                 ("menus_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(folder);
+                 ("menus_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+                  std::to_string(std::random_device{}()));
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
         std::filesystem::create_directories(folder);
         env.folder = NarrowToWide(folder.string() + "/");
         SetSettingsEnvironment(&env);
@@ -150,7 +154,8 @@ protected:
         SetGameSound(nullptr);
         SetSettingsEnvironment(nullptr);
         GetSettings() = CSettings{};
-        std::filesystem::remove_all(folder);
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
     }
     void Load(const std::string& definitions, const std::string& meta) {
         const std::string text = "<Definitions>" + ControlDefinitions() + FadeDefinition() + definitions + "</Definitions>";
