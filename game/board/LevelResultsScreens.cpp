@@ -10,6 +10,7 @@
 #include "game/core/GameServices.h"
 #include "game/effects/FGParticle.h"
 #include "game/effects/FadeChanger.h"
+#include "game/screens/MainMenuScreen.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,9 +24,6 @@ using ZelvEngine::WString;
 
 GAME_DEFINE_CLASS(LevelStatisticsScreen, ZelvEngine::Screen)
 GAME_DEFINE_CLASS(LevelLostScreen, ZelvEngine::Screen)
-
-// The main menu holds the real one; this stands in for programs built without it.
-__attribute__((weak)) int32_t DialogBlockSelector = -1;
 
 namespace {
 

@@ -17,9 +17,6 @@
 
 class CButtonControl;
 
-// The dialog block the story screen opens next (the main menu owns the variable).
-extern int32_t DialogBlockSelector;
-
 class LevelStatisticsScreen : public ZelvEngine::Screen, public ILevelStatisticsScreen {
     GAME_DECLARE_CLASS(LevelStatisticsScreen)
 

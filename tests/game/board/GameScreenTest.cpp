@@ -6,6 +6,7 @@
 #include "game/board/GameScreen.h"
 #include "game/board/LevelResultsScreens.h"
 #include "game/controls/ButtonControl.h"
+#include "game/screens/MainMenuScreen.h"
 #include "game/core/GameData.h"
 #include "game/core/GameServices.h"
 #include "game/effects/FadeChanger.h"

@@ -6,7 +6,11 @@
 #include "game/board/MapPiecesStrategy.h"
 #include "game/board/StatisticStrategy.h"
 
+#include "engine/text/TextInstance.h"
+
 #include <gtest/gtest.h>
+
+#include <set>
 
 using namespace BoardTest;
 
@@ -339,6 +343,71 @@ TEST_F(LevelEndTest, TheClockWarnsInItsLastQuarterUnlessStoppedAndLosesAtItsLimi
     board->SetValue(ElapsedTime, 0, 100.0f);
     EXPECT_EQ(board->GetLevelOver(), 1);
     EXPECT_EQ(Raised(LevelLost), 1);
+}
+
+TEST_F(LevelEndTest, OneTileCoveringTwoLastPiecesFindsBothAndWinsOnce) {
+    // Pieces at (0, 0) and (2, 0) share the sand tile at (1, 0); swapping (1, 2) with (2, 2)
+    // lines up three A in column 1.
+    AddPiece(0, 0);
+    AddPiece(2, 0);
+    BuildLevel({"CaCBD", "DABDC", "BBACB"});
+    Settle();
+    ASSERT_TRUE(board->TrySwap(Cell(2, 2), Cell(1, 2)));
+    EXPECT_LT(Settle(), 2000);
+    EXPECT_EQ(Raised(MapPieceFound), 2);
+    EXPECT_EQ(Raised(AllMapPiecesFound), 1);
+    EXPECT_EQ(board->GetLevelOver(), 2);
+}
+
+TEST_F(LevelEndTest, FoundPiecesAreNamedArtefactFirstThenEachPuzzlesMissingPiecesThenGold) {
+    GetCurrentProfile().pendingArtefactTiles = 2;  // two owed still give one artefact tile a level
+    auto puzzle = [](const char* habitat, std::vector<std::pair<const char16_t*, bool>> pieces) {
+        HabitatPuzzleDef def;
+        def.habitatName = habitat;
+        for (const auto& [name, found] : pieces) {
+            PuzzlePieceDef piece;
+            piece.name = name;
+            piece.found = found;
+            def.pieces.push_back(piece);
+        }
+        return def;
+    };
+    GetLevelData().puzzles = {puzzle("Stage1", {{u"a1", false}, {u"a2", true}, {u"a3", false}, {u"a4", false}}),
+                              puzzle("Stage2", {{u"b1", false}, {u"b2", false}})};
+    for (int c = 0; c < 5; ++c) AddPiece(c, 0);
+    BuildLevel({"AAAAA", "BCBCB", "CBCBC"});
+    const auto& names = mapPieces->GetPictureNames();
+    ASSERT_EQ(names.size(), 6u);
+    EXPECT_EQ(names[0], u"tile_art");
+    EXPECT_EQ(std::set<WString>(names.begin() + 1, names.begin() + 4), (std::set<WString>{u"a1", u"a3", u"a4"}));
+    EXPECT_EQ(std::set<WString>(names.begin() + 4, names.end()), (std::set<WString>{u"b1", u"b2"}));
+    for (int i = 0; i < 5; ++i) board->SetValue(DebugRevealMapPiece, 0, 0.0f);
+    std::vector<WString> expected(names.begin(), names.begin() + 5);
+    EXPECT_EQ(mapPieces->GetGivenNames(), expected);
+}
+
+TEST_F(LevelEndTest, ACollectedChipReachesItsCounterWhenItsRibbonLandsABonusAtOnce) {
+    Instance_Movie* top = LiveMovie(LiveMovie(host)->CreateEmptyInstance(u"TopPanel"));
+    auto* counter = instance_cast<Instance_Text>(LiveInstance(top->CreateEmptyInstanceOfClass(u"tile_2", "Instance_Text")));
+    auto* twin = instance_cast<Instance_Text>(LiveInstance(top->CreateEmptyInstanceOfClass(u"tile_2_2", "Instance_Text")));
+    ASSERT_TRUE(counter && twin);
+    GetCurrentProfile().resources = {0.0f, 100.0f};  // short: the third kind counts from 0
+    BuildLevel({"ADGJB", "BCBCB", "CBCBC"});
+    Settle();
+    EXPECT_EQ(counter->GetText(), u"100");
+    board->SetValue(ResourceCollected, 1, 7.0f, CellPair(0, 0));
+    EXPECT_EQ(statistics->GetCollected()[1], 7.0f);
+    Step(24);
+    EXPECT_EQ(counter->GetText(), u"100");
+    Step(10);
+    EXPECT_EQ(counter->GetText(), u"107");
+    EXPECT_EQ(twin->GetText(), u"107");
+
+    // A run of four of type 1 (kinds 1, 4, 7, 10): its bonus of 5 shows at once.
+    CellList run;
+    for (int c = 0; c < 4; ++c) run.push_back(Cell(c, 0));
+    statistics->OnCellsEvent(*board, kStateSwap, 0, 0, run);
+    EXPECT_EQ(counter->GetText(), u"112");
 }
 
 }  // namespace
