@@ -132,6 +132,11 @@ TEST_F(MainMenuTest, PopupsPauseTheMenuAndResumeItWhenTheyClose) {
     Click(Button(m, u"PanelBottom.HelpButton"));
     EXPECT_FALSE(IsOpen(u"HelpScreen"));
     EXPECT_TRUE(AllEnabled(m));
+    // Nor a fade to the credits that is refused while another runs.
+    FadeChanger::ActiveFadeHandle() = m->GetHandle();
+    Click(Button(m, u"PanelBottom.CreditsButton"));
+    EXPECT_TRUE(AllEnabled(m));
+    FadeChanger::ActiveFadeHandle() = Handle_IMovie();
 }
 
 TEST_F(MainMenuTest, QuitAsksFirstAndYesEndsTheProgram) {

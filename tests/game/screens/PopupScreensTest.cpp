@@ -372,6 +372,16 @@ TEST_F(MapMenuTest, QuitQuestion) {
     Click(question->FindChild(u"NoButton"));
     EXPECT_TRUE(AllEnabled(m));
     Step(4);
+    // Yes while another fade runs: the quit cannot start, so the menu must be usable again.
+    Click(m->FindChild(u"QuitButton"));
+    Step(4);
+    question = instance_cast<ConfirmDialogScreen>(screens->FindScreen(u"ExitConfirmScreen"));
+    ASSERT_NE(question, nullptr);
+    FadeChanger::ActiveFadeHandle() = m->GetHandle();
+    Click(question->FindChild(u"YesButton"));
+    EXPECT_TRUE(AllEnabled(m));
+    FadeChanger::ActiveFadeHandle() = Handle_IMovie();
+    Step(4);
 
     fakes::CallLog calls;
     fakes::FakePlatform platform(calls);
