@@ -1,0 +1,135 @@
+// The first level of the shipped sample pack ended both ways: its map piece found opens the
+// results, which count up, take a press to finish and lead to the island; a loss opens the lost
+// screen, whose replay opens the level afresh.
+
+#include "BoardFixture.h"
+
+#include "engine/files/FileManager.h"
+#include "engine/files/XmlCache.h"
+#include "engine/files/ZipSource.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Screen.h"
+#include "engine/ui/UserInterface.h"
+#include "framework/FileDataStream.h"
+#include "game/board/GameScreen.h"
+#include "game/board/LevelResultsScreens.h"
+#include "game/core/GameServices.h"
+#include "game/effects/FadeChanger.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+using namespace BoardTest;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ShippedResults : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* pack = std::getenv("ZELV_CONTENT");
+        if (!pack) GTEST_SKIP() << "no content pack";
+        const fs::path bin = fs::path(pack).parent_path().parent_path() / "bin";
+        if (!fs::exists(bin / "main.dat")) GTEST_SKIP() << "no content pack in " << bin;
+        ASSERT_TRUE(ui.Init());
+        ui.SetSize(1024, 768);
+        for (const char16_t* lib : {u"particles", u"main_menu", u"main"}) {
+            const std::string archive = (bin / (WideToNarrow(lib) + ".dat")).string();
+            ASSERT_TRUE(files.AddSource(new FSCompressedSource(NarrowToWide(archive), lib)));
+            ASSERT_TRUE(files.SetOverride(lib));
+            cache.RemoveDocument(u"libraries.xml");
+            cache.RemoveDocument(u"libraries_meta.xml");
+            const XmlNode* libraries = cache.GetDocument(u"libraries.xml");
+            ASSERT_NE(libraries, nullptr);
+            ASSERT_TRUE(ui.GetDefinitionLibrary()->Load(lib, nullptr, libraries,
+                                                        cache.GetDocument(u"libraries_meta.xml"), false));
+            files.ClearOverride();
+        }
+        auto in = QZ::HGENS::CDataInputStream::Create();
+        ASSERT_TRUE(in->Open((bin / "leveldata.bin").string()));
+        ASSERT_TRUE(LoadLevelData(*in));
+        GetLevelData().levelOverrideText = "Stage1_1";
+        GetSettings() = CSettings();
+        GetCurrentProfile().levelNumber = 1;
+        SetGameSound(&sound);
+        screens = std::make_unique<_ScreenMgr>(ui);
+        ui.UpdateRoot();
+        screen = instance_cast<GameScreen>(screens->CreateScreen(u"GameScreen", u"", false, false).Get());
+        ASSERT_NE(screen, nullptr);
+        Step();
+        ASSERT_NE(screen->GetBoard(), nullptr);
+        Step(120);
+    }
+    void TearDown() override {
+        screens.reset();
+        FadeChanger::ActiveFadeHandle() = Handle_IMovie();
+        SetGameSound(nullptr);
+        GetLevelData().Clear();
+        GetSettings() = CSettings();
+        DebugModeEnabled = false;
+    }
+    void Step(int count = 1) {
+        for (int i = 0; i < count; ++i) {
+            ui.UpdateRoot();
+            screens->Update();
+        }
+    }
+    // Steps until the level screen has opened its results (at most limit steps).
+    Screen* WaitForResults(int limit) {
+        for (int i = 0; i < limit && !LiveInstance(screen->GetResultsScreen()); ++i) Step();
+        Step(5);
+        return instance_cast<Screen>(LiveInstance(screen->GetResultsScreen()));
+    }
+
+    FileManager files;
+    XmlCache cache;
+    UserInterface ui{nullptr, nullptr};
+    RecordingSound sound;
+    std::unique_ptr<_ScreenMgr> screens;
+    GameScreen* screen = nullptr;
+};
+
+TEST_F(ShippedResults, FindingTheMapPieceWinsAndTheResultsLeadToTheIsland) {
+    ASSERT_EQ(screen->GetBoard()->GetObjectsWithAttribute(1).size(), 1u);
+    DebugModeEnabled = true;
+    screen->OnKeyDown(screen->GetHandle(), '0');  // reveals the piece
+    auto* results = instance_cast<LevelStatisticsScreen>(WaitForResults(1200));
+    ASSERT_NE(results, nullptr);
+    EXPECT_EQ(screen->GetBoard()->GetLevelOver(), 2);
+    // No artefact owed: the piece is a missing piece of the first habitat's puzzle.
+    ASSERT_EQ(results->GetStatistics().collectedNames.size(), 1u);
+    EXPECT_EQ(results->GetStatistics().collectedNames[0].rfind(u"Stage1_", 0), 0u);
+    EXPECT_EQ(GetCurrentProfile().levelNumber, 2u);
+    Step(30);
+    EXPECT_EQ(results->GetPhase(), 1);
+    results->OnMouseDown(results->GetHandle(), 0);
+    Step(10);
+    ASSERT_EQ(results->GetPhase(), 5);
+    auto* ok = instance_cast<Button>(LiveInstance(results->FindChildByPath(u"OkButton")));
+    ASSERT_NE(ok, nullptr);
+    EXPECT_TRUE(ok->GetVisible());
+    results->OnButtonClick(ok);
+    Step(180);
+    EXPECT_FALSE(screens->FindScreen(u"LevelCompleteScreen"));
+    EXPECT_FALSE(screens->FindScreen(u"GameScreen"));
+}
+
+TEST_F(ShippedResults, ALossOffersAReplayOfTheLevel) {
+    DebugModeEnabled = true;
+    screen->OnKeyDown(screen->GetHandle(), '9');
+    auto* lost = instance_cast<LevelLostScreen>(WaitForResults(1200));
+    ASSERT_NE(lost, nullptr);
+    auto* replay = instance_cast<Button>(LiveInstance(lost->FindChildByPath(u"ReplayButton")));
+    ASSERT_NE(replay, nullptr);
+    lost->OnButtonClick(replay);
+    Step(90);
+    EXPECT_FALSE(screens->FindScreen(u"LevelLostScreen"));
+    auto* again = instance_cast<GameScreen>(screens->FindScreen(u"GameScreen"));
+    ASSERT_NE(again, nullptr);
+    ASSERT_NE(again->GetBoard(), nullptr);
+    EXPECT_EQ(again->GetBoard()->GetLevelOver(), 0);
+    EXPECT_EQ(again->GetStageName(), "Stage1_1");
+}
+
+}  // namespace
