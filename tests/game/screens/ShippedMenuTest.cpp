@@ -1,6 +1,7 @@
 // The menus on the shipped content pack, on the real window, drawing and sound layers, driven
 // through the interface's input as a player would: the first start asks for a name, the
-// options chosen are there again after a restart, and the quit question ends the program.
+// options chosen are there again after a restart, the quit question ends the program, and a
+// second player made in the player list becomes the current one.
 
 #include "engine/core/EngineFakes.h"
 #include "engine/core/EngineManager.h"
@@ -132,6 +133,23 @@ TEST(ShippedMenus, FirstStartNameOptionsAgainAfterARestartAndQuit) {
         EXPECT_EQ(GetSettings().currentProfileName, u"ann");
         EXPECT_FLOAT_EQ(GetCurrentProfile().musicVolume, 30.0f);
         EXPECT_TRUE(GetCurrentProfile().untimed);
+
+        // A second player through the player list, chosen when the list closes.
+        Screen* menu = run.Find(u"MainMenuScreen");
+        run.Click(menu->FindChildByPath(u"PanelLeft.PlayerButton").Get());
+        ASSERT_TRUE(run.StepUntil([&] { return run.Settled(u"PlayersScreen"); }));
+        Screen* players = run.Find(u"PlayersScreen");
+        run.Click(players->FindChild(u"NewPlayerButton"));
+        ASSERT_TRUE(run.StepUntil([&] { return run.Settled(u"NewPlayerScreen"); }));
+        for (uint16_t key : {'B', 'O', 'B'}) UserInterface::Instance()->OnKeyDown(key);
+        run.Step(2);
+        run.Click(run.Find(u"NewPlayerScreen")->FindChild(u"OkButton"));
+        ASSERT_TRUE(run.StepUntil([&] { return !run.Find(u"NewPlayerScreen"); }));
+        EXPECT_TRUE(ProfileExists(u"bob"));
+        run.Step(10);
+        run.Click(players->FindChild(u"OkButton"));
+        ASSERT_TRUE(run.StepUntil([&] { return !run.Find(u"PlayersScreen"); }));
+        EXPECT_EQ(GetSettings().currentProfileName, u"bob");
     }
 }
 
