@@ -55,6 +55,15 @@ TEST(ContentTables, GoldenBytesOfOneSmallRecordPerGameTable) {
          "01000000" "ffffffff" "00" "00" "00" "00000000" "00" "01000000"},
         {"<Decorations><Decoration artefact='1' decoration='a_1' upgradeSet='2'/></Decorations>", 5,
          "01000000" "01" "03" "61005f003100" "02000000"},
+        {"<Upgrades><Location id='1'><Upgrade name='u' cost0='3' cost1='1' cost2='2'><Main name='e'/></Upgrade>"
+         "</Location></Upgrades>",
+         6,
+         "01000000" "01000000"                        // one location, one upgrade:
+         "00000000" "00000000" "01000000"             //   no extra elements, no animals, cost 1
+         "016500" "00000000" "00000000" "00000000"    //   main element "e", shown, a movie, no pre-roll
+         "017500" "00000000" "00" "00"                //   name "u", value 6, no conditional element or key
+         "00000000" "00000000" "00000000"             //   value 9, condition mode and kind
+         "02000000" "03000000" "01000000"},           //   costs 2 and 0; location 1
         {"<Paths><Path name='p' points='0,0 1,0.5'/></Paths>", 7,
          "01000000" "02000000" "00" "00000000" "00000000" "00" "0000803f" "0000003f" "01" "70"},
     };
