@@ -3,6 +3,7 @@
 #include "engine/core/Random.h"
 #include "engine/scene/InstanceMovie.h"
 #include "game/board/CellActions.h"
+#include "game/board/PowerUps.h"
 #include "game/core/SceneActions.h"
 #include "game/screens/HightLightAnim.h"
 #include "game/core/Settings.h"
@@ -346,37 +347,8 @@ void CDefaultMatchStrategy::OnNoMoreMoves(CMatchBoard& board) {
         letters = host->CreateInstance(u"NoMoreMoves_letters", u"NoMoreMoves_letters");
     }
     board.AddAction(CAnimationWaitAction::Create(letters, u"", true, false));
-    board.AddAction(CReshuffleAction::Create(&board));
-}
-
-// ---- reshuffle ----
-
-THolder<CReshuffleAction> CReshuffleAction::Create(CMatchBoard* board) {
-    return THolder<CReshuffleAction>(new CReshuffleAction(board));
-}
-
-void CReshuffleAction::Start() {
-    SetFinished(true);
-    if (!m_board) return;
-    m_board->SetMenuLock(kPauseResolve);
-    for (const CellHolder& cell : m_board->GetCells()) {
-        if (!cell->IsActive() || cell->busy || !cell->HasChip()) continue;
-        if (cell->GetChip()->HasAttribute(kAttrPinned) || TopTileHas(*cell, kAttrPinned)) continue;
-        cell->busy = true;
-        m_cells.push_back(cell);
+    // The tidal wave replaces the chips after the letters and hands the board back.
+    if (THolder<CPowerUpsBase> wave = CPowerUpsBase::Create(kPowerUpTidalWave, 0.0f, 0.0f, keep, -1)) {
+        board.AddAction(wave);
     }
-}
-
-void CReshuffleAction::Stop() {
-    THolder<CMatchBoard> board = std::move(m_board);
-    if (!board) return;
-    for (const CellHolder& cell : m_cells) {
-        cell->SetChip(nullptr);
-        cell->busy = false;
-    }
-    board->FillEmptyCells(m_cells);
-    m_cells.clear();
-    // Give the board back unless something else took it meanwhile (the level ending).
-    if (board->GetPauseType() == kPauseResolve) board->SetMenuLock(kPauseNone);
-    board->SetBoardState(kStateCellAction);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The match rules: which cells may be selected and swapped, runs of three or more equal chips,
 // the resolve pass (collect, hit tiles, fall, refill), the chip kinds drawn, and the idle watch:
-// 5 s without a match looks for a possible move and reshuffles a board that has none; 10 s shows
+// 5 s without a match looks for a possible move and sends a tidal wave over a board that has none; 10 s shows
 // a hint on one.
 
 #include "game/board/MatchBoard.h"
@@ -46,18 +46,4 @@ private:
     CellList m_moves;
     float m_idle = 0.0f;
     CellList m_hintCells;
-};
-
-// Replaces every chip that may be moved by a new random one and gives the board back: what a
-// board without moves gets after its "no more moves" letters.
-class CReshuffleAction : public CActionBase {
-public:
-    static QZ::THolder<CReshuffleAction> Create(CMatchBoard* board);
-    void Start() override;
-    void Stop() override;
-
-private:
-    explicit CReshuffleAction(CMatchBoard* board) : m_board(board) {}
-    QZ::THolder<CMatchBoard> m_board;
-    CellList m_cells;
 };

@@ -1,4 +1,5 @@
 #include "game/board/GameScreen.h"
+#include "game/board/PowerUps.h"
 
 #include "engine/render/ResourceManager.h"
 #include "engine/text/TextInstance.h"
@@ -96,6 +97,7 @@ GameScreen::GameScreen() = default;
 GameScreen::~GameScreen() {
     // Every way out of a level must break the board's holder cycle, also one that skips Close.
     if (m_board) m_board->Clear();
+    ResetPowerUpLevelState();
 }
 
 void GameScreen::Init(const WString& name) {
@@ -223,6 +225,7 @@ void GameScreen::FinishLevel() {
 void GameScreen::Close(bool okButton) {
     SceneryUpdatesEnabled = true;
     if (m_board) m_board->Clear();
+    ResetPowerUpLevelState();
     Screen::Close(okButton);
 }
 

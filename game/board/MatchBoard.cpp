@@ -291,8 +291,12 @@ void CMatchBoard::Clear() {
     // A held board keeps itself while its actions stop (they drop their holders of it).
     const THolder<CMatchBoard> self(Alive());
     // Stops may start more actions (a power-up collecting its cells): stop those too, so every
-    // started action gets its Stop once; a chain that never ends is cut after a few rounds.
-    for (int round = 0; round < 16 && !IsIdle(); ++round) StopAll();
+    // started action gets its Stop once; a chain that never ends is cut after a few rounds. An
+    // idle worker still lets go of its last added action, which may hold this board.
+    int round = 0;
+    do {
+        StopAll();
+    } while (++round < 16 && !IsIdle());
     m_selectAction.Reset();
     m_cells.clear();
     m_selected.Reset();

@@ -289,7 +289,8 @@ TEST_F(GameScreenTest, DebugKeysLoseTheLevelAndArmPowerUps) {
     EXPECT_EQ(screen->GetArmedPowerUp(), 0);
     screen->OnKeyDown(screen->GetHandle(), '9');
     EXPECT_EQ(Board().GetLevelOver(), 1);
-    for (int i = 0; i < 10; ++i) Step();
+    // The lost screen waits for the tidal wave the key started.
+    for (int i = 0; i < 200 && !screens->FindScreen(u"LevelLostScreen"); ++i) Step();
     EXPECT_TRUE(screens->FindScreen(u"LevelLostScreen"));
     EXPECT_EQ(GetCurrentProfile().levelNumber, 1u);
 }

@@ -215,16 +215,16 @@ TEST_F(MatchRules, TheIdleHintComesAfterTenSecondsAndAMatchEndsIt) {
     EXPECT_LT(rules->GetIdleTime(), 1.0f);
 }
 
-TEST_F(MatchRules, ABoardWithoutMovesShowsTheLettersThenReshufflesAndGivesTheBoardBack) {
+TEST_F(MatchRules, ABoardWithoutMovesShowsTheLettersThenATidalWaveGivesTheBoardBack) {
     Build({"ABC", "CDE", "EAB"});
     Settle();
-    rules->next = {1, 2, 3, 2, 3, 1, 1, 1, 2};  // what the reshuffle draws
+    rules->next = {1, 2, 3, 2, 3, 1, 1, 1, 2};  // what the tidal wave draws
     Step(301);
     EXPECT_EQ(Count("value:41:0"), 1);
     EXPECT_EQ(board->GetPauseType(), kPauseNoMoreMoves);
     ASSERT_TRUE(LiveMovie(host)->FindChild(u"NoMoreMoves_letters"));
-    // The letters play under the (unpaused) host; the reshuffle waits for them.
-    for (int i = 0; i < 20 && board->GetPauseType() != kPauseNone; ++i) {
+    // The letters play under the (unpaused) host; the 2 s wave waits for them.
+    for (int i = 0; i < 200 && board->GetPauseType() != kPauseNone; ++i) {
         root->Update();
         Step();
     }
