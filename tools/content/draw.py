@@ -406,7 +406,8 @@ def fam_edge(ctx, w, h, p):
     dark corners named by 'corners' (tl, tr, bl, br)."""
     c = colour(p.get("color", "sand_dark"))
     band = w * 0.16
-    sides = p.get("sides", "")
+    # sides: letters l r t b, or the numbers 1..4 = right, bottom, left, top
+    sides = "".join({"1": "r", "2": "b", "3": "l", "4": "t"}.get(ch, ch) for ch in p.get("sides", ""))
     for s in sides:
         if s == "l":
             g = cairo.LinearGradient(0, 0, band, 0)
