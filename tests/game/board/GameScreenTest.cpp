@@ -81,6 +81,9 @@ protected:
         InstallTables();
         ClearChipContainerCache();
         SetGameSound(&sound);
+        // The opening of the view strategy would hold the board for its first seconds.
+        savedMove = GetBoardStrategyFactory(BoardStrategySlot::Move);
+        SetBoardStrategyFactory(BoardStrategySlot::Move, nullptr);
         g_log = &log;
         savedStatistics = GetBoardStrategyFactory(BoardStrategySlot::Statistics);
         SetBoardStrategyFactory(BoardStrategySlot::Statistics, &MakeProbe);
@@ -93,6 +96,7 @@ protected:
     void TearDown() override {
         screens.reset();
         SetBoardStrategyFactory(BoardStrategySlot::Statistics, savedStatistics);
+        SetBoardStrategyFactory(BoardStrategySlot::Move, savedMove);
         SetGameSound(nullptr);
         FadeChanger::ActiveFadeHandle() = Handle_IMovie();
         GetLevelData().Clear();
@@ -136,6 +140,7 @@ protected:
 
     bool withResults = true;
     BoardStrategyFactory savedStatistics = nullptr;
+    BoardStrategyFactory savedMove = nullptr;
     UserInterface ui{nullptr, nullptr};
     std::unique_ptr<_ScreenMgr> screens;
     RecordingSound sound;
