@@ -80,11 +80,13 @@ TEST(ShippedLevel, TheFirstLevelStandsCompleteAndTakesASwap) {
         }
         EXPECT_GT(active, 0);
 
-        // Two clicks through the interface on the first possible move.
-        for (int i = 0; i < 120 && !(board->IsIdle() && !board->IsChanged()); ++i) {
+        // Two clicks through the interface on the first possible move, once the opening has
+        // given the board free.
+        for (int i = 0; i < 1200 && !(board->IsIdle() && !board->IsChanged() && board->GetPauseType() == kPauseNone); ++i) {
             ui.UpdateRoot();
             screens.Update();
         }
+        EXPECT_EQ(board->GetPauseType(), kPauseNone);
         CellList moves;
         board->GetMatchStrategy()->FindPossibleMoves(*board, moves);
         ASSERT_GE(moves.size(), 2u);
