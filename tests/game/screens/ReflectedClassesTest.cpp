@@ -37,6 +37,7 @@ const Row kClasses[] = {
     {"CDeformGrid", "Instance_Movie", nullptr},
     {"CDeformLoft", "Instance_Movie", nullptr},
     {"CLocationBorder", "Instance_Movie", nullptr},
+    {"DialogScreen", "Screen", nullptr},
     {"NewAnimalScreen", "Screen", nullptr},
     {"GameScreen", "Screen", nullptr},
     {"LevelStatisticsScreen", "Screen", nullptr},
