@@ -1,0 +1,125 @@
+#pragma once
+// The real game started on the shipped pack with its real window, drawing and sound layers,
+// driven by messages posted to the window's queue as the window system would post them. Each
+// step dispatches what waits and then runs one fixed game step, as fast as they go.
+
+#include "engine/core/EngineFakes.h"
+#include "engine/core/EngineManager.h"
+#include "engine/core/SystemPlatform.h"
+#include "engine/ui/InterfaceServiceFactory.h"
+#include "engine/ui/Screen.h"
+#include "engine/ui/UserInterface.h"
+#include "game/core/Game.h"
+#include "game/core/SimpleGame.h"
+#include "game/effects/FadeChanger.h"
+#include "platform/os/Messages.h"
+#include "platform/os/NativeWindow.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+namespace PlayTest {
+
+using namespace ZelvEngine;
+namespace os = platform::os;
+
+// The pack the test build stages beside the program; empty when it was not built.
+inline std::filesystem::path ShippedPack() {
+    const std::filesystem::path pack =
+        std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin";
+    return std::filesystem::exists(pack / "main_menu.dat") ? pack : std::filesystem::path();
+}
+
+class PlayRun {
+public:
+    explicit PlayRun(const std::filesystem::path& pack) {
+        engine = std::make_unique<EngineManager>(platform, &services);
+        game = std::make_unique<SimpleGame>(*engine);
+        SZelvGameInitParams params = GameInitParams();
+        params.startFolder = NarrowToWide(pack.string());
+        LevelOverrideText().clear();
+        started = engine->Initialize(params, game.get());
+        if (started) Post(os::WM_ACTIVATEAPP, 1, 0);
+    }
+    ~PlayRun() {
+        if (started) engine->SaveSettingsAndQuit();
+        engine.reset();
+        game.reset();
+    }
+    PlayRun(const PlayRun&) = delete;
+    PlayRun& operator=(const PlayRun&) = delete;
+
+    void Post(uint32_t message, uint64_t wParam, int64_t lParam) {
+        os::Message msg;
+        msg.message = message;
+        msg.wParam = wParam;
+        msg.lParam = lParam;
+        os::PostMessage(msg);
+    }
+    // Dispatches the waiting messages, then runs one game step; false once the game quit.
+    bool Step(int n = 1) {
+        for (int i = 0; i < n; ++i) {
+            os::Message msg;
+            while (os::PeekMessage(msg, true)) {
+                if (msg.message == os::WM_QUIT) {
+                    quitMessage = true;
+                    continue;
+                }
+                os::DispatchMessage(msg);
+            }
+            if (quitMessage || engine->quit) return false;
+            UserInterface::Instance()->UpdateRoot();
+            game->Update();
+            _ScreenMgr::Instance()->Update();
+            ++steps;
+        }
+        return true;
+    }
+    bool StepUntil(const std::function<bool()>& done, int limit = 600) {
+        for (int i = 0; i < limit; ++i) {
+            if (done()) return true;
+            if (!Step()) break;
+        }
+        return done();
+    }
+
+    void MoveTo(int x, int y) { Post(os::WM_MOUSEMOVE, 0, os::MakeMouseLParam(x, y)); }
+    void Press(int x, int y) {
+        MoveTo(x, y);
+        Post(os::WM_LBUTTONDOWN, os::MK_LBUTTON, os::MakeMouseLParam(x, y));
+        Post(os::WM_LBUTTONUP, 0, os::MakeMouseLParam(x, y));
+    }
+    // A press in the middle of the instance's bounds, through the queue, and two steps.
+    void Click(Instance_Base* instance) {
+        if (!instance) return;
+        float l = 0, t = 0, r = 0, b = 0;
+        instance->GetBounds(l, t, r, b);
+        const int x = static_cast<int>((l + r) / 2), y = static_cast<int>((t + b) / 2);
+        MoveTo(x, y);
+        Step();
+        Press(x, y);
+        Step();
+    }
+    void Key(uint16_t key) {
+        Post(os::WM_KEYDOWN, key, 0);
+        Post(os::WM_KEYUP, key, 0);
+    }
+
+    Screen* Find(const char16_t* name) { return _ScreenMgr::Instance()->FindScreen(name); }
+    // The screen is open, no fade runs and its own timeline has stopped ("show" has played).
+    bool Settled(const char16_t* name) {
+        Screen* s = Find(name);
+        return s && !FadeChanger::IsFading() && !s->GetPlaying();
+    }
+
+    SystemPlatform platform;
+    InterfaceServiceFactory services;
+    std::unique_ptr<EngineManager> engine;
+    std::unique_ptr<SimpleGame> game;
+    bool started = false;
+    bool quitMessage = false;
+    long steps = 0;
+};
+
+}  // namespace PlayTest

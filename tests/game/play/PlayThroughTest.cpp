@@ -1,0 +1,176 @@
+// The shipped game played as a player would, every input posted to the window's queue: a new
+// player from the main menu, Play, the first level won by a move finder, its results, and the
+// way on; a level lost and replayed.
+
+#include "PlayRun.h"
+
+#include "game/board/BoardObjects.h"
+#include "game/board/GameScreen.h"
+#include "game/board/LevelResultsScreens.h"
+#include "game/board/MatchBoard.h"
+#include "engine/scene/RClass.h"
+#include "game/core/Settings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+using namespace PlayTest;
+
+namespace {
+
+class PlayThrough : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pack = ShippedPack();
+        if (pack.empty()) GTEST_SKIP() << "no content pack built";
+        if (!os::StartWindowSystem()) GTEST_SKIP() << "no window system";
+        home = std::make_unique<fakes::TempUserHome>();
+        run = std::make_unique<PlayRun>(pack);
+        ASSERT_TRUE(run->started);
+    }
+    void TearDown() override {
+        run.reset();
+        home.reset();
+        GetSettings() = CSettings();
+    }
+    // The main menu's first start: the name asked for, typed and taken.
+    void NewPlayer() {
+        ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"NewPlayerScreen"); }));
+        for (uint16_t key : {'A', 'N', 'N'}) run->Key(key);
+        run->Step(2);
+        run->Click(run->Find(u"NewPlayerScreen")->FindChild(u"OkButton"));
+        ASSERT_TRUE(run->StepUntil([&] { return !run->Find(u"NewPlayerScreen"); }));
+        ASSERT_EQ(GetSettings().currentProfileName, u"ann");
+        ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"MainMenuScreen"); }));
+    }
+    GameScreen* Level() { return instance_cast<GameScreen>(run->Find(u"GameScreen")); }
+    // The centre of a cell in the interface frame.
+    std::pair<int, int> At(CMatchBoard& board, const CellHolder& cell) {
+        Instance_Base* movie = LiveInstance(board.GetBoardMovie());
+        Vector2 p{cell->x, cell->y};
+        movie->LocalToGlobal(p);
+        return {static_cast<int>(p.x), static_cast<int>(p.y)};
+    }
+    // One legal swap as two presses: of the swaps the board offers, the one nearest a map piece
+    // still hidden, since clearing the tiles over it is what wins.
+    bool PlayAMove(CMatchBoard& board) {
+        CellList moves;
+        board.GetMatchStrategy()->FindPossibleMoves(board, moves);
+        if (moves.size() < 2) return false;
+        std::vector<std::pair<int, int>> targets;
+        for (const auto& piece : board.GetObjectsWithAttribute(1)) {
+            if (const auto cell = piece->GetCell()) targets.emplace_back(cell->column, cell->row);
+        }
+        size_t best = 0;
+        int bestDistance = 1 << 30;
+        for (size_t i = 0; i + 1 < moves.size(); i += 2) {
+            for (const CellHolder& cell : {moves[i], moves[i + 1]}) {
+                for (const auto& [column, row] : targets) {
+                    const int d = std::abs(cell->column - column) + std::abs(cell->row - row);
+                    if (d < bestDistance) {
+                        bestDistance = d;
+                        best = i;
+                    }
+                }
+            }
+        }
+        for (const CellHolder& cell : {moves[best], moves[best + 1]}) {
+            const auto [x, y] = At(board, cell);
+            run->Press(x, y);
+        }
+        ++movesPlayed;
+        return true;
+    }
+    // Plays (or idles) until the level screen shows its results; the results screen or null.
+    Screen* PlayUntilResults(bool move, int limit) {
+        GameScreen* level = Level();
+        if (!level) return nullptr;
+        for (int i = 0; i < limit && !LiveInstance(level->GetResultsScreen()); ++i) {
+            CMatchBoard* board = level->GetBoard();
+            if (move && board && board->IsIdle() && !board->IsChanged() && board->GetLevelOver() == 0 &&
+                !FadeChanger::IsFading())
+                PlayAMove(*board);
+            if (!run->Step()) break;
+        }
+        return instance_cast<Screen>(LiveInstance(level->GetResultsScreen()));
+    }
+
+    std::filesystem::path pack;
+    std::unique_ptr<fakes::TempUserHome> home;
+    std::unique_ptr<PlayRun> run;
+    int movesPlayed = 0;
+};
+
+// Play opens the intro comic or the island when the pack and the game have them; until the
+// island screen stands the level is entered by the same fade its level button starts.
+void EnterFirstLevel(PlayRun& run) {
+    Screen* menu = run.Find(u"MainMenuScreen");
+    ASSERT_NE(menu, nullptr);
+    run.Click(menu->FindChildByPath(u"PanelBottom.PlayButton").Get());
+    run.Step(300);
+    ASSERT_EQ(run.Find(u"IslandScreen"), nullptr) << "the island stands: enter the level through it";
+    // Without a screen to go to the menu stays usable, not a black screen.
+    ASSERT_NE(run.Find(u"MainMenuScreen"), nullptr);
+    ASSERT_NE(FadeChanger::StartScreenChange(u"MainMenuScreen", u"GameScreen", nullptr), nullptr);
+    ASSERT_TRUE(run.StepUntil([&] { return run.Settled(u"GameScreen") && !run.Find(u"MainMenuScreen"); }));
+}
+
+// The island screen is being built; once its class is registered the ways back lead to it.
+bool IslandStands() { return RClassRegistry::Find(std::string_view("IslandScreen")) != nullptr; }
+
+TEST_F(PlayThrough, NewPlayerPlaysTheFirstLevelToAWinAndGoesOn) {
+    NewPlayer();
+    EnterFirstLevel(*run);
+    GameScreen* level = Level();
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->GetStageName(), "Stage1_1");
+    ASSERT_NE(level->GetBoard(), nullptr);
+    auto* results = instance_cast<LevelStatisticsScreen>(PlayUntilResults(true, 60 * 60 * 3));
+    ASSERT_NE(results, nullptr) << movesPlayed << " moves";
+    EXPECT_EQ(level->GetBoard()->GetLevelOver(), 2);
+    EXPECT_GT(movesPlayed, 0);
+    EXPECT_EQ(GetCurrentProfile().levelNumber, 2u);
+    ASSERT_EQ(results->GetStatistics().collectedNames.size(), 1u);
+
+    // The counting runs through its phases; a press finishes it and shows OK.
+    ASSERT_TRUE(run->StepUntil([&] { return results->GetPhase() >= 1; }));
+    run->Press(512, 384);
+    ASSERT_TRUE(run->StepUntil([&] { return results->GetPhase() == 5; }, 60));
+    auto* ok = LiveInstance(results->FindChildByPath(u"OkButton"));
+    ASSERT_NE(ok, nullptr);
+    ASSERT_TRUE(ok->GetVisible());
+    run->Step(10);
+    run->Click(ok);
+    ASSERT_TRUE(run->StepUntil([&] { return !run->Find(u"GameScreen") && !FadeChanger::IsFading(); }));
+    EXPECT_EQ(run->Find(u"LevelCompleteScreen"), nullptr);
+    if (IslandStands()) {
+        EXPECT_TRUE(run->Settled(u"IslandScreen"));
+    }
+}
+
+TEST_F(PlayThrough, ALostLevelIsReplayedAndThenWon) {
+    NewPlayer();
+    EnterFirstLevel(*run);
+    // No moves: the clock runs out.
+    auto* lost = instance_cast<LevelLostScreen>(PlayUntilResults(false, 60 * 60 * 5));
+    ASSERT_NE(lost, nullptr);
+    EXPECT_EQ(Level()->GetBoard()->GetLevelOver(), 1);
+    EXPECT_EQ(GetCurrentProfile().levelNumber, 1u);
+    run->Step(30);
+    const CMatchBoard* oldBoard = Level()->GetBoard();
+    run->Click(LiveInstance(lost->FindChildByPath(u"ReplayButton")));
+    ASSERT_TRUE(run->StepUntil([&] { return !run->Find(u"LevelLostScreen") && !FadeChanger::IsFading(); }));
+    GameScreen* again = Level();
+    ASSERT_NE(again, nullptr);
+    ASSERT_NE(again->GetBoard(), nullptr);
+    EXPECT_NE(again->GetBoard(), oldBoard);
+    EXPECT_EQ(again->GetBoard()->GetLevelOver(), 0);
+    EXPECT_EQ(again->GetStageName(), "Stage1_1");
+
+    EXPECT_NE(instance_cast<LevelStatisticsScreen>(PlayUntilResults(true, 60 * 60 * 3)), nullptr);
+    EXPECT_EQ(GetCurrentProfile().levelNumber, 2u);
+}
+
+}  // namespace

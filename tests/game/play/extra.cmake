@@ -1,0 +1,3 @@
+# The played-through tests run the real game on the content pack beside the program.
+add_dependencies(${ZELV_TEST_TARGET} solvenna)
+target_include_directories(${ZELV_TEST_TARGET} PRIVATE "${PROJECT_SOURCE_DIR}/tests/engine/core")
