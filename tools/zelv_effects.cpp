@@ -5,6 +5,7 @@
 // (writes OUTPUT_FOLDER/effects/<name>.fgp and OUTPUT_FOLDER/<name>.md5mesh)
 
 #include "game/effects/FgpFile.h"
+#include "tools/lib/FgpSource.h"
 #include "tools/lib/ToolFiles.h"
 
 #include <tinyxml.h>
@@ -66,22 +67,6 @@ void ReadParams(const TiXmlElement& e, FgpParams& p) {
     }
 }
 
-// What the particle system needs of a file to behave as written.
-void CheckParams(const TiXmlElement& e, const FgpFile& f) {
-    const FgpParams& p = f.params;
-    if (!(p.lifeBase > 0) || p.lifeBase > p.lifeOther) Fail(e, "lifetimes need 0 < lifeBase <= lifeOther");
-    if (p.sizeBase > p.sizeOther || p.sizeEnd < 0) Fail(e, "sizes need sizeBase <= sizeOther and sizeEnd >= 0");
-    for (float c : {p.startRed, p.startGreen, p.startBlue, p.startAlpha, p.endRed, p.endGreen, p.endBlue, p.endAlpha})
-        if (c < 0 || c > 255) Fail(e, "colours lie in 0..255");
-    if (p.shape == 3 && f.emitters.empty()) Fail(e, "a segment emitter needs segments");
-    for (size_t i = 1; i < f.keys.size(); ++i)
-        if (f.keys[i].duration < 1.0f / 60.0f) Fail(e, "velocity keys last 1/60 s or more");
-    const char* forever = e.Attribute("emitsForever");
-    // Emitting "for ever" runs out at once when a particle may live longer than a second.
-    if (forever && std::string(forever) == "1" && std::max(p.lifeBase, p.lifeOther) > 1.0f)
-        Fail(e, "a file emitted for ever needs lifetimes of 1 s or less");
-}
-
 std::string Md5Quad(const TiXmlElement& e) {
     const float w = Num(e, "width", 40) / 2, h = Num(e, "height", 40) / 2;
     const char* tex = e.Attribute("texture");
@@ -130,7 +115,9 @@ int main(int argc, char** argv) {
             if (e->FirstChildElement("Key")) f.keys.push_back({0, 0, 0.1f, 0, 0});  // key 0 is never used
             for (const TiXmlElement* s = e->FirstChildElement("Key"); s; s = s->NextSiblingElement("Key"))
                 f.keys.push_back({0, 0, Num(*s, "duration", 0.1f), Num(*s, "vx", 0), Num(*s, "vy", 0)});
-            CheckParams(*e, f);
+            const char* forever = e->Attribute("emitsForever");
+            const std::string problem = content::FgpProblem(f, forever && std::string(forever) == "1");
+            if (!problem.empty()) Fail(*e, problem);
             std::vector<uint8_t> bytes;
             if (!QZ::HGENS::WriteFgp(f, bytes)) Fail(*e, "more than 40 records in a list");
             files["effects/" + std::string(name) + ".fgp"] = std::move(bytes);
