@@ -2,6 +2,7 @@
 
 #include "engine/scene/InstanceMovie.h"
 #include "game/board/PowerUps.h"
+#include "game/core/GameData.h"
 
 #include <gtest/gtest.h>
 
@@ -220,6 +221,27 @@ TEST_F(PowerUpsTest, LightningClaimsItsCellsAndBreaksTheirTiles) {
     EXPECT_EQ(Count(TileBroken), 1);
     EXPECT_EQ(Count(ResourceCollected), 4);
     EXPECT_EQ(BusyCells(), 0);
+}
+
+TEST_F(PowerUpsTest, LightningDrawsABoltOnlyAlongAPathItHas) {
+    Build({"ABA", "BAB"});
+    Settle();
+    auto bolts = [&] {
+        int n = 0;
+        for (const Instance_Base* child : LiveMovie(host)->GetChildren()) {
+            n += child->GetName().rfind(u"particle_st_", 0) == 0;
+        }
+        return n;
+    };
+    ASSERT_TRUE(Fire(kPowerUpLightning, 0, 0));
+    EXPECT_EQ(bolts(), 0);  // no "light_N" paths: the strike goes on without bolts
+    Settle();
+    for (int n = 1; n <= 4; ++n) {
+        GetGameData().paths["light_" + std::to_string(n)] = PathDef{{{0.0f, 0.0f}, {0.5f, 0.2f}, {1.0f, 0.0f}}, ""};
+    }
+    ASSERT_TRUE(Fire(kPowerUpLightning, 1, 0));
+    EXPECT_EQ(bolts(), 6);
+    GetGameData().paths.clear();
 }
 
 TEST_F(PowerUpsTest, TidalWaveReplacesEveryFreeChipAndHandsBackTheNoMovesLock) {
