@@ -7,6 +7,7 @@
 #include "game/core/GameServices.h"
 #include "game/screens/ConfirmDialogScreen.h"
 #include "game/screens/DialogScreen.h"
+#include "game/screens/FinalScreen.h"
 #include "game/screens/MainMenuScreen.h"
 
 #include <algorithm>
@@ -86,6 +87,15 @@ std::string DialogLibrary() {
             d += Movie(side + std::to_string(i), {}, {}, TextTrack("Text", 1, 1));
     d += Movie("DialogConfirmScreen", {"show"}, {{"YesButton", "btn", -300, 100}, {"NoButton", "btn", -200, 100}});
     d += Movie("JournalScreen", {}, {});
+    // The finale: "show" at frame 3 of its own timeline; the wall's labels one a frame, then a stop.
+    d += "<Definition type=\"movie\" name=\"FinalScreen\" length=\"5\" fps=\"60\"><Label name=\"show\" frame=\"3\"/>"
+         "<Event frame=\"4\" type=\"stop\"/>" + Track("Back", "Back", 0, 0, 5, 1) + "</Definition>\n";
+    d += "<Definition type=\"movie\" name=\"Back\" length=\"9\" fps=\"60\"><Event frame=\"0\" type=\"stop\"/>";
+    const char* wall[] = {"sand", "liana1", "liana", "liana2", "sound1", "sound2", "sound3"};
+    for (int i = 0; i < 7; ++i) d += "<Label name=\"" + std::string(wall[i]) + "\" frame=\"" + std::to_string(i + 1) + "\"/>";
+    d += "<Event frame=\"8\" type=\"stop\"/>" + Track("SandPlace", "label", 0, 0, 9, 1) +
+         Track("sand_wall1", "label", 0, 0, 9, 2) + Track("sand_key", "label", 0, 0, 9, 3) + "</Definition>\n";
+    d += Movie("ArtefactScreenAnim", {"flash"}, {});
     return d;
 }
 
@@ -99,7 +109,8 @@ protected:
         cache = std::make_unique<XmlCache>();
         Load(DialogLibrary(), Meta() + MetaClass("DialogScreen", "DialogScreen") +
                                   MetaClass("DialogConfirmScreen", "ConfirmDialogScreen") +
-                                  MetaClass("JournalScreen", "TestJournalScreen"));
+                                  MetaClass("JournalScreen", "TestJournalScreen") +
+                                  MetaClass("FinalScreen", "FinalScreen"));
         savedSelector = DialogBlockSelector;
     }
     void TearDown() override {
@@ -293,6 +304,38 @@ TEST_F(DialogScreenTest, EscapeInDebugModeEndsButNotDuringAFade) {
     dialog->OnKeyDown(dialog->GetHandle(), 27);
     EXPECT_TRUE(dialog->IsEnded());
     EXPECT_TRUE(StepUntilOpen(u"JournalScreen"));
+}
+
+TEST_F(DialogScreenTest, FinaleClosesTheJournalAtShowPlaysTheWallAndStartsBlock13AfterTheArtefacts) {
+    WriteDialogs("<Dialog BlockId=\"13\" Anim1=\"FaceA\" Text1=\"the end\"/>");
+    Open<Screen>(u"JournalScreen");
+    Step();
+    sound.playing.push_back("Menu");
+    auto* finale = instance_cast<FinalScreen>(screens->CreateScreen(u"FinalScreen", u"FinalScreen", false, false).Get());
+    ASSERT_NE(finale, nullptr);
+    Step();
+    EXPECT_TRUE(IsOpen(u"JournalScreen")) << "the journal stays until the finale's \"show\"";
+    EXPECT_TRUE(sound.IsSoundPlaying(u"Comics"));
+    EXPECT_FALSE(sound.IsSoundPlaying(u"Menu"));
+    sound.started.clear();
+    int steps = 0;
+    for (; steps < 100 && !LiveInstance(finale->GetArtefactAnim()); ++steps) Step();
+    EXPECT_FALSE(IsOpen(u"JournalScreen"));
+    // "sand_wall2" is missing: its effects are skipped, the sounds still play in label order.
+    EXPECT_EQ(sound.started, (std::vector<std::string>{"Pesok", "Liana_1", "Liana_2", "Inserting Key", "Rotating key",
+                                                       "Opening Door"}));
+    EXPECT_EQ(LiveInstance(finale->GetBack()), nullptr);
+    EXPECT_FALSE(finale->HasChild(u"Back"));
+    DialogBlockSelector = 4;
+    // The artefacts play out (a few steps), then 1.5 s pass before the dialog's fade.
+    for (steps = 0; steps < 300 && !FadeChanger::IsFading(); ++steps) Step();
+    EXPECT_TRUE(Started("Lighter"));
+    EXPECT_GE(steps, 90);
+    EXPECT_LT(steps, 110);
+    EXPECT_EQ(DialogBlockSelector, 13);
+    ASSERT_TRUE(StepUntilOpen(u"DialogScreen"));
+    EXPECT_FALSE(IsOpen(u"FinalScreen"));
+    EXPECT_FALSE(Started("Phone ring"));
 }
 
 }  // namespace

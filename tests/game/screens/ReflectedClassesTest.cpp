@@ -38,6 +38,7 @@ const Row kClasses[] = {
     {"CDeformLoft", "Instance_Movie", nullptr},
     {"CLocationBorder", "Instance_Movie", nullptr},
     {"DialogScreen", "Screen", nullptr},
+    {"FinalScreen", "Screen", nullptr},
     {"NewAnimalScreen", "Screen", nullptr},
     {"CUpgradeButton", "CButtonControl", nullptr},
     {"CSuccessionUnitButton", "CButtonControl", nullptr},
