@@ -1,0 +1,204 @@
+// Random presses, drags and keys posted to the shipped game's queue for minutes of game time:
+// nothing may crash or trip a sanitizer, and afterwards a scripted route of Esc and the screens'
+// own buttons still reaches a usable main menu. Seeded: ZELV_PLAY_SEED repeats a run,
+// ZELV_PLAY_TRACE prints the open screens as they change.
+
+#include "PlayRun.h"
+
+#include "engine/scene/RClass.h"
+#include "game/board/BoardObjects.h"
+#include "game/board/GameScreen.h"
+#include "game/core/Settings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace PlayTest;
+
+namespace {
+
+constexpr int kSteps = 60 * 60 * 10;  // ten minutes of game time
+constexpr uint16_t kKeys[] = {0x1B, 0x0D, 0x20, 0x08, 0x09, 0x25, 0x26, 0x27, 0x28, 0x70, 0x71,
+                              'A', 'B', 'M', 'Q', 'Z', '1', '5', '9'};
+
+// The screens open now, bottom first, by name.
+std::vector<std::u16string> OpenScreens() {
+    std::vector<std::u16string> names;
+    Instance_Base* layer = LiveInstance(_ScreenMgr::Instance()->GetLayer());
+    if (!layer) return names;
+    for (Instance_Base* child : static_cast<Instance_Movie*>(layer)->GetChildren()) {
+        if (child && !child->IsRemoved()) names.emplace_back(child->GetName());
+    }
+    return names;
+}
+
+std::string ScreenList() {
+    std::string text;
+    for (const auto& name : OpenScreens()) text += WideToNarrow(WString(name)) + " ";
+    return text;
+}
+
+// A visible button of the screen, by the first name of the list it has.
+Instance_Base* VisibleButton(Screen* screen, std::initializer_list<const char16_t*> names) {
+    for (const char16_t* name : names) {
+        Instance_Base* button = LiveInstance(screen->FindChildByPath(name));
+        if (button && button->GetVisible()) return button;
+    }
+    return nullptr;
+}
+
+class RandomPlay {
+public:
+    RandomPlay(PlayRun& run, uint32_t seed) : m_run(run), m_random(seed) {}
+
+    void Event() {
+        std::uniform_int_distribution<int> kind(0, 99), x(0, 1023), y(0, 767);
+        const int k = kind(m_random);
+        if (k < 40) {
+            m_run.MoveTo(x(m_random), y(m_random));
+        } else if (k < 75) {
+            m_run.Press(x(m_random), y(m_random));
+        } else if (k < 85) {
+            // A drag of a few moves with the button held.
+            int px = x(m_random), py = y(m_random);
+            m_run.MoveTo(px, py);
+            m_run.Post(os::WM_LBUTTONDOWN, os::MK_LBUTTON, os::MakeMouseLParam(px, py));
+            std::uniform_int_distribution<int> delta(-60, 60);
+            for (int i = 0; i < 4; ++i) {
+                px += delta(m_random);
+                py += delta(m_random);
+                m_run.Post(os::WM_MOUSEMOVE, os::MK_LBUTTON, os::MakeMouseLParam(px, py));
+                m_run.Step();
+            }
+            m_run.Post(os::WM_LBUTTONUP, 0, os::MakeMouseLParam(px, py));
+        } else if (k < 88) {
+            const int px = x(m_random), py = y(m_random);
+            m_run.Post(os::WM_RBUTTONDOWN, 0, os::MakeMouseLParam(px, py));
+            m_run.Post(os::WM_RBUTTONUP, 0, os::MakeMouseLParam(px, py));
+        } else {
+            std::uniform_int_distribution<size_t> key(0, std::size(kKeys) - 1);
+            m_run.Key(kKeys[key(m_random)]);
+        }
+    }
+    // Steps with an event now and then: most steps none, as a player's hand rests.
+    bool Steps(int n) {
+        std::uniform_int_distribution<int> chance(0, 9);
+        for (int i = 0; i < n; ++i) {
+            if (chance(m_random) == 0) Event();
+            if (!m_run.Step()) return false;
+        }
+        return true;
+    }
+
+private:
+    PlayRun& m_run;
+    std::mt19937 m_random;
+};
+
+uint32_t Seed() {
+    const char* text = std::getenv("ZELV_PLAY_SEED");
+    return text ? static_cast<uint32_t>(std::strtoul(text, nullptr, 10)) : 20261219u;
+}
+
+// Removes the bare movies left of screens whose classes are still being built (the island, the
+// comics); true when there was one.
+bool RemoveBareScreens() {
+    Instance_Base* layer = LiveInstance(_ScreenMgr::Instance()->GetLayer());
+    if (!layer) return false;
+    for (Instance_Base* child : static_cast<Instance_Movie*>(layer)->GetChildren()) {
+        if (!child || child->IsRemoved()) continue;
+        const std::u16string name(child->GetName());
+        const bool comic = name.rfind(u"ComicsScreen", 0) == 0;
+        if (!comic && name != u"IslandScreen") continue;
+        if (RClassRegistry::Find(std::string_view(comic ? "ComicsScreen" : "IslandScreen"))) continue;
+        child->RemoveFromParent(true);
+        return true;
+    }
+    return false;
+}
+
+// From wherever the game stands: Esc and the screens' own ways back until the main menu is open
+// and alone. False when it is not reached in the given rounds.
+bool RouteToMainMenu(PlayRun& run, int rounds) {
+    for (int round = 0; round < rounds; ++round) {
+        if (!run.StepUntil([] { return !FadeChanger::IsFading(); }, 600)) return false;
+        run.Step(30);
+        const std::vector<std::u16string> open = OpenScreens();
+        if (open.size() == 1 && open[0] == u"MainMenuScreen" && run.Settled(u"MainMenuScreen")) return true;
+        if (open.empty()) {
+            if (RClassRegistry::Find(std::string_view("IslandScreen"))) return false;  // a black screen
+            // Until the island stands, its menu button's fade stands in for it.
+            FadeChanger::StartScreenChange(u"", u"MainMenuScreen", nullptr);
+            continue;
+        }
+        // A screen whose class is still being built is a bare movie the screen manager does not
+        // know, with no way back of its own yet.
+        if (RemoveBareScreens()) continue;
+        Screen* top = run.Find(open.back().c_str());
+        if (!top) continue;
+        Instance_Base* button = VisibleButton(
+            top, {u"NoButton", u"CancelButton", u"BackToIslandButton", u"ResumeButton", u"CloseButton",
+                  u"OkButton", u"TopPanel.MenuButton"});
+        if (open.back() == u"GameScreen") {
+            run.Key(0x1B);  // the level's own menu
+        } else if (button) {
+            run.Click(button);
+        } else {
+            run.Key(0x1B);
+        }
+    }
+    return false;
+}
+
+TEST(RandomInput, MinutesOfRandomInputThenTheMenusStillLeadToTheMainMenu) {
+    const std::filesystem::path pack = ShippedPack();
+    if (pack.empty()) GTEST_SKIP() << "no content pack built";
+    if (!os::StartWindowSystem()) GTEST_SKIP() << "no window system";
+    const uint32_t seed = Seed();
+    SCOPED_TRACE("ZELV_PLAY_SEED=" + std::to_string(seed));
+    fakes::TempUserHome home;
+    std::unique_ptr<PlayRun> run;
+    std::unique_ptr<RandomPlay> input;
+    long played = 0;
+    int starts = 0;
+    int chunks = 0;
+    std::string lastTrace;
+    while (played < kSteps) {
+        // The quit question answered yes ends the program: a player starts it again.
+        run.reset();
+        GetSettings() = CSettings();
+        run = std::make_unique<PlayRun>(pack);
+        ASSERT_TRUE(run->started);
+        ++starts;
+        input = std::make_unique<RandomPlay>(*run, seed + static_cast<uint32_t>(starts));
+        bool alive = true;
+        while (alive && played < kSteps) {
+            // Now and then the level opens from a settled menu, as the island's level button does.
+            if (++chunks % 40 == 10 && run->Settled(u"MainMenuScreen") && OpenScreens().size() == 1) {
+                FadeChanger::StartScreenChange(u"MainMenuScreen", u"GameScreen", nullptr);
+            }
+            const long before = run->steps;
+            alive = input->Steps(60);
+            if (std::getenv("ZELV_PLAY_TRACE") && ScreenList() != lastTrace) {
+                lastTrace = ScreenList();
+                std::fprintf(stderr, "%ld: %s\n", played, lastTrace.c_str());
+            }
+            played += std::max(1L, run->steps - before);
+        }
+        if (alive) break;
+    }
+    ASSERT_TRUE(RouteToMainMenu(*run, 60)) << "last screens: " << ScreenList();
+    // The menu answers: Options opens and closes.
+    Screen* menu = run->Find(u"MainMenuScreen");
+    run->Click(LiveInstance(menu->FindChildByPath(u"PanelBottom.OptionsButton")));
+    ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"OptionsScreen"); }));
+    run->Click(run->Find(u"OptionsScreen")->FindChild(u"OkButton"));
+    EXPECT_TRUE(run->StepUntil([&] { return !run->Find(u"OptionsScreen"); }));
+}
+
+}  // namespace
