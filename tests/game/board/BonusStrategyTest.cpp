@@ -275,5 +275,56 @@ TEST_F(BonusTest, KeysAlwaysFindRoomAndTheLevelEndFinishesListedPowerUps) {
     EXPECT_FALSE(quake->IsFinished());
 }
 
+// Every kind found under a tile, flown into the panel and fired from it once, then the level's
+// end finishing what still runs.
+TEST_F(BonusTest, EveryKindFoundUnderATileFiresFromThePanel) {
+    const std::vector<int32_t> kinds = {1, 4, 5, 6, 7, 8, 9, 10, 11, 13};
+    LevelDataTables& t = GetLevelData();
+    t.gameObjectDefs.resize(kinds.size() + 1);
+    std::vector<PlacementDef> placements;
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        t.gameObjectDefs[i] = ObjectDef();
+        t.gameObjectDefs[i].attributes = {6};
+        t.gameObjectDefs[i].bonusItemId = static_cast<uint32_t>(kinds[i]);
+        placements.push_back(At(static_cast<uint32_t>(i), static_cast<uint32_t>(i), 0));
+    }
+    t.gameObjectDefs[9].kind = 1;  // a machete
+    const size_t lock = kinds.size();
+    t.gameObjectDefs[lock].attributes = {11};
+    t.gameObjectDefs[lock].kind = 1;  // a bur
+    placements.push_back(At(static_cast<uint32_t>(lock), 3, 3));
+    std::vector<std::string> rows;
+    for (int r = 0; r < 6; ++r) rows.push_back(r % 2 ? "BABABABABA" : "ABABABABAB");
+    BuildBoard(14, placements, rows);
+    for (int32_t c = 0; c < 10; ++c) {
+        board->SetValue(TileBroken, static_cast<int32_t>(kTileBonus), 0.0f, CellPair(c, 0));
+    }
+    Step(60 * 15);
+    ASSERT_EQ(Panel().GetIconCount(), 10);
+    board->SetValue(MeterFill, 0, 0.0f);
+    for (const IconHolder& icon : std::vector<IconHolder>(Panel().GetSlots())) {
+        if (!icon) continue;
+        SCOPED_TRACE(icon->ItemId());
+        for (int i = 0; i < 900 && (board->GetPauseType() != kPauseNone || Panel().IsBusy()); ++i) Step();
+        ASSERT_EQ(board->GetPauseType(), kPauseNone);
+        Press(icon);
+        if (!icon->item->instant) board->SetValue(CellClicked, 0, 0.0f, icon->ItemId() == 13 ? CellPair(3, 3) : CellPair(2, 2));
+        EXPECT_FALSE(LiveInstance(icon->movie));  // fired, not sent back
+        Step(2);
+    }
+    EXPECT_EQ(Panel().GetIconCount(), 0);
+    for (const char* name : {"Power up-Tornado", "Power up-Freeze 2", "Power up-Earthquake 2", "Power up-Fertile Soil",
+                             "Power up-Vantage Point", "Power up-Hurricane", "Power up-Lightning", "Power up-Wind Storm"}) {
+        EXPECT_EQ(std::count(sound.played.begin(), sound.played.end(), name), 1) << name;
+    }
+    EXPECT_EQ(Count(KeyUsed), 1);
+    board->SetValue(LevelOver, 0, 0.0f);
+    Settle(4000);
+    EXPECT_TRUE(ActivePowerUps.empty());
+    EXPECT_EQ(CurrentFreeze, nullptr);
+    EXPECT_EQ(CurrentVantagePoint, nullptr);
+    EXPECT_EQ(board->GetPauseType(), kPauseNone);
+}
+
 }  // namespace
 }  // namespace BoardTest
