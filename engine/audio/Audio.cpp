@@ -84,6 +84,12 @@ void Audio::SetEnabled(bool enabled) {
     }
 }
 
+int32_t Audio::GetChannelsPlaying() const {
+    int32_t count = 0;
+    if (!m_system || m_system->GetChannelsPlaying(&count) != ps::kOk) return 0;
+    return count;
+}
+
 bool Audio::LoadConfig() {
     XmlCache* cache = XmlCache::Get();
     XmlNode* root = cache ? cache->GetDocument(kConfigFile) : nullptr;

@@ -107,6 +107,8 @@ public:
 
     // Read directly by the game: the system (null while there is none) and the sound table.
     platform::sound::System* GetSystem() const { return m_system; }
+    // Channels playing now (paused ones too); 0 without a system.
+    int32_t GetChannelsPlaying() const;
     const std::map<WString, SoundEntry>& GetSoundTable() const { return m_sounds; }
     bool HasSound(const WString& name) const { return m_sounds.count(name) != 0; }
     const std::map<WString, platform::sound::ChannelGroup*>& GetClassTable() const { return m_classes; }

@@ -70,6 +70,15 @@ void SoundPlayer::FadeOut(const WString& name, float duration, float start, floa
                           bool startIfIdle) {
     const SoundHandle handle = (startIfIdle && !m_audio.IsSoundPlaying(name)) ? m_audio.StartSound(name, false)
                                                                              : m_audio.FindSoundChannel(name);
+    FadeOutChannel(handle, name, duration, start, target, stopAtEnd);
+}
+
+void SoundPlayer::FadeOut(const SoundHandle& channel, float duration, float start, float target, bool stopAtEnd) {
+    FadeOutChannel(channel, WString(), duration, start, target, stopAtEnd);
+}
+
+void SoundPlayer::FadeOutChannel(const SoundHandle& handle, const WString& name, float duration, float start,
+                                 float target, bool stopAtEnd) {
     if (!handle.IsValid()) return;
     if (FindFade(m_fadeOut, handle) != m_fadeOut.end()) return;
     auto in = FindFade(m_fadeIn, handle);

@@ -42,6 +42,8 @@ public:
     // target 0.0.
     void FadeOut(const WString& name, float duration, float start, float target, bool stopAtEnd,
                  bool startIfIdle);
+    // The same ramp on a channel the caller holds (its sound's name is not needed).
+    void FadeOut(const SoundHandle& channel, float duration, float start, float target, bool stopAtEnd);
     // Advances every fade by one step.
     void Update();
 
@@ -49,6 +51,9 @@ public:
     const std::vector<Fade>& FadeOuts() const { return m_fadeOut; }
 
 private:
+    void FadeOutChannel(const SoundHandle& handle, const WString& name, float duration, float start, float target,
+                        bool stopAtEnd);
+
     Audio& m_audio;
     std::vector<Fade> m_fadeIn;
     std::vector<Fade> m_fadeOut;

@@ -73,6 +73,8 @@ public:
 
     // Content libraries (called by the game from IZelvGame::Init).
     bool MountLibrary(const WString& name, const WString& folder, bool checkReferences, bool skipLoad);
+    // The game's form: the library's archive and the loose folder of the same name, loaded.
+    bool MountLibrary(const WString& name) { return MountLibrary(name, name, true, false); }
     // The library's documents go to the interface's definition library; without one they are
     // only read, and the mount succeeds when "libraries.xml" is there.
 

@@ -11,6 +11,7 @@ TimeManager* g_timeManager = nullptr;
 }
 
 TimeManager::TimeManager(EnginePlatform& platform) : m_platform(platform) {
+    m_startCounter = platform.QueryCounter();
     m_countsPerMs = platform.CounterFrequency() / 1000;
     if (m_countsPerMs <= 0) m_countsPerMs = 1;
     m_realPrevious = m_realNow = RealTimeMs();
@@ -24,6 +25,10 @@ TimeManager::~TimeManager() {
 }
 
 TimeManager* TimeManager::Instance() { return g_timeManager; }
+
+int64_t TimeManager::GetElapsedCounter() const { return m_platform.QueryCounter() - m_startCounter; }
+
+int64_t TimeManager::GetCounterFrequency() const { return m_platform.CounterFrequency(); }
 
 uint32_t TimeManager::RealTimeMs() const {
     return static_cast<uint32_t>(static_cast<uint64_t>(m_platform.QueryCounter()) /

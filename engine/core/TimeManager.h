@@ -36,6 +36,11 @@ public:
     // Real time in ms from the counter (wraps at 2^32; differences stay right across the wrap).
     uint32_t RealTimeMs() const;
 
+    // High-resolution counts since the manager was made, and counts per second (time played in
+    // seconds = counter / frequency).
+    int64_t GetElapsedCounter() const;
+    int64_t GetCounterFrequency() const;
+
     const Clock& GetClock(int index) const { return m_clocks[index & 1]; }
     uint32_t Total(int index) const { return m_clocks[index & 1].total; }
     uint32_t RealDelta() const { return m_realDelta; }
@@ -48,6 +53,7 @@ private:
     uint32_t m_realDelta = 0;
     float m_speed = 1.0f;
     int64_t m_countsPerMs = 1;
+    int64_t m_startCounter = 0;
 };
 
 }  // namespace ZelvEngine

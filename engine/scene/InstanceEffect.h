@@ -65,6 +65,8 @@ class Instance_Effect : public Instance_Base, public IPfxOwner {
     // Destroys the selected (root) particle of the named family (any case) when it is alive,
     // running its destruction actions: stops an effect's emission. False otherwise.
     bool DestroyRootParticle(WStringView familyName);
+    // The game's name for it.
+    bool SelectFamily(WStringView familyName) { return DestroyRootParticle(familyName); }
 
     // The selected particle for the script methods: the root of the first autoemit family.
     bool SelectRootParticle();

@@ -240,8 +240,10 @@ int32_t Instance_Image::GetTextureInfo(float* uvRect, uint32_t* size, Matrix3* q
 
 std::unique_ptr<uint32_t[]> Instance_Image::ReadPixels(uint32_t& width, uint32_t& height) const {
     width = height = 0;
+    // An image without a definition (a dynamic texture, a captured page) reads its own
+    // rectangle from the texture's top-left corner.
     const Definition_Image* definition = FindDefinition();
-    if (!definition) return nullptr;
+    if (!definition && !m_texture) return nullptr;
     TextureLock lock(TextureOf(m_texture), gpu::kLockReadOnly);
     if (!lock.Ok() || m_width == 0 || m_height == 0) return nullptr;
     std::unique_ptr<uint32_t[]> buffer(new (std::nothrow) uint32_t[size_t(m_width) * m_height]());
@@ -250,7 +252,7 @@ std::unique_ptr<uint32_t[]> Instance_Image::ReadPixels(uint32_t& width, uint32_t
     const uint32_t w = m_width;
     const Plane texture{lock.width, lock.height, [&](uint32_t y) { return lock.Row(y); }};
     const Plane out{m_width, m_height, [&](uint32_t y) { return data + size_t(y) * w; }};
-    if (definition->HasAtlas()) {
+    if (definition && definition->HasAtlas()) {
         const Definition_Image::AtlasRect& a = definition->GetAtlas();
         CopyBlock(texture, a.x, a.y, out, a.offsetX, a.offsetY, a.width, a.height);
     } else {

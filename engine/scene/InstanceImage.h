@@ -65,7 +65,8 @@ class Instance_Image : public Instance_Base, public R2Texture, public IVideoImag
     // Fills whichever outputs are given; returns the texture id (0: none).
     int32_t GetTextureInfo(float* uvRect, uint32_t* size, Matrix3* quad) const;
     // A new width x height buffer of A8R8G8B8 pixels as the texture stores them, row 0 at the
-    // top, or null (no definition, no texture, no lock).
+    // top, or null (no texture, no lock). Without a definition the image's rectangle is read
+    // from the texture's top-left corner.
     std::unique_ptr<uint32_t[]> ReadPixels(uint32_t& width, uint32_t& height) const;
     // Writes count rows of rowLength pixels into the texture at the place the image shows.
     void WritePixels(const uint32_t* pixels, uint32_t rowLength, uint32_t rowCount) override;

@@ -178,6 +178,9 @@ class Instance_Movie : public Instance_Base {
     bool GetReverse() const { return m_reverse; }
     void SetFrozen(bool on) { m_frozen = on; }
     bool GetFrozen() const { return m_frozen; }
+    // While set, Update does nothing: no script update, no timeline step, no children.
+    void SetUpdateSuspended(bool on) { m_updateSuspended = on; }
+    bool GetUpdateSuspended() const { return m_updateSuspended; }
     // Ignored for infinities and NaN, which would make a step enter frames without end.
     void SetFrameMultiplier(float multiplier);
     float GetFrameMultiplier() const { return m_multiplier; }
@@ -224,6 +227,7 @@ private:
     bool m_paused = false;
     bool m_reverse = false;
     bool m_frozen = false;
+    bool m_updateSuspended = false;
     IInstanceEventHandler* m_handler = nullptr;  // not owned
     std::deque<QueuedEvent> m_queue;
     bool m_startPending = false;

@@ -53,7 +53,7 @@ void Instance_Movie::SetFrameMultiplier(float multiplier) {
 // ---- update step ----
 
 void Instance_Movie::Update() {
-    if (m_paused) return;
+    if (m_paused || m_updateSuspended) return;
     UpdateDepth depth(m_updateDepth);
 
     if (m_onUpdateEnabled) CallScript("OnUpdate");

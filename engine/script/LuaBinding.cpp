@@ -186,16 +186,6 @@ void DeleteScriptObjects() {
 
 namespace {
 
-// Raw copy of every pair of the table at from into the table at to (absolute indices).
-void CopyTable(lua_State* L, int from, int to) {
-    lua_pushnil(L);
-    while (lua_next(L, from)) {
-        lua_pushvalue(L, -2);
-        lua_insert(L, -2);
-        lua_rawset(L, to);
-    }
-}
-
 // Pushes t[name] of the table at index t (absolute), raw.
 void RawField(lua_State* L, int t, const char* name) {
     lua_pushstring(L, name);

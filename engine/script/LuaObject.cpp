@@ -172,6 +172,20 @@ bool GetClassTable(lua_State* L, const char* name) {
 
 // ---- userdata boxes ----
 
+void CopyTable(lua_State* L, int source, int destination) {
+    // Relative indices move as keys and values are pushed.
+    const int top = lua_gettop(L);
+    if (source < 0 && source > LUA_REGISTRYINDEX) source = top + source + 1;
+    if (destination < 0 && destination > LUA_REGISTRYINDEX) destination = top + destination + 1;
+    if (!lua_istable(L, source) || !lua_istable(L, destination)) return;
+    lua_pushnil(L);
+    while (lua_next(L, source) != 0) {
+        lua_pushvalue(L, -2);
+        lua_insert(L, -2);
+        lua_rawset(L, destination);
+    }
+}
+
 void PushUserdataMetatable(lua_State* L) {
     lua_pushstring(L, "__udmt");
     lua_rawget(L, LUA_REGISTRYINDEX);

@@ -223,6 +223,9 @@ bool GetClassTable(lua_State* L, const char* name);
 // "__type" = name}} and leaves it pushed.
 void CreateClassTable(lua_State* L, const char* name);
 
+// Copies every key and value of the table at source into the table at destination (raw sets,
+// keys already there are replaced). Nothing when either index holds no table.
+void CopyTable(lua_State* L, int source, int destination);
 // Pushes registry["__udmt"] (nil when a script replaced it with a non-table).
 void PushUserdataMetatable(lua_State* L);
 // Pushes a new userdata box holding a handle to object (empty for null), with its metatable.

@@ -118,5 +118,20 @@ TEST_F(AudioSoundPlayerTest, AChannelThatEndsDropsItsRecord) {
     EXPECT_TRUE(player->FadeOuts().empty());
 }
 
+// The game's forms: a fade-out of a channel it holds, and the count of playing channels.
+TEST_F(AudioSoundPlayerTest, AHeldChannelFadesOutAndPlayingChannelsAreCounted) {
+    EXPECT_EQ(audio->GetChannelsPlaying(), 0);
+    SoundHandle music = audio->StartSound(u"music", true);
+    audio->StartSound(u"blip", false);
+    EXPECT_EQ(audio->GetChannelsPlaying(), 2);
+    player->FadeOut(music, 0.05f, -1.0f, 0.0f, true);
+    ASSERT_EQ(player->FadeOuts().size(), 1u);
+    EXPECT_FLOAT_EQ(player->FadeOuts()[0].start, 0.8f);
+    Steps(3);
+    EXPECT_FALSE(music.IsPlaying());
+    player->FadeOut(SoundHandle{}, 1.0f, 1.0f, 0.0f, false);  // an empty handle fades nothing
+    EXPECT_TRUE(player->FadeOuts().empty());
+}
+
 }  // namespace
 }  // namespace ZelvEngine

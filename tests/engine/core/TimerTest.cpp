@@ -1,5 +1,7 @@
 #include "engine/core/Timer2.h"
 #include "engine/core/TimerTable.h"
+#include "engine/core/TimeManager.h"
+#include "support/CounterPlatform.h"
 
 #include <gtest/gtest.h>
 
@@ -326,3 +328,13 @@ TEST(Timer2, OwnerOutlivingItsSchedulerDoesNotTouchTheNextOne) {
 }
 
 }  // namespace
+
+// The time manager's elapsed counter starts with the manager, in the counter's own units.
+TEST(TimeManager, ElapsedCounterCountsFromTheManagersStart) {
+    ZelvTest::CounterPlatform platform;
+    platform.counter = 5000000;
+    ZelvEngine::TimeManager time(platform);
+    EXPECT_EQ(time.GetElapsedCounter(), 0);
+    platform.counter += 3 * platform.frequency;
+    EXPECT_EQ(time.GetElapsedCounter() / time.GetCounterFrequency(), 3);
+}

@@ -76,6 +76,13 @@ TEST_F(ImageShowsTest, AMovieRenderedIntoATargetIsCopiedIntoAnImageByHandle) {
     target.CopyToImage(copyHandle);
     EXPECT_FALSE(render->RenderToTarget(&target, Handle_IMovie{}, nullptr)) << "a gone instance draws nothing";
     target.CopyToImage(Handle_IMovie{});  // nothing to copy into
+    // The copy reads back although the image has no definition.
+    uint32_t w = 0, h = 0;
+    std::unique_ptr<uint32_t[]> pixels = copy->ReadPixels(w, h);
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(w, 32u);
+    EXPECT_EQ(pixels[0], 0xFFFF0000u);
+    EXPECT_EQ(pixels[9 * 32 + 15], 0xFF00FF00u);
 
     scene.Get()->SetVisible(false);
     copy->SetPosition(30, 30);

@@ -167,6 +167,18 @@ TEST_F(TimelineTest, FrameRateAndMultiplier) {
     }
 }
 
+// A movie whose update is suspended does nothing in its step, its children included.
+TEST_F(TimelineTest, ASuspendedUpdateDoesNothing) {
+    Instance_Movie* m = Make(u"r30", u"m");
+    ASSERT_NE(m, nullptr);
+    m->SetUpdateSuspended(true);
+    for (int i = 0; i < 6; ++i) root->Update();
+    EXPECT_EQ(m->GetFrame(), 0u);
+    m->SetUpdateSuspended(false);
+    for (int i = 0; i < 6; ++i) root->Update();
+    EXPECT_EQ(m->GetFrame(), 3u);
+}
+
 TEST_F(TimelineTest, LoopingReverseAndStop) {
     Instance_Movie* loop = Make(u"loop3", u"loop");
     std::vector<uint32_t> frames;

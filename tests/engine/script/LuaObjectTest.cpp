@@ -25,6 +25,24 @@ private:
 
 }  // namespace
 
+// lua::CopyTable copies every pair, replacing keys the destination already has.
+TEST(LuaObject, CopyTableCopiesEveryPair) {
+    lua_State* L = luaL_newstate();
+    ASSERT_NE(L, nullptr);
+    ASSERT_EQ(luaL_dostring(L, "src = {1, 2, x = 'a', y = {}}; dst = {x = 'old', z = 3}"), 0);
+    lua_getglobal(L, "src");
+    lua_getglobal(L, "dst");
+    lua::CopyTable(L, -2, -1);
+    EXPECT_EQ(lua_gettop(L), 2) << "the stack is as it was";
+    lua_pushnumber(L, 7);
+    lua::CopyTable(L, -3, -1);  // not a table: nothing
+    lua_settop(L, 0);
+    ASSERT_EQ(luaL_dostring(L, "return dst[1] == 1 and dst[2] == 2 and dst.x == 'a' and dst.y == src.y and dst.z == 3"),
+              0);
+    EXPECT_TRUE(lua_toboolean(L, -1));
+    lua_close(L);
+}
+
 // Weak references: handles never keep the object, copies count, and the shared block goes
 // with whichever of object and last handle goes last (ASan checks the frees).
 TEST(LuaObject, HandlesCountAndOutliveTheirObject) {
