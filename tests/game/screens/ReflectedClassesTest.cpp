@@ -44,6 +44,8 @@ const Row kClasses[] = {
     {"CSuccessionUnitButton", "CButtonControl", nullptr},
     {"CSuccessionUpgrades", "Instance_Movie", nullptr},
     {"CUpgradeHint", "Instance_Movie", nullptr},
+    {"ComicsScreen", "Screen", nullptr},
+    {"IslandScreen", "Screen", nullptr},
     {"GameScreen", "Screen", nullptr},
     {"LevelStatisticsScreen", "Screen", nullptr},
     {"LevelLostScreen", "Screen", nullptr},

@@ -1,0 +1,586 @@
+#include "game/screens/IslandScreen.h"
+
+#include "engine/text/TextInstance.h"
+#include "engine/ui/UserInterface.h"
+#include "game/core/GameData.h"
+#include "game/core/GameServices.h"
+#include "game/core/Settings.h"
+#include "game/effects/FGParticle.h"
+#include "game/effects/FadeChanger.h"
+#include "game/screens/GameHelpWorker.h"
+#include "game/screens/HightLightAnim.h"
+#include "game/screens/OptionsScreen.h"
+#include "game/screens/ScreenSupport.h"
+#include "game/screens/UpgradeButton.h"
+#include "game/screens/UpgradeHint.h"
+
+#include <cstdio>
+
+using namespace ZelvEngine;
+
+GAME_DEFINE_CLASS(IslandScreen, Screen)
+
+int32_t WildlifeHabitat = 0;
+Vector2 WildlifeZoomOrigin{};
+
+namespace {
+
+constexpr uint32_t kDebugResourceKey = '1';
+
+WString Numbered(const char16_t* base, int32_t n) { return base + NarrowToWide(std::to_string(n)); }
+
+uint32_t BoughtAt(uint32_t location) {
+    const auto& counts = GetCurrentProfile().upgrades;
+    const auto it = counts.find(location);
+    return it == counts.end() ? 0 : it->second;
+}
+
+bool GroupEmpty(uint32_t group) {
+    const auto& groups = GetCurrentProfile().progressGroups;
+    const auto it = groups.find(group);
+    return it == groups.end() || it->second.empty();
+}
+
+template <class T>
+QZ::THolder<CActionBase> Hold(QZ::THolder<T> action) {
+    return QZ::THolder<CActionBase>(action);
+}
+
+}  // namespace
+
+IslandScreen::IslandScreen() { SaveSettingsFile(); }
+
+IslandScreen::~IslandScreen() {
+    m_pendingPurchase = {};
+    m_strategy = {};
+    if (CGameHelpWorker* hints = CGameHelpWorker::Get()) hints->ReleaseScreen(this, &m_worker);
+}
+
+void IslandScreen::Init(const WString& name) {
+    Screen::Init(name);
+    m_worker.StopAll();
+    m_play = m_menu = m_journal = m_tutorialOk = nullptr;
+    m_offer = nullptr;
+    m_mapMenu = nullptr;
+    m_upgradePlace = m_refusal = Handle_IMovie();
+    m_upgradeButtons.clear();
+    m_strategy = {};
+    m_pauseFlags = 0;
+    m_tutorialLocation = 0;
+    m_pendingPurchase = {};
+}
+
+CUpgradeButton* IslandScreen::GetUpgradeButton(int32_t location) const {
+    return FindChildAs<CUpgradeButton>(*const_cast<IslandScreen*>(this), Numbered(u"UpgradeButton", location));
+}
+
+void IslandScreen::OnStart(const Handle_IMovie& movie) {
+    if (movie.Get() != this) return;
+    CreateBackground(false);
+    PlayerProfile& p = GetCurrentProfile();
+    p.resources.resize(4, 0.0f);
+    AddAsGlobalHandler();
+    SetRegistrationPoint(512.0f, 384.0f);
+    SetScreenPosition(512, 384);
+    m_strategy = CLocationStrategy::Create(GetHandle());
+
+    m_play = FindChildAs<CButtonControl>(*this, u"PlayButton");
+    m_menu = FindChildAs<CButtonControl>(*this, u"TopPanel.MenuButton");
+    m_journal = FindChildAs<CButtonControl>(*this, u"JournalButton");
+    for (const char16_t* hidden : {u"pise_number", u"animal_number"})
+        if (Instance_Base* child = FindChild(hidden)) child->SetVisible(false);
+    for (int32_t n = 1; n <= 4; ++n) InitUpgradeButton(Numbered(u"UpgradeButton", n), n);
+    UpdateResourceCounters();
+    if (m_pauseFlags != 0) Pause(m_pauseFlags);
+    PrepareHints();
+    if (p.levelNumber > 2 || !p.hintsEnabled) ShowAttentionMarks();
+    if (p.artefactsFound == kArtefactCount) {
+        if (auto* castle = FindChildAs<Instance_Movie>(*this, u"castle")) {
+            const uint32_t frames = castle->GetNumFrames();
+            castle->SetFrame(frames > 0 ? frames - 1 : 0);
+        }
+    }
+    if (GroupEmpty(6)) {
+        UpdateGlows(false);
+        UpdateSparkles(false);
+    }
+}
+
+void IslandScreen::InitUpgradeButton(const WString& name, int32_t location) {
+    auto* button = FindChildAs<CUpgradeButton>(*this, name);
+    if (!button) return;
+    button->location = location;
+    button->InitPlaces();
+    button->SetListener(nullptr);
+    button->MouseDownEvent().Add(QZ::MakeMethodDelegate2(this, &IslandScreen::OnUpgradeButtonPress));
+    m_upgradeButtons[name] = location;
+}
+
+void IslandScreen::OnShow() {
+    if (m_menu) m_menu->SetListener(this);
+    if (Instance_Base* place = FindChild(u"UpgradePlace")) m_upgradePlace = place->GetHandle();
+    PlaySoundIfIdle(u"Menu", true, true, 1.0f);
+    MoveToBack();
+    _ScreenMgr* screens = _ScreenMgr::Instance();
+    if (!screens || !screens->FindScreen(u"MainMenuScreen")) Enter();
+}
+
+void IslandScreen::Update() {
+    Screen::Update();
+    m_worker.Update(kScreenStep);
+    if (CGameHelpWorker* hints = CGameHelpWorker::Get(); hints && hints->HasPendingHint()) hints->ShowPendingHint();
+    if (m_strategy) m_strategy->Update(kScreenStep);
+}
+
+void IslandScreen::Pause(uint32_t flags) {
+    m_pauseFlags = flags;
+    if (!m_strategy) return;
+    m_strategy->paused = (flags & kMapOff) != 0;
+    EnableUpgradeButtons((flags & kUpgradesOff) == 0);
+    for (CButtonControl* b : {m_journal, m_play, m_menu})
+        if (b) b->SetEnabled((flags & kButtonsOff) == 0);
+}
+
+void IslandScreen::EnableUpgradeButtons(bool enable) {
+    for (const auto& [name, location] : m_upgradeButtons) {
+        if (auto* button = FindChildAs<CUpgradeButton>(*this, name))
+            button->SetEnabled(enable && GetUpgradeCount(static_cast<uint32_t>(location)) < kUpgradesPerLocation);
+    }
+}
+
+void IslandScreen::UpdateSparkles(bool off) {
+    for (const auto& [name, location] : m_upgradeButtons)
+        if (auto* button = FindChildAs<CUpgradeButton>(*this, name)) button->UpdateSparkles(off);
+}
+
+void IslandScreen::UpdateGlows(bool off) {
+    for (const auto& [name, location] : m_upgradeButtons)
+        if (auto* button = FindChildAs<CUpgradeButton>(*this, name)) button->UpdateGlow(off);
+}
+
+void IslandScreen::UpdateResourceCounters() {
+    const std::vector<float>& amounts = GetCurrentProfile().resources;
+    for (size_t i = 0; i < 3 && i < amounts.size(); ++i) {
+        const WString text = NarrowToWide(std::to_string(static_cast<int64_t>(amounts[i])));
+        const WString counter = u"TopPanel.tile_" + NarrowToWide(std::to_string(i + 1));
+        for (const WString& path : {counter, counter + u"_2"})
+            if (auto* t = FindChildAs<Instance_Text>(*this, path)) t->SetText(text);
+    }
+}
+
+void IslandScreen::OnKeyDown(const Handle_IMovie& movie, uint32_t key) {
+    Screen::OnKeyDown(movie, key);
+    if (!DebugModeEnabled || key != kDebugResourceKey) return;
+    PlayerProfile& p = GetCurrentProfile();
+    if (p.resources.size() < 3) p.resources.resize(3, 0.0f);
+    for (size_t i = 0; i < 3; ++i) p.resources[i] += 500.0f;
+    UpdateResourceCounters();
+    UpdateGlows(false);
+    UpdateSparkles(false);
+    if (m_offer) m_offer->UpdateBuyButton();
+}
+
+void IslandScreen::OnMouseDown(const Handle_IMovie& movie, int32_t button) {
+    Screen::OnMouseDown(movie, button);
+    if (m_offer) {
+        const Vector2 p = CursorInRoot(*this);
+        for (const auto& [name, location] : m_upgradeButtons) {
+            auto* b = FindChildAs<CUpgradeButton>(*this, name);
+            if (b && b->GetEnabled() && IsPointInInstance(b, p.x, p.y)) return;
+        }
+        if (button != kMouseLeft) return;
+        CButtonControl* cancel = m_offer->GetCancelButton();
+        CButtonControl* buy = m_offer->GetBuyButton();
+        const bool onBuy = buy && buy->GetEnabled() &&
+                           IsPointInInstance(buy, static_cast<float>(static_cast<int32_t>(p.x)),
+                                             static_cast<float>(static_cast<int32_t>(p.y)));
+        if (cancel && cancel->GetEnabled() && !onBuy) m_offer->OnButtonClick(cancel);
+        return;
+    }
+    if (button != kMouseLeft || !m_strategy) return;
+    CGameHelpWorker* hints = CGameHelpWorker::Get();
+    const bool habitatLesson = hints && hints->GetCurrentHintName() == u"tutorial20";
+    if (m_pauseFlags != 0 && !habitatLesson) return;
+    const int32_t a = m_strategy->currentLocation;
+    if (a >= 0 && a <= 4) {
+        if (!IsHabitatPuzzleComplete(a)) return;
+        if (hints) hints->OnHintDone();
+        auto& groups = GetCurrentProfile().progressGroups;
+        if (auto it = groups.find(2); it != groups.end()) it->second.erase(static_cast<uint32_t>(a));
+        OpenWildlife(a);
+    } else if (a == CLocationStrategy::kCastle && GetCurrentProfile().artefactsFound == kArtefactCount) {
+        OpenWildlife(a);
+    }
+}
+
+void IslandScreen::OpenWildlife(int32_t location) {
+    _ScreenMgr* screens = _ScreenMgr::Instance();
+    if (!screens || screens->FindScreen(u"WildLifeScreen")) return;
+    Pause(kFadePause);
+    WildlifeZoomOrigin = CursorInRoot(*this);
+    WildlifeHabitat = location;
+    // Without the photo screen nothing would ever resume the island.
+    if (!screens->CreateScreen(u"WildLifeScreen", u"WildLifeScreen", false, false).IsValid()) Pause(0);
+}
+
+void IslandScreen::OnButtonClick(Button* button) {
+    if (!button) return;
+    CGameHelpWorker* hints = CGameHelpWorker::Get();
+    if (button == static_cast<Button*>(m_play)) {
+        if (hints) hints->OnHintDone();
+        m_worker.AddAction(Call(this, &IslandScreen::GoToLevel));
+    } else if (button == static_cast<Button*>(m_menu)) {
+        OpenMapMenu();
+    } else if (button == static_cast<Button*>(m_journal)) {
+        if (GetCurrentProfile().levelNumber <= 2 && ShowHint(u"tutorial4")) return;
+        if (hints) hints->OnHintDone();
+        m_worker.AddAction(Call(this, &IslandScreen::GoToJournal));
+    } else if (m_tutorialOk && button == static_cast<Button*>(m_tutorialOk)) {
+        if (hints) hints->OnHintDone();
+        if (!ShowHint(u"tutorial2")) ShowHint(u"tutorial3");
+    }
+}
+
+bool IslandScreen::ShowHint(const char16_t* name) {
+    CGameHelpWorker* hints = CGameHelpWorker::Get();
+    return hints && hints->ShowHint(name, 0.0f, u"Tutorial_show").IsValid();
+}
+
+void IslandScreen::GoToLevel() { FadeChanger::StartScreenChange(GetName(), u"GameScreen", this); }
+
+void IslandScreen::GoToJournal() {
+    int32_t n = 0;
+    while (n < 4 && IsHabitatPuzzleComplete(n)) ++n;
+    (void)n;  // the journal's puzzle page; the journal reads its own request
+    PlaySoundEffect(u"Entering Journal", false);
+    FadeChanger::StartScreenChange(GetName(), u"JournalScreen", this);
+}
+
+void IslandScreen::GoToThirdComic() { FadeChanger::StartScreenChange(GetName(), u"ComicsScreen3", this); }
+
+void IslandScreen::OpenMapMenu() {
+    Pause(kFadePause);
+    auto* menu = dynamic_cast<MapMenuScreen*>(OpenPopup(u"MapMenuScreen"));
+    if (!menu) {
+        // No popup would ever resume the island.
+        Pause(0);
+        return;
+    }
+    m_mapMenu = menu;
+    menu->GetClosedEvent().Add(QZ::MakeMethodDelegate2(this, &IslandScreen::OnPopupClosed));
+}
+
+void IslandScreen::OpenMainMenu() {
+    if (auto* menu = dynamic_cast<MainMenuScreen*>(OpenPopup(u"MainMenuScreen"))) menu->EnterFromIsland();
+    CloseAfterDelay();
+}
+
+void IslandScreen::CloseAfterDelay() {
+    Pause(kFadePause);
+    m_worker.AddAction(CWaitAction::Create(5.0f));
+    m_worker.AddAction(Call(this, &IslandScreen::CloseScreen));
+}
+
+void IslandScreen::StartFromMainMenu() {
+    m_worker.StopAll();
+    Pause(kFadePause);
+    _ScreenMgr* screens = _ScreenMgr::Instance();
+    Screen* menu = screens ? screens->FindScreen(u"MainMenuScreen") : nullptr;
+    m_worker.AddAction(CInstanceExistsWaitAction::Create(menu ? menu->GetHandle() : Handle_IMovie()));
+    m_worker.AddAction(Call(this, &IslandScreen::Enter));
+}
+
+// ---- purchases ----
+
+void IslandScreen::OnUpgradeButtonPress(Handle_IMovie buttonHandle, MouseButtons mouseButton) {
+    (void)mouseButton;
+    auto* button = instance_cast<CUpgradeButton>(buttonHandle.Get());
+    if (!button) return;
+    const WString& name = button->GetName();
+    if (name.rfind(u"UpgradeButton", 0) != 0 || name.size() <= 13) return;
+    const char16_t digit = name.back();
+    if (digit < u'0' || digit > u'9') return;
+    const auto location = static_cast<uint32_t>(digit - u'0');
+
+    if (!IsUpgradeAllowed(location)) {
+        auto* place = instance_cast<Instance_Movie>(m_upgradePlace.Get());
+        if (!m_refusal.Get() && GetUpgradeCount(location) < 9 && place) {
+            Pause(kFadePause);
+            m_refusal = place->CreateInstance(u"NotUpdateHint", u"NotUpdateHint");
+            if (m_offer) {
+                m_worker.AddAction(CAnimationWaitAction::Create(m_offer->GetHandle(), u"hide", true));
+                m_offer = nullptr;
+            }
+            auto* refusal = instance_cast<Instance_Movie>(m_refusal.Get());
+            Instance_Base* ok = refusal ? refusal->FindChildByPath(u"OkButton").Get() : nullptr;
+            m_worker.AddAction(CAnimationWaitAction::Create(m_refusal, u"show"));
+            // Without an OK button the window could never be closed: it leaves after its show.
+            if (ok) m_worker.AddAction(CWaitMouseAction::Create(ok->GetHandle()));
+            m_worker.AddAction(CAnimationWaitAction::Create(m_refusal, u"hide", true));
+            m_worker.AddAction(Call(this, &IslandScreen::Resume));
+            // A window the content lacks must not leave the island paused.
+            if (!refusal) Pause(0);
+        }
+    } else if (!m_pendingPurchase) {
+        Pause(kUpgradePressed);
+        button->SetEnabled(false);
+        const uint32_t n = BoughtAt(location);
+        if (m_offer) {
+            m_offer->location = static_cast<int32_t>(location);
+            m_offer->upgradeIndex = static_cast<int32_t>(n);
+            m_offer->tutorial = false;
+            m_offer->ChangeUpgrade();
+        } else {
+            CGameHelpWorker* hints = CGameHelpWorker::Get();
+            if (hints && hints->OnHintDone()) {
+                if (m_tutorialLocation != 0) m_worker.AddAction(Call(this, &IslandScreen::PauseForPopup));
+                else
+                    m_worker.AddAction(Hold(CExecuteAction1<bool>::Create(
+                        false, QZ::MakeMethodDelegate1(static_cast<CButtonControl*>(button), &CButtonControl::SetEnabled))));
+            }
+            QZ::THolder<CActionBase> wait = Hold(CWaitAction::Create(0.0f));
+            wait->AddNextAction(Hold(CExecuteAction1<uint32_t>::Create(
+                location, QZ::MakeMethodDelegate1(this, &IslandScreen::OpenUpgradeHint))));
+            m_worker.AddAction(wait);
+            m_pendingPurchase = wait;
+        }
+    }
+    BlinkUpgradeButtons(0);
+}
+
+void IslandScreen::OpenUpgradeHint(uint32_t location) {
+    m_pendingPurchase = {};
+    auto* place = instance_cast<Instance_Movie>(m_upgradePlace.Get());
+    auto* offer = place ? instance_cast<CUpgradeHint>(place->CreateInstance(u"HintUpgrade", u"HintUpgrade").Get()) : nullptr;
+    if (!offer) {
+        // Nothing to answer: the island must not stay paused.
+        Pause(0);
+        return;
+    }
+    m_offer = offer;
+    offer->GetClosedEvent().Add(QZ::MakeMethodDelegate2(this, &IslandScreen::OnPopupClosed));
+    offer->location = static_cast<int32_t>(location);
+    offer->upgradeIndex = static_cast<int32_t>(BoughtAt(location));
+    offer->tutorial = false;
+    if (m_tutorialLocation != 0) {
+        offer->tutorial = true;
+        m_tutorialLocation = 0;
+    }
+}
+
+Handle_IMovie IslandScreen::AnnounceNewSet(QZ::THolder<CActionBase> after) {
+    Handle_IMovie text = CreateInstance(u"NewUpgradesScreen", u"NewUpgradesText");
+    if (Instance_Base* made = text.Get()) {
+        made->SetPosition(512.0f, 384.0f);
+        after->AddNextAction(Hold(CAnimationWaitAction::Create(text, u"", true)));
+    }
+    return text;
+}
+
+void IslandScreen::OnPopupClosed(Handle_IMovie sender, bool accepted) {
+    CGameHelpWorker* hints = CGameHelpWorker::Get();
+    if (m_offer && sender.Get() == m_offer) {
+        const int32_t L = m_offer->location;
+        if (accepted) {
+            if (CUpgradeButton* button = GetUpgradeButton(L)) {
+                button->UpdateSparkles(true);
+                button->UpdateGlow(true);
+            }
+            const auto rect = m_strategy ? m_strategy->BuyUpgrade(static_cast<uint32_t>(L)) : std::array<float, 4>{};
+            PlayerProfile& p = GetCurrentProfile();
+            const uint32_t total = GetUpgradeCount(0);
+            if (total == kUpgradesBeforeArtefacts && p.artefactsFound < kArtefactCount) p.progressGroups[6].insert(0);
+
+            QZ::THolder<CActionBase> w;
+            if (m_strategy) w = m_worker.AddAction(Hold(CActionsWaitAction::Create(&m_strategy->GetWorker())));
+            else w = m_worker.AddAction(Hold(CWaitAction::Create(0.0f)));
+            bool anyGlow = false;
+            for (int32_t n = 1; n <= 4; ++n)
+                if (CUpgradeButton* b = GetUpgradeButton(n); b && b->IsGlowShown()) anyGlow = true;
+            Handle_IMovie announcement;
+            if (!anyGlow && total < kUpgradesBeforeArtefacts) {
+                UpdateSparkles(true);
+                w->AddNextAction(Call(this, &IslandScreen::FlashUpgradeButtons));
+                announcement = AnnounceNewSet(w);
+                m_worker.AddAction(CWaitAction::Create(1.0f));
+            }
+            m_worker.AddAction(Call(this, &IslandScreen::UpdateGlowsOn));
+            m_worker.AddAction(Call(this, &IslandScreen::UpdateSparklesOn));
+            m_worker.AddAction(CInstanceExistsWaitAction::Create(announcement));
+            if (total == kTotalUpgrades) {
+                m_worker.AddAction(CWaitAction::Create(1.0f));
+                m_worker.AddAction(Call(this, &IslandScreen::GoToThirdComic));
+            } else {
+                m_worker.AddAction(Call(this, &IslandScreen::Resume));
+            }
+            if (const LocationDecorDef* step = GetGameData().GetDecoration(static_cast<int32_t>(total) - 1)) {
+                if (step->upgradeSet == 2 || step->upgradeSet == 3) {
+                    UnlockItemsForUpgradeSet(step->upgradeSet);
+                    if (hints) hints->ShowHint(step->upgradeSet == 2 ? u"tutorial39" : u"tutorial40", 0.0f, u"New Set");
+                }
+            }
+            UpdateResourceCounters();
+            if (p.levelNumber == 2) ShowHint(u"tutorial11");
+            if (CUpgradeButton* button = GetUpgradeButton(L)) {
+                float l = 0, t = 0, r = 0, b = 0;
+                button->GetBounds(l, t, r, b);
+                PlayUpgradeEffect(rect[2] - rect[0], rect[3] - rect[1], (l + r) / 2, (t + b) / 2,
+                                  (rect[0] + rect[2]) / 2, (rect[1] + rect[3]) / 2);
+            }
+        } else {
+            Pause(0);
+        }
+        m_offer = nullptr;
+        if (!ShowHint(u"tutorial2")) ShowHint(u"tutorial3");
+        return;
+    }
+    if (m_mapMenu && sender.Get() == m_mapMenu) {
+        m_mapMenu = nullptr;
+        if (accepted) OpenMainMenu();
+        else Pause(0);
+    }
+}
+
+void IslandScreen::PlayUpgradeEffect(float w, float h, float x0, float y0, float x1, float y1) {
+    (void)x0;
+    (void)y0;
+    PlaySoundEffect(u"Upgrade", false);
+    UserInterface* ui = UserInterface::Instance();
+    Instance_Movie* root = ui ? ui->GetRoot() : nullptr;
+    if (!root) return;
+    const WString name = u"particle_" + NarrowToWide(std::to_string(NextParticleNameNumber()));
+    auto* burst = instance_cast<CFGParticle>(root->CreateEmptyInstance(name, CFGParticle::StaticClass()).Get());
+    if (!burst) return;
+    burst->Load(u"effects\\apgrade.fgp");
+    burst->SetTexture(u"images\\particles_001.png");
+    burst->localSpace = false;
+    burst->SetEmitTime(1.0f);
+    burst->GetSystem().SetPosition(0.0f, 0.0f);
+    burst->GetSystem().emitting = false;
+    burst->GetSystem().params.extentX = w * 0.6f;
+    burst->GetSystem().params.extentY = h * 0.6f;
+    burst->SetPosition(x1, y1);
+    // The burst starts when the ribbons arrive.
+    QZ::THolder<CActionBase> wait = Hold(CWaitAction::Create(0.5f));
+    wait->AddNextAction(Hold(CExecuteAction1<Handle_IMovie>::Create(
+        burst->GetHandle(), QZ::MakeMethodDelegate1(this, &IslandScreen::StartBurst))));
+    m_worker.StartAction(wait);
+}
+
+void IslandScreen::StartBurst(Handle_IMovie burst) {
+    if (auto* particle = instance_cast<CFGParticle>(burst.Get())) particle->GetSystem().emitting = true;
+}
+
+void IslandScreen::FlashUpgradeButtons() {
+    PlaySoundEffect(u"Upgrade_buttons", false);
+    Instance_Movie* parent = GetParent();
+    if (!parent) return;
+    for (const auto& [name, location] : m_upgradeButtons) {
+        if (Instance_Base* b = FindChild(name)) parent->CreateEffect(u"alfa", name + u"alfa", b->GetX(), b->GetY());
+    }
+}
+
+void IslandScreen::BlinkUpgradeButtons(int32_t location) {
+    if (location >= 1 && location <= 4) {
+        if (CUpgradeButton* b = GetUpgradeButton(location)) b->Blink(true, 0.0f, 0.0f);
+        return;
+    }
+    for (int32_t i = 1; i <= 4; ++i)
+        if (CUpgradeButton* b = GetUpgradeButton(i)) b->Blink(location != 0, static_cast<float>(i - 1) / 6.0f, 0.5f);
+}
+
+// ---- entering and hints ----
+
+void IslandScreen::Enter() {
+    Pause(0);
+    PlayerProfile& p = GetCurrentProfile();
+    if (p.artefactsFound == kArtefactCount && !GroupEmpty(6)) {
+        p.progressGroups[6].clear();
+        Pause(kFadePause);
+        QZ::THolder<CActionBase> f = m_worker.AddAction(Hold(CInstanceExistsWaitAction::Create(FadeChanger::ActiveFadeHandle())));
+        m_worker.AddAction(Call(this, &IslandScreen::FlashUpgradeButtons));
+        const Handle_IMovie text = AnnounceNewSet(f);
+        m_worker.AddAction(CWaitAction::Create(1.0f));
+        m_worker.AddAction(Call(this, &IslandScreen::UpdateGlowsOn));
+        m_worker.AddAction(Call(this, &IslandScreen::UpdateSparklesOn));
+        m_worker.AddAction(CInstanceExistsWaitAction::Create(text));
+        m_worker.AddAction(Call(this, &IslandScreen::Resume));
+    }
+    ShowIslandHints();
+}
+
+void IslandScreen::PrepareHints() {
+    CGameHelpWorker* hints = CGameHelpWorker::Get();
+    if (!hints) return;
+    hints->PrepareHints(GetHandle());
+    hints->SetActionWorker(&m_worker);
+    hints->SetPausable(this);
+    hints->HintShownEvent().Clear();
+    hints->HintShownEvent().Add(QZ::MakeMethodDelegate1(this, &IslandScreen::OnHintShown));
+}
+
+void IslandScreen::ShowIslandHints() {
+    const PlayerProfile& p = GetCurrentProfile();
+    if (ShowHint(u"tutorial1")) {
+        BlinkUpgradeButtons(-1);
+        m_worker.AddAction(Hold(CExecuteAction1<int32_t>::Create(0, QZ::MakeMethodDelegate1(this, &IslandScreen::BlinkUpgradeButtons))));
+    } else if (p.levelNumber == 2) {
+        ShowHint(u"tutorial10");
+    } else if (p.levelNumber == 3) {
+        ShowHint(u"tutorial16");
+    } else if (p.levelNumber > 3) {
+        if (BoughtAt(1) == 0 && CanAffordUpgrade(1)) ShowHint(u"tutorial33");
+        else if (BoughtAt(3) == 0 && CanAffordUpgrade(3)) ShowHint(u"tutorial34");
+    }
+    if (IsHabitatPuzzleComplete(0)) ShowHint(u"tutorial20");
+    if (GetUpgradeCount(0) + BoughtAt(CLocationStrategy::kAutoLocation) >= kTotalUpgrades) ShowHint(u"tutorial49");
+    if (p.artefactsFound == kArtefactCount && ShowHint(u"tutorial56")) ExportWallpaper(5);
+}
+
+void IslandScreen::OnHintShown(Handle_IMovie hint) {
+    CGameHelpWorker* hints = CGameHelpWorker::Get();
+    const WString name = hints ? hints->GetCurrentHintName() : WString();
+    m_tutorialOk = nullptr;
+    if (name == u"tutorial1" || name == u"tutorial2") {
+        EnableUpgradeButtons(true);
+        if (auto* movie = instance_cast<Instance_Movie>(hint.Get())) {
+            m_tutorialOk = FindChildAs<CButtonControl>(*movie, u"Ok");
+            if (m_tutorialOk) m_tutorialOk->SetListener(this);
+        }
+    } else if (name == u"tutorial3" || name == u"tutorial12") {
+        if (m_play) m_play->SetEnabled(true);
+        HighlightPlayButton();
+    } else if (name == u"tutorial10") {
+        m_tutorialLocation = 4;
+    } else if (name == u"tutorial16") {
+        if (m_journal) m_journal->SetEnabled(true);
+    } else if (name == u"tutorial33") {
+        m_tutorialLocation = 1;
+    } else if (name == u"tutorial34") {
+        m_tutorialLocation = 3;
+    }
+    if (m_tutorialLocation != 0) {
+        BlinkUpgradeButtons(m_tutorialLocation);
+        if (CUpgradeButton* b = GetUpgradeButton(m_tutorialLocation)) b->SetEnabled(true);
+        m_worker.AddAction(Call(this, &IslandScreen::PauseForPopup));
+    }
+}
+
+void IslandScreen::ShowAttentionMarks() {
+    int32_t waiting = 0;
+    for (int32_t n = 0; n < 5; ++n) {
+        if (const HabitatPuzzleDef* puzzle = GetHabitatPuzzle(n))
+            for (const PuzzlePieceDef& piece : puzzle->pieces) waiting += piece.found && !piece.placed;
+    }
+    if (waiting > 0) {
+        if (auto* blink = FindChildAs<Instance_Movie>(*this, u"Blink")) blink->SetPlaying(true);
+        if (m_journal) m_journal->SetLabelsEnabled(false);
+    } else if (CountAnimalsWithoutPhoto(-1) == 0 && GroupEmpty(2)) {
+        HighlightPlayButton();
+    }
+}
+
+void IslandScreen::HighlightPlayButton() {
+    if (!m_play) return;
+    m_worker.StartAction(Hold(CHightLightAnim::CreateForOne(m_play->GetHandle(), -1.0f, GetHandle(), u"effects\\rect_star.fgp")));
+}
