@@ -103,18 +103,33 @@ protected:
     int movesPlayed = 0;
 };
 
-// Play opens the intro comic or the island when the pack and the game have them; until the
-// island screen stands the level is entered by the same fade its level button starts.
+// A new player's first Play: the two intro comics clicked through page by page, then the
+// island, whose Play button enters the level.
 void EnterFirstLevel(PlayRun& run) {
     Screen* menu = run.Find(u"MainMenuScreen");
     ASSERT_NE(menu, nullptr);
     run.Click(menu->FindChildByPath(u"PanelBottom.PlayButton").Get());
-    run.Step(300);
-    ASSERT_EQ(run.Find(u"IslandScreen"), nullptr) << "the island stands: enter the level through it";
-    // Without a screen to go to the menu stays usable, not a black screen.
-    ASSERT_NE(run.Find(u"MainMenuScreen"), nullptr);
-    ASSERT_NE(FadeChanger::StartScreenChange(u"MainMenuScreen", u"GameScreen", nullptr), nullptr);
-    ASSERT_TRUE(run.StepUntil([&] { return run.Settled(u"GameScreen") && !run.Find(u"MainMenuScreen"); }));
+    for (const char16_t* comic : {u"ComicsScreen1", u"ComicsScreen2"}) {
+        ASSERT_TRUE(run.StepUntil([&] { return run.Find(comic) && !FadeChanger::IsFading(); }, 900))
+            << WideToNarrow(comic);
+        for (int i = 0; i < 30 && run.Find(comic); ++i) {
+            // A page without a next picture waits for its continue button when it has one.
+            Screen* page = run.Find(comic);
+            Instance_Base* next = page->FindChildByPath(u"ContinueButton").Get();
+            if (!FadeChanger::IsFading()) run.Click(next && page->GetFrame() + 1 >= page->GetNumFrames() ? next : page);
+            run.Step(30);
+        }
+        ASSERT_EQ(run.Find(comic), nullptr) << WideToNarrow(comic) << " never let the player on";
+    }
+    ASSERT_TRUE(run.StepUntil([&] { return run.Settled(u"IslandScreen") && !run.Find(u"MainMenuScreen"); }, 900));
+    Screen* island = run.Find(u"IslandScreen");
+    Instance_Base* play = island->FindChildByPath(u"PlayButton").Get();
+    ASSERT_NE(play, nullptr);
+    for (int i = 0; i < 10 && !run.Find(u"GameScreen"); ++i) {
+        run.Click(play);
+        run.Step(30);
+    }
+    ASSERT_TRUE(run.StepUntil([&] { return run.Settled(u"GameScreen") && !run.Find(u"IslandScreen"); }));
 }
 
 // The island screen is being built; once its class is registered the ways back lead to it.
