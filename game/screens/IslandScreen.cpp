@@ -68,6 +68,7 @@ void IslandScreen::Init(const WString& name) {
     m_pauseFlags = 0;
     m_tutorialLocation = 0;
     m_pendingPurchase = {};
+    m_showPending = false;
 }
 
 CUpgradeButton* IslandScreen::GetUpgradeButton(int32_t location) const {
@@ -104,6 +105,7 @@ void IslandScreen::OnStart(const Handle_IMovie& movie) {
         UpdateGlows(false);
         UpdateSparkles(false);
     }
+    if (m_showPending) OnShow();
 }
 
 void IslandScreen::InitUpgradeButton(const WString& name, int32_t location) {
@@ -117,6 +119,12 @@ void IslandScreen::InitUpgradeButton(const WString& name, int32_t location) {
 }
 
 void IslandScreen::OnShow() {
+    // The fade-in can begin before the set-up: the showing then follows the set-up.
+    if (!m_strategy) {
+        m_showPending = true;
+        return;
+    }
+    m_showPending = false;
     if (m_menu) m_menu->SetListener(this);
     if (Instance_Base* place = FindChild(u"UpgradePlace")) m_upgradePlace = place->GetHandle();
     PlaySoundIfIdle(u"Menu", true, true, 1.0f);

@@ -106,4 +106,5 @@ private:
     uint32_t m_pauseFlags = 0;
     int32_t m_tutorialLocation = 0;
     QZ::THolder<CActionBase> m_pendingPurchase;
+    bool m_showPending = false;
 };

@@ -146,6 +146,8 @@ bool RouteToMainMenu(PlayRun& run, int rounds) {
                   u"OkButton", u"TopPanel.MenuButton"});
         if (open.back() == u"GameScreen") {
             run.Key(0x1B);  // the level's own menu
+        } else if (open.back() == u"MapMenuScreen" && VisibleButton(top, {u"MenuButton"})) {
+            run.Click(VisibleButton(top, {u"MenuButton"}));  // the island's menu leads to the main menu
         } else if (button) {
             run.Click(button);
         } else {
