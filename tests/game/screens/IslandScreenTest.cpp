@@ -25,7 +25,7 @@ UpgradeDef Upgrade(const std::u16string& main, uint32_t cost) {
 
 // Comic pages of one picture each ("frame1", a stop), then the island with four upgrade
 // buttons, the offer and refusal windows, the counters and each location's two upgrades.
-std::string Definitions() {
+std::string Definitions(bool refusalOk = true) {
     std::string d;
     for (const char* comic : {"ComicsScreen1", "ComicsScreen2"})
         d += std::string("<Definition type=\"movie\" name=\"") + comic +
@@ -36,7 +36,9 @@ std::string Definitions() {
     d += Movie("art", {"show", "hide"}, {});
     d += Movie("panel", {}, {{"MenuButton", "btn", 900, 10}}, TextTrack("tile_1", 1, 10) + TextTrack("tile_1_2", 1, 11));
     d += Movie("HintUpgrade", {"show", "hide"}, {{"BuyButton", "btn", 100, 200}, {"CancelButton", "btn", 200, 200}});
-    d += Movie("NotUpdateHint", {"show", "hide"}, {{"OkButton", "btn", 300, 200}});
+    std::vector<Child> refusal;
+    if (refusalOk) refusal.push_back({"OkButton", "btn", 300, 200});
+    d += Movie("NotUpdateHint", {"show", "hide"}, refusal);
     std::vector<Child> children = {{"UpgradePlace", "label", 0, 0}, {"TopPanel", "panel", 0, 0}, {"PlayButton", "btn", 900, 700},
                                    {"JournalButton", "btn", 800, 700}, {"ground", "hit", 500, 100}};
     for (int n = 1; n <= 4; ++n) {
@@ -61,7 +63,9 @@ protected:
         GetSettings().currentProfileName = u"Ann";
         GetCurrentProfile().resources = {25.0f, 25.0f, 0.0f};
         GetCurrentProfile().hintsEnabled = false;
-        Load(Definitions(), MetaClass("ComicsScreen1", "ComicsScreen") + MetaClass("ComicsScreen2", "ComicsScreen") +
+        Load(Definitions(std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) !=
+                         "ARefusalWithoutItsOkButtonStillResumesTheIsland"),
+             MetaClass("ComicsScreen1", "ComicsScreen") + MetaClass("ComicsScreen2", "ComicsScreen") +
                                 MetaClass("upbtn", "CUpgradeButton") + MetaClass("HintUpgrade", "CUpgradeHint") +
                                 MetaClass("IslandScreen", "IslandScreen"));
     }
@@ -154,6 +158,19 @@ TEST_F(IslandScreenTest, PurchaseTakesItsCostShowsTheElementAndIsKeptAcrossARest
     EXPECT_EQ(GetCurrentProfile().name, u"Ann");
     EXPECT_EQ(GetCurrentProfile().upgrades[1], 1u);
     EXPECT_EQ(GetCurrentProfile().resources[0], 15.0f);
+}
+
+// Without the window's OK button nothing could close it: it leaves after its show.
+TEST_F(IslandScreenTest, ARefusalWithoutItsOkButtonStillResumesTheIsland) {
+    IslandScreen* island = OpenIsland();
+    ASSERT_NE(island, nullptr);
+    GetCurrentProfile().upgrades[2] = 1;  // location 2 ahead of location 1: refused
+    Press(island, 2);
+    ASSERT_TRUE(island->GetRefusal().IsValid());
+    EXPECT_EQ(GetCurrentProfile().upgrades[2], 1u);
+    Step(20);
+    EXPECT_FALSE(island->GetRefusal().IsValid());
+    EXPECT_EQ(island->GetPauseFlags(), 0u);
 }
 
 }  // namespace
