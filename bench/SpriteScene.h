@@ -8,7 +8,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/render/RenderManager.h"
-#include "engine/render/ResourceManager.h"
+#include "engine/core/ResourceManager.h"
 #include "engine/render/ResourceTexture.h"
 #include "engine/render/SpriteBatch.h"
 #include "platform/os/NativeWindow.h"

@@ -5,7 +5,7 @@
 #include "engine/core/StringUtil.h"
 #include "engine/files/XmlCache.h"
 #include "engine/files/XmlNode.h"
-#include "engine/render/ResourceManager.h"
+#include "engine/core/ResourceManager.h"
 
 #include <algorithm>
 #include <cstdio>

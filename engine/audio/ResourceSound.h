@@ -5,7 +5,7 @@
 // "_sound"; several sound names of Audio may share it.
 
 #include "engine/files/FileManager.h"
-#include "engine/render/ResourceManager.h"
+#include "engine/core/ResourceManager.h"
 
 namespace platform::sound {
 class System;

@@ -8,6 +8,7 @@
 #include "engine/core/KRTVClient.h"
 #include "engine/core/Logger.h"
 #include "engine/core/RenderWindow.h"
+#include "engine/core/ResourceManager.h"
 #include "engine/core/StartMode.h"
 #include "engine/core/StringTable.h"
 #include "engine/core/StringUtil.h"
@@ -15,19 +16,6 @@
 #include "engine/core/Timer2.h"
 #include "engine/core/TimerTable.h"
 #include "engine/core/VersionInfo.h"
-#include "engine/core/WindowPrefsStore.h"
-#include "engine/effects/EffectLibrary.h"
-#include "engine/scene/DefinitionImageFrames.h"
-#include "engine/effects/EmitterManager.h"
-#include "engine/files/FileManager.h"
-#include "engine/files/LooseFiles.h"
-#include "engine/files/UserData.h"
-#include "engine/files/XmlCache.h"
-#include "engine/files/XmlNode.h"
-#include "engine/files/ZipSource.h"
-#include "engine/render/ResourceManager.h"
-#include "engine/scene/Definition.h"
-#include "engine/script/LuaMgr2.h"
 #include "platform/jpeg2000/Jpeg2000.h"
 #include "platform/os/ProgramIcon.h"
 #include "platform/os/ResourceStrings.h"
@@ -45,8 +33,6 @@ void ReleaseCursorBeforeCrash() {
     if (e && e->Window() && e->Window()->Native()) e->Window()->Native()->ClipCursor(false);
 }
 
-const WString kSystemLibrary = u"System";
-const WString kSystemPrefs = u"System.prefs";
 }  // namespace
 
 EngineManager::EngineManager(EnginePlatform& platform, EngineServiceFactory* factory)
@@ -66,20 +52,14 @@ EngineManager* EngineManager::Instance() { return g_engineManager; }
 // --- start-up -----------------------------------------------------------------------------
 
 bool EngineManager::Initialize(const SZelvGameInitParams& params, IZelvGame* game) {
-    // 1. Default window procedure once with a null window: nothing to do here.
-    // 2. The queue lock exists with the engine manager.
-
-    // 3. The program's path.
     m_programPath = m_platform.ProgramPath();
-
-    // 4. Copy the start-up record.
     m_params = params;
 
-    // 5. The engine lock, held to the end of start-up. The guard leaves it on every return,
-    //    also the early failures, so the lock is never left held (nor destroyed while held).
+    // Held to the end of start-up; the guard leaves it on every return, also the early
+    // failures, so the lock is never left held (nor destroyed while held).
     std::unique_lock<std::recursive_mutex> lock(m_engineLock);
 
-    // 6. Working folder: the record's, else the program's folder.
+    // Content names are relative to the working folder: the record's, else the program's.
     {
         std::string folder = m_programPath;
         const size_t cut = folder.find_last_of("\\/");
@@ -88,27 +68,22 @@ bool EngineManager::Initialize(const SZelvGameInitParams& params, IZelvGame* gam
         if (!start.empty()) m_platform.SetCurrentFolder(start);
     }
 
-    // 7. Logger.
     m_logger.Reset(new Logger);
 
-    // 8. Console-session check: refused outside the active console session; nothing else is
-    //    created and Shutdown does not run.
+    // A process outside the active console session must not run at all: nothing else is
+    // created and Shutdown does not run.
     if (!m_platform.InActiveConsoleSession()) {
         m_logger.Reset();
         m_platform.ShowCriticalError(platform::os::IDS_TERMINAL_SESSION);
         return false;
     }
 
-    // 9. COM: nothing to initialise here.
-    // 10. Process-ending handlers (out of memory, pure virtual call, abort).
     m_platform.InstallProcessEndingHandlers();
-
-    // 11. The game.
     m_game = game;
     m_startedUp = true;
 
-    // 12. Publisher client start-up block with the build number; without a client that takes
-    //     it, the engine's own crash texts, cursor-release hook and crash filter.
+    // The publisher's client reports crashes itself when it takes the start-up block; only
+    // without it does the engine install its own crash texts, cursor release and filter.
     {
         VersionInfo version;
         version.Read();
@@ -121,27 +96,23 @@ bool EngineManager::Initialize(const SZelvGameInitParams& params, IZelvGame* gam
         }
     }
 
-    // 13. XML cache.
-    m_xmlCache.Reset(new XmlCache);
-
-    // 14. File manager with the "System" sources: the archive "data.dat", then the loose folder
-    //     "input\". Either may be missing.
-    m_fileManager.Reset(new FileManager);
-    m_fileManager->AddSource(new FSCompressedSource(WString(u"data.dat"), kSystemLibrary));
-    m_fileManager->AddSource(new FSLooseFiles(WString(u"input\\"), kSystemLibrary));
-
-    // 15. String table.
+    // Files first: everything after reads its settings through them.
+    if (m_factory) {
+        m_xmlCache = m_factory->CreateXmlCache(*this);
+        m_fileManager = m_factory->CreateFileManager(*this);
+    }
     m_stringTable.Reset(new StringTable);
-    if (!m_stringTable->Load()) {
+    if (m_factory && !m_factory->LoadStringTable(*this, *m_stringTable.get())) {
         Shutdown();
         return false;
     }
 
-    // 16. Title through the string table; the crash box names it from now on.
+    // The title may be a string-table reference, so it is resolved only now; the crash box and
+    // the single-instance name use the resolved one.
     m_title = StringUtil::Localize(m_params.title);
     if (m_crashFilterInstalled) SetCrashTitle(m_title);
 
-    // 17. Single instance. A second start asks the first to raise its window and ends.
+    // A second start asks the first to raise its window and ends.
     switch (m_platform.AcquireInstanceLock("Zelvar_" + WideToNarrow(m_title) + "_Singleton")) {
     case EnginePlatform::InstanceLock::Acquired:
         m_instanceMutexHeld = true;
@@ -155,16 +126,21 @@ bool EngineManager::Initialize(const SZelvGameInitParams& params, IZelvGame* gam
         return false;
     }
 
-    // 18. engine.xml.
-    ReadEngineXml();
+    {
+        EngineSettings settings;
+        if (m_factory) m_factory->ReadEngineSettings(*this, settings);
+        m_pauseOnLostFocus = settings.pauseOnLostFocus;
+        m_customCursorRefused = settings.customCursorRefused;
+        m_audioChannelCount = settings.audioChannelCount;
+    }
 
-    // 19. User data and System.prefs (else DefaultSystemPreferences.xml). Folders are named
-    //     after the resolved title, the file key after the record's.
-    m_userData.Reset(new UserData(m_title, m_params.title));
-    LoadSystemPreferences();
+    if (m_factory) {
+        m_userData = m_factory->CreateUserData(*this);
+        m_factory->LoadSystemPrefs(*this, m_prefs);
+    }
 
-    // 20. Windowed or full screen from the command line, Shift/Ctrl and the saved preference
-    //     (the monitor and the record's permission come at 25 and 28).
+    // The saved preference may be overridden from the command line or by Shift/Ctrl; a monitor
+    // no larger than the client and the record's permission are checked once the window exists.
     {
         StartModeInputs in;
         in.shiftHeld = m_platform.IsShiftHeld();
@@ -174,63 +150,52 @@ bool EngineManager::Initialize(const SZelvGameInitParams& params, IZelvGame* gam
         m_fullscreen = m_prefs.fullscreen;
     }
 
-    // 21. Script manager.
-    m_scriptManager.Reset(new LuaMgr2);
-    if (!m_scriptManager->Init()) {
+    // Scripting comes before the interface: creating the root movie binds script classes.
+    if (m_factory && !m_factory->CreateScriptManager(*this, m_scriptManager)) {
         Shutdown();
         return false;
     }
 
-    // 22. User interface with the root class, its console commands, the client size.
     if (m_factory) m_interface = m_factory->CreateUserInterface(*this, m_params.rootClass);
     if (m_interface) {
         if (!m_interface->Initialize()) {
             Shutdown();
             return false;
         }
-        // The script manager's console commands, then the logger's.
-        if (m_scriptManager.get()) m_scriptManager->RegisterConsoleCommands(*m_interface);
+        // The services' console commands come before the logger's.
+        m_factory->RegisterConsoleCommands(*this, *m_interface);
         if (m_logger)
             for (const Logger::Command& c : Logger::Commands())
                 m_interface->RegisterConsoleFunction(c.name, c.argCount, *m_logger.get());
         m_interface->SetSize(m_params.clientWidth, m_params.clientHeight);
     }
-
-    // 23. Screen manager.
     if (m_factory) m_screenManager = m_factory->CreateScreenManager(*this);
 
-    // 24. The window ("_Render" class, caption title, client 0, 0, width, height), placed from
-    //     Window.prefs.
     if (m_factory) m_windowPrefs = m_factory->CreateWindowPrefsStore(*this);
-    if (!m_windowPrefs && m_userData) m_windowPrefs = std::make_unique<UserDataWindowPrefs>(*m_userData.get());
     if (!CreateRenderWindow()) {
         Shutdown();
         return false;
     }
-
-    // 25. Monitor no larger than the client: full screen is forced. Keep the window's position.
     CheckMonitorSize();
 
-    // 26. Frame clock.
     m_frameClock = std::make_unique<FrameClock>(m_platform);
     if (!m_frameClock->Init()) {
         Shutdown();
         return false;
     }
 
-    // 27. Resource manager (it keeps its shared key buffer itself); the JPEG 2000 kit.
+    // Textures and sounds register with the resource manager, so it precedes both.
     m_resourceManager.Reset(new ResourceManager(this));
     platform::jpeg2000::Startup();
 
-    // 28. A record that does not allow full screen starts windowed, whatever 20 and 25 said.
+    // This record's permission wins over the preference and the monitor check above.
     if (!m_params.fullscreenAllowed) {
         m_forcedFullscreen = false;
         m_prefs.fullscreen = false;
         m_fullscreen = false;
     }
 
-    // 29. Render manager over the window; then show the window and become active.
-    //     [clear colour 0xFF000000 | r << 16 | g << 8 | b, software-device prefs]
+    // The window is shown only once the renderer owns it, so the first thing seen is a frame.
     if (m_factory) m_renderManager = m_factory->CreateRenderManager(*this);
     if (m_renderManager && !m_renderManager->Init(*m_window->Native(), m_prefs.fullscreen)) {
         Shutdown();
@@ -243,8 +208,6 @@ bool EngineManager::Initialize(const SZelvGameInitParams& params, IZelvGame* gam
         m_window->Native()->SetClientSize(m_params.clientWidth, m_params.clientHeight, true);
     }
 
-    // 30. Audio, then the timer table, the time manager, the timer scheduler, the emitter
-    //     manager and the effect library.
     if (m_factory) m_audio = m_factory->CreateAudio(*this);
     if (m_audio) {
         m_audio->SetEnabled(m_prefs.audioEnabled);
@@ -256,14 +219,10 @@ bool EngineManager::Initialize(const SZelvGameInitParams& params, IZelvGame* gam
     m_timerTable = std::make_unique<TimerTable>();
     m_timeManager = std::make_unique<TimeManager>(m_platform);
     m_timerScheduler = std::make_unique<Timer2Scheduler>();
-    m_emitterManager.Reset(new EmitterManager);
-    // Effect images come from the interface's definitions as they are when an effect loads.
-    if (!m_imageFrames)
-        m_imageFrames = std::make_unique<DefinitionImageFrames>(
-            [this]() -> DefinitionLibrary* { return m_interface ? m_interface->GetDefinitionLibrary() : nullptr; });
-    m_effectLibrary.Reset(new EffectLibrary(m_imageFrames.get()));
+    if (m_factory) m_factory->CreateEffectServices(*this, m_emitterManager, m_effectLibrary, m_imageFrames);
 
-    // 31. The game's data, the splash screens, the game's start.
+    // The game's data decides the profile's display mode before anything is shown; the splash
+    // screens run the ordinary tick with the game and the screens held back.
     if (m_game) m_game->LoadData();
     bool userQuit = false;
     if (ShouldRunSplashScreens(CommandLine::Instance())) {
@@ -286,100 +245,12 @@ bool EngineManager::Initialize(const SZelvGameInitParams& params, IZelvGame* gam
     return true;
 }
 
-void EngineManager::ReadEngineXml() {
-    const EngineXmlSettings settings = ReadEngineXml(m_xmlCache->GetDocument(u"engine.xml"));
-    m_pauseOnLostFocus = settings.pauseOnLostFocus;
-    m_customCursorRefused = settings.customCursorRefused;
-    m_audioChannelCount = settings.audioChannelCount;
-}
-
-EngineManager::EngineXmlSettings EngineManager::ReadEngineXml(const XmlNode* doc) {
-    EngineXmlSettings settings;
-    if (!doc) return settings;  // missing: pause on lost focus, custom cursor allowed, 16 channels
-    settings.pauseOnLostFocus = doc->FindElement(u"PauseOnLostFocus") != nullptr;
-    settings.customCursorRefused = doc->FindElement(u"HasCustomCursor") == nullptr;
-    if (const XmlNode* count = doc->FindElement(u"AudioChannelCount"))
-        settings.audioChannelCount = StringUtil::ToUInt(count->GetOwnText());
-    return settings;
-}
-
-void EngineManager::LoadSystemPreferences() {
-    const EnginePrefs defaults;
-    if (std::unique_ptr<XmlNode> saved = UserData::LoadXml(kSystemPrefs, m_userData.get())) {
-        if (!ReadSystemSettings(*saved, m_prefs)) {
-            m_userData->DeleteFile(kSystemPrefs, UserData::FolderKind::LocalData);
-            m_prefs = defaults;
-        }
-        return;
-    }
-    if (const XmlNode* shipped = m_xmlCache->GetDocument(u"DefaultSystemPreferences.xml")) {
-        if (!ReadSystemSettings(*shipped, m_prefs)) m_prefs = defaults;
-    }
-}
-
-bool EngineManager::ReadSystemSettings(const XmlNode& document, EnginePrefs& out) {
-    const XmlNode* version = document.FindElement(u"Version");
-    if (!version || StringUtil::ToUInt(version->GetOwnText()) != 2) return false;
-    bool flags[3] = {};
-    const char16_t* required[3] = {u"Fullscreen", u"AudioEnabled", u"SoftwareDevice"};
-    for (int i = 0; i < 3; ++i) {
-        const XmlNode* e = document.FindElement(required[i]);
-        if (!e || e->GetOwnText().empty()) return false;
-        flags[i] = StringUtil::ToUInt(e->GetOwnText()) != 0;
-    }
-    const XmlNode* autoDetect = document.FindElement(u"AutoDetectSoftware");
-    out.fullscreen = flags[0];
-    out.audioEnabled = flags[1];
-    out.softwareDevice = flags[2];
-    out.autoDetectSoftware = autoDetect && StringUtil::ToUInt(autoDetect->GetOwnText()) != 0;
-    return true;
-}
-
-std::unique_ptr<XmlNode> EngineManager::WriteSystemSettings(const EnginePrefs& prefs) {
-    auto doc = std::make_unique<XmlNode>();
-    doc->SetName(u"Settings");
-    auto add = [&](const char16_t* name, const char16_t* text) {
-        auto e = std::make_unique<XmlNode>();
-        e->SetName(name);
-        e->SetText(text);
-        doc->AddChild(std::move(e));
-    };
-    add(u"Version", u"2");
-    add(u"Fullscreen", prefs.fullscreen ? u"1" : u"0");
-    add(u"AudioEnabled", prefs.audioEnabled ? u"1" : u"0");
-    add(u"SoftwareDevice", prefs.softwareDevice ? u"1" : u"0");
-    return doc;
-}
-
 bool EngineManager::MountLibrary(const WString& name, const WString& folder, bool checkReferences,
                                  bool skipLoad) {
-    if (!m_fileManager || !m_xmlCache) return false;
-    m_fileManager->ClearOverride();
-    if (!m_fileManager->HasSourceNamed(name)) {
-        const WString archive = name.find(u'.') == WString::npos ? name + u".dat" : name;
-        m_fileManager->AddSource(new FSCompressedSource(archive, name));
-        m_fileManager->AddSource(new FSLooseFiles(folder + u"\\", name));
-    }
-    if (skipLoad) return true;
-
-    m_fileManager->SetOverride(name);
-    if (folder == u"input" && m_audio) m_audio->LoadConfig();
-    bool ok = false;
-    m_xmlCache->RemoveDocument(u"libraries.xml");
-    if (XmlNode* libraries = m_xmlCache->GetDocument(u"libraries.xml")) {
-        m_xmlCache->RemoveDocument(u"libraries_meta.xml");
-        XmlNode* meta = m_xmlCache->GetDocument(u"libraries_meta.xml");
-        ok = LoadDefinitionLibrary(name, *libraries, meta, checkReferences);
-    }
-    m_fileManager->ClearOverride();
-    return ok;
+    return m_factory && m_factory->MountLibrary(*this, name, folder, checkReferences, skipLoad);
 }
 
-bool EngineManager::LoadDefinitionLibrary(const WString& name, XmlNode& libraries, XmlNode* meta,
-                                          bool checkReferences) {
-    DefinitionLibrary* definitions = m_interface ? m_interface->GetDefinitionLibrary() : nullptr;
-    return !definitions || definitions->Load(name, this, &libraries, meta, checkReferences);
-}
+bool EngineManager::RunSplashScreens() { return m_factory && m_factory->RunSplashScreens(*this); }
 
 bool EngineManager::CreateRenderWindow() {
     WindowDesc desc;
@@ -596,79 +467,56 @@ void EngineManager::SendSystemReport() {
 }
 
 void EngineManager::SaveSettingsAndQuit() {
-    // 1. Preferences from the live state.
+    // The live state, not the start-up preference: the player may have switched since.
     if (m_audio) m_prefs.audioEnabled = m_audio->IsEnabled();
     if (m_renderManager) {
         m_prefs.fullscreen = m_renderManager->PresentsFullscreen();
         m_prefs.softwareDevice = m_renderManager->IsSoftwareDevice();
     }
     m_prefs.autoDetectSoftware = false;
-    // 2. System.prefs, safe save, enciphered.
-    if (m_userData) {
-        std::unique_ptr<XmlNode> doc = WriteSystemSettings(m_prefs);
-        UserData::SaveXml(*doc, m_userData.get(), kSystemPrefs, UserData::FolderKind::LocalData, true);
-    }
-    // 3. The settings report.
+    if (m_factory && m_userData) m_factory->SaveSystemPrefs(*this, m_prefs);
     SendSystemReport();
-    // 4. The game's last word.
     if (m_game) m_game->OnClose();
-    // 5. Teardown.
     Shutdown();
 }
 
 void EngineManager::Shutdown() {
     std::lock_guard<std::recursive_mutex> lock(m_engineLock);
-    // 1. String table.
     m_stringTable.Reset();
-    // The objects scripts made go while the scene they may hold children in is whole.
-    if (m_scriptManager.get()) m_scriptManager->DeleteScriptObjects();
-    // 2. User interface.
+    // Objects that scripts made go while the scene they may hold children in is whole.
+    if (m_factory) m_factory->ReleaseScriptObjects(*this);
+    // The interface and the screens go before the script manager, whose objects their
+    // instances still hold; the effects before the resources their images use.
     m_interface.reset();
-    // 3. Screen manager.
     m_screenManager.reset();
-    // 4. Script manager.
     m_scriptManager.Reset();
-    // 5. Emitter manager.
     m_emitterManager.Reset();
-    // 6. Effect library.
     m_effectLibrary.Reset();
-    // 7. Frame clock.
+    m_imageFrames.Reset();
     m_frameClock.reset();
-    // 8. Timer table.
     m_timerTable.reset();
-    // 9. Audio.
+    // Sounds and textures are resources: the sound manager goes before the resource manager,
+    // and that before the device the textures live on.
     m_audio.reset();
-    // 10. Resource manager.
     m_resourceManager.Reset();
-    // 11. Render manager.
     m_renderManager.reset();
-    // 12. XML cache.
     m_xmlCache.Reset();
-    // 13. File manager.
     m_fileManager.Reset();
-    // 14. User-data store (the Window.prefs store works through it).
+    // The Window.prefs store works through the user-data store.
     m_windowPrefs.reset();
     m_userData.Reset();
-    // 15. Timer scheduler.
     m_timerScheduler.reset();
-    // 16. Time manager.
     m_timeManager.reset();
-    // 17. Hide the window.
     if (m_window && m_window->Native()) m_window->Native()->Show(false);
-    // 18. Publisher client shutdown notice ("ui").
     if (m_startedUp) KRTVClient_ShutdownNotice();
     m_startedUp = false;
-    // 19. Destroy the window. The engine always created it itself, so it always destroys it.
     m_window.reset();
-    // 20. COM: nothing to end.
-    // 21. Forget the game; delete the logger.
     m_game = nullptr;
     m_logger.Reset();
-    // 22. Runtime class records stay registered for the life of the process.
-    // 23. Single-instance lock.
+    // Runtime class records stay registered for the life of the process: a second start in
+    // one process finds them intact.
     if (m_instanceMutexHeld) m_platform.ReleaseInstanceLock();
     m_instanceMutexHeld = false;
-    // 24. The queue lock lives with the engine manager.
     m_initialised = false;
     m_active = false;
 }

@@ -2,10 +2,10 @@
 // The engine's root object: owns every engine service, the window, the copy of the start-up
 // record, the engine lock and the quit flag; runs start-up, the main loop and shutdown.
 //
-// Services that live in other modules are held behind the small interfaces of
-// EngineServices.h (made by the EngineServiceFactory) or, where the engine manager only creates
-// and deletes them, in ServiceSlots of forward-declared classes. A service that does not exist
-// is skipped by start-up, by the loop and by Shutdown.
+// Services of the layers above core are made by the EngineServiceFactory and held behind the
+// small interfaces of EngineServices.h or, where the engine manager only creates and deletes
+// them, in ServiceSlots of forward-declared classes. A service that does not exist is skipped by
+// start-up, by the loop and by Shutdown.
 
 #include "engine/core/ConsoleQueue.h"
 #include "engine/core/EngineServices.h"
@@ -38,19 +38,11 @@ class Logger;
 class ResourceManager;
 class EmitterManager;
 class EffectLibrary;
-class XmlNode;
-
-struct EnginePrefs {
-    bool fullscreen = false;
-    bool audioEnabled = true;
-    bool softwareDevice = false;
-    bool autoDetectSoftware = false;
-};
 
 class EngineManager {
 public:
-    // platform must outlive the engine manager. factory may be null (no outside services); it
-    // is used only during Initialize.
+    // platform and factory must outlive the engine manager. factory may be null: then only the
+    // core's own services exist.
     explicit EngineManager(EnginePlatform& platform, EngineServiceFactory* factory = nullptr);
     ~EngineManager();
     EngineManager(const EngineManager&) = delete;
@@ -71,30 +63,21 @@ public:
     // and when called again.
     void Shutdown();
 
-    // Content libraries (called by the game from IZelvGame::Init).
+    // Content libraries (called by the game from IZelvGame::Init). The library's documents go
+    // to the interface's definition library; without one they are only read, and the mount
+    // succeeds when "libraries.xml" is there.
     bool MountLibrary(const WString& name, const WString& folder, bool checkReferences, bool skipLoad);
     // The game's form: the library's archive and the loose folder of the same name, loaded.
     bool MountLibrary(const WString& name) { return MountLibrary(name, name, true, false); }
-    // The library's documents go to the interface's definition library; without one they are
-    // only read, and the mount succeeds when "libraries.xml" is there.
 
-    // The system preferences document ("Settings"): false when "Version" is not 2 or a required
-    // flag is missing or empty; "AutoDetectSoftware" is optional (false). out is changed only on
-    // success.
-    static bool ReadSystemSettings(const XmlNode& document, EnginePrefs& out);
-    // What engine.xml sets; the defaults stand for a missing file.
-    struct EngineXmlSettings {
-        bool pauseOnLostFocus = true;
-        bool customCursorRefused = false;
-        uint32_t audioChannelCount = 16;
-    };
-    static EngineXmlSettings ReadEngineXml(const XmlNode* document);
-    // "Settings" with "Version" 2 and the three flags as "1"/"0".
-    static std::unique_ptr<XmlNode> WriteSystemSettings(const EnginePrefs& prefs);
-    // Shows the screens of "..\SplashScreens.xml" in order (SplashScreens.cpp). True when a
-    // quit message arrived meanwhile (or the quit flag was raised); false otherwise, also when
+    // Shows the screens of "..\SplashScreens.xml" in order (engine/ui/SplashScreens). True when
+    // a quit message arrived meanwhile (or the quit flag was raised); false otherwise, also when
     // the list is missing or there is no real interface to show them in.
     bool RunSplashScreens();
+    // One pass of a message loop: a pending close request is passed on, then one waiting message
+    // is dispatched, or a tick runs when none waits. False when the quit message was taken.
+    // Nested loops (the splash screens) run on it too.
+    bool LoopStep(bool runGame);
 
     // The settings report: "FullScreen", "SoftwareMode", "ForcedSoftware", "16Bit" as "1"/"0",
     // then the game's pairs.
@@ -169,20 +152,14 @@ public:
     }
     void SetInitialisedForTest(bool initialised) { m_initialised = initialised; }
     void SetSplashRunningForTest(bool running) { m_splashRunning = running; }
-    // Creates the window as start-up does (steps 24 and 25 without the renderer).
+    // Creates and places the window as start-up does, without the renderer.
     bool CreateWindowForTest(const SZelvGameInitParams& params);
 
 private:
     bool CreateRenderWindow();
     void CheckMonitorSize();
     void DeliverCloseRequest();
-    // One pass of a message loop: a pending close request is passed on, then one waiting message
-    // is dispatched, or a tick runs when none waits. False when the quit message was taken.
-    bool LoopStep(bool runGame);
-    void ReadEngineXml();
-    void LoadSystemPreferences();
     void RaiseWindowOnRequest();
-    bool LoadDefinitionLibrary(const WString& name, XmlNode& libraries, XmlNode* meta, bool checkReferences);
 
     EnginePlatform& m_platform;
     EngineServiceFactory* m_factory;
@@ -203,7 +180,7 @@ private:
     ServiceSlot<UserData> m_userData;
     ServiceSlot<EmitterManager> m_emitterManager;
     ServiceSlot<EffectLibrary> m_effectLibrary;
-    std::unique_ptr<DefinitionImageFrames> m_imageFrames;  // the effect library's images
+    ServiceSlot<DefinitionImageFrames> m_imageFrames;  // the effect library's images
     std::unique_ptr<TimeManager> m_timeManager;
     std::unique_ptr<Timer2Scheduler> m_timerScheduler;
     ServiceSlot<StringTable> m_stringTable;

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 namespace platform::os {
 class NativeWindow;
@@ -18,10 +19,33 @@ namespace ZelvEngine {
 
 class ClientInputForwarder;
 class Console;
+class DefinitionImageFrames;
 class DefinitionLibrary;
+class EffectLibrary;
+class EmitterManager;
 class EngineManager;
+class FileManager;
 class IConsoleHandler;
+class LuaMgr2;
 class RInstanceClass;
+class StringTable;
+class UserData;
+class XmlCache;
+
+// The display and sound preferences kept in System.prefs.
+struct EnginePrefs {
+    bool fullscreen = false;
+    bool audioEnabled = true;
+    bool softwareDevice = false;
+    bool autoDetectSoftware = false;
+};
+
+// What engine.xml sets; these defaults stand when it is missing.
+struct EngineSettings {
+    bool pauseOnLostFocus = true;
+    bool customCursorRefused = false;
+    uint32_t audioChannelCount = 16;
+};
 
 // The user interface as the engine drives it: input from the render window, the scene update
 // of each step, and the console.
@@ -120,18 +144,6 @@ public:
     virtual void Save(int32_t x, int32_t y) = 0;
 };
 
-class EngineServiceFactory {
-public:
-    virtual ~EngineServiceFactory() = default;
-    virtual std::unique_ptr<IEngineUserInterface> CreateUserInterface(EngineManager&, RInstanceClass*) {
-        return nullptr;
-    }
-    virtual std::unique_ptr<IEngineScreenManager> CreateScreenManager(EngineManager&) { return nullptr; }
-    virtual std::unique_ptr<IEngineRenderManager> CreateRenderManager(EngineManager&) { return nullptr; }
-    virtual std::unique_ptr<IEngineAudio> CreateAudio(EngineManager&) { return nullptr; }
-    virtual std::unique_ptr<IWindowPrefsStore> CreateWindowPrefsStore(EngineManager&) { return nullptr; }
-};
-
 // Owns a service whose class may be incomplete where the owner is declared: the deleter is
 // fixed where the object is handed over, so the owner can be torn down without the service's
 // header.
@@ -142,6 +154,21 @@ public:
     ~ServiceSlot() { Reset(); }
     ServiceSlot(const ServiceSlot&) = delete;
     ServiceSlot& operator=(const ServiceSlot&) = delete;
+    ServiceSlot(ServiceSlot&& other) noexcept { *this = std::move(other); }
+    ServiceSlot& operator=(ServiceSlot&& other) noexcept {
+        if (this != &other) {
+            Reset();
+            m_ptr = std::exchange(other.m_ptr, nullptr);
+            m_deleter = std::exchange(other.m_deleter, nullptr);
+        }
+        return *this;
+    }
+    template <class U>
+    static ServiceSlot Of(U* p) {
+        ServiceSlot slot;
+        slot.Reset(p);
+        return slot;
+    }
 
     template <class U>
     void Reset(U* p) {
@@ -162,6 +189,60 @@ public:
 private:
     T* m_ptr = nullptr;
     void (*m_deleter)(T*) = nullptr;
+};
+
+// Makes the services of the layers above core, so that the engine manager needs none of their
+// headers. The program's factory is engine/ui/InterfaceServiceFactory; tests derive from it to
+// fake some services. The factory outlives every engine manager it serves.
+class EngineServiceFactory {
+public:
+    virtual ~EngineServiceFactory() = default;
+
+    // Content and user files. The file manager comes with the "System" sources: the archive
+    // "data.dat", then the loose folder "input\".
+    virtual ServiceSlot<XmlCache> CreateXmlCache(EngineManager&) { return {}; }
+    virtual ServiceSlot<FileManager> CreateFileManager(EngineManager&) { return {}; }
+    // Fills the table from "StringTable.xml"; false when the file is damaged.
+    virtual bool LoadStringTable(EngineManager&, StringTable&) { return true; }
+    // Reads engine.xml into settings (left as they are without the file).
+    virtual void ReadEngineSettings(EngineManager&, EngineSettings&) {}
+    // The user-data store, its folders named after the resolved title, its key after the record's.
+    virtual ServiceSlot<UserData> CreateUserData(EngineManager&) { return {}; }
+    // System.prefs (else the shipped defaults) into prefs; a damaged saved file is deleted.
+    virtual void LoadSystemPrefs(EngineManager&, EnginePrefs& prefs) { (void)prefs; }
+    virtual void SaveSystemPrefs(EngineManager&, const EnginePrefs& prefs) { (void)prefs; }
+    // The script manager, started; false when it cannot start (start-up fails).
+    virtual bool CreateScriptManager(EngineManager&, ServiceSlot<LuaMgr2>& out) {
+        (void)out;
+        return true;
+    }
+    // Shutdown's first step: deletes the objects that scripts made.
+    virtual void ReleaseScriptObjects(EngineManager&) {}
+    // The console commands of the services this factory made (the script manager's).
+    virtual void RegisterConsoleCommands(EngineManager&, IEngineUserInterface& ui) { (void)ui; }
+    // The emitter manager, and the effect library with the images it takes from the
+    // interface's definitions.
+    virtual void CreateEffectServices(EngineManager&, ServiceSlot<EmitterManager>& emitters,
+                                      ServiceSlot<EffectLibrary>& effects, ServiceSlot<DefinitionImageFrames>& images) {
+        (void)emitters, (void)effects, (void)images;
+    }
+    // EngineManager::MountLibrary's work; false without the content services.
+    virtual bool MountLibrary(EngineManager&, const WString& name, const WString& folder, bool checkReferences,
+                              bool skipLoad) {
+        (void)name, (void)folder, (void)checkReferences, (void)skipLoad;
+        return false;
+    }
+    // Shows the splash screens; true when the user quit meanwhile.
+    virtual bool RunSplashScreens(EngineManager&) { return false; }
+
+    // The interface, the screens, the renderer, the sound.
+    virtual std::unique_ptr<IEngineUserInterface> CreateUserInterface(EngineManager&, RInstanceClass*) {
+        return nullptr;
+    }
+    virtual std::unique_ptr<IEngineScreenManager> CreateScreenManager(EngineManager&) { return nullptr; }
+    virtual std::unique_ptr<IEngineRenderManager> CreateRenderManager(EngineManager&) { return nullptr; }
+    virtual std::unique_ptr<IEngineAudio> CreateAudio(EngineManager&) { return nullptr; }
+    virtual std::unique_ptr<IWindowPrefsStore> CreateWindowPrefsStore(EngineManager&) { return nullptr; }
 };
 
 }  // namespace ZelvEngine

@@ -11,7 +11,7 @@
 #include "engine/core/EngineString.h"
 #include "engine/core/Math.h"
 #include "engine/effects/PfxParam.h"
-#include "engine/scene/RClass.h"
+#include "engine/core/RClass.h"
 
 #include <cstdint>
 #include <utility>

@@ -5,7 +5,7 @@
 #include "engine/core/StringUtil.h"
 #include "engine/effects/RPfxActionBase.h"
 #include "engine/files/XmlNode.h"
-#include "engine/scene/RClass.h"
+#include "engine/core/RClass.h"
 #include "engine/scene/TextCompare.h"
 
 #include <algorithm>

@@ -9,7 +9,7 @@
 
 #include "engine/core/EngineString.h"
 #include "engine/core/Math.h"
-#include "engine/render/ResourceManager.h"
+#include "engine/core/ResourceManager.h"
 
 #include <cstddef>
 #include <cstdint>

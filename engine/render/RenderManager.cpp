@@ -11,7 +11,7 @@
 #include "engine/render/DynamicBuffers.h"
 #include "engine/render/RenderManagerContext.h"
 #include "engine/render/RenderTarget.h"
-#include "engine/render/ResourceManager.h"
+#include "engine/core/ResourceManager.h"
 #include "engine/render/SpriteBatch.h"
 #include "engine/text/TextRenderer.h"
 #include "platform/os/Clock.h"

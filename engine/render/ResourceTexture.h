@@ -2,7 +2,7 @@
 // Texture resources: what the drawing code asks of a texture held by the resource manager, and
 // the resource that wraps a texture made at run time.
 
-#include "engine/render/ResourceManager.h"
+#include "engine/core/ResourceManager.h"
 #include "platform/gpu/Device.h"
 
 #include <cstdint>

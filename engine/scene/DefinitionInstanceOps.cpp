@@ -6,7 +6,7 @@
 #include "engine/scene/Instance.h"
 #include "engine/scene/InstanceImage.h"
 #include "engine/scene/InstanceMovie.h"
-#include "engine/render/ResourceManager.h"
+#include "engine/core/ResourceManager.h"
 #include "engine/render/ResourceTexture.h"
 #include "engine/render/TextureLoader.h"
 #include "engine/scene/Nugget.h"

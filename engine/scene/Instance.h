@@ -15,7 +15,7 @@
 #include "engine/core/EngineString.h"
 #include "engine/core/HandleTable.h"
 #include "engine/core/Math.h"
-#include "engine/scene/RClass.h"
+#include "engine/core/RClass.h"
 #include "engine/script/LuaObject.h"
 
 #include <cstdint>

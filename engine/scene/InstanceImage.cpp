@@ -2,7 +2,7 @@
 
 #include "engine/render/MeshInstance.h"
 #include "engine/render/RenderManager.h"
-#include "engine/render/ResourceManager.h"
+#include "engine/core/ResourceManager.h"
 #include "engine/render/ResourceTexture.h"
 #include "engine/scene/Definition.h"
 #include "engine/scene/SceneHost.h"

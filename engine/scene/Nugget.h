@@ -11,7 +11,7 @@
 // into its parent movie. Nuggets hold no reference to the instances they configure.
 
 #include "engine/core/EngineString.h"
-#include "engine/scene/RClass.h"
+#include "engine/core/RClass.h"
 
 #include <cstdint>
 #include <string>

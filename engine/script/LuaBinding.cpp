@@ -2,7 +2,7 @@
 
 #include "engine/core/EngineString.h"
 #include "engine/core/Random.h"
-#include "engine/scene/RClass.h"
+#include "engine/core/RClass.h"
 #include "engine/script/LuaMgr2.h"
 
 #include <cfloat>

@@ -1,7 +1,7 @@
 #include "engine/text/TextTextureCache.h"
 
 #include "engine/render/RenderManager.h"
-#include "engine/render/ResourceManager.h"
+#include "engine/core/ResourceManager.h"
 #include "engine/render/ResourceTexture.h"
 #include "engine/text/Font.h"
 #include "platform/os/Clock.h"

@@ -1,9 +1,10 @@
 #pragma once
-// The engine's service factory, everything the running program needs: the real UserInterface
-// and _ScreenMgr, the render manager with the media hooks (the interface's scene every frame,
-// the canvas manager made with the first device, text caches and mesh buffers let go and
-// rebuilt with the device, the root put back before a reset), the scene's drawing seam over the
-// sprite batch, and the sound manager with its console commands.
+// The engine's service factory, everything the running program needs: the content and user
+// files, the script manager, the real UserInterface and _ScreenMgr, the render manager with the
+// media hooks (the interface's scene every frame, the canvas manager made with the first device,
+// text caches and mesh buffers let go and rebuilt with the device, the root put back before a
+// reset), the scene's drawing seam over the sprite batch, the sound manager with its console
+// commands, the particle effects and the splash screens.
 // The program hands one to the engine manager and keeps it past the engine's shutdown; a
 // factory that makes other services (or fakes some) derives from it.
 
@@ -25,6 +26,27 @@ public:
     ~InterfaceServiceFactory() override;
     InterfaceServiceFactory(const InterfaceServiceFactory&) = delete;
     InterfaceServiceFactory& operator=(const InterfaceServiceFactory&) = delete;
+
+    ServiceSlot<XmlCache> CreateXmlCache(EngineManager& engine) override;
+    ServiceSlot<FileManager> CreateFileManager(EngineManager& engine) override;
+    bool LoadStringTable(EngineManager& engine, StringTable& table) override;
+    void ReadEngineSettings(EngineManager& engine, EngineSettings& settings) override;
+    ServiceSlot<UserData> CreateUserData(EngineManager& engine) override;
+    void LoadSystemPrefs(EngineManager& engine, EnginePrefs& prefs) override;
+    void SaveSystemPrefs(EngineManager& engine, const EnginePrefs& prefs) override;
+    bool CreateScriptManager(EngineManager& engine, ServiceSlot<LuaMgr2>& out) override;
+    void ReleaseScriptObjects(EngineManager& engine) override;
+    void RegisterConsoleCommands(EngineManager& engine, IEngineUserInterface& ui) override;
+    // Window.prefs in the engine's user-data store (none without one).
+    std::unique_ptr<IWindowPrefsStore> CreateWindowPrefsStore(EngineManager& engine) override;
+    void CreateEffectServices(EngineManager& engine, ServiceSlot<EmitterManager>& emitters,
+                              ServiceSlot<EffectLibrary>& effects, ServiceSlot<DefinitionImageFrames>& images) override;
+    // Adds the library's archive and loose folder once, then reads its "libraries.xml" and
+    // "libraries_meta.xml" into the interface's definition library (sound settings too, for
+    // "input").
+    bool MountLibrary(EngineManager& engine, const WString& name, const WString& folder, bool checkReferences,
+                      bool skipLoad) override;
+    bool RunSplashScreens(EngineManager& engine) override;
 
     // A UserInterface over the engine manager with the record's root class (initialised by the
     // engine manager).

@@ -1,7 +1,7 @@
 #include "game/board/GameScreen.h"
 #include "game/board/PowerUps.h"
 
-#include "engine/render/ResourceManager.h"
+#include "engine/core/ResourceManager.h"
 #include "engine/text/TextInstance.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/UserInterface.h"

@@ -13,7 +13,7 @@
 // type name reads "name_empty" until the script manager binds the class. The class needs a
 // public default constructor.
 
-#include "engine/scene/RClass.h"
+#include "engine/core/RClass.h"
 #include "engine/script/LuaBinding.h"
 
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "engine/render/RenderManager.h"
 #include "engine/render/RenderManagerContext.h"
-#include "engine/render/ResourceManager.h"
+#include "engine/core/ResourceManager.h"
 #include "engine/render/SpriteBatch.h"
 #include "engine/render/TextureLoader.h"
 

@@ -4,7 +4,7 @@
 #include "engine/files/FileManager.h"
 #include "engine/render/RenderManager.h"
 #include "engine/render/RenderManagerContext.h"
-#include "engine/render/ResourceManager.h"
+#include "engine/core/ResourceManager.h"
 #include "engine/render/ResourceTexture.h"
 #include "engine/render/SpriteBatch.h"
 #include "engine/render/TextureLoader.h"

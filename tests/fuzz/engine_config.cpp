@@ -3,15 +3,16 @@
 // played), and the user files System.prefs and Window.prefs as they lie in the user's folder.
 // The first byte chooses the file.
 #include "engine/audio/Audio.h"
-#include "engine/core/EngineManager.h"
-#include "engine/core/SplashScreens.h"
+#include "engine/core/ResourceManager.h"
 #include "engine/core/StringTable.h"
-#include "engine/core/WindowPrefsStore.h"
 #include "engine/files/FileManager.h"
+#include "engine/files/StringTableFile.h"
+#include "engine/files/SystemPrefs.h"
 #include "engine/files/UserData.h"
+#include "engine/files/WindowPrefsStore.h"
 #include "engine/files/XmlCache.h"
 #include "engine/files/XmlNode.h"
-#include "engine/render/ResourceManager.h"
+#include "engine/ui/SplashScreens.h"
 #include "tests/support/MemorySource.h"
 
 #include <cstdint>
@@ -71,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 0: {
         s.files[u"StringTable.xml"] = body;
         StringTable table;
-        table.Load();
+        LoadStringTable(table);
         for (uint32_t id = 0; id < 8; ++id) table.Lookup(id);
         break;
     }
@@ -87,7 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     case 2: {
         s.files[u"engine.xml"] = body;
-        const auto settings = EngineManager::ReadEngineXml(cache.GetDocument(u"engine.xml"));
+        EngineSettings settings;
+        ReadEngineSettings(cache, settings);
         // What start-up does with the channel count: a refused count leaves no sound system.
         Audio audio(s.resources);
         audio.Init(settings.audioChannelCount);
@@ -110,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         WriteUserFile(s, u"System.prefs", data + 1, size - 1);
         if (std::unique_ptr<XmlNode> prefs = UserData::LoadXml(u"System.prefs", &s.store)) {
             EnginePrefs out;
-            EngineManager::ReadSystemSettings(*prefs, out);
+            ReadSystemSettings(*prefs, out);
         }
         break;
     }

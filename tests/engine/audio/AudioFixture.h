@@ -6,7 +6,7 @@
 #include "engine/audio/SoundPlayer.h"
 #include "engine/files/FileManager.h"
 #include "engine/files/XmlCache.h"
-#include "engine/render/ResourceManager.h"
+#include "engine/core/ResourceManager.h"
 #include "support/MemorySource.h"
 #include "support/WavFile.h"
 

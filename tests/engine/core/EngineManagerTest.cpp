@@ -7,6 +7,7 @@
 #include "engine/core/Timer2.h"
 #include "engine/core/StringTable.h"
 #include "engine/core/TimerTable.h"
+#include "engine/ui/InterfaceServiceFactory.h"
 #include "engine/files/FileManager.h"
 #include "engine/files/UserData.h"
 #include "engine/files/XmlCache.h"
@@ -21,7 +22,7 @@ using namespace fakes;
 namespace {
 
 // Makes the fake services; failAt names the one whose start fails.
-struct Factory : EngineServiceFactory {
+struct Factory : InterfaceServiceFactory {
     CallLog& log;
     std::string failAt;
     explicit Factory(CallLog& log, std::string failAt = {}) : log(log), failAt(std::move(failAt)) {}

@@ -11,7 +11,7 @@
 #include "engine/core/CrashFilter.h"
 #include "engine/core/SystemPlatform.h"
 #include "engine/render/RenderManager.h"
-#include "engine/render/ResourceManager.h"
+#include "engine/core/ResourceManager.h"
 #include "engine/scene/InstanceMovie.h"
 #include "engine/text/TextInstance.h"
 #include "engine/text/TextRenderer.h"

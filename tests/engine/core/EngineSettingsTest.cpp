@@ -3,7 +3,7 @@
 
 #include "StartupHelpers.h"
 
-#include "engine/core/WindowPrefsStore.h"
+#include "engine/files/WindowPrefsStore.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/core/FrameClock.h"
-#include "engine/core/SplashScreens.h"
+#include "engine/ui/SplashScreens.h"
 #include "engine/files/FileManager.h"
 #include "engine/scene/Definition.h"
 #include "engine/scene/InstanceImage.h"

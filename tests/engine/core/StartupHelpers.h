@@ -6,6 +6,7 @@
 
 #include "engine/files/UserData.h"
 #include "engine/files/XmlNode.h"
+#include "engine/ui/InterfaceServiceFactory.h"
 
 #include <unistd.h>
 #include <zlib.h>
@@ -52,8 +53,8 @@ private:
     std::filesystem::path old;
 };
 
-// The fake services, with the engine's own Window.prefs store.
-struct Factory : EngineServiceFactory {
+// The engine's own services with fakes for the interface, screens, renderer and sound.
+struct Factory : InterfaceServiceFactory {
     CallLog& log;
     explicit Factory(CallLog& log) : log(log) {}
     std::unique_ptr<IEngineUserInterface> CreateUserInterface(EngineManager&, RInstanceClass*) override {

@@ -5,7 +5,7 @@
 #include "engine/effects/RPfxEmitterActions.h"
 #include "engine/effects/RPfxLookActions.h"
 #include "engine/effects/RPfxMotionActions.h"
-#include "engine/scene/RClass.h"
+#include "engine/core/RClass.h"
 
 #include <cmath>
 #include <set>

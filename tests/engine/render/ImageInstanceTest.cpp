@@ -17,7 +17,7 @@
 #include "engine/scene/Definition.h"
 #include "engine/scene/InstanceImage.h"
 #include "engine/scene/InstanceMovie.h"
-#include "engine/scene/RClass.h"
+#include "engine/core/RClass.h"
 #include "engine/scene/SceneHost.h"
 #include "support/MemorySource.h"
 

@@ -1,7 +1,7 @@
 // The resource manager: registration, counting and peeking uses, idle unloading, release rules
 // and the device-loss lists, over a fake resource that counts its loads.
 
-#include "engine/render/ResourceManager.h"
+#include "engine/core/ResourceManager.h"
 
 #include <gtest/gtest.h>
 

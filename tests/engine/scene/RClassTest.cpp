@@ -1,4 +1,5 @@
-#include "engine/scene/RClass.h"
+#include "engine/core/RClass.h"
+#include "support/RegistryCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -98,45 +99,8 @@ ptrdiff_t IndexOf(const RClass* record) {
 
 }  // namespace
 
-// Every registered class: found by name, parent ahead of it, and created by name when its
-// factory is meant to create.
-TEST(RClassRegistry, EveryRegisteredClassIsCreatedByName) {
-    const auto& classes = RClassRegistry::GetClasses();
-    ASSERT_FALSE(classes.empty());
-    for (size_t i = 0; i < classes.size(); ++i) {
-        const RClass* record = classes[i];
-        ASSERT_NE(record->GetName(), nullptr) << i;
-        const std::string name = record->GetName();
-        SCOPED_TRACE(name);
-
-        // Find yields the last record registered under the name.
-        const RClass* found = RClassRegistry::Find(name);
-        ASSERT_NE(found, nullptr);
-        const auto last = std::find_if(classes.rbegin(), classes.rend(), [&](const RClass* c) {
-            return std::strcmp(c->GetName(), record->GetName()) == 0;
-        });
-        EXPECT_EQ(found, *last);
-
-        if (record->GetParent()) {
-            const ptrdiff_t parent = IndexOf(record->GetParent());
-            EXPECT_GE(parent, 0) << "parent not registered";
-            EXPECT_LT(parent, static_cast<ptrdiff_t>(i)) << "parent after its child";
-        } else {
-            EXPECT_EQ(name, "RObject") << "only the root has no parent";
-        }
-        EXPECT_TRUE(record->IsA(RObject::StaticClass()));
-
-        RObject* object = record->Create();
-        if (record->IsCreatable()) {
-            ASSERT_NE(object, nullptr);
-            EXPECT_EQ(object->GetClass(), record);
-            EXPECT_TRUE(object->IsA(record));
-        } else {
-            EXPECT_EQ(object, nullptr);
-        }
-        RObject::Destroy(object);
-    }
-}
+// Every class this program registers (the scene's and the test's own).
+TEST(RClassRegistry, EveryRegisteredClassIsCreatedByName) { ZelvTest::CheckEveryRegisteredClass(); }
 
 TEST(RClassRegistry, RootRecords) {
     RClass* object = RObject::StaticClass();

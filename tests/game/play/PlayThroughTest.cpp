@@ -8,7 +8,7 @@
 #include "game/board/GameScreen.h"
 #include "game/board/LevelResultsScreens.h"
 #include "game/board/MatchBoard.h"
-#include "engine/scene/RClass.h"
+#include "engine/core/RClass.h"
 #include "game/core/Settings.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 
 #include "PlayRun.h"
 
-#include "engine/scene/RClass.h"
+#include "engine/core/RClass.h"
 #include "game/board/BoardObjects.h"
 #include "game/board/GameScreen.h"
 #include "game/core/Settings.h"

@@ -2,7 +2,7 @@
 // created by name, and bound to a script class of its own name under its parent's.
 // Add a row for each class as it lands.
 
-#include "engine/scene/RClass.h"
+#include "engine/core/RClass.h"
 #include "engine/script/LuaMgr2.h"
 
 #include <gtest/gtest.h>

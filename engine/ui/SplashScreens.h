@@ -1,7 +1,7 @@
 #pragma once
 // The splash screens shown before the game starts: the settings of one "Splash" element of
 // "..\SplashScreens.xml" and the SplashHandler that fades one screen in, holds it and fades it
-// out. EngineManager::RunSplashScreens builds each screen's scene and runs the message loop.
+// out. RunSplashScreens builds each screen's scene and runs the message loop.
 
 #include "engine/audio/SoundHandle.h"
 #include "engine/core/EngineString.h"
@@ -12,6 +12,7 @@
 
 namespace ZelvEngine {
 
+class EngineManager;
 class XmlNode;
 
 // Scene names of a splash screen.
@@ -65,5 +66,11 @@ private:
     SoundHandle m_sound;
     int32_t m_phase = kFadeIn;
 };
+
+// Shows the screens of kSplashListFile in order through the engine's interface, running the
+// engine's message loop without the game. True when a quit message arrived meanwhile (or the
+// quit flag was raised); false otherwise, also when the list is missing or the interface is not
+// the engine's own.
+bool RunSplashScreens(EngineManager& engine);
 
 }  // namespace ZelvEngine

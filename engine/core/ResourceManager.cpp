@@ -1,4 +1,4 @@
-#include "engine/render/ResourceManager.h"
+#include "engine/core/ResourceManager.h"
 
 #include "engine/core/FrameClock.h"
 #include "engine/core/StringUtil.h"

@@ -1,4 +1,4 @@
-#include "engine/core/SplashScreens.h"
+#include "engine/ui/SplashScreens.h"
 
 #include "engine/audio/Audio.h"
 #include "engine/core/EngineManager.h"
@@ -123,11 +123,13 @@ void SplashHandler::OnEvent(const Event_Base* event) {
 
 // ---- the runner ----
 
-bool EngineManager::RunSplashScreens() {
-    XmlNode* list = m_xmlCache ? m_xmlCache->GetDocument(kSplashListFile) : nullptr;
+bool RunSplashScreens(EngineManager& engine) {
+    XmlCache* xml = engine.GetXmlCache();
+    FileManager* files = engine.GetFileManager();
+    XmlNode* list = xml ? xml->GetDocument(kSplashListFile) : nullptr;
     if (!list) return false;
-    auto* ui = dynamic_cast<UserInterface*>(m_interface.get());
-    if (!ui || !ui->GetRoot() || !ui->GetDefinitionLibrary() || !m_fileManager) return false;
+    auto* ui = dynamic_cast<UserInterface*>(engine.Interface());
+    if (!ui || !ui->GetRoot() || !ui->GetDefinitionLibrary() || !files) return false;
 
     // Read first: the cached document need not outlive the ticks that follow.
     std::vector<SplashSettings> screens;
@@ -138,8 +140,8 @@ bool EngineManager::RunSplashScreens() {
         if (ReadSplashSettings(*element, s)) screens.push_back(std::move(s));
     }
 
-    const float clientWidth = static_cast<float>(m_params.clientWidth);
-    const float clientHeight = static_cast<float>(m_params.clientHeight);
+    const float clientWidth = static_cast<float>(engine.Params().clientWidth);
+    const float clientHeight = static_cast<float>(engine.Params().clientHeight);
     auto centre = [&](Instance_Base* instance) {
         if (!instance) return;
         instance->SetPosition((clientWidth - instance->GetWidth()) * 0.5f,
@@ -147,8 +149,8 @@ bool EngineManager::RunSplashScreens() {
     };
 
     for (const SplashSettings& s : screens) {
-        if (!m_fileManager->Exists(s.src)) continue;
-        if (m_renderManager) m_renderManager->SetClearColor(0, true);
+        if (!files->Exists(s.src)) continue;
+        if (IEngineRenderManager* render = engine.RenderMgr()) render->SetClearColor(0, true);
 
         DefinitionLibrary* definitions = ui->GetDefinitionLibrary();
         Instance_Movie* root = ui->GetRoot();
@@ -180,7 +182,7 @@ bool EngineManager::RunSplashScreens() {
             }
 
             if (!s.sound.empty())
-                if (auto* audio = dynamic_cast<ZelvEngine::Audio*>(m_audio.get()))
+                if (auto* audio = dynamic_cast<ZelvEngine::Audio*>(engine.Audio()))
                     sound = audio->StartSoundFile(s.sound, false);
 
             handler = std::make_unique<SplashHandler>(s.fadeTime, s.waitTime, &done, s.isVideo, s.skippable, sound);
@@ -190,11 +192,11 @@ bool EngineManager::RunSplashScreens() {
             while (!done) {
                 // A screen whose container was taken away, or a raised quit flag, would
                 // otherwise never end: the steps that end it no longer run.
-                if (!AsMovieInstance(container) || quit) {
-                    quitNow = quit;
+                if (!AsMovieInstance(container) || engine.quit) {
+                    quitNow = engine.quit;
                     break;
                 }
-                if (!LoopStep(false)) {
+                if (!engine.LoopStep(false)) {
                     quitNow = true;
                     break;
                 }

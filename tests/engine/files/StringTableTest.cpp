@@ -2,6 +2,7 @@
 
 #include "engine/core/StringUtil.h"
 #include "engine/files/FileManager.h"
+#include "engine/files/StringTableFile.h"
 #include "engine/files/XmlCache.h"
 #include "support/MemorySource.h"
 
@@ -41,7 +42,7 @@ TEST_F(StringTableLoad, IndentedMultiLineTextIsTrimmedPerLine) {
         "  </Entry>\n"
         "  <Entry id=\"7\"><Text>Play again</Text></Entry>\n"
         "</Strings>\n";
-    ASSERT_TRUE(table.Load());
+    ASSERT_TRUE(LoadStringTable(table));
     EXPECT_EQ(table.Lookup(16), u"First line\nSecond line");
     EXPECT_EQ(table.Lookup(7), u"Play again");  // the later entry replaces the earlier
     EXPECT_EQ(table.Lookup(99), u"");
@@ -51,7 +52,7 @@ TEST_F(StringTableLoad, IndentedMultiLineTextIsTrimmedPerLine) {
 }
 
 TEST_F(StringTableLoad, MissingFileIsAnEmptyTable) {
-    EXPECT_TRUE(table.Load());
+    EXPECT_TRUE(LoadStringTable(table));
     EXPECT_EQ(table.Count(), 0u);
 }
 
@@ -68,7 +69,7 @@ TEST_F(StringTableLoad, BadEntryStopsTheLoadAndKeepsEarlierOnes) {
         content[u"StringTable.xml"] = std::string("<S><Entry id=\"1\"><Text>one</Text></Entry>") +
                                       c.badEntry +
                                       "<Entry id=\"2\"><Text>two</Text></Entry></S>";
-        EXPECT_FALSE(local.Load()) << c.name;
+        EXPECT_FALSE(LoadStringTable(local)) << c.name;
         EXPECT_EQ(local.Lookup(1), u"one") << c.name;
         EXPECT_EQ(local.Lookup(2), u"") << c.name;
     }

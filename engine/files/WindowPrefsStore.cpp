@@ -1,4 +1,4 @@
-#include "engine/core/WindowPrefsStore.h"
+#include "engine/files/WindowPrefsStore.h"
 
 #include "engine/core/StringUtil.h"
 #include "engine/files/UserData.h"

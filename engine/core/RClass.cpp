@@ -1,4 +1,4 @@
-#include "engine/scene/RClass.h"
+#include "engine/core/RClass.h"
 
 #include <functional>
 #include <map>
