@@ -81,7 +81,9 @@ TEST_F(HitTestTest, TableOfPointsUnderTransform) {
     for (const Case& c : cases) {
         const Handle_IMovie hit = m->GetInstanceAt(Vector2{c.x, c.y});
         EXPECT_EQ(hit.IsValid(), c.hit) << c.x << ", " << c.y;
-        if (c.hit) EXPECT_EQ(hit, m->GetHandle());
+        if (c.hit) {
+            EXPECT_EQ(hit, m->GetHandle());
+        }
     }
     // Bounds in global space.
     float x0, y0, x1, y1;

@@ -116,12 +116,16 @@ TEST_F(ComponentTest, ComponentSetEnabledShowsTheStateFrames) {
         EXPECT_EQ(w->GetFrame(), static_cast<uint32_t>(c.disabledFrame)) << c.what;
         EXPECT_FALSE(w->GetInputEnabled()) << c.what;
         Instance_Base* mask = w->FindChildByPath(u"disable_mask").Get();
-        if (mask) EXPECT_EQ(mask->GetVisible(), c.maskVisibleWhenDisabled) << c.what;
+        if (mask) {
+            EXPECT_EQ(mask->GetVisible(), c.maskVisibleWhenDisabled) << c.what;
+        }
         w->SetEnabled(true);
         EXPECT_EQ(w->GetFrame(), static_cast<uint32_t>(c.enabledFrame)) << c.what;
         EXPECT_EQ(w->GetVisualState(), c.enabledFrame) << c.what;
         EXPECT_TRUE(w->GetInputEnabled()) << c.what;
-        if (mask) EXPECT_FALSE(mask->GetVisible()) << c.what;
+        if (mask) {
+            EXPECT_FALSE(mask->GetVisible()) << c.what;
+        }
         w->DeleteSelf();
     }
     // A state past the movie's frames is stored but leaves the frame alone.

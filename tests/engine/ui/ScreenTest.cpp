@@ -209,7 +209,7 @@ TEST_F(ScreenTest, ScreenWithoutBackground) {
 TEST_F(ScreenTest, ScreenStackingAndBringToFront) {
     UiTestScreen* a = Open(u"a");
     UiTestScreen* b = Open(u"b");
-    UiTestScreen* c = Open(u"c", false);
+    Open(u"c", false);
     EXPECT_EQ(Movie(a->GetBackground())->GetOpacity(), 0.5f);
     EXPECT_EQ(Movie(b->GetBackground())->GetOpacity(), 0.0f);
     EXPECT_EQ(OpenNames(), (std::vector<std::string>{"a", "b", "c"}));

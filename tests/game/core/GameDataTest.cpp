@@ -177,8 +177,12 @@ TEST(QZGameData, ABrokenFileLeavesWhatFollowsTheBreakEmpty) {
         GameDataTables t;
         EXPECT_FALSE(ReadGameData(in, t)) << cut;
         // The paths table (37 bytes) is the last; a cut inside its one path keeps what was read.
-        if (cut < golden.size() - 37) EXPECT_TRUE(t.paths.empty()) << cut;
-        if (cut < 40) EXPECT_TRUE(t.layerSets.empty()) << cut;
+        if (cut < golden.size() - 37) {
+            EXPECT_TRUE(t.paths.empty()) << cut;
+        }
+        if (cut < 40) {
+            EXPECT_TRUE(t.layerSets.empty()) << cut;
+        }
     }
 
     // A first count far beyond the data: refused, nothing read, nothing allocated for it.

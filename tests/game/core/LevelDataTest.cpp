@@ -175,7 +175,9 @@ TEST(QZLevelData, ABrokenFileLeavesWhatFollowsTheBreakEmpty) {
         LevelDataTables t;
         EXPECT_FALSE(ReadLevelData(in, t)) << cut;
         EXPECT_TRUE(t.levelOverrideText.empty()) << cut;
-        if (cut < 100) EXPECT_TRUE(t.levels.empty()) << cut;
+        if (cut < 100) {
+            EXPECT_TRUE(t.levels.empty()) << cut;
+        }
     }
 
     // Counts far beyond the data: refused at once, nothing allocated for them.
