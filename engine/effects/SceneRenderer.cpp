@@ -1,4 +1,4 @@
-#include "engine/render/SceneRenderer.h"
+#include "engine/effects/SceneRenderer.h"
 
 #include "engine/effects/EmitterManager.h"
 #include "engine/render/RenderCanvas.h"

@@ -7,7 +7,7 @@
 // draw through and the fixed-pitch debug fonts ("Lucida Console") with this frame's text
 // textures, which EndFrame lets go so that debug text is drawn again each frame.
 //
-// SceneRenderer (SceneRenderer.h) draws the scene's canvases through the canvas manager;
+// SceneRenderer (engine/effects/SceneRenderer.h) draws the scene's canvases through the canvas manager;
 // RenderMediaHooks is the renderer's hook object for the canvas manager and the mesh
 // instances (the interface derives from it and adds its scene drawing).
 //
@@ -17,7 +17,7 @@
 #include "engine/core/Math.h"
 #include "engine/render/DynamicBuffers.h"
 #include "engine/render/RenderManager.h"
-#include "engine/scene/SceneHost.h"
+#include "engine/render/InstanceRenderer.h"
 #include "platform/gpu/Device.h"
 
 #include <cstdint>

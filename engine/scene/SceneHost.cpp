@@ -9,15 +9,12 @@ namespace ZelvEngine {
 
 namespace {
 ISceneHost* g_host = nullptr;
-IInstanceRenderer* g_renderer = nullptr;
 }  // namespace
 
 RClass* ISceneHost::GetDefaultInstanceClass() { return Instance_Movie::StaticClass(); }
 
 ISceneHost* GetSceneHost() { return g_host; }
 void SetSceneHost(ISceneHost* host) { g_host = host; }
-IInstanceRenderer* GetInstanceRenderer() { return g_renderer; }
-void SetInstanceRenderer(IInstanceRenderer* renderer) { g_renderer = renderer; }
 
 BasicSceneHost::BasicSceneHost(DefinitionLibrary* library)
     : m_previous(g_host), m_library(library) {

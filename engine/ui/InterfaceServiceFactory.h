@@ -11,7 +11,7 @@
 #include "engine/core/EngineServices.h"
 #include "engine/render/RenderCanvas.h"
 #include "engine/render/RenderManager.h"
-#include "engine/render/SceneRenderer.h"
+#include "engine/effects/SceneRenderer.h"
 
 #include <memory>
 

@@ -4,7 +4,7 @@
 #include "RenderTestSupport.h"
 
 #include "engine/render/RenderCanvas.h"
-#include "engine/render/SceneRenderer.h"
+#include "engine/effects/SceneRenderer.h"
 #include "engine/text/TextRenderer.h"
 
 namespace rendertest {

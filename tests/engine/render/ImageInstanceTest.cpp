@@ -9,7 +9,7 @@
 #include "engine/files/LooseFiles.h"
 #include "engine/files/XmlCache.h"
 #include "engine/files/XmlNode.h"
-#include "engine/render/SceneRenderer.h"
+#include "engine/effects/SceneRenderer.h"
 #include "engine/render/TextureLoader.h"
 #include "engine/effects/EffectLibrary.h"
 #include "engine/scene/DefinitionImageFrames.h"

@@ -7,7 +7,7 @@
 #include "ImageFixtures.h"
 #include "engine/files/FileManager.h"
 #include "engine/files/XmlNode.h"
-#include "engine/render/SceneRenderer.h"
+#include "engine/effects/SceneRenderer.h"
 #include "engine/scene/Definition.h"
 #include "engine/scene/InstanceImage.h"
 #include "engine/scene/InstanceMovie.h"
