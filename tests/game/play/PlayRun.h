@@ -5,6 +5,7 @@
 
 #include "engine/core/EngineFakes.h"
 #include "engine/core/EngineManager.h"
+#include "engine/core/Random.h"
 #include "engine/core/SystemPlatform.h"
 #include "engine/ui/InterfaceServiceFactory.h"
 #include "engine/ui/Screen.h"
@@ -33,6 +34,8 @@ inline std::filesystem::path ShippedPack() {
 
 class PlayRun {
 public:
+    static constexpr uint32_t kGameSeed = 20261219;
+
     explicit PlayRun(const std::filesystem::path& pack) {
         engine = std::make_unique<EngineManager>(platform, &services);
         game = std::make_unique<SimpleGame>(*engine);
@@ -40,6 +43,10 @@ public:
         params.startFolder = NarrowToWide(pack.string());
         LevelOverrideText().clear();
         started = engine->Initialize(params, game.get());
+        // The game seeds its generators from the clock; fixed seeds make every run deal the
+        // same boards, so a failure can be replayed.
+        Rand15::ThreadInstance().Seed(kGameSeed);
+        Random::Instance().Seed(kGameSeed);
         if (started) Post(os::WM_ACTIVATEAPP, 1, 0);
     }
     ~PlayRun() {
