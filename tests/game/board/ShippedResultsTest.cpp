@@ -3,6 +3,7 @@
 // screen, whose replay opens the level afresh.
 
 #include "BoardFixture.h"
+#include "ShippedPack.h"
 
 #include "engine/files/FileManager.h"
 #include "engine/files/XmlCache.h"
@@ -34,21 +35,7 @@ protected:
         if (!fs::exists(bin / "main.dat")) GTEST_SKIP() << "no content pack in " << bin;
         ASSERT_TRUE(ui.Init());
         ui.SetSize(1024, 768);
-        for (const char16_t* lib : {u"particles", u"main_menu", u"main"}) {
-            const std::string archive = (bin / (WideToNarrow(lib) + ".dat")).string();
-            ASSERT_TRUE(files.AddSource(new FSCompressedSource(NarrowToWide(archive), lib)));
-            ASSERT_TRUE(files.SetOverride(lib));
-            cache.RemoveDocument(u"libraries.xml");
-            cache.RemoveDocument(u"libraries_meta.xml");
-            const XmlNode* libraries = cache.GetDocument(u"libraries.xml");
-            ASSERT_NE(libraries, nullptr);
-            ASSERT_TRUE(ui.GetDefinitionLibrary()->Load(lib, nullptr, libraries,
-                                                        cache.GetDocument(u"libraries_meta.xml"), false));
-            files.ClearOverride();
-        }
-        auto in = QZ::HGENS::CDataInputStream::Create();
-        ASSERT_TRUE(in->Open((bin / "leveldata.bin").string()));
-        ASSERT_TRUE(LoadLevelData(*in));
+        ASSERT_TRUE(LoadShippedLevels(files, cache, ui, bin, {u"particles", u"main_menu", u"main"}));
         GetLevelData().levelOverrideText = "Stage1_1";
         GetSettings() = CSettings();
         GetCurrentProfile().levelNumber = 1;
