@@ -13,25 +13,12 @@ using namespace PlayTest;
 
 namespace {
 
-class DialogPlay : public ::testing::Test {
+class DialogPlay : public PlayFixture {
 protected:
-    void SetUp() override {
-        pack = ShippedPack();
-        if (pack.empty()) GTEST_SKIP() << "no content pack built";
-        if (!os::StartWindowSystem()) GTEST_SKIP() << "no window system";
-        home = std::make_unique<fakes::TempUserHome>();
-        run = std::make_unique<PlayRun>(pack);
-        ASSERT_TRUE(run->started);
-    }
     void TearDown() override {
         DebugModeEnabled = false;
-        run.reset();
-        home.reset();
-        GetSettings() = CSettings();
+        PlayFixture::TearDown();
     }
-    std::filesystem::path pack;
-    std::unique_ptr<fakes::TempUserHome> home;
-    std::unique_ptr<PlayRun> run;
 };
 
 TEST_F(DialogPlay, EveryBlockPlaysFromTheMainMenuAndClicksThroughBackToIt) {

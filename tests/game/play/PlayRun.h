@@ -12,9 +12,12 @@
 #include "engine/ui/UserInterface.h"
 #include "game/core/Game.h"
 #include "game/core/SimpleGame.h"
+#include "game/core/Settings.h"
 #include "game/effects/FadeChanger.h"
 #include "platform/os/Messages.h"
 #include "platform/os/NativeWindow.h"
+
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
@@ -127,6 +130,29 @@ public:
     bool started = false;
     bool quitMessage = false;
     long steps = 0;
+};
+
+// The real game started on the shipped pack in a user folder of its own; skipped where the pack
+// was not built or no window system starts.
+class PlayFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pack = ShippedPack();
+        if (pack.empty()) GTEST_SKIP() << "no content pack built";
+        if (!os::StartWindowSystem()) GTEST_SKIP() << "no window system";
+        home = std::make_unique<fakes::TempUserHome>();
+        run = std::make_unique<PlayRun>(pack);
+        ASSERT_TRUE(run->started);
+    }
+    void TearDown() override {
+        run.reset();
+        home.reset();
+        GetSettings() = CSettings();
+    }
+
+    std::filesystem::path pack;
+    std::unique_ptr<fakes::TempUserHome> home;
+    std::unique_ptr<PlayRun> run;
 };
 
 }  // namespace PlayTest

@@ -20,21 +20,8 @@ using namespace PlayTest;
 
 namespace {
 
-class PlayThrough : public ::testing::Test {
+class PlayThrough : public PlayFixture {
 protected:
-    void SetUp() override {
-        pack = ShippedPack();
-        if (pack.empty()) GTEST_SKIP() << "no content pack built";
-        if (!os::StartWindowSystem()) GTEST_SKIP() << "no window system";
-        home = std::make_unique<fakes::TempUserHome>();
-        run = std::make_unique<PlayRun>(pack);
-        ASSERT_TRUE(run->started);
-    }
-    void TearDown() override {
-        run.reset();
-        home.reset();
-        GetSettings() = CSettings();
-    }
     // The main menu's first start: the name asked for, typed and taken.
     void NewPlayer() {
         ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"NewPlayerScreen"); }));
@@ -97,9 +84,6 @@ protected:
         return instance_cast<Screen>(LiveInstance(level->GetResultsScreen()));
     }
 
-    std::filesystem::path pack;
-    std::unique_ptr<fakes::TempUserHome> home;
-    std::unique_ptr<PlayRun> run;
     int movesPlayed = 0;
 };
 
