@@ -158,6 +158,27 @@ def fam_leaf(ctx, w, h, p):
     ctx.stroke()
 
 
+def fam_water(ctx, w, h, p):
+    """Translucent water that tiles both ways: a wash with soft brighter ripples."""
+    c = colour(p.get("color", "sea"))
+    ctx.set_source_rgba(c[0], c[1], c[2], float(p.get("alpha", "0.45")))
+    ctx.paint()
+    rng = random.Random(p.get("seed", "1"))
+    for _ in range(int(p.get("ripples", "10"))):
+        x, y = rng.uniform(0, w), rng.uniform(0, h)
+        rw, rh = rng.uniform(w * 0.15, w * 0.4), rng.uniform(h * 0.03, h * 0.08)
+        # drawn again one tile over where it crosses an edge, so the picture wraps
+        for dx in (-w, 0, w):
+            for dy in (-h, 0, h):
+                ctx.save()
+                ctx.translate(x + dx, y + dy)
+                ctx.scale(rw, rh)
+                ctx.arc(0, 0, 1, 0, 2 * math.pi)
+                ctx.restore()
+                ctx.set_source_rgba(1, 1, 1, 0.22)
+                ctx.fill()
+
+
 def fam_bubble(ctx, w, h, p):
     r = min(w, h) / 2 - 1
     g = cairo.RadialGradient(w * 0.4, h * 0.4, 0, w / 2, h / 2, r)
