@@ -47,6 +47,16 @@ void CDeformGrid::Init(const WString& name) {
     SetEventHandler(this);
 }
 
+void CDeformGrid::SetTextureId(int32_t id) {
+    if (id == m_textureId) return;
+    ResourceManager* resources = ResourceManager::Get();
+    ResourceBase* resource = resources ? resources->GetResource(id, true) : nullptr;
+    if (!resource) return;
+    resource->AddRef();
+    ReleaseTexture(m_textureId);
+    m_textureId = id;
+}
+
 void CDeformGrid::Build(const MeshDef& mesh, const WString& textureName, float uA, float vA, float uB, float vB) {
     ReplaceTexture(m_textureId, textureName);
     // The counts come from the game data: never index past the lists they describe.

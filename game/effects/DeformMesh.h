@@ -34,6 +34,9 @@ class CDeformGrid : public ZelvEngine::Instance_Movie,
     void Build(const MeshDef& mesh, const ZelvEngine::WString& textureName, float uA, float vA, float uB, float vB);
 
     int32_t GetTextureId() const { return m_textureId; }
+    // Shows another loaded texture resource, taking a reference of its own (an unknown id
+    // changes nothing).
+    void SetTextureId(int32_t id);
 
 private:
     int32_t m_textureId = 0;  // one reference on the resource, 0 for none
