@@ -327,6 +327,131 @@ def fam_piece(ctx, w, h, p):
     ctx.stroke()
 
 
+def fam_vine(ctx, w, h, p):
+    """A creeper over a cell: a curling stem with leaves; root="1" a thick knotted root."""
+    rng = random.Random(p.get("seed", "vine"))
+    root = p.get("root") == "1"
+    stem = shade(colour("wood"), -0.2) if root else shade(colour("leaf"), -0.35)
+    ctx.set_line_cap(cairo.LINE_CAP_ROUND)
+    for k in range(3 if root else 2):
+        ctx.move_to(rng.uniform(0.1, 0.3) * w, rng.uniform(0.7, 0.9) * h)
+        ctx.curve_to(rng.uniform(0.2, 0.5) * w, rng.uniform(0.1, 0.4) * h,
+                     rng.uniform(0.5, 0.8) * w, rng.uniform(0.6, 0.9) * h,
+                     rng.uniform(0.7, 0.9) * w, rng.uniform(0.1, 0.3) * h)
+        ctx.set_source_rgba(*stem[:3], 0.95)
+        ctx.set_line_width(6 if root else 3)
+        ctx.stroke()
+    if root:
+        ctx.arc(w / 2, h / 2, w * 0.16, 0, 2 * math.pi)
+        ctx.set_source(vertical(h * 0.3, h * 0.7, shade(colour("wood"), 0.2), shade(colour("wood"), -0.3)))
+        ctx.fill()
+    for _ in range(4 if root else 6):
+        x, y = rng.uniform(0.15, 0.85) * w, rng.uniform(0.15, 0.85) * h
+        a = rng.uniform(0, 2 * math.pi)
+        ctx.save()
+        ctx.translate(x, y)
+        ctx.rotate(a)
+        ctx.scale(w * 0.11, w * 0.05)
+        ctx.arc(0, 0, 1, 0, 2 * math.pi)
+        ctx.restore()
+        ctx.set_source_rgba(*shade(colour("leaf"), rng.uniform(-0.15, 0.25))[:3], 0.95)
+        ctx.fill()
+
+
+def fam_lock(ctx, w, h, p):
+    """An obstacle over a row of cells: kind 0 a wooden gate, 1 a thorny bur, 2 a river, 3 a
+    stone wall."""
+    kind = int(p.get("kind", "0"))
+    rng = random.Random("lock%d" % kind)
+    if kind == 0:
+        for x in range(4, w - 4, 14):
+            rounded(ctx, x, 6, 10, h - 12, 3)
+            ctx.set_source(vertical(0, h, shade(colour("wood"), 0.25), shade(colour("wood"), -0.2)))
+            ctx.fill()
+        for y in (h * 0.3, h * 0.62):
+            ctx.rectangle(2, y, w - 4, 7)
+            ctx.set_source_rgba(*shade(colour("wood"), -0.35))
+            ctx.fill()
+        ctx.arc(w / 2, h / 2, 7, 0, 2 * math.pi)
+        ctx.set_source_rgba(*colour("sun"))
+        ctx.fill()
+    elif kind == 1:
+        rounded(ctx, 2, 8, w - 4, h - 16, 14)
+        ctx.set_source(vertical(0, h, shade(colour("leaf"), -0.1), shade(colour("leaf"), -0.45)))
+        ctx.fill()
+        ctx.set_source_rgba(*shade(colour("wood"), -0.3))
+        ctx.set_line_width(1.6)
+        for _ in range(w // 4):
+            x, y = rng.uniform(6, w - 6), rng.uniform(10, h - 10)
+            a = rng.uniform(0, 2 * math.pi)
+            ctx.move_to(x, y)
+            ctx.line_to(x + 6 * math.cos(a), y + 6 * math.sin(a))
+            ctx.stroke()
+    elif kind == 2:
+        rounded(ctx, 0, 4, w, h - 8, 10)
+        ctx.set_source(vertical(0, h, shade(colour("sea"), 0.25), shade(colour("sea"), -0.2)))
+        ctx.fill()
+        ctx.set_source_rgba(1, 1, 1, 0.55)
+        ctx.set_line_width(2)
+        for y in (h * 0.35, h * 0.6):
+            ctx.move_to(6, y)
+            for x in range(6, w - 6, 12):
+                ctx.curve_to(x + 3, y - 4, x + 9, y + 4, x + 12, y)
+            ctx.stroke()
+    else:
+        rows = 3
+        bh = (h - 8) / rows
+        for r in range(rows):
+            x = 2 - (bh if r % 2 else 0)
+            while x < w - 2:
+                bw = rng.uniform(bh * 1.2, bh * 2.0)
+                x0, x1 = max(2, x), min(w - 2, x + bw)
+                if x1 - x0 > 4:
+                    rounded(ctx, x0 + 1, 4 + r * bh + 1, x1 - x0 - 2, bh - 2, 3)
+                    ctx.set_source(vertical(0, h, shade(colour("stone"), 0.2), colour("stone_dark")))
+                    ctx.fill()
+                x += bw
+    ctx.set_source_rgba(*colour("ink")[:3], 0.35)
+    ctx.set_line_width(1.5)
+    rounded(ctx, 1, 1, w - 2, h - 2, 8)
+    ctx.stroke()
+
+
+def fam_fireplace(ctx, w, h, p):
+    """A ring of stones around crossed logs (the fire burns over it)."""
+    for k in range(10):
+        a = k * 2 * math.pi / 10
+        ctx.arc(w / 2 + w * 0.36 * math.cos(a), h / 2 + h * 0.36 * math.sin(a), w * 0.1, 0, 2 * math.pi)
+        ctx.set_source(vertical(0, h, colour("stone"), colour("stone_dark")))
+        ctx.fill()
+    ctx.set_line_cap(cairo.LINE_CAP_ROUND)
+    ctx.set_line_width(w * 0.1)
+    ctx.set_source_rgba(*colour("wood"))
+    for s in (-1, 1):
+        ctx.move_to(w * 0.3, h / 2 + s * h * 0.15)
+        ctx.line_to(w * 0.7, h / 2 - s * h * 0.15)
+        ctx.stroke()
+
+
+def fam_wind(ctx, w, h, p):
+    """Streaks of wind across the picture, soft at both ends."""
+    rng = random.Random(p.get("seed", "wind"))
+    ctx.set_line_cap(cairo.LINE_CAP_ROUND)
+    for _ in range(int(p.get("streaks", "14"))):
+        y = rng.uniform(0.1, 0.9) * h
+        x0 = rng.uniform(0, 0.5) * w
+        x1 = x0 + rng.uniform(0.25, 0.5) * w
+        g = cairo.LinearGradient(x0, 0, x1, 0)
+        g.add_color_stop_rgba(0, 1, 1, 1, 0)
+        g.add_color_stop_rgba(0.5, 1, 1, 1, 0.5)
+        g.add_color_stop_rgba(1, 1, 1, 1, 0)
+        ctx.move_to(x0, y)
+        ctx.curve_to(x0 + (x1 - x0) / 3, y - 12, x0 + 2 * (x1 - x0) / 3, y + 12, x1, y)
+        ctx.set_source(g)
+        ctx.set_line_width(rng.uniform(2, 5))
+        ctx.stroke()
+
+
 def fam_panel(ctx, w, h, p):
     """A rounded panel with a border and a soft vertical gradient."""
     c = colour(p.get("color", "cream"))
