@@ -1,6 +1,7 @@
 // The content checker: one broken pack per rule, each refused with a message naming the file
 // and the rule; the shipped sources' tables pass.
 
+#include "game/effects/FgpFile.h"
 #include "tools/lib/ContentChecker.h"
 #include "tools/lib/TableSource.h"
 #include "tools/lib/ToolFiles.h"
@@ -9,6 +10,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <algorithm>
+#include <cctype>
 
 #include <unistd.h>
 #include <functional>
@@ -302,6 +305,112 @@ TEST(ContentChecker, EachBrokenPackIsRefusedWithTheFileAndTheRule) {
             if (f.rule != c.rule && f.rule != "reference") ADD_FAILURE() << c.what << ": also " << f.Text();
         fs::remove_all(root);
     }
+}
+
+// Files the game opens by path: a picture, a particle file emitted for ever and a piece mesh
+// whose picture lies in a library folder. Each case breaks one and expects one "file" finding
+// naming the file (or, for a missing one, the file that names it).
+TEST(ContentChecker, FilesOpenedByPathMustBeThereAndReadable) {
+    // A picture the engine draws: one of the staged pack's own.
+    const char* pack = std::getenv("ZELV_CONTENT");
+    ASSERT_NE(pack, nullptr);
+    std::string png;
+    ASSERT_TRUE(content::ReadText(std::string(pack) + "/input/images/particles_11.png", png));
+    std::vector<uint8_t> fgp;
+    QZ::HGENS::FgpFile file;
+    file.params.lifeBase = 0.5f;
+    file.params.lifeOther = 1.0f;
+    ASSERT_TRUE(QZ::HGENS::WriteFgp(file, fgp));
+    const std::string mesh = "MD5Version 10\nmesh {\n\tshader \"images\\main\\t.png\"\n}\n";
+    const std::string required =
+        "<Required><File>images\\Star.png</File><File optional='1'>images\\extra.png</File>"
+        "<File emitsForever='1'>effects\\e.fgp</File><File>wer0.md5mesh</File></Required>";
+    auto setUp = [&](const fs::path& r) {
+        Write(r / "input/images/star.png", png);  // named in another case: the game's lookup ignores case
+        Write(r / "input/effects/e.fgp", std::string(fgp.begin(), fgp.end()));
+        Write(r / "input/wer0.md5mesh", mesh);
+        Write(r / "a/images/main/t.png", png);
+    };
+    struct Case {
+        const char* what;
+        const char* file;  // nullptr: no finding
+        std::function<void(const fs::path&)> breakIt;
+    } cases[] = {
+        {"all there", nullptr, [](const fs::path&) {}},
+        {"an optional file broken", "input/images/extra.png",
+         [&](const fs::path& r) { Write(r / "input/images/extra.png", png.substr(0, png.size() / 2)); }},
+        {"a missing picture", "required.xml", [](const fs::path& r) { fs::remove(r / "input/images/star.png"); }},
+        {"a cut picture", "input/images/star.png",
+         [&](const fs::path& r) { Write(r / "input/images/star.png", png.substr(0, png.size() / 2)); }},
+        {"a particle file longer than its counts", "input/effects/e.fgp",
+         [&](const fs::path& r) { Write(r / "input/effects/e.fgp", std::string(fgp.begin(), fgp.end()) + std::string(24, '\0')); }},
+        {"a particle file shorter than its block", "input/effects/e.fgp",
+         [&](const fs::path& r) { Write(r / "input/effects/e.fgp", std::string(100, '\0')); }},
+        {"particles emitted for ever that live 3 s", "input/effects/e.fgp",
+         [&](const fs::path& r) {
+             QZ::HGENS::FgpFile longer = file;
+             longer.params.lifeOther = 3.0f;
+             std::vector<uint8_t> b;
+             QZ::HGENS::WriteFgp(longer, b);
+             Write(r / "input/effects/e.fgp", std::string(b.begin(), b.end()));
+         }},
+        {"a mesh whose picture is missing", "input/wer0.md5mesh", [](const fs::path& r) { fs::remove(r / "a/images/main/t.png"); }},
+        {"a mesh whose picture is not a PNG", "a/images/main/t.png", [](const fs::path& r) { Write(r / "a/images/main/t.png", "GIF89a"); }},
+        {"a mesh without a shader", "input/wer0.md5mesh", [](const fs::path& r) { Write(r / "input/wer0.md5mesh", "MD5Version 10\n"); }},
+    };
+    for (const Case& c : cases) {
+        const fs::path root = MakePack("zelv_check_files");
+        setUp(root);
+        c.breakIt(root);
+        std::vector<content::Finding> found;
+        for (const content::Finding& f : CheckFolder(root, required))
+            if (f.rule == "file") found.push_back(f);
+        if (!c.file) {
+            for (const content::Finding& f : found) ADD_FAILURE() << c.what << ": " << f.Text();
+        } else {
+            ASSERT_EQ(found.size(), 1u) << c.what;
+            EXPECT_EQ(found[0].file, c.file) << c.what << ": " << found[0].Text();
+        }
+        fs::remove_all(root);
+    }
+}
+
+// Every picture and particle file the game's code names by path is one the checker looks for,
+// so a file added in code and forgotten in the pack stops the build instead of drawing nothing.
+TEST(ContentChecker, EveryFileTheCodeNamesByPathIsRequired) {
+    const char* source = std::getenv("ZELV_CONTENT_SOURCE");
+    ASSERT_NE(source, nullptr);
+    std::string required;
+    ASSERT_TRUE(content::ReadText(std::string(source) + "/required.xml", required));
+    auto lower = [](std::string t) {
+        std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        return t;
+    };
+    required = lower(required);
+    size_t seen = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(fs::path(source).parent_path() / "game")) {
+        const std::string ext = entry.path().extension().string();
+        if (ext != ".cpp" && ext != ".h") continue;
+        std::string code;
+        ASSERT_TRUE(content::ReadText(entry.path().string(), code));
+        for (const std::string folder : {"images", "effects"}) {
+            // u"images\\name.png" in the source: the folder, an escaped backslash, the name.
+            const std::string open = "u\"" + folder + "\\\\";
+            for (size_t at = code.find(open); at != std::string::npos; at = code.find(open, at + 1)) {
+                const size_t end = code.find('"', at + open.size());
+                if (end == std::string::npos) break;
+                const std::string name = folder + "\\" + code.substr(at + open.size(), end - at - open.size());
+                const std::string type = lower(fs::path(name).extension().string());
+                // Names made from a pattern ("caust{0}") are the code's to check.
+                if ((type != ".png" && type != ".fgp" && type != ".jpg") || name.find_first_of("{%") != std::string::npos)
+                    continue;
+                ++seen;
+                EXPECT_NE(required.find(">" + lower(name) + "</file>"), std::string::npos)
+                    << entry.path().filename().string() << " opens " << name << ", which content/required.xml does not list";
+            }
+        }
+    }
+    EXPECT_GT(seen, 0u) << "no file names found: the pattern no longer matches the code";
 }
 
 TEST(ContentChecker, AFixturePackWithTablesOnlyLacksTheTables) {

@@ -1,6 +1,9 @@
 #include "tools/lib/ContentChecker.h"
 
+#include "engine/render/ImageDecoders.h"
 #include "framework/DataStream.h"
+#include "game/effects/FgpFile.h"
+#include "tools/lib/FgpSource.h"
 #include "tools/lib/ToolFiles.h"
 
 #include <tinyxml.h>
@@ -238,7 +241,8 @@ private:
             for (auto it = fs::recursive_directory_iterator(fs::path(m_folder) / src, ec);
                  !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
                 if (it->is_regular_file())
-                    m_files.insert(Lower(fs::relative(it->path(), fs::path(m_folder) / src).generic_string()));
+                    m_files.emplace(Lower(fs::relative(it->path(), fs::path(m_folder) / src).generic_string()),
+                                    fs::relative(it->path(), m_folder).generic_string());
     }
     std::vector<std::string> SourceFolders() const {
         std::vector<std::string> s = {"input"};
@@ -585,6 +589,12 @@ private:
             m_fail("required.xml", "xml", doc.ErrorDesc());
             return;
         }
+        for (const TiXmlElement* e = doc.RootElement()->FirstChildElement("File"); e; e = e->NextSiblingElement("File")) {
+            const std::string name = e->GetText() ? e->GetText() : "";
+            const char* optional = e->Attribute("optional");
+            const char* forever = e->Attribute("emitsForever");
+            CheckReadFile(name, optional && std::string(optional) == "1", forever && std::string(forever) == "1", "required.xml");
+        }
         for (const TiXmlElement* e = doc.RootElement()->FirstChildElement("Name"); e; e = e->NextSiblingElement("Name")) {
             const std::string name = e->GetText() ? e->GetText() : "";
             const char* lib = e->Attribute("library");
@@ -599,6 +609,62 @@ private:
         }
     }
 
+    // A file the game opens by its path (through every mounted source, case aside): it must be
+    // there and read as the game reads it. A missing optional file is fine; a broken one is not.
+    // `from`: the file that names it.
+    void CheckReadFile(const std::string& name, bool optional, bool emitsForever, const std::string& from) {
+        const auto it = m_files.find(ContentKey(name));
+        if (it == m_files.end()) {
+            if (!optional) m_fail(from, "file", "\"" + name + "\" is opened by the game but is not in the pack");
+            return;
+        }
+        if (!m_readChecked.insert(it->first).second) return;
+        const std::string& rel = it->second;
+        std::vector<uint8_t> b;
+        if (!ReadBytes((fs::path(m_folder) / rel).string(), b)) {
+            m_fail(rel, "file", "cannot be read");
+            return;
+        }
+        const std::string ext = Lower(fs::path(rel).extension().string());
+        ZelvEngine::DecodedImage image;
+        if (ext == ".png" && !ZelvEngine::DecodePng(b.data(), b.size(), {}, image))
+            m_fail(rel, "file", "the engine's PNG decoder refuses it (damaged, cut, or not 8-bit RGB or RGBA)");
+        else if (ext == ".jpg" && !ZelvEngine::DecodeJpeg(b.data(), b.size(), {}, image))
+            m_fail(rel, "file", "the engine's JPEG decoder refuses it (damaged, cut, or not a colour picture)");
+        else if (ext == ".fgp")
+            CheckFgp(rel, b, emitsForever);
+        else if (ext == ".md5mesh")
+            CheckMesh(rel, b);
+    }
+
+    // A particle file is exactly its block and the lists the block counts, with sound values.
+    void CheckFgp(const std::string& rel, const std::vector<uint8_t>& b, bool emitsForever) {
+        QZ::HGENS::FgpFile f;
+        if (!QZ::HGENS::ReadFgp(b.data(), b.size(), f)) {
+            m_fail(rel, "file", "shorter than the particle file's parameter block");
+            return;
+        }
+        const size_t size = QZ::HGENS::kFgpParamsSize + sizeof(QZ::HGENS::FgpSegment) * (f.emitters.size() + f.deflectors.size()) +
+                            sizeof(QZ::HGENS::FgpVelocityKey) * f.keys.size();
+        if (size != b.size()) {
+            m_fail(rel, "file", "holds " + std::to_string(b.size()) + " bytes, but its counts make " + std::to_string(size));
+            return;
+        }
+        if (const std::string problem = content::FgpProblem(f, emitsForever); !problem.empty()) m_fail(rel, "file", problem);
+    }
+
+    // A piece mesh names its picture in its shader line; that picture is read by file name too.
+    void CheckMesh(const std::string& rel, const std::vector<uint8_t>& b) {
+        const std::string text(b.begin(), b.end());
+        const size_t at = text.find("shader \"");
+        const size_t end = at == std::string::npos ? at : text.find('"', at + 8);
+        if (end == std::string::npos || end == at + 8) {
+            m_fail(rel, "file", "the mesh names no picture in a shader line");
+            return;
+        }
+        CheckReadFile(text.substr(at + 8, end - at - 8), false, false, rel);
+    }
+
     struct Track {
         std::string movie, track, definition;
         size_t order;
@@ -608,7 +674,8 @@ private:
     std::string m_folder;
     std::vector<std::string> m_libraries;
     Sink m_fail;
-    std::set<std::string> m_files;
+    std::map<std::string, std::string> m_files;  // content key -> path in the stage folder
+    std::set<std::string> m_readChecked;
     std::map<std::string, Definition> m_defs;
     std::vector<Track> m_tracks;
     std::vector<std::unique_ptr<TiXmlDocument>> m_docs;
