@@ -46,6 +46,8 @@ const Row kClasses[] = {
     {"CLocationBorder", "Instance_Movie", nullptr},
     {"DialogScreen", "Screen", nullptr},
     {"FinalScreen", "Screen", nullptr},
+    {"JournalScreen", "Screen", nullptr},
+    {"CPageEffect", "Instance_Movie", nullptr},
     {"NewAnimalScreen", "Screen", nullptr},
     {"CUpgradeButton", "CButtonControl", nullptr},
     {"CSuccessionUnitButton", "CButtonControl", nullptr},
