@@ -849,3 +849,66 @@ def fam_balloon(ctx, w, h, p):
 
 
 FAMILIES = {name[4:]: fn for name, fn in globals().items() if name.startswith("fam_")}
+
+def fam_caustic(ctx, w, h, p):
+    """One frame of caustic light that tiles both ways: bright rings drifting on circles, so
+    that frame `frames` is frame 0 again."""
+    t = 2 * math.pi * int(p.get("frame", "0")) / max(1, int(p.get("frames", "32")))
+    rng = random.Random(p.get("seed", "caustic"))
+    ctx.set_line_width(max(1.5, w / 40))
+    for _ in range(int(p.get("rings", "9"))):
+        x, y = rng.uniform(0, w), rng.uniform(0, h)
+        orbit, phase = rng.uniform(w * 0.03, w * 0.1), rng.uniform(0, 2 * math.pi)
+        rx, ry = rng.uniform(w * 0.12, w * 0.25), rng.uniform(h * 0.1, h * 0.22)
+        x += orbit * math.cos(t + phase)
+        y += orbit * math.sin(t + phase)
+        for dx in (-w, 0, w):
+            for dy in (-h, 0, h):
+                ctx.save()
+                ctx.translate(x + dx, y + dy)
+                ctx.scale(rx * (1 + 0.1 * math.sin(t * 2 + phase)), ry)
+                ctx.arc(0, 0, 1, 0, 2 * math.pi)
+                ctx.restore()
+                ctx.set_source_rgba(0.85, 0.97, 1.0, 0.55)
+                ctx.stroke()
+
+
+def fam_animal(ctx, w, h, p):
+    """A small creature seen from the side, facing right: body, head, eye, legs or fins."""
+    c = colour(p.get("color", "coral"))
+    kind = int(p.get("kind", "1"))
+    line = shade(c, -0.5)
+    ctx.set_line_width(1.5)
+    if kind % 5 == 3:  # a fish
+        ctx.move_to(w * 0.08, h * 0.25)
+        ctx.line_to(w * 0.25, h * 0.5)
+        ctx.line_to(w * 0.08, h * 0.75)
+        ctx.close_path()
+        ctx.set_source_rgba(*shade(c, -0.2))
+        ctx.fill()
+    else:
+        for lx in (0.32, 0.62):
+            ctx.rectangle(w * lx, h * 0.6, w * 0.07, h * 0.35)
+        ctx.set_source_rgba(*line)
+        ctx.fill()
+    ctx.save()
+    ctx.translate(w * 0.48, h * 0.55)
+    ctx.scale(w * 0.3, h * 0.25)
+    ctx.arc(0, 0, 1, 0, 2 * math.pi)
+    ctx.restore()
+    ctx.set_source(vertical(h * 0.3, h * 0.8, shade(c, 0.25), shade(c, -0.15)))
+    ctx.fill_preserve()
+    ctx.set_source_rgba(*line)
+    ctx.stroke()
+    hx, hy, hr = w * 0.8, h * (0.32 + 0.04 * (kind % 3)), min(w, h) * 0.17
+    ctx.arc(hx, hy, hr, 0, 2 * math.pi)
+    ctx.set_source_rgba(*shade(c, 0.1))
+    ctx.fill_preserve()
+    ctx.set_source_rgba(*line)
+    ctx.stroke()
+    ctx.arc(hx + hr * 0.35, hy - hr * 0.2, hr * 0.22, 0, 2 * math.pi)
+    ctx.set_source_rgba(0.1, 0.1, 0.1, 1)
+    ctx.fill()
+
+
+FAMILIES = {name[4:]: fn for name, fn in globals().items() if name.startswith("fam_")}

@@ -278,13 +278,20 @@ bool ReadGameDataSource(const std::string& text, const std::string& file, GameDa
         }
     });
     ForEach(root->FirstChildElement("Decorations"), "DecorationSeries", [&](const TiXmlElement& e) {
-        // count records, the set rising every perSet records, artefacts at the listed indices.
+        // count records, the set rising every perSet records, artefacts at the listed indices;
+        // the first `named` records name a decoration "<prefix><i + 1>_<scene>", the scenes
+        // 1..scenes taken in turn.
         const Attrs a(e, file, error);
         const uint32_t count = a.U32("count", 32), perSet = std::max(1u, a.U32("perSet", 8));
         const std::vector<uint32_t> artefacts = a.U32s("artefacts");
-        for (uint32_t i = 0; i < count && i < 1000; ++i)
+        const uint32_t named = a.U32("named"), scenes = std::max(1u, a.U32("scenes", 5));
+        const std::string prefix = a.Str("prefix", "spdeco");
+        for (uint32_t i = 0; i < count && i < 1000; ++i) {
+            ZelvEngine::WString decoration;
+            if (i < named) decoration = NarrowToWide(prefix + std::to_string(i + 1) + "_" + std::to_string(i % scenes + 1));
             t.decorations.push_back(
-                {std::find(artefacts.begin(), artefacts.end(), i) != artefacts.end(), ZelvEngine::WString(), i / perSet + 1});
+                {std::find(artefacts.begin(), artefacts.end(), i) != artefacts.end(), decoration, i / perSet + 1});
+        }
     });
     ForEach(root->FirstChildElement("Upgrades"), "Location", [&](const TiXmlElement& e) {
         const Attrs a(e, file, error);

@@ -1,0 +1,148 @@
+// The island of the shipped game, every input posted to the window's queue: a player with
+// resources to spare buys every upgrade of the first location and sees each element built on
+// the island; the habitat scenes of the pack show the decorations bought, their animals and
+// their water.
+
+#include "PlayRun.h"
+
+#include "game/core/GameData.h"
+#include "game/core/GameServices.h"
+#include "game/core/Settings.h"
+#include "game/effects/AlphaWildlife.h"
+#include "game/screens/IslandScreen.h"
+#include "game/screens/UpgradeButton.h"
+#include "game/screens/UpgradeHint.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace PlayTest;
+
+namespace {
+
+class IslandPlay : public PlayFixture {
+protected:
+    // The main menu's first start: a name typed and taken.
+    void NewPlayer() {
+        ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"NewPlayerScreen"); }));
+        for (uint16_t key : {'A', 'N', 'N'}) run->Key(key);
+        run->Step(2);
+        run->Click(run->Find(u"NewPlayerScreen")->FindChild(u"OkButton"));
+        ASSERT_TRUE(run->StepUntil([&] { return !run->Find(u"NewPlayerScreen"); }));
+        ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"MainMenuScreen"); }));
+    }
+    IslandScreen* Island() { return instance_cast<IslandScreen>(run->Find(u"IslandScreen")); }
+};
+
+TEST_F(IslandPlay, EveryUpgradeOfTheFirstLocationIsBoughtAndBuiltOnTheIsland) {
+    NewPlayer();
+    PlayerProfile& p = GetCurrentProfile();
+    p.progressGroups[5].clear();  // the intro comics were seen
+    p.resources = {5000.0f, 5000.0f, 5000.0f};
+    // The other locations are done and every artefact found, so the balance rule lets the
+    // first location take all eight.
+    p.upgrades = {{1, 0}, {2, 8}, {3, 8}, {4, 8}};
+    p.artefactsFound = kArtefactCount;
+    const std::vector<UpgradeDef>& upgrades = GetGameData().upgrades.at(1).upgrades;
+    ASSERT_EQ(upgrades.size(), 8u);
+
+    run->Click(run->Find(u"MainMenuScreen")->FindChildByPath(u"PanelBottom.PlayButton").Get());
+    ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"IslandScreen") && !run->Find(u"MainMenuScreen"); }, 900));
+    IslandScreen* island = Island();
+    ASSERT_NE(island, nullptr);
+    ASSERT_TRUE(run->StepUntil([&] { return island->GetPauseFlags() == 0; }));
+
+    float spent[3] = {};
+    for (size_t i = 0; i < upgrades.size(); ++i) {
+        SCOPED_TRACE(i);
+        auto* element = instance_cast<Instance_Movie>(island->FindChildByPath(upgrades[i].mainElement.name).Get());
+        ASSERT_NE(element, nullptr) << WideToNarrow(upgrades[i].mainElement.name);
+        EXPECT_EQ(element->GetFrame(), 0u) << "not built yet";
+        CUpgradeButton* button = island->GetUpgradeButton(1);
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->GetEnabled());
+        EXPECT_TRUE(button->IsGlowShown());
+        run->Click(button);
+        ASSERT_TRUE(run->StepUntil([&] { return island->GetUpgradeOffer() != nullptr; }, 60));
+        CUpgradeHint* offer = island->GetUpgradeOffer();
+        run->Step(40);  // its "show"
+        ASSERT_TRUE(offer->GetBuyButton()->GetEnabled());
+        run->Click(offer->GetBuyButton());
+        ASSERT_TRUE(run->StepUntil([&] { return island->GetUpgradeOffer() == nullptr; }, 60));
+        EXPECT_EQ(p.upgrades[1], i + 1);
+        spent[0] += float(upgrades[i].cost0);
+        spent[1] += float(upgrades[i].cost1);
+        spent[2] += float(upgrades[i].cost2);
+        for (int r = 0; r < 3; ++r) EXPECT_EQ(p.resources[size_t(r)], 5000.0f - spent[r]);
+        // The building animation runs, then the island answers again.
+        ASSERT_TRUE(run->StepUntil([&] { return element->GetFrame() + 1 == element->GetNumFrames(); }, 300)) << "built";
+        EXPECT_TRUE(element->GetVisible());
+        if (i + 1 < upgrades.size()) {
+            ASSERT_TRUE(run->StepUntil([&] { return island->GetPauseFlags() == 0; }, 900));
+        }
+    }
+    // The thirty-second upgrade leads to the ending comic.
+    ASSERT_TRUE(run->StepUntil([&] { return run->Find(u"ComicsScreen3") || !Island(); }, 900));
+    EXPECT_EQ(GetUpgradeCount(0), 32u);
+}
+
+// Each habitat scene of the pack with 25 upgrades bought: its decorations built, only the
+// animals of the island shown, its water and holders in place.
+TEST_F(IslandPlay, TheHabitatScenesShowWhatTheIslandHasEarned) {
+    NewPlayer();
+    PlayerProfile& p = GetCurrentProfile();
+    p.upgrades = {{1, 7}, {2, 6}, {3, 6}, {4, 6}};
+    for (int h = 1; h <= 5; ++h) p.photos[NarrowToWide("sp_an_" + std::to_string(h) + "_01")].available = true;
+    Instance_Movie* root = UserInterface::Instance()->GetRoot();
+    for (int k = 1; k <= 6; ++k) {
+        SCOPED_TRACE(k);
+        const WString name = NarrowToWide("back_" + std::to_string(k));
+        auto* scene = instance_cast<CAlphaWildlife>(root->CreateInstance(name, name).Get());
+        ASSERT_NE(scene, nullptr);
+        EXPECT_EQ(scene->GetClass()->GetName(), "CBack" + std::to_string(k));
+        run->Step(2);
+        ASSERT_TRUE(scene->GetMask().IsValid());
+        EXPECT_EQ(scene->GetChildren().front(), scene->GetMask().Get()) << "the mask is drawn first";
+        int layers = 0;
+        for (int32_t i = 0; i < 32; ++i) {
+            auto* layer = instance_cast<Instance_Movie>(scene->GetUpgradeLayer(i).Get());
+            if (!layer) continue;
+            ++layers;
+            EXPECT_EQ(layer->GetFrame() + 1, layer->GetNumFrames()) << i;
+            EXPECT_NE(layer->FindChild(u"place1"), nullptr);
+        }
+        EXPECT_EQ(layers, k < 6 ? 5 : 0);
+        if (k < 6) {
+            for (int a = 1; a <= 15; ++a) {
+                char animal[32];
+                std::snprintf(animal, sizeof animal, "sp_an_%d_%02d", k, a);
+                Instance_Base* child = scene->FindChild(NarrowToWide(animal));
+                ASSERT_NE(child, nullptr) << animal;
+                EXPECT_EQ(child->GetVisible(), a == 1) << animal;
+            }
+        }
+        if (auto* back1 = instance_cast<CBack1>(scene)) {
+            EXPECT_EQ(back1->GetWater().grids.size(), 2u);
+            EXPECT_EQ(back1->GetWaterfall().grids.size(), 3u);
+            EXPECT_TRUE(back1->GetPineParticle().IsValid());
+        }
+        if (auto* back2 = instance_cast<CBack2>(scene)) {
+            EXPECT_EQ(back2->GetCaustics().size(), 32u);
+            ASSERT_NE(back2->GetCausticGrid(), nullptr);
+            EXPECT_GT(back2->GetCausticGrid()->rows, 1);
+            EXPECT_TRUE(back2->GetWaterImage().IsValid());
+        }
+        if (auto* back5 = instance_cast<CBack5>(scene)) {
+            EXPECT_EQ(back5->GetWater().grids.size(), 2u);
+            EXPECT_EQ(back5->GetWaterfall().grids.size(), 2u);
+            EXPECT_NE(back5->FindChild(u"smoke"), nullptr);
+        }
+        scene->OnLeave();
+        run->Step(30);
+        scene->DeleteSelf();
+        run->Step();
+    }
+}
+
+}  // namespace
