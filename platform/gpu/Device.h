@@ -17,9 +17,11 @@
 //   but has none bound passes the vertex colour. Vertices without a diffuse colour are white.
 // - Clear fills the whole viewport (or the given rectangles within it), whatever the write
 //   masks and blend states say.
-// - The back buffer is an off-screen buffer: Present shows it in the window (scaled and
-//   letterboxed when the window's drawable differs in size) and leaves it unchanged, so presenting
-//   again shows the same frame and a frame that clears only depth keeps the old pixels.
+// - Present shows the back buffer in the window (scaled and letterboxed when the window's
+//   drawable differs in size) and leaves it unchanged, so presenting again shows the same frame
+//   and a frame that clears only depth keeps the old pixels. Where the frame fills the window 1:1
+//   and a swap keeps the window's pixels, the back buffer is the window's own buffer and Present
+//   copies nothing; elsewhere it is an off-screen buffer that Present copies into the window.
 //
 // All calls are made from the thread that created the device.
 
@@ -232,12 +234,17 @@ public:
     // counted).
     virtual uint32_t LiveResourceCount(uint32_t pool) const = 0;
     // True while the back buffer is the window's own framebuffer (the frame fills the window
-    // 1:1), false while it is an off-screen texture that Present scales into the window.
+    // 1:1 and swaps keep its pixels), false while it is an off-screen texture that Present
+    // scales into the window.
     virtual bool BackBufferInWindow() const = 0;
     // Spoils the window's pixels after every swap, as drivers may that discard the buffer on a
     // swap; the device then keeps its promise (a repaint or a frame that clears only depth
-    // shows the previous frame) from a copy of its own.
+    // shows the previous frame) from its off-screen buffer.
     virtual void SpoilWindowAfterSwap(bool on) = 0;
+    // While on, every swap first keeps a copy of what the window then shows, for
+    // ReadShownPixels (B, G, R, A rows of the window's drawable, row 0 at the top).
+    virtual void CaptureShownFrames(bool on) = 0;
+    virtual Result ReadShownPixels(const Rect& rect, void* dst, int32_t pitch) = 0;
 };
 
 // The system object: adapters and device creation.

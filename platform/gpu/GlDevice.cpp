@@ -272,6 +272,9 @@ bool GlDevice::InitGl(SDL_Window* window) {
     windowAlphaBits_ = windowBits(GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE);
     windowDepthBits_ = windowBits(GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE);
     windowStencilBits_ = windowBits(GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE);
+    GLint doubleBuffered = GL_TRUE;
+    glGetIntegerv(GL_DOUBLEBUFFER, &doubleBuffered);
+    windowSingleBuffered_ = doubleBuffered == GL_FALSE;
     while (glGetError() != GL_NO_ERROR) {}
 
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &glMaxTextureSize_);
@@ -336,9 +339,8 @@ bool GlDevice::BuildBackBuffer() {
     glClearColor(0, 0, 0, 1);
     glClearDepth(1.0);
     glClear(GL_COLOR_BUFFER_BIT | (backDepth_ ? GL_DEPTH_BUFFER_BIT : 0));
-    direct_ = WantBackBufferInWindow();
-    windowStale_ = false;
     QuerySwapBehaviour();
+    direct_ = WantBackBufferInWindow();
     if (direct_) {
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glDrawBuffer(GL_BACK);
@@ -589,7 +591,9 @@ Result GlDevice::EndScene() {
 }
 
 bool GlDevice::WantBackBufferInWindow() const {
-    if (directRefused_) return false;
+    // Where a swap may lose the window's pixels, only an off-screen buffer keeps the last frame
+    // for a repaint or a frame that clears only depth.
+    if (directRefused_ || !SwapKeepsWindow()) return false;
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(window_, &dw, &dh);
     if (uint32_t(dw) != params_.backBufferWidth || uint32_t(dh) != params_.backBufferHeight)
@@ -607,12 +611,10 @@ bool GlDevice::WantBackBufferInWindow() const {
 // that clears only depth, or a repaint, still finds the last pixels; depth is not carried over.
 void GlDevice::PlaceBackBuffer(bool inWindow) {
     if (inWindow == direct_) return;
-    if (inWindow) {
+    if (inWindow)
         CopyBackTextureToWindow();
-    } else if (!windowStale_) {
+    else
         CopyWindowToBackTexture();
-    }  // else the texture already holds the last frame
-    windowStale_ = false;
     direct_ = inWindow;
     targetDirty_ = true;
 }
@@ -628,6 +630,7 @@ void GlDevice::CopyBackTextureToWindow() {
     glDrawBuffer(GL_BACK);
     glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     GlSurface::DetachForRead();
+    ++counters_.frameCopies;
     targetDirty_ = true;
 }
 
@@ -641,20 +644,16 @@ void GlDevice::CopyWindowToBackTexture() {
     glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, backTex_, 0);
     glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    ++counters_.frameCopies;
     targetDirty_ = true;
 }
 
-void GlDevice::RefreshWindow() {
-    if (!windowStale_ || !direct_) return;
-    windowStale_ = false;
-    CopyBackTextureToWindow();
-}
-
-// Only EGL can promise that a swap keeps the window's pixels (and only when asked to); without
-// that promise every swap in the window's placement is preceded by a copy of the frame.
+// A swap keeps the window's pixels where the window has a single buffer (the swap has nothing to
+// exchange, as on a pbuffer) or where EGL promises it (when asked to). Without either, the back
+// buffer stays off-screen.
 void GlDevice::QuerySwapBehaviour() {
-    swapKeepsWindow_ = false;
-    if (!epoxy_has_egl()) return;
+    swapKeepsWindow_ = windowSingleBuffered_;
+    if (swapKeepsWindow_ || !epoxy_has_egl()) return;
     EGLDisplay display = eglGetCurrentDisplay();
     EGLSurface surface = eglGetCurrentSurface(EGL_DRAW);
     if (display == EGL_NO_DISPLAY || surface == EGL_NO_SURFACE) return;
@@ -665,8 +664,7 @@ void GlDevice::QuerySwapBehaviour() {
 }
 
 void GlDevice::SwapWindow() {
-    const bool keeps = SwapKeepsWindow();
-    if (!keeps) CopyWindowToBackTexture();
+    if (captureShown_) CaptureWindow();
     SDL_GL_SwapWindow(window_);
     if (spoilAfterSwap_) {
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -677,7 +675,41 @@ void GlDevice::SwapWindow() {
         glClear(GL_COLOR_BUFFER_BIT);
         targetDirty_ = true;
     }
-    windowStale_ = !keeps;
+}
+
+void GlDevice::SpoilWindowAfterSwap(bool on) {
+    spoilAfterSwap_ = on;
+    // The window's placement holds only while swaps keep its pixels.
+    MakeCurrent();
+    PlaceBackBuffer(WantBackBufferInWindow());
+}
+
+void GlDevice::CaptureWindow() {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    shownWidth_ = std::max(w, 0);
+    shownHeight_ = std::max(h, 0);
+    shown_.assign(size_t(shownWidth_) * size_t(shownHeight_) * 4, 0);
+    if (shown_.empty()) return;
+    std::vector<uint8_t> rows(shown_.size());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
+    const size_t pitch = size_t(w) * 4;
+    for (int y = 0; y < h; ++y)  // the window's rows run bottom-up
+        std::memcpy(shown_.data() + size_t(y) * pitch, rows.data() + size_t(h - 1 - y) * pitch, pitch);
+}
+
+Result GlDevice::ReadShownPixels(const Rect& r, void* dst, int32_t pitch) {
+    if (!dst || r.left < 0 || r.top < 0 || r.left >= r.right || r.top >= r.bottom ||
+        r.right > shownWidth_ || r.bottom > shownHeight_)
+        return kErrInvalidCall;
+    for (int32_t y = r.top; y < r.bottom; ++y)
+        std::memcpy(static_cast<uint8_t*>(dst) + size_t(y - r.top) * size_t(pitch),
+                    shown_.data() + (size_t(y) * size_t(shownWidth_) + size_t(r.left)) * 4,
+                    size_t(r.right - r.left) * 4);
+    return kOk;
 }
 
 void GlDevice::BindTargetFramebuffer() {
@@ -708,16 +740,6 @@ Result GlDevice::Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, ui
         return Log(Call::Clear, kErrInvalidCall, rectCount, flags, color);
     if (lost_) return Log(Call::Clear, kOk, rectCount, flags, color);
     MakeCurrent();
-    if (DrawingToWindow() && windowStale_) {
-        // A clear of the whole window's colour needs nothing of the last frame.
-        const bool whole = (flags & kClearTarget) && (rectCount == 0 || !rects) && viewport_.x == 0 &&
-                           viewport_.y == 0 && viewport_.width >= params_.backBufferWidth &&
-                           viewport_.height >= params_.backBufferHeight;
-        if (whole)
-            windowStale_ = false;
-        else
-            RefreshWindow();
-    }
     BindTargetFramebuffer();
     GLbitfield bits = 0;
     if (flags & kClearTarget) bits |= GL_COLOR_BUFFER_BIT;
@@ -758,8 +780,7 @@ Result GlDevice::Present() {
     if (lost_) return Log(Call::Present, kErrDeviceLost);
     MakeCurrent();
     if (direct_) {
-        // The frame is already in the window's framebuffer (a repaint puts it back first).
-        RefreshWindow();
+        // The frame is already in the window's framebuffer, and the swap keeps it there.
         SwapWindow();
         ++counters_.presents;
         return Log(Call::Present, kOk);
@@ -787,8 +808,9 @@ Result GlDevice::Present() {
         glBlitFramebuffer(0, 0, bw, bh, x0, y0 + h, x0 + w, y0, GL_COLOR_BUFFER_BIT,
                           (w == bw && h == bh) ? GL_NEAREST : GL_LINEAR);
         GlSurface::DetachForRead();
+        ++counters_.frameCopies;
     }
-    SDL_GL_SwapWindow(window_);
+    SwapWindow();
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFbo_);
     ++counters_.presents;
     return Log(Call::Present, kOk);
@@ -1114,7 +1136,6 @@ Result GlDevice::CopyRects(Surface* source, const Rect* rects, uint32_t count, S
 // ---- Drawing -------------------------------------------------------------------------------
 
 void GlDevice::ApplyPipeline(const FvfLayout& layout, bool points) {
-    if (DrawingToWindow()) RefreshWindow();
     BindTargetFramebuffer();
     const bool window = DrawingToWindow();
     const GLint vy = window ? GLint(params_.backBufferHeight) - GLint(viewport_.y + viewport_.height)

@@ -6,8 +6,9 @@
 // so a texture coordinate v = 0 reads the top row both for uploaded pictures and for render
 // targets, and reads and copies between them need no flips.
 //
-// When the frame fills the window 1:1 the back buffer is the window's own framebuffer instead,
-// which is bottom-up: drawing there flips clip-space y, the viewport and scissor rows and the
+// When the frame fills the window 1:1 and a swap keeps the window's pixels (a single-buffered
+// window, or EGL's promise), the back buffer is the window's own framebuffer instead, which is
+// bottom-up: drawing there flips clip-space y, the viewport and scissor rows and the
 // winding, and reads and copies from it flip rows. Drawing straight into the window spares the
 // copy at Present, which on a software rasteriser also makes the CPU wait for the whole frame;
 // a scaled (full-screen) frame still goes through the off-screen texture. In the window the
@@ -270,7 +271,9 @@ public:
     void InjectResetFailure(Result result) override { resetFailure_ = result; }
     uint32_t LiveResourceCount(uint32_t pool) const override;
     bool BackBufferInWindow() const override { return direct_; }
-    void SpoilWindowAfterSwap(bool on) override { spoilAfterSwap_ = on; }
+    void SpoilWindowAfterSwap(bool on) override;
+    void CaptureShownFrames(bool on) override { captureShown_ = on; }
+    Result ReadShownPixels(const Rect& rect, void* dst, int32_t pitch) override;
 
     // For the resources.
     void MakeCurrent();
@@ -280,9 +283,6 @@ public:
     GLuint readFbo() const { return readFbo_; }
     // The back buffer surface while it lives in the window's framebuffer.
     bool IsWindowBackBuffer(const GlSurface* s) const { return direct_ && s == backBuffer_; }
-    // The window's pixels after a swap: kept by the driver, or put back from the copy taken
-    // before it, at the first use that can see them (a draw, a partial clear, a read, a repaint).
-    void RefreshWindow();
     uint32_t refs() const { return refs_; }
 
 private:
@@ -324,11 +324,15 @@ private:
     GLint windowAlphaBits_ = 0, windowDepthBits_ = 0, windowStencilBits_ = 0;
     bool direct_ = false;          // the back buffer is the window's framebuffer
     bool directRefused_ = false;   // a depth surface the window cannot take was paired with it
+    bool windowSingleBuffered_ = false;  // a swap has no second buffer to show
     bool swapKeepsWindow_ = false; // the driver keeps the window's pixels over a swap
     bool spoilAfterSwap_ = false;  // test mode: the window's pixels are ruined by each swap
-    bool windowStale_ = false;     // the window lost the last frame; backTex_ holds it
-    // Present in the window's placement: the copy (unless the driver keeps the pixels), the swap.
+    bool captureShown_ = false;    // test mode: what each swap shows is kept in shown_
+    std::vector<uint8_t> shown_;   // BGRA rows, top row first
+    int32_t shownWidth_ = 0, shownHeight_ = 0;
+    // The swap, and what the test modes do around it.
     void SwapWindow();
+    void CaptureWindow();
     bool SwapKeepsWindow() const { return swapKeepsWindow_ && !spoilAfterSwap_; }
     void QuerySwapBehaviour();
     // Window <-> backTex_, rows turned over (the two store them in opposite orders).

@@ -100,7 +100,6 @@ bool GlSurface::AttachForRead(bool* bottomUp) const {
     if (bottomUp) *bottomUp = false;
     if (!IsColor()) return false;
     if (device_->IsWindowBackBuffer(this)) {
-        device_->RefreshWindow();
         glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
         glReadBuffer(GL_BACK);
         if (bottomUp) *bottomUp = true;

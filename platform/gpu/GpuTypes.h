@@ -299,6 +299,8 @@ struct Counters {
     uint64_t clears = 0;
     uint64_t presents = 0;        // successful presents
     uint64_t renderTargetChanges = 0;
+    uint64_t frameCopies = 0;     // whole frames copied between the window and the off-screen
+                                  // back buffer (a Present off-screen, a change of placement)
 };
 
 }  // namespace platform::gpu

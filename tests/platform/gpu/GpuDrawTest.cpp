@@ -134,29 +134,47 @@ TEST_P(GpuDrawTest, AlphaUsesTheSameFactorsAsColour) {
     EXPECT_TRUE(Near(Pixel(1, 1, level.get()), 0x40808080));
 }
 
-// Also where the swap discards the window's pixels (the test mode spoils them after each swap).
+// Also where the swap discards the window's pixels (the test mode spoils them after each swap):
+// what each swap shows, and what the back buffer reads, is the last frame.
 TEST_P(GpuDrawTest, DepthOnlyClearAndRepeatedPresentKeepPixels) {
+    const int scale = GetParam() == Placement::Window ? 1 : 2;
+    auto shown = [&](int x, int y) {
+        uint8_t bgra[4] = {};
+        const int wx = x * scale + scale / 2, wy = y * scale + scale / 2;
+        EXPECT_EQ(device_->ReadShownPixels(Rect{wx, wy, wx + 1, wy + 1}, bgra, 4), kOk);
+        return uint32_t(bgra[3]) << 24 | uint32_t(bgra[2]) << 16 | uint32_t(bgra[1]) << 8 | bgra[0];
+    };
+    device_->CaptureShownFrames(true);
     for (const bool spoiled : {false, true}) {
         SCOPED_TRACE(spoiled ? "swap spoils the window" : "swap keeps what the driver keeps");
         device_->SpoilWindowAfterSwap(spoiled);
         device_->ResetCounters();
+        ASSERT_EQ(device_->BeginScene(), kOk);
         device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF123456, 1.0f, 0);
         Quad(0, 0, 4, 4, 0xFFFF8000);
+        ASSERT_EQ(device_->EndScene(), kOk);
         ASSERT_EQ(device_->Present(), kOk);
+        EXPECT_TRUE(Near(shown(1, 1) | 0xFF000000, 0xFFFF8000));
         ASSERT_EQ(device_->Present(), kOk);  // a repaint shows the same frame again
+        EXPECT_TRUE(Near(shown(1, 1) | 0xFF000000, 0xFFFF8000));
+        EXPECT_TRUE(Near(shown(10, 10) | 0xFF000000, 0xFF123456));
         ASSERT_EQ(device_->BeginScene(), kOk);
         ASSERT_EQ(device_->Clear(0, nullptr, kClearZBuffer, 0, 1.0f, 0), kOk);
         Quad(20, 20, 22, 22, 0xFF00FF00);  // drawn over the kept frame
         ASSERT_EQ(device_->EndScene(), kOk);
         ASSERT_EQ(device_->Present(), kOk);
+        EXPECT_TRUE(Near(shown(1, 1) | 0xFF000000, 0xFFFF8000));
+        EXPECT_TRUE(Near(shown(20, 20) | 0xFF000000, 0xFF00FF00));
         EXPECT_TRUE(Near(Pixel(1, 1), 0xFFFF8000));
         EXPECT_TRUE(Near(Pixel(10, 10), 0xFF123456));
         EXPECT_TRUE(Near(Pixel(20, 20), 0xFF00FF00));
         ASSERT_EQ(device_->Present(), kOk);  // a repaint after a read
+        EXPECT_TRUE(Near(shown(10, 10) | 0xFF000000, 0xFF123456));
         EXPECT_TRUE(Near(Pixel(10, 10), 0xFF123456));
         EXPECT_EQ(device_->GetCounters().presents, 4u);
     }
     device_->SpoilWindowAfterSwap(false);
+    device_->CaptureShownFrames(false);
 }
 
 TEST_P(GpuDrawTest, RenderTargetCopiedIntoManagedTextureReadsUpright) {
@@ -561,6 +579,48 @@ TEST_F(GpuTest, WindowAlphaServesTheBackBufferFormat) {
         GTEST_SKIP() << "the window got alpha bits it did not ask for";
     }
     EXPECT_FALSE(device_->BackBufferInWindow());
+}
+
+// In the window's placement no frame is copied, whatever it clears; where swaps may lose the
+// window's pixels the back buffer moves off-screen (one copy) and each Present copies it once.
+TEST_F(GpuTest, FramesAreCopiedOnlyWhereTheSwapMayLoseTheWindow) {
+    ASSERT_TRUE(device_->BackBufferInWindow());
+    auto frame = [&](uint32_t clearFlags) {
+        ASSERT_EQ(device_->BeginScene(), kOk);
+        ASSERT_EQ(device_->Clear(0, nullptr, clearFlags, 0xFF204080, 1.0f, 0), kOk);
+        Quad(0, 0, 4, 4, 0xFFFF8000);
+        ASSERT_EQ(device_->EndScene(), kOk);
+        ASSERT_EQ(device_->Present(), kOk);
+    };
+    struct Step {
+        const char* name;
+        bool spoiled;
+        uint32_t clearFlags;  // 0: a repaint
+        uint64_t copies;      // after the step
+    } steps[] = {
+        {"ordinary frame", false, kClearTarget | kClearZBuffer, 0},
+        {"ordinary frame", false, kClearTarget | kClearZBuffer, 0},
+        {"repaint", false, 0, 0},
+        {"depth-only frame", false, kClearZBuffer, 0},
+        {"ordinary frame, swaps spoil", true, kClearTarget | kClearZBuffer, 2},
+        {"repaint, swaps spoil", true, 0, 3},
+        {"depth-only frame, swaps spoil", true, kClearZBuffer, 4},
+        {"ordinary frame, swaps keep again", false, kClearTarget | kClearZBuffer, 5},
+    };
+    device_->ResetCounters();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        device_->SpoilWindowAfterSwap(step.spoiled);
+        EXPECT_EQ(device_->BackBufferInWindow(), !step.spoiled);
+        if (step.clearFlags)
+            frame(step.clearFlags);
+        else
+            ASSERT_EQ(device_->Present(), kOk);
+        EXPECT_EQ(device_->GetCounters().frameCopies, step.copies);
+        EXPECT_TRUE(Near(Pixel(1, 1), 0xFFFF8000));
+        EXPECT_TRUE(Near(Pixel(10, 10), 0xFF204080));
+    }
+    device_->SpoilWindowAfterSwap(false);
 }
 
 TEST_F(GpuTest, BackBufferMovesWithTheWindowSizeAndKeepsItsPixels) {
