@@ -339,6 +339,7 @@ bool GlDevice::BuildBackBuffer() {
     glClearColor(0, 0, 0, 1);
     glClearDepth(1.0);
     glClear(GL_COLOR_BUFFER_BIT | (backDepth_ ? GL_DEPTH_BUFFER_BIT : 0));
+    pendingDepth_ = PendingDepthClear{};
     QuerySwapBehaviour();
     direct_ = WantBackBufferInWindow();
     if (direct_) {
@@ -494,12 +495,14 @@ void GlDevice::ResourceDestroyed(const void* p, uint32_t pool) {
     // The device holds no reference on its targets, so a target released while set falls back
     // to the back buffer rather than leave a dangling attachment.
     if (target_ && (target_ == p || target_->container() == p)) {
+        ClearPendingDepth();
         target_ = backBuffer_;
         viewport_ = Viewport{0, 0, params_.backBufferWidth, params_.backBufferHeight, 0, 1};
         targetDirty_ = true;
     }
     if (depth_ == p) {
         depth_ = nullptr;
+        pendingDepth_ = PendingDepthClear{};
         targetDirty_ = true;
     }
 }
@@ -611,6 +614,7 @@ bool GlDevice::WantBackBufferInWindow() const {
 // that clears only depth, or a repaint, still finds the last pixels; depth is not carried over.
 void GlDevice::PlaceBackBuffer(bool inWindow) {
     if (inWindow == direct_) return;
+    ClearPendingDepth();
     if (inWindow)
         CopyBackTextureToWindow();
     else
@@ -745,11 +749,30 @@ Result GlDevice::Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, ui
     if (flags & kClearTarget) bits |= GL_COLOR_BUFFER_BIT;
     if (flags & kClearZBuffer) bits |= GL_DEPTH_BUFFER_BIT;
     if ((flags & kClearStencil) && depth_->GetDesc().format == kFmtD24S8) bits |= GL_STENCIL_BUFFER_BIT;
+    // The window's depth buffer may carry stencil bits that a format without stencil never
+    // uses: clearing them too spares the rasteriser a masked write of every depth word.
+    const bool window = DrawingToWindow();
+    if ((flags & kClearZBuffer) && window && windowStencilBits_ > 0 &&
+        depth_->GetDesc().format != kFmtD24S8)
+        bits |= GL_STENCIL_BUFFER_BIT;
+    // A clear of the whole depth surface waits for the first draw that tests depth: most frames
+    // clear depth and never use it.
+    const GLbitfield depthBits = bits & (GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    const SurfaceDesc td = target_->GetDesc();
+    const bool wholeTarget = (rectCount == 0 || !rects) && viewport_.x == 0 && viewport_.y == 0 &&
+                             viewport_.width >= td.width && viewport_.height >= td.height;
+    if (depthBits && wholeTarget && (depthBits & pendingDepth_.bits) == pendingDepth_.bits) {
+        pendingDepth_ = PendingDepthClear{depthBits, std::clamp(z, 0.0f, 1.0f), GLint(stencil)};
+        bits &= ~depthBits;
+    } else if (depthBits) {
+        ClearPendingDepth();
+    }
+    ++counters_.clears;
+    if (!bits) return Log(Call::Clear, kOk, rectCount, flags, color);
     // A clear ignores the write masks and blending, and stays inside the viewport.
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
     glStencilMask(0xFF);
-    const bool window = DrawingToWindow();
     glClearColor(float((color >> 16) & 0xFF) / 255.0f, float((color >> 8) & 0xFF) / 255.0f,
                  float(color & 0xFF) / 255.0f,
                  window && WindowKeepsAlphaOne() ? 1.0f : float(color >> 24) / 255.0f);
@@ -772,8 +795,20 @@ Result GlDevice::Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, ui
         for (uint32_t i = 0; i < rectCount; ++i) clearRect(rects[i]);
     }
     glDisable(GL_SCISSOR_TEST);
-    ++counters_.clears;
     return Log(Call::Clear, kOk, rectCount, flags, color);
+}
+
+void GlDevice::ClearPendingDepth() {
+    if (!pendingDepth_.bits) return;
+    const PendingDepthClear p = std::exchange(pendingDepth_, PendingDepthClear{});
+    MakeCurrent();
+    BindTargetFramebuffer();
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xFF);
+    glClearDepth(p.z);
+    glClearStencil(p.stencil);
+    glClear(p.bits);
 }
 
 Result GlDevice::Present() {
@@ -1021,6 +1056,7 @@ Result GlDevice::SetRenderTarget(Surface* target, Surface* depth) {
                                 d->GetDesc().width >= t->GetDesc().width &&
                                 d->GetDesc().height >= t->GetDesc().height);
     if (!targetOk || !depthOk) return Log(Call::SetRenderTarget, kErrInvalidCall, 0, 0, 0, 0, t);
+    ClearPendingDepth();  // it belongs to the surfaces bound so far
     // The window's framebuffer has only its own depth buffer: a back buffer paired with another
     // depth surface goes off-screen (until the next reset) with what it holds so far.
     if (t == backBuffer_ && d && d != autoDepth_ && direct_) {
@@ -1136,6 +1172,7 @@ Result GlDevice::CopyRects(Surface* source, const Rect* rects, uint32_t count, S
 // ---- Drawing -------------------------------------------------------------------------------
 
 void GlDevice::ApplyPipeline(const FvfLayout& layout, bool points) {
+    if (rs_[kRsZEnable] && depth_ && depth_->glName() != 0) ClearPendingDepth();
     BindTargetFramebuffer();
     const bool window = DrawingToWindow();
     const GLint vy = window ? GLint(params_.backBufferHeight) - GLint(viewport_.y + viewport_.height)

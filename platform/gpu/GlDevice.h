@@ -378,6 +378,14 @@ private:
     GlSurface* depth_ = nullptr;   // not owned
     bool targetDirty_ = true;
     bool inScene_ = false;
+    // A clear of the bound depth surface not yet made (bits 0: none).
+    struct PendingDepthClear {
+        GLbitfield bits = 0;
+        float z = 1.0f;
+        GLint stencil = 0;
+    };
+    PendingDepthClear pendingDepth_;
+    void ClearPendingDepth();
 
     // Faults and test support.
     bool lost_ = false;

@@ -306,6 +306,41 @@ TEST_P(GpuDrawTest, DepthMasksWithPreTransformedZ) {
     EXPECT_TRUE(Near(Pixel(2, 7), 0xFF000000));
 }
 
+// A depth clear may wait for the first draw that tests depth; it still lands on the surface it
+// was made for, before a later partial clear, across a change of target.
+TEST_P(GpuDrawTest, DepthClearsReachTheirSurfaceInOrder) {
+    device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+    device_->SetRenderState(kRsZEnable, 1);
+    device_->SetRenderState(kRsZWriteEnable, 1);
+    device_->SetRenderState(kRsZFunc, kCmpAlways);
+    Quad(0, 0, 10, 10, 0xFF000000, 0.2f);  // depth 0.2 where the test quads go
+    device_->SetRenderState(kRsZWriteEnable, 0);
+    device_->SetRenderState(kRsZFunc, kCmpLess);
+    ASSERT_EQ(device_->Clear(0, nullptr, kClearZBuffer, 0, 1.0f, 0), kOk);
+
+    Ref<Texture> rt;
+    Ref<Surface> depth, level, bb, autoDepth;
+    ASSERT_EQ(device_->CreateTexture(16, 16, 1, kUsageRenderTarget, kFmtX8R8G8B8, kPoolDefault, rt.out()), kOk);
+    ASSERT_EQ(device_->CreateDepthStencilSurface(16, 16, kFmtD16, kMultiSampleNone, depth.out()), kOk);
+    ASSERT_EQ(rt->GetSurfaceLevel(0, level.out()), kOk);
+    ASSERT_EQ(device_->GetRenderTarget(bb.out()), kOk);
+    ASSERT_EQ(device_->GetDepthStencilSurface(autoDepth.out()), kOk);
+    ASSERT_EQ(device_->SetRenderTarget(level.get(), depth.get()), kOk);
+    device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF0000FF, 0.0f, 0);
+    Quad(0, 0, 8, 8, 0xFFFF0000, 0.5f);  // behind depth 0
+    EXPECT_TRUE(Near(Pixel(2, 2, level.get()), 0xFF0000FF));
+
+    ASSERT_EQ(device_->SetRenderTarget(bb.get(), autoDepth.get()), kOk);
+    device_->SetRenderState(kRsZEnable, 1);
+    device_->SetRenderState(kRsZFunc, kCmpLess);
+    const Rect corner{0, 0, 4, 4};
+    ASSERT_EQ(device_->Clear(1, &corner, kClearZBuffer, 0, 0.0f, 0), kOk);
+    Quad(0, 0, 10, 10, 0xFF00FF00, 0.5f);
+    EXPECT_TRUE(Near(Pixel(2, 2), 0xFF000000));  // the later partial clear holds
+    EXPECT_TRUE(Near(Pixel(7, 7), 0xFF00FF00));  // the full clear replaced depth 0.2
+    device_->SetRenderState(kRsZEnable, 0);
+}
+
 TEST_P(GpuDrawTest, CullModesFollowScreenWinding) {
     const TlVertex cw[3] = {{10, 10, 0.5f, 1, 0xFFFFFFFF, 0, 0}, {20, 10, 0.5f, 1, 0xFFFFFFFF, 0, 0},
                             {10, 20, 0.5f, 1, 0xFFFFFFFF, 0, 0}};  // clockwise on screen
