@@ -549,11 +549,14 @@ def fam_debris(ctx, w, h, p):
 
 def fam_edge(ctx, w, h, p):
     """A hole edge: a soft dark rim on the sides named by 'sides' (l, r, t, b) and rounded
-    dark corners named by 'corners' (tl, tr, bl, br)."""
+    dark corners named by 'corners' (tl, tr, bl, br); 'taper' (t) fades the rims out towards
+    the top, where the land beside them ends."""
     c = colour(p.get("color", "sand_dark"))
     band = w * 0.16
     # sides: letters l r t b, or the numbers 1..4 = right, bottom, left, top
     sides = "".join({"1": "r", "2": "b", "3": "l", "4": "t"}.get(ch, ch) for ch in p.get("sides", ""))
+    if sides and p.get("taper") == "t":
+        ctx.push_group()
     for s in sides:
         if s == "l":
             g = cairo.LinearGradient(0, 0, band, 0)
@@ -572,6 +575,12 @@ def fam_edge(ctx, w, h, p):
         ctx.rectangle(*rect)
         ctx.set_source(g)
         ctx.fill()
+    if sides and p.get("taper") == "t":
+        ctx.pop_group_to_source()
+        fade = cairo.LinearGradient(0, 0, 0, band * 2)
+        fade.add_color_stop_rgba(0, 0, 0, 0, 0.0)
+        fade.add_color_stop_rgba(1, 0, 0, 0, 1.0)
+        ctx.mask(fade)
     for corner in p.get("corners", "").split():
         x = 0 if corner[1] == "l" else w
         y = 0 if corner[0] == "t" else h

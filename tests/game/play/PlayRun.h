@@ -7,6 +7,7 @@
 #include "engine/core/EngineManager.h"
 #include "engine/core/Random.h"
 #include "engine/core/SystemPlatform.h"
+#include "engine/render/RenderManager.h"
 #include "engine/ui/InterfaceServiceFactory.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/UserInterface.h"
@@ -19,14 +20,21 @@
 
 #include <gtest/gtest.h>
 
+#include <png.h>
+
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace PlayTest {
 
 using namespace ZelvEngine;
 namespace os = platform::os;
+namespace gpu = platform::gpu;
 
 // The pack the test build stages beside the program; empty when it was not built.
 inline std::filesystem::path ShippedPack() {
@@ -34,6 +42,49 @@ inline std::filesystem::path ShippedPack() {
         std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin";
     return std::filesystem::exists(pack / "main_menu.dat") ? pack : std::filesystem::path();
 }
+
+// One drawn frame read back from the back buffer (the interface's 1024 x 768).
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint32_t> argb;  // 0xAARRGGBB, rows top down
+
+    bool Empty() const { return argb.empty(); }
+    uint32_t At(int x, int y) const {
+        return x >= 0 && y >= 0 && x < width && y < height ? argb[size_t(y) * size_t(width) + size_t(x)] : 0;
+    }
+    static int R(uint32_t c) { return int(c >> 16 & 0xFF); }
+    static int G(uint32_t c) { return int(c >> 8 & 0xFF); }
+    static int B(uint32_t c) { return int(c & 0xFF); }
+    static int Luma(uint32_t c) { return (R(c) * 3 + G(c) * 6 + B(c)) / 10; }
+    // Largest channel difference of two colours.
+    static int Distance(uint32_t a, uint32_t b) {
+        return std::max({std::abs(R(a) - R(b)), std::abs(G(a) - G(b)), std::abs(B(a) - B(b))});
+    }
+    // The share of pixels in the rectangle (every `step`th) for which `test` holds.
+    double Share(int left, int top, int right, int bottom, const std::function<bool(uint32_t)>& test, int step = 4) const {
+        long hit = 0, all = 0;
+        for (int y = top; y < bottom; y += step)
+            for (int x = left; x < right; x += step) {
+                ++all;
+                hit += test(At(x, y)) ? 1 : 0;
+            }
+        return all ? double(hit) / double(all) : 0.0;
+    }
+    static bool NearWhite(uint32_t c) { return R(c) > 240 && G(c) > 240 && B(c) > 240; }
+    // Written for a person to look at when ZELV_PLAY_SHOTS names a folder; never compared.
+    void SaveIfAsked(const std::string& name) const {
+        const char* folder = std::getenv("ZELV_PLAY_SHOTS");
+        if (!folder || !*folder || Empty()) return;
+        std::filesystem::create_directories(folder);
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        image.width = uint32_t(width);
+        image.height = uint32_t(height);
+        image.format = PNG_FORMAT_BGRA;
+        const std::string path = (std::filesystem::path(folder) / (name + ".png")).string();
+        png_image_write_to_file(&image, path.c_str(), 0, argb.data(), width * 4, nullptr);
+    }
+};
 
 class PlayRun {
 public:
@@ -114,6 +165,22 @@ public:
     void Key(uint16_t key) {
         Post(os::WM_KEYDOWN, key, 0);
         Post(os::WM_KEYUP, key, 0);
+    }
+
+    // Draws one frame as the main loop does and reads it back; empty when nothing draws.
+    Picture Draw() {
+        Picture p;
+        auto* render = dynamic_cast<RenderManager*>(engine->RenderMgr());
+        if (!render || !render->GetDevice()) return p;
+        render->Update();
+        gpu::Ref<gpu::Surface> back;
+        if (render->GetDevice()->GetBackBuffer(back.out()) != gpu::kOk || !back) return p;
+        const gpu::SurfaceDesc desc = back->GetDesc();
+        p.width = int(desc.width);
+        p.height = int(desc.height);
+        p.argb.resize(size_t(desc.width) * desc.height);
+        if (back->ReadPixels(gpu::Rect{0, 0, p.width, p.height}, p.argb.data(), p.width * 4) != gpu::kOk) p = Picture();
+        return p;
     }
 
     Screen* Find(const char16_t* name) { return _ScreenMgr::Instance()->FindScreen(name); }

@@ -4,6 +4,7 @@
 
 #include "PlayRun.h"
 
+#include "game/board/BoardMoveStrategy.h"
 #include "game/board/BoardObjects.h"
 #include "game/board/GameScreen.h"
 #include "game/board/LevelResultsScreens.h"
@@ -20,6 +21,93 @@ using namespace PlayTest;
 
 namespace {
 
+// The screen as drawn: a picture with content in it, not a blank or a white one.
+Picture Look(PlayRun& run, const char* name) {
+    Picture p = run.Draw();
+    p.SaveIfAsked(name);
+    EXPECT_FALSE(p.Empty()) << name << ": nothing was drawn";
+    if (p.Empty()) return p;
+    EXPECT_LT(p.Share(0, 0, p.width, p.height, Picture::NearWhite), 0.05) << name << ": drawn white";
+    long sum = 0, squares = 0, n = 0;
+    for (int y = 8; y < p.height; y += 16)
+        for (int x = 8; x < p.width; x += 16) {
+            const long l = Picture::Luma(p.At(x, y));
+            sum += l;
+            squares += l * l;
+            ++n;
+        }
+    const double mean = double(sum) / double(n);
+    EXPECT_GT(double(squares) / double(n) - mean * mean, 15.0 * 15.0) << name << ": drawn as one flat colour";
+    return p;
+}
+
+// The instance is drawn where it stands: hiding it changes the pixels under its middle.
+void ExpectShows(PlayRun& run, Instance_Base* instance, const char* what) {
+    ASSERT_NE(instance, nullptr) << what;
+    float l = 0, t = 0, r = 0, b = 0;
+    instance->GetBounds(l, t, r, b);
+    const Picture with = run.Draw();
+    instance->SetVisible(false);
+    const Picture without = run.Draw();
+    instance->SetVisible(true);
+    int changed = 0, all = 0;
+    for (int i = 1; i <= 5; ++i)
+        for (int j = 1; j <= 5; ++j) {
+            const int x = int(l + (r - l) * (0.25f + 0.5f * float(i) / 6.0f));
+            const int y = int(t + (b - t) * (0.25f + 0.5f * float(j) / 6.0f));
+            ++all;
+            changed += Picture::Distance(with.At(x, y), without.At(x, y)) > 40 ? 1 : 0;
+        }
+    EXPECT_GE(changed * 3, all) << what << " is not seen at (" << (l + r) / 2 << ", " << (t + b) / 2 << ")";
+}
+
+// The board's hole edges face the land: a hole cell shows a rim along each side its edge
+// patterns give to land (left for 1 and 7, right for 2 and 8, top for 9, bottom for 10, the
+// full sets of the others), and nothing along the others. What the edges draw is the change
+// they make: the board drawn once with them and once without.
+void ExpectHoleEdges(PlayRun& run, CMatchBoard& board) {
+    static const char* const kSides[18] = {"",    "l",   "r",   "",   "",   "lrtb", "tbl", "l",  "r",
+                                           "t",   "b",   "trl", "rbl", "tl", "trb",  "tr",  "rb", "bl"};
+    Instance_Base* movie = LiveInstance(board.GetBoardMovie());
+    ASSERT_NE(movie, nullptr);
+    auto global = [&](float x, float y) {
+        Vector2 v{x, y};
+        movie->LocalToGlobal(v);
+        return std::pair<int, int>{int(v.x), int(v.y)};
+    };
+    auto showEdges = [&](bool on) {
+        for (const CellHolder& cell : board.GetCells())
+            if (!cell->IsActive())
+                for (const Handle_IMovie& edge : cell->overlays)
+                    if (Instance_Base* e = LiveInstance(edge)) e->SetVisible(on);
+    };
+    const Picture with = run.Draw();
+    showEdges(false);
+    const Picture without = run.Draw();
+    showEdges(true);
+    int rims = 0;
+    for (const CellHolder& cell : board.GetCells()) {
+        if (cell->IsActive()) continue;
+        std::string sides;
+        for (int32_t n : CBoardMoveStrategy::MatchingEdgePatterns(board, cell->column, cell->row)) sides += kSides[n];
+        // 3 px inside the cell from the middle of each side (cells are 57 apart).
+        const std::pair<char, std::pair<float, float>> probes[] = {
+            {'l', {-25.5f, 0}}, {'r', {25.5f, 0}}, {'t', {0, -25.5f}}, {'b', {0, 25.5f}}};
+        for (const auto& [side, d] : probes) {
+            const auto [x, y] = global(cell->x + d.first, cell->y + d.second);
+            if (x < 0 || y < 0 || x >= with.width || y >= with.height) continue;
+            const int change = Picture::Distance(with.At(x, y), without.At(x, y));
+            const bool rim = sides.find(side) != std::string::npos;
+            rims += rim ? 1 : 0;
+            if (rim)
+                EXPECT_GT(change, 25) << "no rim on side " << side << " of the hole at " << cell->column << ", " << cell->row;
+            else
+                EXPECT_LT(change, 8) << "a rim on side " << side << " of the hole at " << cell->column << ", " << cell->row;
+        }
+    }
+    EXPECT_GT(rims, 0) << "no hole of the level borders land";
+}
+
 class PlayThrough : public PlayFixture {
 protected:
     // The main menu's first start: the name asked for, typed and taken.
@@ -31,8 +119,12 @@ protected:
         ASSERT_TRUE(run->StepUntil([&] { return !run->Find(u"NewPlayerScreen"); }));
         ASSERT_EQ(GetSettings().currentProfileName, u"ann");
         ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"MainMenuScreen"); }));
+        run->Step(60);
+        Look(*run, "main_menu");
+        ExpectShows(*run, run->Find(u"MainMenuScreen")->FindChildByPath(u"PanelBottom.PlayButton").Get(), "the menu's Play");
     }
     GameScreen* Level() { return instance_cast<GameScreen>(run->Find(u"GameScreen")); }
+
     // The centre of a cell in the interface frame.
     std::pair<int, int> At(CMatchBoard& board, const CellHolder& cell) {
         Instance_Base* movie = LiveInstance(board.GetBoardMovie());
@@ -106,7 +198,10 @@ void EnterFirstLevel(PlayRun& run) {
         ASSERT_EQ(run.Find(comic), nullptr) << WideToNarrow(comic) << " never let the player on";
     }
     ASSERT_TRUE(run.StepUntil([&] { return run.Settled(u"IslandScreen") && !run.Find(u"MainMenuScreen"); }, 900));
+    run.Step(30);
+    Look(run, "island");
     Screen* island = run.Find(u"IslandScreen");
+    ExpectShows(run, island->FindChildByPath(u"PlayButton").Get(), "the island's Play");
     Instance_Base* play = island->FindChildByPath(u"PlayButton").Get();
     ASSERT_NE(play, nullptr);
     for (int i = 0; i < 10 && !run.Find(u"GameScreen"); ++i) {
@@ -126,6 +221,15 @@ TEST_F(PlayThrough, NewPlayerPlaysTheFirstLevelToAWinAndGoesOn) {
     ASSERT_NE(level, nullptr);
     EXPECT_EQ(level->GetStageName(), "Stage1_1");
     ASSERT_NE(level->GetBoard(), nullptr);
+    ASSERT_TRUE(run->StepUntil([&] { return level->GetBoard()->IsIdle() && !FadeChanger::IsFading(); }));
+    run->Step(120);
+    Look(*run, "level");
+    ExpectHoleEdges(*run, *level->GetBoard());
+    for (const CellHolder& cell : level->GetBoard()->GetCells())
+        if (cell->IsActive() && cell->GetChip()) {
+            ExpectShows(*run, LiveInstance(cell->GetChip()->movie), "a chip");
+            break;
+        }
     auto* results = instance_cast<LevelStatisticsScreen>(PlayUntilResults(true, 60 * 60 * 3));
     ASSERT_NE(results, nullptr) << movesPlayed << " moves";
     EXPECT_EQ(level->GetBoard()->GetLevelOver(), 2);
@@ -141,6 +245,8 @@ TEST_F(PlayThrough, NewPlayerPlaysTheFirstLevelToAWinAndGoesOn) {
     ASSERT_NE(ok, nullptr);
     ASSERT_TRUE(ok->GetVisible());
     run->Step(10);
+    Look(*run, "results");
+    ExpectShows(*run, ok, "the results' OK");
     run->Click(ok);
     ASSERT_TRUE(run->StepUntil([&] { return !run->Find(u"GameScreen") && !FadeChanger::IsFading(); }));
     EXPECT_EQ(run->Find(u"LevelCompleteScreen"), nullptr);
