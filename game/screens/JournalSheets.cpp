@@ -300,5 +300,7 @@ void CArtefactSheet::OnEffectDeath(Instance_Effect* effect) {
 }
 
 void CArtefactSheet::OpenFinale() {
-    if (_ScreenMgr* screens = _ScreenMgr::Instance()) screens->CreateScreen(u"FinalScreen", u"FinalScreen", false, false);
+    _ScreenMgr* screens = _ScreenMgr::Instance();
+    // A pack without the finale must not leave the journal paused for good.
+    if (!screens || !screens->CreateScreen(u"FinalScreen", u"FinalScreen", false, false).IsValid()) ResumeJournal();
 }

@@ -125,7 +125,7 @@ public:
 
     // The whole artefact: the page's timeline plays, "Complete artifact" sounds.
     void PlayComplete();
-    // "FinalScreen" over the journal.
+    // "FinalScreen" over the journal; without one the journal runs on.
     void OpenFinale();
 
     const ZelvEngine::Handle_IMovie& GetFinaleEffect() const { return m_finaleEffect; }

@@ -100,7 +100,8 @@ def dialogs(source, inp):
 
 
 def engine_effects(source, stage):
-    """The engine's particle effects, effects\\<name>.xml: checked to parse, copied."""
+    """The engine's particle effects, effects\\<name>.xml: checked to parse, copied (under each
+    name its root's "copies" attribute lists, when it has one)."""
     folder = os.path.join(source, "effects", "engine")
     out = os.path.join(stage, "input", "effects")
     os.makedirs(out, exist_ok=True)
@@ -112,7 +113,10 @@ def engine_effects(source, stage):
             fail("%s: %s" % (path, err))
         if root.find("ParticleEffect") is None:
             fail("%s: the root holds no ParticleEffect, so the engine would not take it as an effect" % path)
-        shutil.copyfile(path, os.path.join(out, name))
+        # One file may serve several effect names: its root's "copies" lists them.
+        copies = root.get("copies", "").split()
+        for target in (["%s.xml" % c for c in copies] if copies else [name]):
+            shutil.copyfile(path, os.path.join(out, target))
 
 
 def global_images(source, stage):

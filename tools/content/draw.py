@@ -920,4 +920,66 @@ def fam_animal(ctx, w, h, p):
     ctx.fill()
 
 
+def fam_artefact(ctx, w, h, p):
+    """The whole artefact: a stone tablet with a sun carved into it and a border of marks."""
+    rounded(ctx, 4, 4, w - 8, h - 8, min(w, h) * 0.12)
+    ctx.set_source(vertical(0, h, colour("stone"), colour("stone_dark")))
+    ctx.fill_preserve()
+    ctx.set_source_rgba(*colour("ink")[:3], 1)
+    ctx.set_line_width(4)
+    ctx.stroke()
+    cx, cy, r = w / 2, h / 2, min(w, h) * 0.3
+    for k in range(12):
+        a = k * math.pi / 6
+        ctx.move_to(cx + math.cos(a) * r * 1.1, cy + math.sin(a) * r * 1.1)
+        ctx.line_to(cx + math.cos(a) * r * 1.5, cy + math.sin(a) * r * 1.5)
+    ctx.set_source_rgba(*colour("sun")[:3], 1)
+    ctx.set_line_width(6)
+    ctx.stroke()
+    ctx.arc(cx, cy, r, 0, 2 * math.pi)
+    ctx.set_source(vertical(cy - r, cy + r, colour("sun"), colour("coral")))
+    ctx.fill()
+    for k in range(24):
+        x = 20 + (w - 40) * k / 23.0
+        for y in (18, h - 18):
+            ctx.arc(x, y, 3, 0, 2 * math.pi)
+            ctx.set_source_rgba(*colour("cream")[:3], 0.8)
+            ctx.fill()
+
+
+def fam_artefact_piece(ctx, w, h, p):
+    """Piece (col, row; 0-based) of the artefact of cols x rows pieces, cut from the whole."""
+    cols, rows = int(p.get("cols", "1")), int(p.get("rows", "1"))
+    c, r = int(p.get("col", "0")), int(p.get("row", "0"))
+    ctx.translate(-c * w, -r * h)
+    fam_artefact(ctx, w * cols, h * rows, p)
+    ctx.identity_matrix()
+    rounded(ctx, 1, 1, w - 2, h - 2, 4)
+    ctx.set_source_rgba(*colour("ink")[:3], 0.6)
+    ctx.set_line_width(2)
+    ctx.stroke()
+
+
+def fam_ladybird(ctx, w, h, p):
+    """A ladybird seen from above, head to the right."""
+    ctx.arc(w * 0.78, h / 2, h * 0.2, 0, 2 * math.pi)
+    ctx.set_source_rgba(*colour("ink")[:3], 1)
+    ctx.fill()
+    ctx.save()
+    ctx.translate(w * 0.45, h / 2)
+    ctx.scale(w * 0.38, h * 0.42)
+    ctx.arc(0, 0, 1, 0, 2 * math.pi)
+    ctx.restore()
+    ctx.set_source_rgba(0.85, 0.12, 0.1, 1)
+    ctx.fill()
+    ctx.move_to(w * 0.07, h / 2)
+    ctx.line_to(w * 0.83, h / 2)
+    ctx.set_source_rgba(*colour("ink")[:3], 1)
+    ctx.set_line_width(1.5)
+    ctx.stroke()
+    for x, y in ((0.3, 0.3), (0.3, 0.7), (0.55, 0.25), (0.55, 0.75), (0.45, 0.5)):
+        ctx.arc(w * x, h * y, h * 0.07, 0, 2 * math.pi)
+        ctx.fill()
+
+
 FAMILIES = {name[4:]: fn for name, fn in globals().items() if name.startswith("fam_")}

@@ -9,6 +9,7 @@
 #include "game/board/GameScreen.h"
 #include "game/board/LevelResultsScreens.h"
 #include "game/board/MatchBoard.h"
+#include "game/screens/JournalScreen.h"
 #include "engine/core/RClass.h"
 #include "game/core/Settings.h"
 
@@ -276,6 +277,68 @@ TEST_F(PlayThrough, ALostLevelIsReplayedAndThenWon) {
 
     EXPECT_NE(instance_cast<LevelStatisticsScreen>(PlayUntilResults(true, 60 * 60 * 3)), nullptr);
     EXPECT_EQ(GetCurrentProfile().levelNumber, 2u);
+}
+
+// The third level holds the first artefact piece: its win leads through the story's dialog to
+// the journal's artefacts page, where the piece arrives; the island's journal button opens the
+// journal again and its tabs turn its pages.
+TEST_F(PlayThrough, WinningTheThirdLevelTellsItsStoryAndSetsItsArtefactInTheJournal) {
+    NewPlayer();
+    GetCurrentProfile().levelNumber = 3;
+    EnterFirstLevel(*run);
+    ASSERT_NE(Level(), nullptr);
+    ASSERT_EQ(Level()->GetStageName(), "Stage1_3");
+    auto* results = instance_cast<LevelStatisticsScreen>(PlayUntilResults(true, 60 * 60 * 5));
+    ASSERT_NE(results, nullptr) << movesPlayed << " moves";
+    EXPECT_EQ(GetCurrentProfile().artefactsFound, 1u);
+    ASSERT_TRUE(run->StepUntil([&] { return results->GetPhase() >= 1; }));
+    run->Press(512, 384);
+    ASSERT_TRUE(run->StepUntil([&] { return results->GetPhase() == 5; }, 60));
+    run->Step(10);
+    run->Click(LiveInstance(results->FindChildByPath(u"OkButton")));
+    ASSERT_TRUE(run->StepUntil([&] { return run->Find(u"DialogScreen") && !FadeChanger::IsFading(); }));
+
+    // A press every second until the dialog has led on.
+    ASSERT_TRUE(run->StepUntil(
+        [&] {
+            if (run->Find(u"JournalScreen") && !run->Find(u"DialogScreen")) return !FadeChanger::IsFading();
+            if (run->steps % 60 == 0 && !FadeChanger::IsFading()) run->Press(300, 150);
+            return false;
+        },
+        60 * 120));
+    auto* journal = instance_cast<JournalScreen>(run->Find(u"JournalScreen"));
+    ASSERT_NE(journal, nullptr);
+    ASSERT_NE(journal->GetSheet(), nullptr);
+    EXPECT_EQ(journal->GetSheet()->GetKind(), kJournalArtefactPage);
+    auto piece = [&](int n) {
+        Instance_Movie* page = LiveMovie(journal->GetSheet()->GetPage());
+        return page ? instance_cast<Instance_Movie>(page->FindChild(u"art" + NarrowToWide(std::to_string(n)))) : nullptr;
+    };
+    ASSERT_TRUE(run->StepUntil([&] { return journal->GetPauseFlags() == 0; }, 300)) << "the piece has arrived";
+    ASSERT_NE(piece(1), nullptr);
+    EXPECT_TRUE(piece(1)->GetVisible());
+    EXPECT_EQ(piece(1)->GetFrame() + 1, piece(1)->GetNumFrames());
+    EXPECT_FALSE(piece(2)->GetVisible());
+    EXPECT_TRUE(GetCurrentProfile().progressGroups[1].empty());
+
+    // Back to the island, and from its journal button into the journal again.
+    run->Click(journal->FindChild(u"DoneButton"));
+    ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"IslandScreen") && !run->Find(u"JournalScreen"); }, 900));
+    run->Step(30);
+    run->Click(run->Find(u"IslandScreen")->FindChild(u"JournalButton"));
+    ASSERT_TRUE(run->StepUntil([&] { return run->Find(u"JournalScreen") && !FadeChanger::IsFading(); }, 900));
+    journal = instance_cast<JournalScreen>(run->Find(u"JournalScreen"));
+    ASSERT_NE(journal, nullptr);
+    // Every tab turns to its page (a kind of page the game has no sheet for keeps the open one).
+    for (const char16_t* tab : {u"ArtefactButton", u"WildLifeButton", u"IslandButton", u"ArtefactButton"}) {
+        ASSERT_TRUE(run->StepUntil([&] { return journal->GetPauseFlags() == 0; }, 300));
+        run->Click(journal->FindChild(tab));
+        run->Step(70);
+        ASSERT_NE(journal->GetSheet(), nullptr) << WideToNarrow(tab);
+    }
+    EXPECT_EQ(journal->GetSheet()->GetKind(), kJournalArtefactPage);
+    EXPECT_TRUE(piece(1)->GetVisible());
+    EXPECT_EQ(piece(1)->GetFrame() + 1, piece(1)->GetNumFrames()) << "found before: in place at once";
 }
 
 }  // namespace

@@ -75,7 +75,7 @@ std::string ArtefactPage() {
     return d + "</Definition>\n";
 }
 
-std::string JournalLibrary() {
+std::string JournalLibrary(bool finale) {
     std::string d = Library();
     d += Movie("JournalScreen", {},
                {{"IslandButton", "btn", 100, 20}, {"WildLifeButton", "btn", 160, 20}, {"ArtefactButton", "btn", 220, 20},
@@ -91,7 +91,7 @@ std::string JournalLibrary() {
                {{"NextButton", "btn", 100, 100}, {"PrevButton", "btn", -100, 100}, {"Photo1", "PhotoSlot", -200, 0},
                 {"Photo2", "PhotoSlot", -100, 0}, {"Photo3", "PhotoSlot", 0, 0}, {"Photo4", "PhotoSlot", 100, 0},
                 {"Photo5", "PhotoSlot", 200, 0}});
-    d += Movie("FinalScreen", {}, {});
+    if (finale) d += Movie("FinalScreen", {}, {});
     return d;
 }
 
@@ -100,7 +100,7 @@ protected:
     void SetUp() override {
         ScreenTest::SetUp();
         ASSERT_TRUE(files.AddSource(new ZelvTest::MemorySource(&content)));
-        Load(JournalLibrary(), Meta() + MetaClass("JournalScreen", "JournalScreen") +
+        Load(JournalLibrary(WithFinale()), Meta() + MetaClass("JournalScreen", "JournalScreen") +
                                    MetaClass("FinalScreen", "TestMenuScreen"));
         savedWildlife = GetSheetFactory(kJournalWildlifePage);
         savedPuzzle = GetSheetFactory(kJournalPuzzlePage);
@@ -122,6 +122,7 @@ protected:
         DebugModeEnabled = false;
         ScreenTest::TearDown();
     }
+    virtual bool WithFinale() const { return true; }
     void AddEffect(const std::string& name, float lifetime) {
         content[EffectLibrary::EffectFileName(NarrowToWide(name))] = PfxTest::EffectFile(
             "<Template name=\"root\" lifetime=\"" + std::to_string(lifetime) + "\" autoemit=\"true\"/>");
@@ -244,6 +245,22 @@ TEST_F(JournalTest, TheTwelfthPiecePlaysTheWholeArtefactAndOpensTheFinaleWhenIts
         screens->CloseScreen(u"JournalScreen", false);
         Step(2);
     }
+}
+
+class JournalWithoutFinaleTest : public JournalTest {
+protected:
+    bool WithFinale() const override { return false; }
+};
+
+TEST_F(JournalWithoutFinaleTest, APackWithoutTheFinaleLetsTheJournalRunOn) {
+    Artefacts(12, {0});
+    JournalScreen* journal = OpenJournal(kJournalArtefactPage);
+    ASSERT_NE(journal, nullptr);
+    Step(100);
+    EXPECT_TRUE(Started("Complete artifact"));
+    EXPECT_FALSE(IsOpen(u"FinalScreen"));
+    EXPECT_EQ(journal->GetPauseFlags(), 0u);
+    EXPECT_TRUE(Button(journal, u"DoneButton")->GetEnabled());
 }
 
 TEST_F(JournalTest, TheDebugKeyFindsEveryArtefactOnceThePageIsIdle) {
