@@ -239,6 +239,14 @@ TPoint<float> CBoardMoveStrategy::ClampToLimits(const CMatchBoard& board, TPoint
     return {ClampBetween(p.x, left, right), ClampBetween(p.y, top, bottom)};
 }
 
+TPoint<float> CBoardMoveStrategy::ClampToBoard(const CMatchBoard& board, TPoint<float> p) {
+    // The drift adds up over quick swaps (three times as fast in a wind storm) and, unbounded,
+    // could carry the view off the board: the window would hold no cell, and no move be left.
+    const CellHolder first = board.GetCell(0, 0), last = board.GetCell(board.GetWidth() - 1, board.GetHeight() - 1);
+    if (!first || !last) return p;
+    return {ClampBetween(p.x, first->x, last->x), ClampBetween(p.y, first->y, last->y)};
+}
+
 void CBoardMoveStrategy::Update(CMatchBoard& board, float& step) {
     m_board = &board;
     Instance_Base* movie = LiveInstance(board.GetBoardMovie());
@@ -274,6 +282,7 @@ void CBoardMoveStrategy::Update(CMatchBoard& board, float& step) {
         }
     }
     if (HasLimits()) p = ClampToLimits(board, p);
+    p = ClampToBoard(board, p);
     movie->SetRegistrationPoint(p.x, p.y);
     const float d = CellWidth(board);
     if (std::fabs(p.x - (m_viewReference.x + d / 2)) > d || std::fabs(p.y - (m_viewReference.y + d / 2)) > d) {

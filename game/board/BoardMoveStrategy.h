@@ -51,6 +51,8 @@ private:
     bool HasLimits() const { return m_limits != std::array<int32_t, 4>{}; }
     // The point kept inside the limit rectangle less what the board rectangle leaves of it.
     QZ::TPoint<float> ClampToLimits(const CMatchBoard& board, QZ::TPoint<float> p) const;
+    // The point kept over the board's cells, so that the view's centre never leaves the board.
+    static QZ::TPoint<float> ClampToBoard(const CMatchBoard& board, QZ::TPoint<float> p);
     void SwingStep(CMatchBoard& board, float t);
     void SetLimitRectangle(CMatchBoard& board);
     void AddEdges(CMatchBoard& board);

@@ -98,6 +98,9 @@ GameScreen::~GameScreen() {
     // Every way out of a level must break the board's holder cycle, also one that skips Close.
     if (m_board) m_board->Clear();
     ResetPowerUpLevelState();
+    // The chip containers live under this screen's board; their handles must not outlive the
+    // interface that resolves them (a game started again in one process has a new one).
+    ClearChipContainerCache();
 }
 
 void GameScreen::Init(const WString& name) {

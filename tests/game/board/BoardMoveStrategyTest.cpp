@@ -225,6 +225,24 @@ TEST_F(BoardMoveTest, SwapsDriftTheViewByUpToFourCellsAndTheFirstLevelNotAtAll) 
     EXPECT_EQ(move->GetVelocity().x, 0.0f);
 }
 
+// Fast swaps far to one side (a wind storm triples the drift) would carry an unlimited view
+// past the board until its window held no cell; the view stops over the board's last cell.
+TEST_F(BoardMoveTest, ADriftFarPastTheBoardStopsWithTheViewOverItsEdge) {
+    BuildMoving(Pattern(12, 8));
+    Settle();
+    board->SetValue(MoveSpeedFactor, 0, 3.0f);
+    CellList four(4);
+    for (int i = 0; i < 6; ++i) move->OnCellsEvent(*board, kStateSwap, 11, 7, four);
+    Step(600);
+    const CellHolder last = board->GetCell(11, 7);
+    EXPECT_EQ(BoardMovie()->GetRegistrationX(), last->x);
+    EXPECT_EQ(BoardMovie()->GetRegistrationY(), last->y);
+    EXPECT_GE(move->GetCentreCell().x, 10);
+    const auto& w = board->ActiveWindow;
+    EXPECT_TRUE(w[0] <= 10 && w[1] <= 6) << w[0] << "," << w[1];
+    EXPECT_TRUE(board->GetCell(10, 6)->visible);
+}
+
 TEST_F(BoardMoveTest, MeterFillsWithResourcesFromLevelEightAndAJumpSpendsIt) {
     GetCurrentProfile().levelNumber = 7;
     BuildMoving(Pattern(30, 20));

@@ -90,12 +90,13 @@ class PlayRun {
 public:
     static constexpr uint32_t kGameSeed = 20261219;
 
-    explicit PlayRun(const std::filesystem::path& pack) {
+    // level: a developer start on that level (as "solvenna Stage1_5" would), else a normal one.
+    explicit PlayRun(const std::filesystem::path& pack, const std::string& level = {}) {
         engine = std::make_unique<EngineManager>(platform, &services);
         game = std::make_unique<SimpleGame>(*engine);
         SZelvGameInitParams params = GameInitParams();
         params.startFolder = NarrowToWide(pack.string());
-        LevelOverrideText().clear();
+        LevelOverrideText() = level;
         started = engine->Initialize(params, game.get());
         // The game seeds its generators from the clock; fixed seeds make every run deal the
         // same boards, so a failure can be replayed.
@@ -107,6 +108,7 @@ public:
         if (started) engine->SaveSettingsAndQuit();
         engine.reset();
         game.reset();
+        LevelOverrideText().clear();
     }
     PlayRun(const PlayRun&) = delete;
     PlayRun& operator=(const PlayRun&) = delete;
@@ -208,7 +210,7 @@ protected:
         if (pack.empty()) GTEST_SKIP() << "no content pack built";
         if (!os::StartWindowSystem()) GTEST_SKIP() << "no window system";
         home = std::make_unique<fakes::TempUserHome>();
-        run = std::make_unique<PlayRun>(pack);
+        run = std::make_unique<PlayRun>(pack, startLevel);
         ASSERT_TRUE(run->started);
     }
     void TearDown() override {
@@ -217,6 +219,7 @@ protected:
         GetSettings() = CSettings();
     }
 
+    std::string startLevel;  // set before SetUp for a developer start on that level
     std::filesystem::path pack;
     std::unique_ptr<fakes::TempUserHome> home;
     std::unique_ptr<PlayRun> run;

@@ -1,0 +1,245 @@
+// The shipped levels of the board's features, each started as a developer start on its name and
+// played to a win through the window's queue: bonus tiles, a gate opened by a key from the
+// panel, vines, a board larger than the view, and a level whose bonuses hold every power-up,
+// each fired once from the panel.
+
+#include "PlayRun.h"
+
+#include "game/board/BoardObjects.h"
+#include "game/board/BonusStrategy.h"
+#include "game/board/GameScreen.h"
+#include "game/board/KeyLockStrategy.h"
+#include "game/board/LevelResultsScreens.h"
+#include "game/board/MatchBoard.h"
+#include "game/board/PowerUps.h"
+#include "game/board/WinesStrategy.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+#include <vector>
+
+using namespace PlayTest;
+
+namespace {
+
+constexpr int32_t kBonusHidden = 2;  // floor marker of a cell over a bonus still to find
+
+template <class T>
+T* Strategy(CMatchBoard& board) {
+    for (const auto& s : board.GetStrategies()) {
+        if (auto* found = dynamic_cast<T*>(s.Get())) return found;
+    }
+    return nullptr;
+}
+
+struct Target {
+    int column, row;
+};
+
+class LevelFeatures : public PlayFixture {
+protected:
+    void Start(const char* level) {
+        startLevel = level;
+        PlayFixture::SetUp();
+        if (IsSkipped()) return;
+        ASSERT_TRUE(run->StepUntil([&] { return Level() && Level()->GetBoard() && run->Settled(u"GameScreen"); }, 900));
+        ASSERT_EQ(Level()->GetStageName(), level);
+    }
+    void SetUp() override {}  // each test starts its own level
+
+    GameScreen* Level() { return instance_cast<GameScreen>(run->Find(u"GameScreen")); }
+    std::pair<int, int> At(CMatchBoard& board, const CCellBase& cell) {
+        Vector2 p{cell.x, cell.y};
+        LiveInstance(board.GetBoardMovie())->LocalToGlobal(p);
+        return {static_cast<int>(p.x), static_cast<int>(p.y)};
+    }
+    // Inside the board's rectangle, where a press reaches the cell.
+    bool OnScreen(CMatchBoard& board, const CCellBase& cell) {
+        const auto [x, y] = At(board, cell);
+        return x > CMatchBoard::kBoardLeft + 10 && x < CMatchBoard::kBoardRight - 10 && y > CMatchBoard::kBoardTop + 10 &&
+               y < CMatchBoard::kBoardBottom - 10;
+    }
+    static bool Reachable(const CellHolder& cell) { return cell && cell->IsActive() && !cell->busy; }
+
+    // Where the finder aims: tiles still over a map piece's ring, and bonus tiles not yet broken
+    // (only those while bonusFirst and some are left).
+    std::vector<Target> Targets(CMatchBoard& board) {
+        std::vector<Target> bonus, rings;
+        for (const CellHolder& cell : board.GetCells()) {
+            if (cell->floorMarker == kBonusHidden && Reachable(cell)) bonus.push_back({cell->column, cell->row});
+        }
+        for (const auto& piece : board.GetObjectsWithAttribute(1)) {
+            const int w = std::max(1, piece->extra1), h = std::max(1, piece->extra2);
+            for (int r = piece->row - 1; r <= piece->row + h; ++r) {
+                for (int c = piece->column - 1; c <= piece->column + w; ++c) {
+                    const CellHolder cell = board.GetCell(c, r);
+                    const CTileBase* top = cell ? cell->TopTile() : nullptr;
+                    if (top && top->kind > 1 && Reachable(cell)) rings.push_back({c, r});
+                }
+            }
+        }
+        if (bonusFirst && !bonus.empty()) return bonus;
+        rings.insert(rings.end(), bonus.begin(), bonus.end());
+        return rings;
+    }
+
+    // One legal swap as two presses: the one nearest a target.
+    bool PlayAMove(CMatchBoard& board) {
+        CellList moves;
+        board.GetMatchStrategy()->FindPossibleMoves(board, moves);
+        if (moves.size() < 2) return false;
+        const std::vector<Target> targets = Targets(board);
+        size_t best = moves.size();
+        int bestDistance = 1 << 30;
+        for (size_t i = 0; i + 1 < moves.size(); i += 2) {
+            if (!OnScreen(board, *moves[i]) || !OnScreen(board, *moves[i + 1])) continue;
+            if (best == moves.size()) best = i;
+            for (const CellHolder& cell : {moves[i], moves[i + 1]}) {
+                for (const Target& t : targets) {
+                    const int d = std::abs(cell->column - t.column) + std::abs(cell->row - t.row);
+                    if (d < bestDistance) {
+                        bestDistance = d;
+                        best = i;
+                    }
+                }
+            }
+        }
+        if (best == moves.size()) return false;
+        for (const CellHolder& cell : {moves[best], moves[best + 1]}) {
+            const auto [x, y] = At(board, *cell);
+            run->Press(x, y);
+        }
+        ++movesPlayed;
+        return true;
+    }
+
+    // The cell an armed icon is fired at: a closed lock of the key's kind for a key, else the
+    // target nearest the board's middle that holds a chip.
+    CellHolder AimFor(CMatchBoard& board, const CPowerUpIcon& icon) {
+        if (icon.ItemId() == kPowerUpKey) {
+            const auto& defs = GetLevelData().gameObjectDefs;
+            const uint32_t kind = defs.at(static_cast<size_t>(icon.definitionIndex)).kind;
+            for (const auto& lock : Strategy<CKeyLockStrategy>(board)->GetLocks()) {
+                if (lock->definition && lock->definition->kind == kind) return board.GetCell(lock->column, lock->row);
+            }
+            return {};
+        }
+        for (const Target& t : Targets(board)) {
+            const CellHolder cell = board.GetCell(t.column, t.row);
+            if (cell && cell->HasChip()) return cell;
+        }
+        return board.GetCell(board.GetWidth() / 2, board.GetHeight() / 2);
+    }
+
+    // Fires the first icon of the panel: a press on it, and for a kind that is aimed a press on
+    // its cell. Kinds whose icon left the panel for good are counted as fired.
+    void FireAnIcon(CMatchBoard& board, CPowerUpPanel& panel) {
+        for (const IconHolder& icon : panel.GetSlots()) {
+            if (!icon || !LiveInstance(icon->movie)) continue;
+            const IconHolder held = icon;
+            run->Click(LiveInstance(held->movie));
+            if (panel.GetArmedIcon() == held) {
+                const CellHolder cell = AimFor(board, *held);
+                if (!cell) return;
+                const auto [x, y] = At(board, *cell);
+                run->Press(x, y);
+                run->Step(2);
+                // The press also selected the cell: one beside the board lets it go.
+                run->Press(70, 740);
+                run->Step(2);
+            }
+            const auto& slots = panel.GetSlots();
+            const bool back = panel.GetArmedIcon() == held || std::find(slots.begin(), slots.end(), held) != slots.end();
+            if (!back) fired.insert(held->ItemId());
+            return;
+        }
+    }
+
+    // Plays until the results open; the results screen or null.
+    Screen* PlayToTheEnd(int limit) {
+        GameScreen* level = Level();
+        for (int i = 0; i < limit && !LiveInstance(level->GetResultsScreen()); ++i) {
+            CMatchBoard* board = level->GetBoard();
+            const bool free = board && board->GetLevelOver() == 0 && board->GetPauseType() == kPauseNone &&
+                              !board->IsChanged() && ActiveCellActionCount == 0 && !FadeChanger::IsFading();
+            if (free) {
+                CDefaultBonusStrategy* bonus = Strategy<CDefaultBonusStrategy>(*board);
+                if (board->GetSelectedCell()) {
+                    // A press that made no swap left its cell selected.
+                    run->Press(70, 740);
+                } else if (bonus && !bonus->GetPanel().IsBusy() && bonus->GetPanel().GetIconCount() > 0) {
+                    FireAnIcon(*board, bonus->GetPanel());
+                } else {
+                    PlayAMove(*board);
+                }
+            }
+            if (!run->Step()) break;
+        }
+        return instance_cast<Screen>(LiveInstance(level->GetResultsScreen()));
+    }
+
+    void ExpectWon(Screen* results) {
+        ASSERT_NE(instance_cast<LevelStatisticsScreen>(results), nullptr) << movesPlayed << " moves";
+        EXPECT_EQ(Level()->GetBoard()->GetLevelOver(), 2);
+    }
+
+    bool bonusFirst = false;
+    int movesPlayed = 0;
+    std::set<int32_t> fired;
+};
+
+TEST_F(LevelFeatures, BonusTilesPayTheirPowerUpsAndTheLevelIsWon) {
+    ASSERT_NO_FATAL_FAILURE(Start("Stage1_2"));
+    if (IsSkipped()) return;
+    bonusFirst = true;
+    ExpectWon(PlayToTheEnd(60 * 60 * 3));
+    EXPECT_EQ(fired, (std::set<int32_t>{kPowerUpEarthquake, kPowerUpLightning}));
+}
+
+TEST_F(LevelFeatures, AKeyFromTheBonusOpensTheGateOverAPieceAndTheLevelIsWon) {
+    ASSERT_NO_FATAL_FAILURE(Start("Stage1_5"));
+    if (IsSkipped()) return;
+    CMatchBoard* board = Level()->GetBoard();
+    ASSERT_EQ(Strategy<CKeyLockStrategy>(*board)->GetLocks().size(), 1u);
+    ExpectWon(PlayToTheEnd(60 * 60 * 4));
+    EXPECT_EQ(fired, std::set<int32_t>{kPowerUpKey});
+    EXPECT_TRUE(Strategy<CKeyLockStrategy>(*Level()->GetBoard())->GetLocks().empty());
+}
+
+TEST_F(LevelFeatures, VinesAreCutOnTheWayToAWin) {
+    ASSERT_NO_FATAL_FAILURE(Start("Stage1_6"));
+    if (IsSkipped()) return;
+    CWinesStrategy* vines = Strategy<CWinesStrategy>(*Level()->GetBoard());
+    ASSERT_NE(vines, nullptr);
+    EXPECT_EQ(vines->GetVines().size(), 6u);
+    EXPECT_EQ(vines->GetGrowing().size(), 2u);
+    ExpectWon(PlayToTheEnd(60 * 60 * 4));
+}
+
+// The longest of these (some seconds): 23 x 15 cells, and the view has to drift to each piece.
+TEST_F(LevelFeatures, ABoardLargerThanTheViewOpensAtItsStartViewAndIsWon) {
+    ASSERT_NO_FATAL_FAILURE(Start("Stage1_10"));
+    if (IsSkipped()) return;
+    CMatchBoard* board = Level()->GetBoard();
+    const auto& w = board->ActiveWindow;
+    EXPECT_LT(w[2] - w[0] + 1, board->GetWidth());
+    EXPECT_LT(w[3] - w[1] + 1, board->GetHeight());
+    EXPECT_LE(w[0], 5);
+    EXPECT_GE(w[2], 5);
+    ExpectWon(PlayToTheEnd(60 * 60 * 6));
+}
+
+TEST_F(LevelFeatures, EveryPowerUpFromTheBonusesIsFiredOnceAndTheLevelIsWon) {
+    ASSERT_NO_FATAL_FAILURE(Start("Stage1_8"));
+    if (IsSkipped()) return;
+    bonusFirst = true;
+    ExpectWon(PlayToTheEnd(60 * 60 * 5));
+    EXPECT_EQ(fired, (std::set<int32_t>{kPowerUpTornado, kPowerUpFreeze, kPowerUpEarthquake, kPowerUpFertileSoil,
+                                        kPowerUpVantagePoint, kPowerUpTidalWave, kPowerUpHurricane,
+                                        kPowerUpLightning, kPowerUpWindStorm, kPowerUpKey}));
+    EXPECT_TRUE(ActivePowerUps.empty());
+}
+
+}  // namespace
