@@ -1,14 +1,18 @@
 #include "game/screens/IslandScreen.h"
 
+#include "engine/core/Random.h"
 #include "engine/text/TextInstance.h"
 #include "engine/ui/UserInterface.h"
 #include "game/core/GameData.h"
 #include "game/core/GameServices.h"
 #include "game/core/Settings.h"
+#include "game/effects/DeformMesh.h"
 #include "game/effects/FGParticle.h"
 #include "game/effects/FadeChanger.h"
+#include "game/effects/SplineStrategy.h"
 #include "game/screens/GameHelpWorker.h"
 #include "game/screens/HightLightAnim.h"
+#include "game/screens/JournalSheets.h"
 #include "game/screens/OptionsScreen.h"
 #include "game/screens/ScreenSupport.h"
 #include "game/screens/UpgradeButton.h"
@@ -259,9 +263,13 @@ void IslandScreen::GoToLevel() { FadeChanger::StartScreenChange(GetName(), u"Gam
 void IslandScreen::GoToJournal() {
     int32_t n = 0;
     while (n < 4 && IsHabitatPuzzleComplete(n)) ++n;
-    (void)n;  // the journal's puzzle page; the journal reads its own request
     PlaySoundEffect(u"Entering Journal", false);
-    FadeChanger::StartScreenChange(GetName(), u"JournalScreen", this);
+    // The journal opens on the puzzle page of the first habitat still to be assembled.
+    if (FadeChanger* fade = FadeChanger::StartScreenChange(GetName(), u"JournalScreen", this)) {
+        fade->journalPageRequest = true;
+        fade->journalPageType = kJournalPuzzlePage;
+        fade->journalPageId = n;
+    }
 }
 
 void IslandScreen::GoToThirdComic() { FadeChanger::StartScreenChange(GetName(), u"ComicsScreen3", this); }
@@ -450,12 +458,30 @@ void IslandScreen::OnPopupClosed(Handle_IMovie sender, bool accepted) {
 }
 
 void IslandScreen::PlayUpgradeEffect(float w, float h, float x0, float y0, float x1, float y1) {
-    (void)x0;
-    (void)y0;
     PlaySoundEffect(u"Upgrade", false);
     UserInterface* ui = UserInterface::Instance();
     Instance_Movie* root = ui ? ui->GetRoot() : nullptr;
     if (!root) return;
+    // Ten ribbons from the button to points spread over the built upgrade.
+    static constexpr uint32_t kRibbonColours[] = {0xffaaaaffu, 0xff44ff44u, 0xffff9933u, 0xff22ff66u, 0xffff5555u};
+    Rand15& random = Rand15::ThreadInstance();
+    for (int i = 0; i < 10; ++i) {
+        const float px = x1 + (static_cast<float>(random.Next() % 1000) / 1000.0f - 0.5f) * w;
+        const float py = y1 + (static_cast<float>(random.Next() % 1000) / 1000.0f - 0.5f) * h;
+        const WString ribbonName = u"particle_" + NarrowToWide(std::to_string(NextParticleNameNumber()));
+        auto* loft = instance_cast<CDeformLoft>(root->CreateEmptyInstanceOfClass(ribbonName, "CDeformLoft").Get());
+        if (!loft) continue;
+        loft->Build(1.0f, u"images\\particles_11.png", kRibbonColours[random.Next() % 5], 0.0f, 0.0f, 1.0f, 1.0f, 20);
+        loft->removeAtEnd = true;
+        const PathDef* path = GetGameData().FindPath("chip_get_" + std::to_string(random.Next() % 4 + 1));
+        // A missing or one-point path flies straight.
+        std::vector<QZ::TPoint<float>> points = {{0.0f, 0.0f}, {1.0f, 0.0f}};
+        if (path && path->points.size() >= 2) points = path->points;
+        loft->SetPathStrategy(DoLineSplineStrategy::Create({x0, y0}, {px, py}, std::move(points)));
+        loft->trail = 0.8f;
+        loft->width = 30.0f;
+        loft->SetRenderFlags(2);
+    }
     const WString name = u"particle_" + NarrowToWide(std::to_string(NextParticleNameNumber()));
     auto* burst = instance_cast<CFGParticle>(root->CreateEmptyInstance(name, CFGParticle::StaticClass()).Get());
     if (!burst) return;
@@ -570,9 +596,15 @@ void IslandScreen::OnHintShown(Handle_IMovie hint) {
     if (m_tutorialLocation != 0) {
         BlinkUpgradeButtons(m_tutorialLocation);
         if (CUpgradeButton* b = GetUpgradeButton(m_tutorialLocation)) b->SetEnabled(true);
-        m_worker.AddAction(Call(this, &IslandScreen::PauseForPopup));
+        // The hint is still queueing its own steps: added now, the pause would run before
+        // them and switch off the very button the hint waits for. It goes behind them.
+        QZ::THolder<CActionBase> later = Hold(CWaitAction::Create(0.0f));
+        later->AddNextAction(Call(this, &IslandScreen::QueuePauseBehindHint));
+        m_worker.StartAction(later);
     }
 }
+
+void IslandScreen::QueuePauseBehindHint() { m_worker.AddAction(Call(this, &IslandScreen::PauseForPopup)); }
 
 void IslandScreen::ShowAttentionMarks() {
     int32_t waiting = 0;

@@ -85,6 +85,7 @@ private:
     void GoToThirdComic();
     void Resume() { Pause(0); }
     void PauseForPopup() { Pause(kFadePause); }
+    void QueuePauseBehindHint();
     void UpdateGlowsOn() { UpdateGlows(false); }
     void UpdateSparklesOn() { UpdateSparkles(false); }
     void CloseScreen() { Close(false); }

@@ -2,6 +2,10 @@
 
 #include "engine/text/TextInstance.h"
 #include "game/core/GameData.h"
+#include "game/core/LevelData.h"
+#include "game/effects/DeformMesh.h"
+#include "game/effects/FGParticle.h"
+#include "game/screens/GameHelpWorker.h"
 #include "game/core/GameServices.h"
 #include "game/core/Settings.h"
 #include "game/screens/ComicsScreen.h"
@@ -39,6 +43,9 @@ std::string Definitions(bool refusalOk = true) {
     std::vector<Child> refusal;
     if (refusalOk) refusal.push_back({"OkButton", "btn", 300, 200});
     d += Movie("NotUpdateHint", {"show", "hide"}, refusal);
+    // The tutorial's hints: the first two with their "Ok".
+    for (const char* hint : {"tutorial1", "tutorial2"}) d += Movie(hint, {"show", "hide"}, {{"Ok", "btn", 0, 0}});
+    for (const char* hint : {"tutorial3", "tutorial10"}) d += Movie(hint, {"show", "hide"}, {});
     std::vector<Child> children = {{"UpgradePlace", "label", 0, 0}, {"TopPanel", "panel", 0, 0}, {"PlayButton", "btn", 900, 700},
                                    {"JournalButton", "btn", 800, 700}, {"ground", "hit", 500, 100}};
     for (int n = 1; n <= 4; ++n) {
@@ -71,8 +78,26 @@ protected:
     }
     void TearDown() override {
         GetGameData().Clear();
+        GetLevelData().puzzles.clear();
         ScreenTest::TearDown();
+        hints.reset();
     }
+    // The island's hints, asked for by name, each pausing the island while it shows.
+    void UseHints(std::vector<const char16_t*> names) {
+        for (const char16_t* name : names) {
+            TutorialHintDef h;
+            h.name = name;
+            h.enabled = true;
+            h.group = CGameHelpWorker::kMenuGroup;
+            h.pause = kFadePause;
+            h.next = -1;
+            GetGameData().hints.push_back(h);
+        }
+        GetCurrentProfile().hintsEnabled = true;
+        hints = std::make_unique<CGameHelpWorker>();
+    }
+    std::u16string CurrentHint() { return hints ? hints->GetCurrentHintName() : std::u16string(); }
+    static constexpr uint32_t kFadePause = IPausable::kFadePause;
     IslandScreen* OpenIsland() {
         auto* island = Open<IslandScreen>(u"IslandScreen");
         Step(5);
@@ -83,6 +108,21 @@ protected:
         Step(3);
     }
     Instance_Movie* Art(IslandScreen* island, const char16_t* name) { return Find<Instance_Movie>(*island, name); }
+    void Buy(IslandScreen* island, int location) {
+        Press(island, location);
+        ASSERT_NE(island->GetUpgradeOffer(), nullptr);
+        Step(5);
+        Click(island->GetUpgradeOffer()->GetBuyButton());
+        Step(2);
+    }
+    std::vector<CDeformLoft*> Ribbons() {
+        std::vector<CDeformLoft*> out;
+        for (Instance_Base* child : ui.GetRoot()->GetChildren())
+            if (auto* loft = instance_cast<CDeformLoft>(child)) out.push_back(loft);
+        return out;
+    }
+
+    std::unique_ptr<CGameHelpWorker> hints;
 };
 
 TEST_F(IslandScreenTest, FirstPlayComicsLeadToTheIsland) {
@@ -171,6 +211,124 @@ TEST_F(IslandScreenTest, ARefusalWithoutItsOkButtonStillResumesTheIsland) {
     Step(20);
     EXPECT_FALSE(island->GetRefusal().IsValid());
     EXPECT_EQ(island->GetPauseFlags(), 0u);
+}
+
+// The purchase's ribbons leave the pressed button and end on the built upgrade, with the burst
+// there; each removes itself when its sweep is over.
+TEST_F(IslandScreenTest, PurchaseRibbonsFlyFromTheButtonToTheBuiltUpgrade) {
+    IslandScreen* island = OpenIsland();
+    ASSERT_NE(island, nullptr);
+    float bl = 0, bt = 0, br = 0, bb = 0, al = 0, at = 0, ar = 0, ab = 0;
+    island->GetUpgradeButton(1)->GetBounds(bl, bt, br, bb);
+    Art(island, u"art1a")->GetBounds(al, at, ar, ab);
+    Buy(island, 1);
+    ASSERT_EQ(GetCurrentProfile().upgrades[1], 1u);
+    const std::vector<CDeformLoft*> ribbons = Ribbons();
+    ASSERT_EQ(ribbons.size(), 10u);
+    for (CDeformLoft* loft : ribbons) {
+        EXPECT_EQ(loft->GetName().rfind(u"particle_", 0), 0u);
+        EXPECT_EQ(loft->GetSegments(), 20);
+        EXPECT_FLOAT_EQ(loft->width, 30.0f);
+        EXPECT_FLOAT_EQ(loft->trail, 0.8f);
+        EXPECT_EQ(loft->GetRenderFlags(), 2u);
+        loft->Layout(0.0f);
+        const GridVertex &a0 = loft->At(0, 0), &b0 = loft->At(1, 0);
+        EXPECT_NEAR((a0.x + b0.x) / 2, (bl + br) / 2, 0.5f);
+        EXPECT_NEAR((a0.y + b0.y) / 2, (bt + bb) / 2, 0.5f);
+        loft->Layout(1.0f);
+        const GridVertex &a1 = loft->At(0, 19), &b1 = loft->At(1, 19);
+        EXPECT_GE((a1.x + b1.x) / 2, al - 0.5f);
+        EXPECT_LE((a1.x + b1.x) / 2, ar + 0.5f);
+        EXPECT_GE((a1.y + b1.y) / 2, at - 0.5f);
+        EXPECT_LE((a1.y + b1.y) / 2, ab + 0.5f);
+    }
+    size_t bursts = 0;
+    for (Instance_Base* child : ui.GetRoot()->GetChildren()) bursts += instance_cast<CFGParticle>(child) != nullptr;
+    EXPECT_EQ(bursts, 1u);
+    Step(70);
+    EXPECT_TRUE(Ribbons().empty());
+}
+
+// The journal opens on the puzzle of the first habitat still to be assembled.
+TEST_F(IslandScreenTest, TheJournalButtonAsksForThePuzzlePageOfTheFirstOpenHabitat) {
+    GetLevelData().puzzles.resize(5);
+    PlayerProfile& p = GetCurrentProfile();
+    p.levelNumber = 3;
+    p.puzzles.resize(5);
+    for (int n = 0; n < 5; ++n) p.puzzles[size_t(n)].pieces = {PuzzlePieceDef{u"piece", 0, 0, n < 2, n < 2, 0, 0}};
+    IslandScreen* island = OpenIsland();
+    ASSERT_NE(island, nullptr);
+    sound.Take();
+    Click(Find<Instance_Base>(*island, u"JournalButton"));
+    Step(2);
+    auto* fade = instance_cast<FadeChanger>(FadeChanger::ActiveFadeHandle().Get());
+    ASSERT_NE(fade, nullptr);
+    EXPECT_EQ(fade->screenToShow, u"JournalScreen");
+    EXPECT_TRUE(fade->journalPageRequest);
+    EXPECT_EQ(fade->journalPageType, 2);
+    EXPECT_EQ(fade->journalPageId, 2);
+    const std::vector<std::string> played = sound.Take();
+    EXPECT_NE(std::find(played.begin(), played.end(), "Entering Journal"), played.end());
+}
+
+// A new player's first visit: the first hint blinks the four buttons and lets them be pressed,
+// its "Ok" leads to the second and the second's to the third, which frees Play.
+TEST_F(IslandScreenTest, TheFirstVisitLeadsThroughTheFirstThreeHints) {
+    UseHints({u"tutorial1", u"tutorial2", u"tutorial3"});
+    GetCurrentProfile().levelNumber = 1;
+    IslandScreen* island = OpenIsland();
+    ASSERT_NE(island, nullptr);
+    Step(5);
+    ASSERT_EQ(CurrentHint(), u"tutorial1");
+    EXPECT_EQ(island->GetPauseFlags(), kFadePause);
+    for (int n = 1; n <= 4; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_TRUE(island->GetUpgradeButton(n)->GetEnabled()) << "pressable during the lesson";
+        EXPECT_TRUE(island->GetUpgradeButton(n)->IsBlinking());
+    }
+    auto* play = Find<CButtonControl>(*island, u"PlayButton");
+    EXPECT_FALSE(play->GetEnabled());
+
+    Click(Find<Instance_Base>(*island, u"tutorial1.Ok"));
+    Step(10);
+    ASSERT_EQ(CurrentHint(), u"tutorial2");
+    Click(Find<Instance_Base>(*island, u"tutorial2.Ok"));
+    Step(10);
+    ASSERT_EQ(CurrentHint(), u"tutorial3");
+    EXPECT_TRUE(play->GetEnabled()) << "the third hint points at Play";
+    EXPECT_EQ(island->GetPauseFlags(), kFadePause);
+}
+
+// On the second level's visit the hint points at the fourth location: only its button blinks
+// and answers, and the offer it opens is the tutorial's.
+TEST_F(IslandScreenTest, TheSecondVisitsHintLeadsToTheFourthLocationsOffer) {
+    UseHints({u"tutorial10"});
+    GetCurrentProfile().levelNumber = 2;
+    IslandScreen* island = OpenIsland();
+    ASSERT_NE(island, nullptr);
+    Step(5);
+    ASSERT_EQ(CurrentHint(), u"tutorial10");
+    EXPECT_EQ(island->GetPauseFlags(), kFadePause);
+    CUpgradeButton* fourth = island->GetUpgradeButton(4);
+    EXPECT_TRUE(fourth->GetEnabled());
+    EXPECT_TRUE(fourth->IsBlinking());
+    EXPECT_FALSE(island->GetUpgradeButton(1)->GetEnabled());
+    Press(island, 4);
+    Step(5);
+    ASSERT_NE(island->GetUpgradeOffer(), nullptr);
+    EXPECT_TRUE(island->GetUpgradeOffer()->tutorial);
+    EXPECT_EQ(island->GetUpgradeOffer()->location, 4);
+    EXPECT_TRUE(CurrentHint().empty()) << "the press closed the hint";
+    EXPECT_FALSE(fourth->IsBlinking());
+    // The lesson's offer can only be taken; once built the island is the player's again.
+    Step(5);
+    EXPECT_FALSE(island->GetUpgradeOffer()->GetCancelButton()->GetEnabled());
+    Click(island->GetUpgradeOffer()->GetBuyButton());
+    Step(120);
+    EXPECT_EQ(island->GetUpgradeOffer(), nullptr);
+    EXPECT_EQ(GetCurrentProfile().upgrades[4], 1u);
+    EXPECT_EQ(island->GetPauseFlags(), 0u);
+    EXPECT_TRUE(island->GetUpgradeButton(1)->GetEnabled());
 }
 
 }  // namespace

@@ -1,6 +1,12 @@
 #include "ScreensTestSupport.h"
 
+#include "engine/effects/EffectLibrary.h"
+#include "engine/effects/RPfxEffect.h"
+#include "engine/files/FileManager.h"
+#include "engine/files/XmlCache.h"
+#include "engine/scene/InstanceEffect.h"
 #include "game/core/GameData.h"
+#include "support/MemorySource.h"
 #include "game/core/GameServices.h"
 #include "game/screens/UpgradeButton.h"
 
@@ -126,6 +132,60 @@ TEST_F(UpgradeButtonTest, BlinkRepeatsUntilSwitchedOff) {
     EXPECT_EQ(blinks, 0);
     count(100);  // at about 1 s, 1.5 s and 2 s
     EXPECT_EQ(blinks, 3);
+}
+
+// Sparkles need the glow and an affordable next upgrade; they die out (their "main" root goes)
+// when either goes or the island switches them off.
+TEST_F(UpgradeButtonTest, SparklesShowWhileTheGlowingUpgradeIsAffordable) {
+    std::map<WString, std::string> files;
+    files[EffectLibrary::EffectFileName(u"map_upgr")] =
+        "<Root><ParticleEffect><Template name=\"main\" lifetime=\"100\" autoemit=\"true\"/></ParticleEffect></Root>";
+    XmlCache cache;
+    FileManager fileManager;
+    ASSERT_TRUE(fileManager.AddSource(new ZelvTest::MemorySource(&files)));
+    EffectLibrary effects;
+    auto rootLeft = [](const Handle_IMovie& sparkle) {
+        auto* effect = instance_cast<Instance_Effect>(sparkle.Get());
+        RPfxFamily* main = effect && effect->GetEffect() ? effect->GetEffect()->FindFamily(u"main") : nullptr;
+        return main ? main->CountParticles() : 0u;
+    };
+
+    // Refused by the balance rule: no glow, so no sparkles however rich the player.
+    GetCurrentProfile().upgrades[1] = 1;
+    button->UpdateGlow(false);
+    button->UpdateSparkles(false);
+    EXPECT_FALSE(button->GetSparkle(0).IsValid());
+
+    GetCurrentProfile().upgrades[1] = 0;
+    button->UpdateGlow(false);
+    button->UpdateSparkles(false);
+    const Handle_IMovie first = button->GetSparkle(0), second = button->GetSparkle(1);
+    ASSERT_TRUE(first.IsValid());
+    ASSERT_TRUE(second.IsValid());
+    EXPECT_EQ(first.Get()->GetParent(), Find<Instance_Base>(*island, u"UpgradeButton1efect.place1"));
+    EXPECT_EQ(second.Get()->GetParent(), Find<Instance_Base>(*island, u"UpgradeButton1efect.place2"));
+    Step(2);
+    EXPECT_EQ(rootLeft(first), 1u);
+    button->UpdateSparkles(false);  // already sparkling: the same effects
+    EXPECT_EQ(button->GetSparkle(0).Get(), first.Get());
+
+    button->UpdateSparkles(true);  // bought: switched off at once
+    EXPECT_FALSE(button->GetSparkle(0).IsValid());
+    EXPECT_EQ(rootLeft(first), 0u);
+    EXPECT_EQ(rootLeft(second), 0u);
+
+    GetCurrentProfile().resources = {5.0f, 0.0f, 0.0f};  // glowing but too dear
+    button->UpdateSparkles(false);
+    EXPECT_FALSE(button->GetSparkle(0).IsValid());
+    GetCurrentProfile().resources = {50.0f, 0.0f, 0.0f};
+    button->UpdateSparkles(false);
+    EXPECT_TRUE(button->GetSparkle(0).IsValid());
+    GetCurrentProfile().resources = {5.0f, 0.0f, 0.0f};
+    const Handle_IMovie again = button->GetSparkle(0);
+    button->UpdateSparkles(false);
+    EXPECT_FALSE(button->GetSparkle(0).IsValid());
+    EXPECT_EQ(rootLeft(again), 0u);
+    Step(2);
 }
 
 }  // namespace
