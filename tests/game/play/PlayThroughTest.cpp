@@ -9,6 +9,7 @@
 #include "game/board/GameScreen.h"
 #include "game/board/LevelResultsScreens.h"
 #include "game/board/MatchBoard.h"
+#include "game/effects/PageEffect.h"
 #include "game/screens/JournalScreen.h"
 #include "engine/core/RClass.h"
 #include "game/core/Settings.h"
@@ -339,6 +340,26 @@ TEST_F(PlayThrough, WinningTheThirdLevelTellsItsStoryAndSetsItsArtefactInTheJour
     EXPECT_EQ(journal->GetSheet()->GetKind(), kJournalArtefactPage);
     EXPECT_TRUE(piece(1)->GetVisible());
     EXPECT_EQ(piece(1)->GetFrame() + 1, piece(1)->GetNumFrames()) << "found before: in place at once";
+
+    // The page curl on the pack's own art: half way through a turn the page looks otherwise
+    // than before, and once the turn is over as before.
+    ASSERT_TRUE(run->StepUntil([&] { return journal->GetPauseFlags() == 0; }, 300));
+    const Picture still = Look(*run, "journal_artefacts");
+    journal->OpenPage(kJournalArtefactPage, 0, true);
+    run->Step(30);
+    ASSERT_NE(journal->GetPageEffect(), nullptr);
+    ASSERT_NE(journal->GetPageEffect()->GetFrontTexture(), 0) << "the page was captured";
+    const Picture turning = Look(*run, "journal_turning");
+    ASSERT_TRUE(run->StepUntil([&] { return journal->GetPauseFlags() == 0; }, 300));
+    const Picture after = run->Draw();
+    auto changed = [&](const Picture& a, const Picture& b) {
+        long n = 0;
+        for (int y = 120; y < 660; y += 8)
+            for (int x = 100; x < 920; x += 8) n += Picture::Distance(a.At(x, y), b.At(x, y)) > 40 ? 1 : 0;
+        return n;
+    };
+    EXPECT_GT(changed(still, turning), 150) << "the turning page shows";
+    EXPECT_LT(changed(still, after), 40) << "the page lies as it did";
 }
 
 }  // namespace

@@ -437,4 +437,49 @@ TEST_F(JournalTest, ABackwardTurnShowsACopyOfThePageWithItsCaptionsUntilTheTurnI
     EXPECT_EQ(journal->GetPageEffect(), nullptr);
 }
 
+TEST_F(JournalTest, ThePuzzleDebugKeyCompletesThePuzzleShownAndReopensIt) {
+    HabitatPuzzleDef lagoon;
+    lagoon.habitatName = "Lagoon";
+    lagoon.SetPiece({u"a", 0, 0, false, false, 0, 0});
+    lagoon.SetPiece({u"b", 0, 0, true, false, 0, 0});
+    GetLevelData().puzzles.assign(5, lagoon);
+    GetCurrentProfile().puzzles.clear();
+    JournalScreen* journal = OpenJournal(kJournalPuzzlePage, 2);
+    ASSERT_NE(journal, nullptr);
+    CBaseSheet* before = journal->GetSheet();
+    journal->OnKeyDown(journal->GetHandle(), '1');
+    EXPECT_FALSE(IsHabitatPuzzleComplete(2)) << "only in the debug mode";
+    DebugModeEnabled = true;
+    journal->OnKeyDown(journal->GetHandle(), '1');
+    // A placed piece that was never found would leave the puzzle neither shown nor complete.
+    EXPECT_TRUE(IsHabitatPuzzleComplete(2));
+    EXPECT_FALSE(IsHabitatPuzzleComplete(1));
+    EXPECT_NE(journal->GetSheet(), before);
+    EXPECT_EQ(journal->GetSheet()->GetPageIndex(), 2);
+}
+
+TEST_F(JournalTest, TheLadybirdFliesItsPathOverAndOverAndStaysWithoutOne) {
+    Load(Movie("sonechko", {}, {}), "");
+    for (bool withPath : {false, true}) {
+        SCOPED_TRACE(withPath);
+        if (withPath) GetGameData().paths["ladybird_1"] = PathDef{{{100, 100}, {300, 100}, {300, 300}}, "ladybird_1"};
+        else GetGameData().paths.erase("ladybird_1");
+        JournalScreen* journal = OpenJournal(kJournalArtefactPage);
+        ASSERT_NE(journal, nullptr);
+        Instance_Base* ladybird = LiveInstance(journal->GetLadybird());
+        ASSERT_NE(ladybird, nullptr) << "made from its definition";
+        Step(60 * 60);
+        const float x = ladybird->GetX(), y = ladybird->GetY();
+        Step(60);
+        EXPECT_EQ(ladybird->GetX() != x || ladybird->GetY() != y, withPath);
+        // The flight of 120 s starts again when it ends.
+        Step(61 * 60);
+        EXPECT_EQ(ladybird->GetX() != x || ladybird->GetY() != y, withPath);
+        EXPECT_EQ(journal->GetWorker().IsIdle(), !withPath);
+        screens->CloseScreen(u"JournalScreen", false);
+        Step(2);
+    }
+    GetGameData().paths.erase("ladybird_1");
+}
+
 }  // namespace
