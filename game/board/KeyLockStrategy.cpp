@@ -109,6 +109,9 @@ bool CKeyLockStrategy::TryOpenWithKeyChip(CMatchBoard& board, const CGameObjectB
 }
 
 void CKeyLockStrategy::OpenLock(CMatchBoard& board, const THolder<CGameObjectBase>& lock) {
+    // The opened lock stays among the board's objects: marked as one no key item opens, so a
+    // key aimed at it is refused and stays in the panel rather than being used up for nothing.
+    lock->InsertAttribute(kAttrPinned);
     ForEachCell(board, *lock, [&](CCellBase& cell) {
         cell.SetInPlay(true);
         cell.busy = false;

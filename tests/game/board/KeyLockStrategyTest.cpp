@@ -1,6 +1,7 @@
 #include "BoardFixture.h"
 
 #include "game/board/KeyLockStrategy.h"
+#include "game/board/PowerUps.h"
 
 using namespace BoardTest;
 
@@ -124,6 +125,21 @@ TEST_F(KeyLockTest, OpeningALockOpensItsDirectNeighboursNotDiagonalOnes) {
     // A key used where no closed lock begins does nothing.
     board->SetValue(KeyUsed, 0, 0.0f, CellPair(1, 2));
     EXPECT_EQ(keys->GetLocks().size(), 1u);
+}
+
+// An opened lock stays among the board's objects; a key item aimed at it would be used up for
+// nothing and a closed lock of its kind could then never open.
+TEST_F(KeyLockTest, AKeyItemIsTakenOnlyByALockStillClosed) {
+    constexpr int32_t kMacheteItem = 0;  // a key item's object of the bur's kind
+    GetLevelData().gameObjectDefs[kMacheteItem].kind = 1;
+    BuildWithLocks(kRows, {{kBurDef, 1, 2, 2, 1}, {kBurDef, 1, 4, 2, 1}});
+    EXPECT_TRUE(CPowerUpsBase::Create(kPowerUpKey, 2.0f, 2.0f, board, kMacheteItem));
+    PutKey(1, 1, kBurKey);
+    AfterFall();
+    ASSERT_FALSE(Closed(1, 2));
+    EXPECT_FALSE(CPowerUpsBase::Create(kPowerUpKey, 2.0f, 2.0f, board, kMacheteItem));
+    EXPECT_TRUE(CPowerUpsBase::Create(kPowerUpKey, 2.0f, 4.0f, board, kMacheteItem));
+    ResetPowerUpLevelState();
 }
 
 TEST_F(KeyLockTest, MoveLimitsFollowTheBarriersAroundTheViewAndClearWithTheLast) {

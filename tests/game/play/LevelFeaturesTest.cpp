@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -157,10 +158,10 @@ protected:
         }
     }
 
-    // Plays until the results open; the results screen or null.
-    Screen* PlayToTheEnd(int limit) {
+    // Plays until the results open (or until stop answers true); the results screen or null.
+    Screen* PlayToTheEnd(int limit, const std::function<bool()>& stop = {}) {
         GameScreen* level = Level();
-        for (int i = 0; i < limit && !LiveInstance(level->GetResultsScreen()); ++i) {
+        for (int i = 0; i < limit && !LiveInstance(level->GetResultsScreen()) && !(stop && stop()); ++i) {
             CMatchBoard* board = level->GetBoard();
             const bool free = board && board->GetLevelOver() == 0 && board->GetPauseType() == kPauseNone &&
                               !board->IsChanged() && ActiveCellActionCount == 0 && !FadeChanger::IsFading();
@@ -196,6 +197,43 @@ TEST_F(LevelFeatures, BonusTilesPayTheirPowerUpsAndTheLevelIsWon) {
     bonusFirst = true;
     ExpectWon(PlayToTheEnd(60 * 60 * 3));
     EXPECT_EQ(fired, (std::set<int32_t>{kPowerUpEarthquake, kPowerUpLightning}));
+}
+
+TEST_F(LevelFeatures, AnArmedIconHighlightsWhatItWouldTakeUnderThePointer) {
+    ASSERT_NO_FATAL_FAILURE(Start("Stage1_2"));
+    if (IsSkipped()) return;
+    bonusFirst = true;
+    CMatchBoard* board = Level()->GetBoard();
+    CPowerUpPanel& panel = Strategy<CDefaultBonusStrategy>(*board)->GetPanel();
+    // No icon is fired on the way: the first one to land is armed by a press.
+    auto landed = [&] { return panel.GetIconCount() > 0 && !panel.IsBusy() && ActiveCellActionCount == 0; };
+    PlayToTheEnd(60 * 60, [&] { return landed(); });
+    ASSERT_TRUE(landed());
+    IconHolder icon;
+    for (const IconHolder& i : panel.GetSlots()) {
+        if (i) icon = i;
+    }
+    run->Click(LiveInstance(icon->movie));
+    ASSERT_EQ(panel.GetArmedIcon(), icon);
+    for (const auto& [column, row] : {std::pair(4, 4), std::pair(7, 6)}) {
+        const CellHolder cell = board->GetCell(column, row);
+        const auto [x, y] = At(*board, *cell);
+        run->MoveTo(x, y);
+        run->Step(3);
+        ASSERT_EQ(board->GetHoveredCell(), cell);
+        const CellList expected = CPowerUpsBase::GetTargetCells(icon->ItemId(), *board, float(column), float(row));
+        ASSERT_FALSE(expected.empty());
+        EXPECT_EQ(panel.GetHighlightedCells(), expected) << column << "," << row;
+        EXPECT_NE(panel.GetHighlight(), nullptr);
+        // The icon follows the pointer.
+        EXPECT_NEAR(LiveInstance(icon->movie)->GetX(), float(x), 1.0f);
+    }
+    // A press beside the board sends it back, and the highlight ends with it.
+    run->Press(70, 740);
+    run->Step(3);
+    EXPECT_FALSE(panel.GetArmedIcon());
+    EXPECT_TRUE(panel.GetHighlightedCells().empty());
+    EXPECT_EQ(panel.GetHighlight(), nullptr);
 }
 
 TEST_F(LevelFeatures, AKeyFromTheBonusOpensTheGateOverAPieceAndTheLevelIsWon) {
