@@ -10,6 +10,7 @@
 #include "game/core/Game.h"
 #include "game/core/GameData.h"
 #include "game/core/GameServices.h"
+#include "game/effects/AlphaWildlife.h"
 #include "game/effects/FadeChanger.h"
 #include "game/screens/AnimalDescriptionScreen.h"
 #include "game/screens/GameHelpWorker.h"
@@ -198,7 +199,7 @@ void WildlifeScreen::PlayZoom(bool entering) {
     }
     m_worker.AddAction(QZ::THolder<CActionBase>(
         CExecuteAction1<bool>::Create(true, QZ::MakeMethodDelegate1(static_cast<Screen*>(this), &Screen::Close))));
-    if (auto* habitat = dynamic_cast<IWildlifeScene*>(scene)) habitat->OnLeave();
+    if (auto* habitat = instance_cast<CAlphaWildlife>(scene)) habitat->OnLeave();
     FadeOrStopSound(m_sceneSound, true, 1.0f);
 }
 
@@ -213,7 +214,7 @@ void WildlifeScreen::OnEntered() {
     }
     UpdateAnimalsRest();
     int32_t seconds = 0;
-    if (auto* habitat = dynamic_cast<IWildlifeScene*>(GetScene())) seconds = habitat->RevealNewUpgrades();
+    if (auto* habitat = instance_cast<CAlphaWildlife>(GetScene())) seconds = habitat->RevealNewUpgrades();
     m_worker.AddAction(QZ::THolder<CActionBase>(CWaitAction::Create(static_cast<float>(seconds))));
     if (Instance_Base* camera = m_camera.Get()) m_worker.AddAction(PlayLabelAndWait(*camera, u"show"));
     m_worker.AddAction(Call(this, &WildlifeScreen::CreateCameraCursor));

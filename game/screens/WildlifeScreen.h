@@ -17,15 +17,6 @@
 
 class CButtonControl;
 
-// What the photo screen asks of a habitat scene beyond a movie's behaviour.
-class IWildlifeScene {
-public:
-    virtual ~IWildlifeScene() = default;
-    // Reveals the decorations newly earned for the habitat; the seconds to wait for them.
-    virtual int32_t RevealNewUpgrades() = 0;
-    virtual void OnLeave() = 0;
-};
-
 // What the photo screen needs of drawing: the scene drawn into the viewfinder's picture, and
 // that picture's pixels read back. The default draws through the render manager into the
 // game's shared 256 x 256 viewfinder target.
