@@ -104,8 +104,8 @@ protected:
         ScreenTest::TearDown();
     }
 
-    // The library; popups lists the popup definitions to include.
-    void LoadHabitat(bool popups = true) {
+    // The library, with the popups or without, and further definitions and meta of the test's.
+    void LoadHabitat(bool popups = true, const std::string& more = std::string(), const std::string& moreMeta = std::string()) {
         std::string d = Library();
         d += Movie("camera", {"show", "hide"}, {{"face", "hit", 500, 60}});
         d += Movie("flash", {"play"}, {});
@@ -137,7 +137,7 @@ protected:
                        {{"CancelButton", "btn", 100, 100}, {"UseNewButton", "btn", 200, 100},
                         {"PhotoPlace", "photoplace", 0, 0}});
         }
-        Load(d, Meta() + MetaClass("WildLifeScreen", "WildlifeScreen") + MetaClass("camera_cursor_2", "TestPhotoFrame") +
+        Load(d + more, moreMeta + Meta() + MetaClass("WildLifeScreen", "WildlifeScreen") + MetaClass("camera_cursor_2", "TestPhotoFrame") +
                     MetaClass("AnimalDescriptionScreen", "AnimalDescriptionScreen") +
                     MetaClass("AnimalDescriptionScreen_2", "AnimalDescriptionScreen") +
                     MetaClass("AlreadyPhotographed", "AnimalAlreadyScreen"));
