@@ -253,9 +253,9 @@ void JournalScreen::GoToWildlife(int32_t habitat) {
 
 void JournalScreen::OnHintShown(Handle_IMovie hint) {
     Instance_Base* shown = hint.Get();
-    if (!shown || shown->GetName() != u"tutorial23") return;
-    m_worker.AddAction(
-        Hold(CExecuteAction1<int32_t>::Create(0, QZ::MakeMethodDelegate1(this, &JournalScreen::GoToWildlife))));
+    // The hint comes up while its own sequence is still being queued: the way to the photo
+    // screen is queued behind it from the next update, so it runs once the hint is closed.
+    if (shown && shown->GetName() == u"tutorial23") m_wildlifeAfterHint = true;
 }
 
 void JournalScreen::StartLadybirdFlight() {
@@ -282,6 +282,11 @@ void JournalScreen::Update() {
         sheet->Update(kScreenStep);
     }
     m_worker.Update(kScreenStep);
+    if (m_wildlifeAfterHint) {
+        m_wildlifeAfterHint = false;
+        m_worker.AddAction(
+            Hold(CExecuteAction1<int32_t>::Create(0, QZ::MakeMethodDelegate1(this, &JournalScreen::GoToWildlife))));
+    }
     CGameHelpWorker* hints = CGameHelpWorker::Get();
     if (hints && hints->HasPendingHint()) hints->ShowPendingHint();
     CPageEffect* effect = GetPageEffect();

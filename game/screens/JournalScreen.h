@@ -90,4 +90,5 @@ private:
     float m_turnDirection = 1.0f;
     std::vector<ZelvEngine::WString> m_savedCaptions;
     bool m_started = false;
+    bool m_wildlifeAfterHint = false;
 };

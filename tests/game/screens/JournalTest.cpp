@@ -15,6 +15,8 @@
 #include "game/core/GameServices.h"
 #include "game/core/LevelData.h"
 #include "game/effects/PageEffect.h"
+#include "game/screens/GameHelpWorker.h"
+#include "game/screens/IslandScreen.h"
 #include "game/screens/JournalScreen.h"
 #include "support/MemorySource.h"
 
@@ -480,6 +482,53 @@ TEST_F(JournalTest, TheLadybirdFliesItsPathOverAndOverAndStaysWithoutOne) {
         Step(2);
     }
     GetGameData().paths.erase("ladybird_1");
+}
+
+// The first photo of a group: once its page is up the journal explains the photo screen and,
+// when that hint is closed, leads there (habitat 0).
+TEST_F(JournalTest, TheFirstPhotoOfAGroupBringsItsHintWhichLeadsToThePhotoScreen) {
+    Load(Movie("tutorial23", {"show", "hide"}, {}), "");
+    TutorialHintDef hint;
+    hint.name = u"tutorial23";
+    hint.enabled = true;
+    hint.group = CGameHelpWorker::kMenuGroup;
+    hint.pause = IPausable::kFadePause;
+    hint.next = -1;
+    GetGameData().hints = {hint};
+    for (size_t i = 0; i < GetGameData().animals.size(); ++i)
+        GetGameData().animals[i].name = u"animal" + NarrowToWide(std::to_string(i));
+    GetCurrentProfile().hintsEnabled = true;
+    CGameHelpWorker help;
+    for (int photos : {2, 1}) {
+        SCOPED_TRACE(photos);
+        for (int i = 0; i < photos; ++i) {
+            AnimalPhoto& photo = GetCurrentProfile().photos[GetGameData().animals[size_t(i)].name];
+            photo.photo.assign(4, '\xff');
+            photo.width = photo.height = 1;
+        }
+        WildlifeHabitat = 3;
+        JournalScreen* journal = OpenJournal(kJournalWildlifePage, 0);
+        ASSERT_NE(journal, nullptr);
+        Step(5);
+        if (photos == 2) {
+            EXPECT_FALSE(journal->HasChild(u"tutorial23"));
+            screens->CloseScreen(u"JournalScreen", false);
+            Step(2);
+            GetCurrentProfile().photos.clear();
+            continue;
+        }
+        ASSERT_TRUE(journal->HasChild(u"tutorial23"));
+        EXPECT_FALSE(FadeChanger::IsFading()) << "not before the hint is closed";
+        EXPECT_TRUE(help.OnHintDone());
+        for (int i = 0; i < 30 && !FadeChanger::IsFading(); ++i) Step();
+        auto* fade = instance_cast<FadeChanger>(FadeChanger::ActiveFadeHandle().Get());
+        ASSERT_NE(fade, nullptr);
+        EXPECT_EQ(fade->screenToShow, u"WildLifeScreen");
+        EXPECT_EQ(fade->screenToLeave, u"JournalScreen");
+        EXPECT_EQ(WildlifeHabitat, 0);
+        EXPECT_EQ(journal->GetPauseFlags(), IPausable::kFadePause);
+    }
+    GetGameData().hints.clear();
 }
 
 }  // namespace
