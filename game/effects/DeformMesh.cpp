@@ -93,13 +93,21 @@ void CDeformGrid::Build(const MeshDef& mesh, const WString& textureName, float u
 }
 
 void CDeformGrid::Render(const Matrix3& parentWorld, float parentOpacity) {
-    (void)parentOpacity;
     if (!m_visible || IsEmpty()) return;
     const Matrix3 world = WorldMatrix(parentWorld);
     RenderManager* render = RenderManager::Instance();
     SpriteBatch* batch = render ? render->GetSpriteBatch() : nullptr;
     CRenderManagerContext* context = render ? render->GetContext() : nullptr;
     if (!batch || !context) return;
+    // The grid fades with its movie and parents, as every other instance does; its own
+    // colours are put back after the draw.
+    const float opacity = std::clamp(m_opacity * parentOpacity, 0.0f, 1.0f);
+    std::vector<GridVertex> own;
+    if (opacity < 1.0f) {
+        own = vertices;
+        for (GridVertex& v : vertices)
+            v.color = (v.color & 0x00FFFFFFu) | (static_cast<uint32_t>(float(v.color >> 24) * opacity) << 24);
+    }
     // Quads queued before must not be drawn wrapping, nor the grid's quads clamped.
     batch->Flush();
     context->SetTextureStageState(0, gpu::kTssAddressU, gpu::kTaddressWrap);
@@ -108,6 +116,7 @@ void CDeformGrid::Render(const Matrix3& parentWorld, float parentOpacity) {
     batch->Flush();
     context->SetTextureStageState(0, gpu::kTssAddressU, gpu::kTaddressClamp);
     context->SetTextureStageState(0, gpu::kTssAddressV, gpu::kTaddressClamp);
+    if (!own.empty()) vertices.swap(own);
 }
 
 // ---- CDeformLoft ----

@@ -878,7 +878,7 @@ def fam_caustic(ctx, w, h, p):
                 ctx.scale(rx * (1 + 0.1 * math.sin(t * 2 + phase)), ry)
                 ctx.arc(0, 0, 1, 0, 2 * math.pi)
                 ctx.restore()
-                ctx.set_source_rgba(0.85, 0.97, 1.0, 0.55)
+                ctx.set_source_rgba(0.85, 0.97, 1.0, 0.22)
                 ctx.stroke()
 
 

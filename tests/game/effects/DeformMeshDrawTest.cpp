@@ -49,4 +49,30 @@ TEST_F(DeformMeshDrawTest, AGridWrapsItsTextureAndTheQuadsAroundItStayClamped) {
     EXPECT_TRUE(NearRgb(Pixel(16, 42), 0x00FF00)) << "the quad after the grid";
 }
 
+// A grid fades with its own opacity and its parents', as the other instances do, and keeps its
+// vertex colours for the next frame.
+TEST_F(DeformMeshDrawTest, AGridIsDrawnAtItsOpacity) {
+    files[u"images\\white.png"] = ZelvTest::MakePng(1, 1, [](uint32_t, uint32_t) { return 0xFFFFFFFFu; });
+    const int32_t white = MakeTexture(1, 1, {0xFFFFFFFFu});
+    MeshDef mesh;
+    mesh.columns = mesh.rows = 2;
+    mesh.points = {{{4, 4}, {4, 24}}, {{44, 4}, {44, 24}}};
+    mesh.colours = {{0xFFFFFFFF, 0xFFFFFFFF}, {0xFFFFFFFF, 0xFFFFFFFF}};
+    auto* holder = dynamic_cast<Instance_Movie*>(root->CreateEmptyInstance(u"holder").Get());
+    ASSERT_NE(holder, nullptr);
+    auto* grid = dynamic_cast<CDeformGrid*>(holder->CreateEmptyInstanceOfClass(u"light", "CDeformGrid").Get());
+    ASSERT_NE(grid, nullptr);
+    grid->Build(mesh, u"images\\white.png", 0, 0, 1, 1);
+    grid->SetOpacity(0.5f);
+    holder->SetOpacity(0.5f);
+    Frame([&] {
+        SceneRenderer::RenderRoot(*root);
+        Image(white, 4, 28, 40, 12, Alpha, 0x3FFFFFFFu);  // white at a quarter, for comparison
+    });
+    const uint32_t reference = Pixel(24, 34);
+    EXPECT_FALSE(NearRgb(reference, 0xFFFFFF, 8));
+    EXPECT_TRUE(NearRgb(Pixel(24, 14), reference & 0xFFFFFF, 4)) << "a quarter of white";
+    EXPECT_EQ(grid->At(0, 0).color, 0xFFFFFFFFu);
+}
+
 }  // namespace

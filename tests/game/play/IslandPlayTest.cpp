@@ -95,6 +95,8 @@ TEST_F(IslandPlay, TheHabitatScenesShowWhatTheIslandHasEarned) {
     p.upgrades = {{1, 7}, {2, 6}, {3, 6}, {4, 6}};
     for (int h = 1; h <= 5; ++h) p.photos[NarrowToWide("sp_an_" + std::to_string(h) + "_01")].available = true;
     Instance_Movie* root = UserInterface::Instance()->GetRoot();
+    const Picture menu = run->Draw();
+    ASSERT_FALSE(menu.Empty());
     for (int k = 1; k <= 6; ++k) {
         SCOPED_TRACE(k);
         const WString name = NarrowToWide("back_" + std::to_string(k));
@@ -137,6 +139,21 @@ TEST_F(IslandPlay, TheHabitatScenesShowWhatTheIslandHasEarned) {
             EXPECT_EQ(back5->GetWater().grids.size(), 2u);
             EXPECT_EQ(back5->GetWaterfall().grids.size(), 2u);
             EXPECT_NE(back5->FindChild(u"smoke"), nullptr);
+        }
+        // Drawn over the menu: the scene fills its mask and a built decoration stands where it
+        // was placed.
+        run->Step(30);
+        const Picture shot = run->Draw();
+        shot.SaveIfAsked("habitat_" + std::to_string(k));
+        ASSERT_FALSE(shot.Empty());
+        const uint32_t backdrop = shot.At(240, 300);
+        long changed = 0, all = 0;
+        for (int y = 0; y < 768; y += 8)
+            for (int x = 0; x < 1024; x += 8, ++all) changed += Picture::Distance(shot.At(x, y), menu.At(x, y)) > 8;
+        EXPECT_GT(double(changed) / double(all), 0.8) << "the scene covers the menu";
+        if (k < 6) {
+            EXPECT_GT(shot.Share(130, 280, 170, 330, [&](uint32_t c) { return Picture::Distance(c, backdrop) > 40; }), 0.2)
+                << "the first decoration stands at (150, 300)";
         }
         scene->OnLeave();
         run->Step(30);
