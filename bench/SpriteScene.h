@@ -125,6 +125,12 @@ public:
         if (!gpu::Failed(m_render->GetDevice()->GetBackBuffer(bb.out())))
             bb->ReadPixels(gpu::Rect{0, 0, 1, 1}, px, 4);
     }
+    // Where our back buffer lives, and the whole-frame copies per presented frame so far.
+    bool BackBufferInWindow() const { return m_render->GetDevice()->BackBufferInWindow(); }
+    double CopiesPerFrame() const {
+        const gpu::Counters& c = m_render->GetDevice()->GetCounters();
+        return c.presents ? double(c.frameCopies) / double(c.presents) : 0.0;
+    }
     void SetScene(int n) {
         m_sprites = MakeSprites(n);
         m_frame = 0;
@@ -208,12 +214,14 @@ inline void SetSceneEnvironment() {
     SetDefaultEnv("vblank_mode", "0");
 }
 
-inline void PrintEnvironment(int rounds) {
+inline void PrintEnvironment(int rounds, const OurRenderer& ours) {
     std::printf("video driver: %s; GL: LIBGL_ALWAYS_SOFTWARE=%s GALLIUM_DRIVER=%s vblank_mode=%s\n",
                 std::getenv("SDL_VIDEODRIVER"), std::getenv("LIBGL_ALWAYS_SOFTWARE"),
                 std::getenv("GALLIUM_DRIVER"), std::getenv("vblank_mode"));
     std::printf("frames: %d timed after %d warm-up, best of %d rounds, window %d x %d, sprites %d x %d\n",
                 Frames(), Warmup(), rounds, kWidth, kHeight, kSprite, kSprite);
+    std::printf("our back buffer: %s, %.2f frame copies per frame\n",
+                ours.BackBufferInWindow() ? "in the window" : "off-screen", ours.CopiesPerFrame());
 }
 
 }  // namespace spritescene

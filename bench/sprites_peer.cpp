@@ -192,7 +192,7 @@ int main(int argc, char** argv) {
     const std::string& renderer = g_peerRenderer;
     const std::map<int, double>& peer = g_peerFps;
 
-    PrintEnvironment(rounds);
+    PrintEnvironment(rounds, ours);
     std::printf("peer renderer: %s\n", renderer.empty() ? "(peer did not run)" : renderer.c_str());
     for (int n : Sizes()) {
         const auto p = peer.find(n);

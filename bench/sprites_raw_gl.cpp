@@ -13,7 +13,9 @@
 //   build/bench/bench_sprites_raw_gl
 // The environment and the variables ZELV_PEER_FRAMES, ZELV_PEER_WARMUP, ZELV_PEER_ROUNDS and
 // ZELV_PEER_SIZES are those of bench_sprites_peer. The last line per size reads
-// "sprites_N: ours X, raw Y, ratio R" (frames per second, R = X/Y).
+// "sprites_N: ours X, raw Y, ratio R" (frames per second, R = X/Y); the line before them says
+// where our back buffer lived (in the window only where swaps keep its pixels) and how many
+// whole-frame copies each frame made.
 
 #include "SpriteScene.h"
 
@@ -239,7 +241,7 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond);
     }
     benchmark::RunSpecifiedBenchmarks();
-    PrintEnvironment(rounds);
+    PrintEnvironment(rounds, ours);
     for (int n : Sizes()) {
         const double x = OursFps(n);
         const auto r = g_rawFps.find(n);

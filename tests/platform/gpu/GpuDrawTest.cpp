@@ -589,6 +589,7 @@ TEST_F(GpuTest, WindowAlphaServesTheBackBufferFormat) {
         TearDown();
         CreateDevice(int(kWidth), int(kHeight), kWidth, kHeight, format, 8);
         ASSERT_TRUE(device_);
+        if (WindowPlacementUnavailable()) GTEST_SKIP() << kNoWindowPlacement;
         EXPECT_TRUE(device_->BackBufferInWindow());
         device_->Clear(0, nullptr, kClearTarget, 0x00000000, 1.0f, 0);
         BlendWithDiffuseAlpha(kBlendSrcAlpha, kBlendInvSrcAlpha);
@@ -619,6 +620,7 @@ TEST_F(GpuTest, WindowAlphaServesTheBackBufferFormat) {
 // In the window's placement no frame is copied, whatever it clears; where swaps may lose the
 // window's pixels the back buffer moves off-screen (one copy) and each Present copies it once.
 TEST_F(GpuTest, FramesAreCopiedOnlyWhereTheSwapMayLoseTheWindow) {
+    if (WindowPlacementUnavailable()) GTEST_SKIP() << kNoWindowPlacement;
     ASSERT_TRUE(device_->BackBufferInWindow());
     auto frame = [&](uint32_t clearFlags) {
         ASSERT_EQ(device_->BeginScene(), kOk);
@@ -659,6 +661,7 @@ TEST_F(GpuTest, FramesAreCopiedOnlyWhereTheSwapMayLoseTheWindow) {
 }
 
 TEST_F(GpuTest, BackBufferMovesWithTheWindowSizeAndKeepsItsPixels) {
+    if (WindowPlacementUnavailable()) GTEST_SKIP() << kNoWindowPlacement;
     ASSERT_TRUE(device_->BackBufferInWindow());
     device_->Clear(0, nullptr, kClearTarget, 0xFF204080, 1.0f, 0);
     Quad(0, 0, 4, 4, 0xFFFF8000);

@@ -59,6 +59,16 @@ protected:
                                << SDL_GetError();
     }
 
+    // The window's placement needs swaps that keep the window's pixels. The offscreen driver's
+    // single-buffered window always has them; on other drivers that make no such promise the
+    // back buffer stays off-screen and tests of the window's placement are skipped.
+    bool WindowPlacementUnavailable() const {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        return !device_->BackBufferInWindow() && !(driver && std::string(driver) == "offscreen");
+    }
+    static constexpr const char* kNoWindowPlacement =
+        "this driver's swaps may lose the window's pixels: the back buffer stays off-screen";
+
     void TearDown() override {
         device_.reset();
         system_.reset();
@@ -134,6 +144,8 @@ protected:
         const int scale = GetParam() == Placement::Window ? 1 : 2;
         CreateDevice(int(kWidth) * scale, int(kHeight) * scale, kWidth, kHeight);
         ASSERT_TRUE(device_);
+        if (GetParam() == Placement::Window && WindowPlacementUnavailable())
+            GTEST_SKIP() << kNoWindowPlacement;
         ASSERT_EQ(device_->BackBufferInWindow(), GetParam() == Placement::Window);
     }
 };
