@@ -45,7 +45,7 @@ std::string Definitions(bool refusalOk = true) {
     d += Movie("NotUpdateHint", {"show", "hide"}, refusal);
     // The tutorial's hints: the first two with their "Ok".
     for (const char* hint : {"tutorial1", "tutorial2"}) d += Movie(hint, {"show", "hide"}, {{"Ok", "btn", 0, 0}});
-    for (const char* hint : {"tutorial3", "tutorial10"}) d += Movie(hint, {"show", "hide"}, {});
+    for (const char* hint : {"tutorial3", "tutorial4", "tutorial10"}) d += Movie(hint, {"show", "hide"}, {});
     std::vector<Child> children = {{"UpgradePlace", "label", 0, 0}, {"TopPanel", "panel", 0, 0}, {"PlayButton", "btn", 900, 700},
                                    {"JournalButton", "btn", 800, 700}, {"ground", "hit", 500, 100}};
     for (int n = 1; n <= 4; ++n) {
@@ -269,6 +269,20 @@ TEST_F(IslandScreenTest, TheJournalButtonAsksForThePuzzlePageOfTheFirstOpenHabit
     EXPECT_EQ(fade->journalPageId, 2);
     const std::vector<std::string> played = sound.Take();
     EXPECT_NE(std::find(played.begin(), played.end(), "Entering Journal"), played.end());
+}
+
+// Before the third level the journal button first explains the journal; the fade waits for
+// the next press.
+TEST_F(IslandScreenTest, EarlyTheJournalButtonShowsItsHintFirst) {
+    UseHints({u"tutorial4"});
+    GetCurrentProfile().levelNumber = 2;
+    IslandScreen* island = OpenIsland();
+    ASSERT_NE(island, nullptr);
+    ASSERT_TRUE(CurrentHint().empty());
+    Click(Find<Instance_Base>(*island, u"JournalButton"));
+    Step(2);
+    EXPECT_EQ(CurrentHint(), u"tutorial4");
+    EXPECT_FALSE(FadeChanger::IsFading());
 }
 
 // A new player's first visit: the first hint blinks the four buttons and lets them be pressed,
