@@ -47,6 +47,31 @@ std::vector<content::Finding> Check(const Shipped& s) {
 
 LevelDef& Level(Shipped& s, int n) { return s.level.levels.at("Stage1_" + std::to_string(n)); }
 
+// Stage1_5's gate and what opens it: the key item under a bonus tile, or a key chip.
+constexpr uint32_t kGateKeyItem = 26;
+constexpr uint16_t kGateKeyChip = 16;
+
+PlacementDef* Placed(LevelDef& l, uint32_t def) {
+    for (PlacementDef& p : l.placements)
+        if (p.definitionIndex == def) return &p;
+    ADD_FAILURE() << l.name << " places no game object " << def;
+    return nullptr;
+}
+void Drop(LevelDef& l, uint32_t def) {
+    if (PlacementDef* p = Placed(l, def)) l.placements.erase(l.placements.begin() + (p - l.placements.data()));
+}
+void Move(LevelDef& l, uint32_t def, uint32_t column, uint32_t row) {
+    if (PlacementDef* p = Placed(l, def)) p->position = {true, column, row};
+}
+
+TEST(ContentChecker, AKeyChipAboveALockOpensIt) {
+    Shipped s = ReadShipped();
+    LevelDef& l = Level(s, 5);
+    Drop(l, kGateKeyItem);
+    l.layout[size_t(1 * l.columns + 5)].chipKind = kGateKeyChip;
+    for (const content::Finding& f : Check(s)) ADD_FAILURE() << f.Text();
+}
+
 TEST(ContentChecker, TheShippedTablesPass) {
     for (const content::Finding& f : Check(ReadShipped())) ADD_FAILURE() << f.Text();
 }
@@ -119,6 +144,22 @@ TEST(ContentChecker, EachBrokenTableIsRefusedByItsRule) {
              s.game.upgrades[4] = loc;
          }},
         {"a path of one point", "paths", "gamedata.bin", [](Shipped& s) { s.game.paths.at("chip_get_1").points.resize(1); }},
+        {"a lock without its key", "features", "leveldata.bin", [](Shipped& s) { Drop(Level(s, 5), kGateKeyItem); }},
+        {"the key under its own lock", "features", "leveldata.bin",
+         [](Shipped& s) { Move(Level(s, 5), kGateKeyItem, 5, 4); }},
+        {"a key chip over a hole above the lock", "features", "leveldata.bin",
+         [](Shipped& s) {
+             LevelDef& l = Level(s, 5);
+             Drop(l, kGateKeyItem);
+             l.layout[size_t(1 * l.columns + 5)].chipKind = kGateKeyChip;
+             l.layout[size_t(2 * l.columns + 5)].tileKind = 0;
+         }},
+        {"a bonus object under no bonus tile", "features", "leveldata.bin", [](Shipped& s) { Move(Level(s, 2), 19, 0, 0); }},
+        {"a bonus of an unknown item", "features", "leveldata.bin", [](Shipped& s) { s.level.gameObjectDefs[19].bonusItemId = 77; }},
+        {"a key item without its slot", "features", "leveldata.bin", [](Shipped& s) { s.level.gameObjectDefs[kGateKeyItem].attributes = {6}; }},
+        {"a vine on a hole", "features", "leveldata.bin", [](Shipped& s) { Move(Level(s, 6), 3, 11, 0); }},
+        {"bonus tiles without the extra-resources icon", "features", "leveldata.bin",
+         [](Shipped& s) { s.level.gameObjectDefs.resize(55); }},
     };
     for (const Case& c : cases) {
         Shipped s = ReadShipped();

@@ -119,6 +119,110 @@ void CheckLevels(const LevelDataTables& t, const Sink& fail) {
     }
 }
 
+bool HasAttribute(const ObjectDef* d, uint32_t a) {
+    return d && std::find(d->attributes.begin(), d->attributes.end(), a) != d->attributes.end();
+}
+
+// Bonuses, locks and vines: what would leave a level with a bonus never found, a lock no key
+// opens (and the map pieces or the view behind it out of reach) or a vine that can never be cut.
+void CheckFeatures(const LevelDataTables& t, const GameDataTables& g, const Sink& fail) {
+    const std::string f = kLevelFile;
+    bool bonusTiles = false;
+    for (size_t i = 0; i < t.gameObjectDefs.size(); ++i) {
+        const ObjectDef& d = t.gameObjectDefs[i];
+        if (!HasAttribute(&d, 6) || d.bonusItemId != 13) continue;
+        if (!HasAttribute(&d, 10) || d.kind > 3)
+            fail(f, "features", "key-item bonus object " + std::to_string(i) +
+                                    " needs attribute 10 (its panel slot) and a key kind 0..3");
+    }
+    for (const auto& [name, l] : t.levels) {
+        const std::string at = "level " + name + ": ";
+        if (l.layout.size() != size_t(l.rows) * l.columns) continue;  // refused by "levels"
+        auto tileDef = [&](uint32_t c, uint32_t r) { return t.GetTileDef(l.GetCell(c, r).tileKind); };
+        for (const LayoutCell& cell : l.layout) {
+            const ObjectDef* d = t.GetTileDef(cell.tileKind);
+            if (d && (d->bonusKind == 1 || d->bonusKind == 3)) bonusTiles = true;
+        }
+        struct Rect {
+            uint32_t c, r, w, h;
+            bool Covers(uint32_t x, uint32_t y) const { return x >= c && x < c + w && y >= r && y < r + h; }
+        };
+        std::vector<std::pair<Rect, const ObjectDef*>> locks;
+        std::vector<Rect> pieces;
+        for (const PlacementDef& p : l.placements) {
+            const ObjectDef* d = t.GetGameObjectDef(int32_t(p.definitionIndex));
+            const Rect rect{p.position.first, p.position.second, std::max(1u, p.extraPair.first),
+                            std::max(1u, p.extraPair.second)};
+            if (HasAttribute(d, 11)) locks.push_back({rect, d});
+            if (HasAttribute(d, 1)) pieces.push_back(rect);
+        }
+        auto where = [](uint32_t c, uint32_t r) { return " at column " + std::to_string(c) + ", row " + std::to_string(r); };
+        auto covered = [&](uint32_t c, uint32_t r) {
+            for (const auto& [rect, d] : locks)
+                if (rect.Covers(c, r)) return true;
+            return false;
+        };
+        std::set<uint32_t> bonusKeys;  // kinds of the key items to be found
+        for (const PlacementDef& p : l.placements) {
+            const ObjectDef* d = t.GetGameObjectDef(int32_t(p.definitionIndex));
+            const uint32_t c = p.position.first, r = p.position.second;
+            if (HasAttribute(d, 6)) {
+                const ObjectDef* tile = tileDef(c, r);
+                if (!tile || tile->bonusKind != 1)
+                    fail(f, "features", at + "the bonus object" + where(c, r) + " lies under no bonus tile and is never found");
+                if (!g.FindItem(d->bonusItemId))
+                    fail(f, "features", at + "the bonus object" + where(c, r) + " names item " +
+                                            std::to_string(d->bonusItemId) + ", which the item table lacks");
+                if (d->bonusItemId == 13 && !covered(c, r)) bonusKeys.insert(d->kind);
+            }
+            if (HasAttribute(d, 13)) {
+                bool inPiece = false;
+                for (const Rect& piece : pieces) inPiece = inPiece || piece.Covers(c, r);
+                if (l.GetCell(c, r).tileKind == 0 || covered(c, r) || inPiece)
+                    fail(f, "features", at + "the vine" + where(c, r) + " stands where no match can reach it");
+            }
+        }
+        // A key chip falls straight down: it reaches the row over a lock in its column when no
+        // hole lies between.
+        auto keyChipAbove = [&](const Rect& lock, uint32_t kind) {
+            for (uint32_t c = lock.c; c < lock.c + lock.w; ++c)
+                for (uint32_t r = 0; r < lock.r; ++r) {
+                    const ObjectDef* chip = t.GetChipDef(l.GetCell(c, r).chipKind);
+                    if (!HasAttribute(chip, 10) || chip->kind != kind) continue;
+                    bool open = true;
+                    for (uint32_t y = r; y < lock.r; ++y) open = open && l.GetCell(c, y).tileKind != 0;
+                    if (open) return true;
+                }
+            return false;
+        };
+        std::vector<bool> opens(locks.size(), false);
+        for (size_t i = 0; i < locks.size(); ++i) {
+            const auto& [rect, d] = locks[i];
+            if (rect.c + rect.w > l.columns - 1 || rect.r + rect.h > l.rows - 1) {
+                fail(f, "features", at + "the lock" + where(rect.c, rect.r) + " reaches past the playable board");
+                continue;
+            }
+            opens[i] = (bonusKeys.count(d->kind) && !HasAttribute(d, 4)) || keyChipAbove(rect, d->kind);
+        }
+        // An opened lock opens the locks right next to it.
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (size_t i = 0; i < locks.size(); ++i)
+                for (size_t j = 0; j < locks.size(); ++j) {
+                    const int64_t dc = int64_t(locks[i].first.c) - locks[j].first.c, dr = int64_t(locks[i].first.r) - locks[j].first.r;
+                    if (!opens[i] && opens[j] && dc * dc + dr * dr <= 1) opens[i] = grew = true;
+                }
+        }
+        for (size_t i = 0; i < locks.size(); ++i)
+            if (!opens[i])
+                fail(f, "features", at + "no key of its kind opens the lock" + where(locks[i].first.c, locks[i].first.r) +
+                                        " (a key item outside every lock, or a key chip above it in its columns)");
+    }
+    const ObjectDef* extra = t.GetGameObjectDef(55);
+    if (bonusTiles && (!extra || extra->movieName.empty()))
+        fail(f, "features", "levels have bonus tiles, but game object 55 (the extra-resources icon) has no movie");
+}
+
 void CheckObjects(const LevelDataTables& t, const GameDataTables& g, const Sink& fail) {
     const std::string f = kLevelFile;
     if (t.tileDefs.size() < 2) fail(f, "tiles", "the tile table needs the hole (0) and the floor (1)");
@@ -687,6 +791,7 @@ void CheckTables(const GameDataTables& game, const LevelDataTables& level, std::
     const Sink fail{out};
     CheckLevels(level, fail);
     CheckObjects(level, game, fail);
+    CheckFeatures(level, game, fail);
     CheckGame(game, fail);
 }
 

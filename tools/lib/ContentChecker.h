@@ -27,6 +27,9 @@
 //                    right and bottom, no time or not three goals, an index out of its table
 //   map-piece        a level without a map piece, a piece that cannot be freed (no breakable
 //                    tile on its ring, or a breakable tile under its other cells), > 6 pieces
+//   features         a bonus object under no bonus tile or naming an unknown item, a key-item
+//                    object without its slot attribute, a lock no key of its kind can reach,
+//                    a vine where no match reaches it, bonus tiles without game object 55
 //   chips, tiles, items, puzzles, animals, hints, upgrades: the tables' own rules
 
 #include "game/core/GameData.h"
