@@ -27,6 +27,22 @@ QZ::THolder<CActionBase> Hold(QZ::THolder<T> action) {
     return QZ::THolder<CActionBase>(action);
 }
 
+// Waits until a sheet's own worker runs nothing; holds the sheet, so a page turned meanwhile
+// leaves no worker behind that the wait would read.
+class CSheetIdleWaitAction : public CActionBase {
+public:
+    explicit CSheetIdleWaitAction(QZ::THolder<CBaseSheet> sheet) : m_sheet(std::move(sheet)) {}
+    void Update(float elapsed) override {
+        (void)elapsed;
+        CActionWorker* worker = m_sheet ? m_sheet->GetWorker() : nullptr;
+        if (!worker || worker->IsIdle()) SetFinished(true);
+    }
+    void Stop() override { m_sheet = {}; }
+
+private:
+    QZ::THolder<CBaseSheet> m_sheet;
+};
+
 WString Numbered(const char16_t* base, int32_t n) { return base + NarrowToWide(std::to_string(n)); }
 
 Instance_Text* CaptionOf(Instance_Movie& page, int32_t slot) {
@@ -95,8 +111,8 @@ void JournalScreen::OnStart(const Handle_IMovie& movie) {
         if (m_sheet) {
             m_currentTab = TabOf(m_sheet->GetKind());
             if (m_sheet->GetKind() == kJournalWildlifePage && CountPhotographedAnimals(m_sheet->GetPageIndex()) == 1) {
-                if (CActionWorker* sheetWorker = m_sheet->GetWorker())
-                    m_worker.AddAction(Hold(CActionsWaitAction::Create(sheetWorker)));
+                if (m_sheet->GetWorker())
+                    m_worker.AddAction(QZ::THolder<CActionBase>(new CSheetIdleWaitAction(m_sheet)));
                 if (CGameHelpWorker* hints = CGameHelpWorker::Get()) hints->ShowHint(u"tutorial23", 0.0f, u"Tutorial_show");
             }
             RaiseCurrentTab();

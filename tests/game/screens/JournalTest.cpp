@@ -14,6 +14,7 @@
 #include "game/core/GameData.h"
 #include "game/core/GameServices.h"
 #include "game/core/LevelData.h"
+#include "game/core/StandardActions.h"
 #include "game/effects/PageEffect.h"
 #include "game/screens/GameHelpWorker.h"
 #include "game/screens/IslandScreen.h"
@@ -31,10 +32,13 @@ namespace {
 class SpySheet : public CBaseSheet {
 public:
     SpySheet(const Handle_IMovie& journal, JournalPageType kind) : CBaseSheet(journal), m_as(kind) {}
-    void Update(float) override {}
+    void Update(float) override { worker.Update(CActionBase::kStep); }
     void ShowPage(int32_t index) override { m_index = index; }
+    CActionWorker* GetWorker() override { return &worker; }
     void CreatePage(int32_t index) override {
         m_kind = m_as;
+        // The page's own animations, as long as the test asks.
+        if (busySeconds > 0.0f) worker.StartAction(QZ::THolder<CActionBase>(CWaitAction::Create(busySeconds)));
         MakePage(PageDefinition(), u"SpyPage");
         FindNavigationButtons();
         m_index = index;
@@ -49,6 +53,8 @@ public:
         return definition;
     }
     static inline bool canLeave = true;
+    static inline float busySeconds = 0.0f;
+    CActionWorker worker;
     int mouseDowns = 0;
     std::vector<Button*> clicks;
 
@@ -109,6 +115,7 @@ protected:
         SetSheetFactory(kJournalWildlifePage, &MakeWildlifeSpy);
         SetSheetFactory(kJournalPuzzlePage, &MakePuzzleSpy);
         SpySheet::canLeave = true;
+        SpySheet::busySeconds = 0.0f;
         SpySheet::PageDefinition() = u"SpyPage";
         savedAnimals = GetGameData().animals;
         savedPuzzles = GetLevelData().puzzles;
@@ -507,9 +514,18 @@ TEST_F(JournalTest, TheFirstPhotoOfAGroupBringsItsHintWhichLeadsToThePhotoScreen
             photo.width = photo.height = 1;
         }
         WildlifeHabitat = 3;
+        SpySheet::busySeconds = 0.5f;
         JournalScreen* journal = OpenJournal(kJournalWildlifePage, 0);
         ASSERT_NE(journal, nullptr);
         Step(5);
+        // The hint's sequence waits for the page's own animations: nothing pauses the journal
+        // before they have played.
+        const uint32_t during = journal->GetPauseFlags();
+        Step(30);
+        if (photos == 1) {
+            EXPECT_EQ(during, 0u);
+            EXPECT_EQ(journal->GetPauseFlags(), IPausable::kFadePause) << "the hint is up";
+        }
         if (photos == 2) {
             EXPECT_FALSE(journal->HasChild(u"tutorial23"));
             screens->CloseScreen(u"JournalScreen", false);
