@@ -1,30 +1,62 @@
-// The photo screen on the shipped pack: an animal of the first habitat photographed through the
-// real viewfinder, its photo kept by the popup and still in the profile after a restart.
+// The photo screen and the journal's pages on the shipped pack: an animal of the first habitat
+// photographed through the real viewfinder, its photo kept by the popup, still in the profile
+// after a restart and shown on the wildlife page; the first habitat's jigsaw assembled piece by
+// piece with the pointer.
 #include "PlayRun.h"
 
 #include "engine/scene/Definition.h"
+#include "game/board/BoardObjects.h"
 #include "game/core/GameData.h"
+#include "game/core/GameServices.h"
 #include "game/core/Settings.h"
 #include "game/screens/AnimalDescriptionScreen.h"
 #include "game/screens/IslandScreen.h"
+#include "game/screens/JournalScreen.h"
+#include "game/screens/PuzzleSheet.h"
 #include "game/screens/WildlifeScreen.h"
+#include "game/screens/WildlifeSheet.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 using namespace PlayTest;
 
 namespace {
 
-using WildlifePlay = PlayFixture;
+class WildlifePlay : public PlayFixture {
+protected:
+    void NewPlayer() {
+        ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"NewPlayerScreen"); }));
+        for (uint16_t key : {'A', 'N', 'N'}) run->Key(key);
+        run->Step(2);
+        run->Click(run->Find(u"NewPlayerScreen")->FindChild(u"OkButton"));
+        ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"MainMenuScreen"); }));
+    }
+    // The journal as the island's button opens it: through a fade that names the page.
+    JournalScreen* OpenJournal(JournalPageType type, int32_t id) {
+        FadeChanger* fade = FadeChanger::StartScreenChange(u"MainMenuScreen", u"JournalScreen", nullptr);
+        if (!fade) return nullptr;
+        fade->journalPageRequest = true;
+        fade->journalPageType = type;
+        fade->journalPageId = id;
+        JournalScreen* journal = nullptr;
+        run->StepUntil([&] {
+            journal = instance_cast<JournalScreen>(run->Find(u"JournalScreen"));
+            return journal && journal->GetSheet() && !FadeChanger::IsFading() && journal->GetPauseFlags() == 0;
+        });
+        return journal;
+    }
+    static Vector2 Centre(Instance_Base* instance) {
+        float l = 0, t = 0, r = 0, b = 0;
+        instance->GetBounds(l, t, r, b);
+        return Vector2{(l + r) / 2, (t + b) / 2};
+    }
+};
 
-TEST_F(WildlifePlay, PhotoOfAnAnimalIsKeptAcrossARestart) {
-    ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"NewPlayerScreen"); }));
-    for (uint16_t key : {'A', 'N', 'N'}) run->Key(key);
-    run->Step(2);
-    run->Click(run->Find(u"NewPlayerScreen")->FindChild(u"OkButton"));
-    ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"MainMenuScreen"); }));
+TEST_F(WildlifePlay, PhotoOfAnAnimalIsKeptAcrossARestartAndShownOnTheWildlifePage) {
+    NewPlayer();
 
     if (!UserInterface::Instance()->GetDefinitionLibrary()->FindDefinition(u"back_1"))
         GTEST_SKIP() << "the pack has no habitat scene yet";
@@ -79,6 +111,78 @@ TEST_F(WildlifePlay, PhotoOfAnAnimalIsKeptAcrossARestart) {
     ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"MainMenuScreen"); }));
     EXPECT_EQ(GetCurrentProfile().name, playerName);
     EXPECT_EQ(GetCurrentProfile().photos[animal], taken);
+
+    // The journal's first wildlife page shows it in the first slot, arriving once.
+    EXPECT_TRUE(GetCurrentProfile().progressGroups[0].count(0));
+    JournalScreen* journal = OpenJournal(kJournalWildlifePage, 0);
+    ASSERT_NE(journal, nullptr);
+    auto* sheet = dynamic_cast<CWildlifeSheet*>(journal->GetSheet());
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_NE(sheet->Slot(0), nullptr);
+    EXPECT_NE(sheet->Slot(0)->FindChildByPath(u"ImagePlace.photo").Get(), nullptr);
+    EXPECT_FALSE(GetCurrentProfile().progressGroups[0].count(0));
+}
+
+TEST_F(WildlifePlay, APuzzleAssembledPieceByPieceCompletesWithItsLetters) {
+    NewPlayer();
+    HabitatPuzzleDef* puzzle = GetHabitatPuzzle(0);
+    ASSERT_NE(puzzle, nullptr);
+    ASSERT_EQ(puzzle->pieces.size(), 20u);
+    for (PuzzlePieceDef& p : puzzle->pieces) p.found = true;  // the last one as if won in a level
+    JournalScreen* journal = OpenJournal(kJournalPuzzlePage, 0);
+    ASSERT_NE(journal, nullptr);
+    auto* sheet = dynamic_cast<CPuzzleSheet*>(journal->GetSheet());
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_NE(sheet->GetPuzzle(), nullptr);
+    EXPECT_EQ(sheet->GetPuzzle()->GetStripPieces().size(), 17u);
+    Instance_Movie* board = instance_cast<Instance_Movie>(LiveMovie(sheet->GetPage())->FindChild(u"PazlBoardPlace"));
+    ASSERT_NE(board, nullptr);
+    Instance_Movie* strip = sheet->GetStripPanel();
+    ASSERT_NE(strip, nullptr);
+
+    int placed = 0;
+    for (int guard = 0; guard < 40 && !sheet->GetPuzzle()->IsComplete(); ++guard) {
+        ASSERT_TRUE(run->StepUntil([&] { return journal->GetPauseFlags() == 0 && !sheet->GetPuzzle()->GetStripAnimator().animating; }));
+        // A piece shown in the strip, inside the panel.
+        float l = 0, t = 0, r = 0, b = 0;
+        strip->GetBounds(l, t, r, b);
+        Instance_Base* piece = nullptr;
+        for (const Handle_IMovie& h : sheet->GetPuzzle()->GetStripPieces()) {
+            Instance_Base* live = h.Get();
+            if (!live || !live->GetVisible() || live->GetOpacity() < 0.9f) continue;
+            const Vector2 c = Centre(live);
+            if (c.x > l && c.x < r && c.y > t && c.y < b) {
+                piece = live;
+                break;
+            }
+        }
+        ASSERT_NE(piece, nullptr) << placed << " placed";
+        const PuzzlePieceDef* record = puzzle->FindPiece(piece->GetName());
+        ASSERT_NE(record, nullptr);
+        const WString name = piece->GetName();
+        const Vector2 from = Centre(piece);
+        run->Press(static_cast<int>(from.x), static_cast<int>(from.y));
+        run->Step(20);
+        ASSERT_NE(sheet->GetPuzzle()->GetDragged().Get(), nullptr);
+        // Its place on the board, whose origin is the picture's centre.
+        Instance_Base* picture = sheet->GetPuzzle()->GetPicture().Get();
+        ASSERT_NE(picture, nullptr);
+        Vector2 to{record->targetX - picture->GetWidth() / 2, record->targetY - picture->GetHeight() / 2};
+        board->LocalToGlobal(to);
+        run->MoveTo(static_cast<int>(std::lround(to.x)), static_cast<int>(std::lround(to.y)));
+        run->Step(5);
+        run->Press(static_cast<int>(std::lround(to.x)), static_cast<int>(std::lround(to.y)));
+        run->Step(2);
+        ASSERT_TRUE(puzzle->FindPiece(name)->placed) << WideToNarrow(name);
+        ++placed;
+    }
+    EXPECT_EQ(placed, 17);
+    ASSERT_TRUE(sheet->GetPuzzle()->IsComplete());
+    ASSERT_TRUE(run->StepUntil([&] { return journal->FindChild(u"letters") != nullptr; }, 120));
+    EXPECT_TRUE(IsHabitatPuzzleComplete(0));
+    EXPECT_TRUE(GetCurrentProfile().progressGroups[2].count(0));
+    ASSERT_TRUE(run->StepUntil([&] { return run->Find(u"IslandScreen") != nullptr; }, 60 * 15))
+        << "the completed picture leads back to the island";
 }
 
 }  // namespace
