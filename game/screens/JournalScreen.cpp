@@ -157,7 +157,9 @@ void JournalScreen::OpenPage(JournalPageType type, int32_t id, bool force) {
         }
         m_sheet->DestroyPage();
         m_sheet = {};
-    } else if (CGameHelpWorker* hints = CGameHelpWorker::Get()) {
+    } else if (CGameHelpWorker* hints = CGameHelpWorker::Get(); hints && !m_hintsPrepared) {
+        // Once per journal: a request for a page the game lacks leaves no sheet behind.
+        m_hintsPrepared = true;
         hints->PrepareHints(GetHandle());
         hints->SetPausable(this);
         hints->SetActionWorker(&m_worker);

@@ -91,4 +91,5 @@ private:
     std::vector<ZelvEngine::WString> m_savedCaptions;
     bool m_started = false;
     bool m_wildlifeAfterHint = false;
+    bool m_hintsPrepared = false;
 };
