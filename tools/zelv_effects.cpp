@@ -74,7 +74,7 @@ std::string Md5Quad(const TiXmlElement& e) {
     s.imbue(std::locale::classic());
     s << "MD5Version 10\ncommandline \"\"\n\nnumJoints 1\nnumMeshes 1\n\njoints {\n\t\"root\"\t-1 ( 0 0 0 ) ( 0 0 0 )\n}\n\n"
       << "mesh {\n\tshader \"" << (tex ? tex : "") << "\"\n\tnumverts 4\n"
-      << "\tvert 0 ( 0 0 ) 0 1\n\tvert 1 ( 1 0 ) 1 1\n\tvert 2 ( 1 1 ) 2 1\n\tvert 3 ( 0 1 ) 3 1\n"
+      << "\tvert 0 ( 0 1 ) 0 1\n\tvert 1 ( 1 1 ) 1 1\n\tvert 2 ( 1 0 ) 2 1\n\tvert 3 ( 0 0 ) 3 1\n"
       << "\tnumtris 2\n\ttri 0 0 1 2\n\ttri 1 0 2 3\n\tnumweights 4\n"
       << "\tweight 0 0 1.0 ( " << -w << " " << h << " 0 )\n"
       << "\tweight 1 0 1.0 ( " << w << " " << h << " 0 )\n"

@@ -8,6 +8,9 @@
 #include "game/board/MapPieceMesh.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <numbers>
 
 namespace rendertest {
@@ -88,6 +91,49 @@ TEST_F(MapPieceMeshTest, TheSpinEasesThePieceRoundAndItsRemovalRunsOnce) {
     EXPECT_EQ(piece->GetMesh(), nullptr);
     EXPECT_TRUE(MeshSet::Instance().Instances().empty());
     piece->Remove();  // again: nothing left to give up
+}
+
+// The shipped piece mesh, turned to the camera as the game turns it and flipped as the game
+// flips it, shows the flat piece's picture the right way round: its top-left quarter at the
+// top left, and so on.
+TEST_F(MapPieceMeshTest, TheShippedMeshShowsThePictureTheRightWayRound) {
+    const char* pack = std::getenv("ZELV_CONTENT");
+    if (!pack) GTEST_SKIP() << "no content pack staged";
+    std::ifstream in(std::string(pack) + "/input/wer1.md5mesh", std::ios::binary);
+    ASSERT_TRUE(in) << "the pack has no wer1.md5mesh";
+    files[u"wer1.md5mesh"] = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    files[u"images\\main\\tile_1_img.png"] = ZelvTest::MakePng(4, 4, [](uint32_t, uint32_t) { return 0xFF808080u; });
+    files[u"quarters.png"] = ZelvTest::MakePng(32, 32, [](uint32_t x, uint32_t y) {
+        return x < 16 ? (y < 16 ? 0xFFFF0000u : 0xFF0000FFu) : (y < 16 ? 0xFF00FF00u : 0xFFFFFFFFu);
+    });
+    Library("<Definition type=\"image\" name=\"quarters\" src=\"quarters.png\"/>" + MovieWith("quarter_piece", "quarters", 0, 0));
+    QZ::THolder<CMapPieceMesh> piece = CMapPieceMesh::Create(root.get(), u"p", u"wer1.md5mesh", 512, 384);
+    ASSERT_TRUE(piece);
+    // The frame is laid out for 1024 x 768 and shown on 64 x 48: the 16-pixel carrier made
+    // 512 wide covers the middle half of the back buffer.
+    piece->GetImage().Get()->SetScaleX(32.0f);
+    piece->GetImage().Get()->SetScaleY(-32.0f);
+    const Handle_IMovie flat = root->CreateInstance(u"quarter_piece", u"flat");
+    auto* flatMovie = static_cast<Instance_Movie*>(flat.AsMovie().Get());
+    ASSERT_NE(flatMovie, nullptr);
+    piece->TakePicture(flatMovie);
+    flatMovie->SetVisible(false);
+    DrawScene();
+
+    auto name = [](uint32_t c) {
+        const int r = ZelvTest::R(c), g = ZelvTest::G(c), b = ZelvTest::B(c);
+        if (r > 150 && g > 150 && b > 150) return "white";
+        if (r > 150 && g < 100 && b < 100) return "red";
+        if (g > 150 && r < 100 && b < 100) return "green";
+        if (b > 150 && r < 100 && g < 100) return "blue";
+        return "other";
+    };
+    // The quad fills the middle of the carrier (the back buffer's middle); probe each quarter.
+    const int d = 5;
+    EXPECT_STREQ(name(Pixel(32 - d, 24 - d)), "red") << "top left";
+    EXPECT_STREQ(name(Pixel(32 + d, 24 - d)), "green") << "top right";
+    EXPECT_STREQ(name(Pixel(32 - d, 24 + d)), "blue") << "bottom left";
+    EXPECT_STREQ(name(Pixel(32 + d, 24 + d)), "white") << "bottom right";
 }
 
 }  // namespace
