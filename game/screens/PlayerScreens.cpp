@@ -147,6 +147,7 @@ void NewPlayerScreen::OnStart(const Handle_IMovie& movie) {
     m_noButton = FindChildAs<CButtonControl>(*this, u"CancelButton");
     m_field = FindChildAs<TextField>(*this, u"Edit");
     m_untimedBox = FindChildAs<CheckBox>(*this, u"UntimedModeButton");
+    AddAsGlobalHandler();
     if (m_field) m_field->OnFocusChanged(true);
     if (m_untimedBox) m_untimedBox->SetChecked(m_untimed);
     m_worker.AddAction(PlayLabelAndWait(*this, u"show"));
@@ -162,6 +163,15 @@ void NewPlayerScreen::OnStart(const Handle_IMovie& movie) {
         m_worker.AddAction(CExecuteAction1<float>::Create(0.0f, QZ::MakeMethodDelegate1(ok, &Instance_Base::SetX)));
         m_worker.AddAction(CExecuteAction1<bool>::Create(true, QZ::MakeMethodDelegate1(ok, &Instance_Base::SetVisible)));
     }
+}
+
+void NewPlayerScreen::OnKeyDown(const Handle_IMovie& movie, uint32_t key) {
+    (void)movie;
+    CButtonControl* button = key == Button::kKeyEnter ? m_yesButton : key == Button::kKeyEscape ? m_noButton : nullptr;
+    if (!button || !button->GetEnabled() || !button->GetVisible()) return;
+    // As a click: pressed, then released over it (labels, sound and the listener as a press gives).
+    button->SetVisualState(2);
+    button->OnMouseUp(button->GetHandle(), kMouseLeft);
 }
 
 void NewPlayerScreen::OnCheckBoxChanged(CheckBox* box) {

@@ -147,6 +147,41 @@ TEST_F(PopupTest, FirstPlayerCannotCancelAndIsCreatedAndSelected) {
     EXPECT_TRUE(std::filesystem::exists(folder / "Setting"));
 }
 
+// Enter answers OK and Escape Cancel, but only through a button that is shown and enabled.
+TEST_F(PopupTest, EnterTakesTheNameAndEscapeCancelsWhileTheirButtonsAnswer) {
+    auto* first = Open<NewPlayerScreen>(u"NewPlayerScreen");
+    ASSERT_NE(first, nullptr);
+    Step();
+    Key(Button::kKeyEnter);  // OK not shown yet
+    Step(4);
+    Key(Button::kKeyEnter);  // shown, but no name: disabled
+    Key(Button::kKeyEscape);  // the first player has no Cancel
+    Step();
+    EXPECT_TRUE(IsOpen(u"NewPlayerScreen"));
+    EXPECT_TRUE(GetSettings().currentProfileName.empty());
+    Type("KIM");
+    Step();
+    Key(Button::kKeyEnter);
+    EXPECT_EQ(GetSettings().currentProfileName, u"kim");
+    EXPECT_GT(StepsUntilClosed(u"NewPlayerScreen"), 0);
+
+    auto* next = Open<NewPlayerScreen>(u"NewPlayerScreen");
+    ASSERT_NE(next, nullptr);
+    std::vector<bool> answers;
+    struct Listener {
+        std::vector<bool>* out;
+        void OnClosed(Handle_IMovie, bool ok) { out->push_back(ok); }
+    } listener{&answers};
+    next->GetClosedEvent().Set(QZ::MakeMethodDelegate2(&listener, &Listener::OnClosed));
+    Step(5);
+    Type("BOB");
+    Step();
+    Key(Button::kKeyEscape);
+    Key(Button::kKeyEnter);  // the answer is given: both buttons are off
+    EXPECT_EQ(answers, std::vector<bool>{false});
+    EXPECT_GT(StepsUntilClosed(u"NewPlayerScreen"), 0);
+}
+
 // ---- player list ----
 
 class PlayerListTest : public PopupTest {
