@@ -22,6 +22,7 @@
 #include "engine/core/EngineString.h"
 #include "engine/core/HandleTable.h"
 #include "engine/core/Math.h"
+#include "engine/render/RenderFlags.h"
 
 #include <cstdint>
 #include <memory>
@@ -40,7 +41,7 @@ class RPfxActionBase;
 }
 
 // Blend modes a particle family draws with; the values are the sprite batch's BlendMode.
-enum class PfxBlendMode : uint32_t { Alpha = 1, Additive = 2 };
+enum class PfxBlendMode : uint32_t { Alpha = RenderFlags::kAlpha, Additive = RenderFlags::kAdditive };
 
 // One image a particle can show: what an image instance made from the named image definition
 // reports of its texture.

@@ -108,7 +108,7 @@ void SpriteBatch::Flush() {
         // device is being repaired): stale vertices would be drawn instead.
         if (m_vertexBuffer->Append(m_count, m_vertices.data(), nullptr) != kAppendFailed)
             c->DrawIndexedPrimitive(gpu::kPtTriangleList, 0, 0, m_count, 0, m_count / 2);
-        if (m_flags & kRenderFlagMaskClear) c->Clear(0, nullptr, gpu::kClearZBuffer, 0, 1.0f, 0);
+        if (m_flags & RenderFlags::kMaskClear) c->Clear(0, nullptr, gpu::kClearZBuffer, 0, 1.0f, 0);
     }
     m_count = 0;
 }
@@ -183,13 +183,13 @@ void SpriteBatch::SetBlendMode(uint32_t flags, bool smooth, bool textured) {
     CRenderManagerContext* c = m_owner.GetContext();
     if (!c) return;
     flags = SanitizeRenderFlags(flags);
-    const uint32_t mode = flags & kRenderFlagBlendModeMask;
-    const uint32_t masks = flags & ~kRenderFlagBlendModeMask;
+    const uint32_t mode = flags & RenderFlags::kBlendMask;
+    const uint32_t masks = flags & ~RenderFlags::kBlendMask;
 
     auto maskDepth = [&] {
-        c->SetRenderState(gpu::kRsZEnable, (masks & (kRenderFlagMaskedIn | kRenderFlagMaskedOut)) ? 1 : 0);
+        c->SetRenderState(gpu::kRsZEnable, (masks & (RenderFlags::kMaskedIn | RenderFlags::kMaskedOut)) ? 1 : 0);
         c->SetRenderState(gpu::kRsZWriteEnable, 0);
-        c->SetRenderState(gpu::kRsZFunc, (masks & kRenderFlagMaskedOut) ? gpu::kCmpLess : gpu::kCmpGreater);
+        c->SetRenderState(gpu::kRsZFunc, (masks & RenderFlags::kMaskedOut) ? gpu::kCmpLess : gpu::kCmpGreater);
     };
     auto filters = [&](uint32_t filter) {
         c->SetTextureStageState(0, gpu::kTssMagFilter, filter);
@@ -260,7 +260,7 @@ void SpriteBatch::SetBlendMode(uint32_t flags, bool smooth, bool textured) {
         factors(gpu::kBlendSrcAlpha, gpu::kBlendInvSrcAlpha);
         c->SetRenderState(gpu::kRsZEnable, 0);
         c->SetRenderState(gpu::kRsZWriteEnable, 0);
-        c->SetRenderState(gpu::kRsZFunc, (masks & kRenderFlagMaskedOut) ? gpu::kCmpLess : gpu::kCmpGreater);
+        c->SetRenderState(gpu::kRsZFunc, (masks & RenderFlags::kMaskedOut) ? gpu::kCmpLess : gpu::kCmpGreater);
         filters(smooth ? gpu::kTexfLinear : gpu::kTexfPoint);
         c->SetTextureStageState(0, gpu::kTssColorOp, gpu::kTopSelectArg1);
         c->SetTextureStageState(0, gpu::kTssColorArg1, gpu::kTaTFactor);

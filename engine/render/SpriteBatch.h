@@ -11,6 +11,7 @@
 // only outside; MaskClear resets the depth buffer to 1.0 after its batch.
 
 #include "engine/core/Math.h"
+#include "engine/render/RenderFlags.h"
 #include "platform/gpu/Device.h"
 
 #include <cstdint>
@@ -21,31 +22,6 @@ namespace ZelvEngine {
 namespace gpu = platform::gpu;
 class RenderManager;
 class CDynamicVertexBuffer;
-
-enum BlendMode : uint32_t {
-    NoBlend = 0,
-    Alpha = 1,
-    Additive = 2,
-    NoTexture = 3,
-    MaskLayer = 4,
-    Debug = 5,
-    AddColor = 6,  // texture colour plus vertex colour; reached through numeric flags only
-};
-constexpr uint32_t kBlendModeCount = 7;
-
-// Bits of the render flags.
-constexpr uint32_t kRenderFlagBlendModeMask = 0xFFFF;
-constexpr uint32_t kRenderFlagMaskedIn = 0x10000;
-constexpr uint32_t kRenderFlagMaskClear = 0x20000;
-constexpr uint32_t kRenderFlagMaskedOut = 0x40000;
-constexpr uint32_t kRenderFlagOwnFlags = 0x80000;  // set by a material; not read by the batch
-
-// A blend mode outside the table (content and scripts can pass any number) is drawn as Alpha;
-// the mask bits stay.
-inline uint32_t SanitizeRenderFlags(uint32_t flags) {
-    return (flags & kRenderFlagBlendModeMask) < kBlendModeCount ? flags
-                                                                : (flags & ~kRenderFlagBlendModeMask) | Alpha;
-}
 
 // Pre-transformed vertex of the batch (format 0x144, 28 bytes).
 struct BatchVertex {

@@ -16,6 +16,7 @@
 #include "engine/core/HandleTable.h"
 #include "engine/core/Math.h"
 #include "engine/core/RClass.h"
+#include "engine/render/RenderFlags.h"
 #include "engine/script/LuaObject.h"
 
 #include <cstdint>
@@ -27,22 +28,6 @@ namespace ZelvEngine {
 
 class IInstanceCanvas;
 class Instance_Movie;
-
-// Render flag bits; the blend mode is the low 16 bits.
-namespace RenderFlags {
-constexpr uint32_t kBlendMask = 0xFFFF;
-constexpr uint32_t kNoBlend = 0;
-constexpr uint32_t kAlpha = 1;
-constexpr uint32_t kAdditive = 2;
-constexpr uint32_t kNoTexture = 3;
-constexpr uint32_t kMaskLayer = 4;
-constexpr uint32_t kDebug = 5;
-constexpr uint32_t kAddColor = 6;  // the highest mode the sprite batch knows
-constexpr uint32_t kMaskedIn = 0x10000;
-constexpr uint32_t kMaskClear = 0x20000;
-constexpr uint32_t kMaskedOut = 0x40000;
-constexpr uint32_t kOwnFlags = 0x80000;
-}  // namespace RenderFlags
 
 // The base of every scene instance's native class. The class it derives from is the script
 // object base: the one line to change should the script base change.

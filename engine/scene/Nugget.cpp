@@ -2,6 +2,7 @@
 
 #include "engine/core/StringUtil.h"
 #include "engine/files/XmlNode.h"
+#include "engine/render/RenderFlags.h"
 #include "engine/scene/TextCompare.h"
 
 #include <utility>
@@ -86,22 +87,13 @@ void DestroyNuggets(NuggetList& list) {
 ZELV_DEFINE_RCLASS(RMaterialNugget, RNuggetBase, ZELV_FACTORY(RMaterialNugget))
 
 bool RMaterialNugget::Load(const XmlNode& element) {
-    // Same order as the BlendMode values.
-    static const char16_t* const kBlendModes[] = {u"NoBlend",   u"Alpha",     u"Additive",
-                                                  u"NoTexture", u"MaskLayer", u"Debug"};
-    m_flags = 1;
-    const WString& material = element.GetText(u"Material");
-    for (uint32_t i = 0; i < 6; ++i) {
-        if (EqualsIgnoringAsciiCase(material, kBlendModes[i])) {
-            m_flags = i;
-            break;
-        }
-    }
+    m_flags = RenderFlags::kAlpha;
+    ParseBlendModeName(element.GetText(u"Material"), m_flags);
     const WString& masking = element.GetText(u"Masking");
-    if (EqualsIgnoringAsciiCase(masking, u"MaskedIn")) m_flags += kMaskedIn;
-    if (EqualsIgnoringAsciiCase(masking, u"MaskedOut")) m_flags += kMaskedOut;
-    if (EqualsIgnoringAsciiCase(element.GetText(u"MaskClear"), u"true")) m_flags += kMaskClear;
-    m_flags |= kOwnFlags;
+    if (EqualsIgnoringAsciiCase(masking, u"MaskedIn")) m_flags += RenderFlags::kMaskedIn;
+    if (EqualsIgnoringAsciiCase(masking, u"MaskedOut")) m_flags += RenderFlags::kMaskedOut;
+    if (EqualsIgnoringAsciiCase(element.GetText(u"MaskClear"), u"true")) m_flags += RenderFlags::kMaskClear;
+    m_flags |= RenderFlags::kOwnFlags;
     return true;
 }
 

@@ -72,11 +72,6 @@ void DestroyNuggets(NuggetList& list);
 class RMaterialNugget : public RNuggetBase {
     ZELV_DECLARE_RCLASS(RMaterialNugget)
 
-    static constexpr uint32_t kMaskedIn = 0x10000;
-    static constexpr uint32_t kMaskClear = 0x20000;
-    static constexpr uint32_t kMaskedOut = 0x40000;
-    static constexpr uint32_t kOwnFlags = 0x80000;
-
     // "Material": a blend-mode name, any letter case (else Alpha); "Masking": "MaskedIn" or
     // "MaskedOut", any case; "MaskClear": "true", any case.
     bool Load(const XmlNode& element) override;
@@ -86,7 +81,7 @@ class RMaterialNugget : public RNuggetBase {
     uint32_t GetRenderFlags() const { return m_flags; }
 
 private:
-    uint32_t m_flags = 1;
+    uint32_t m_flags = 1;  // Alpha
 };
 
 // The class that a movie definition or track makes its instances of.

@@ -6,6 +6,7 @@
 #include "engine/files/UserData.h"
 #include "engine/files/XmlNode.h"
 #include "engine/render/RenderCanvas.h"
+#include "engine/render/RenderFlags.h"
 #include "engine/scene/InstanceImage.h"
 #include "engine/scene/InstanceMovie.h"
 #include "engine/text/TextInstance.h"
@@ -54,10 +55,9 @@ float NextStep(const float (&steps)[N], float step) {
 // FormatText as a wide string.
 #define WideText(...) NarrowToWide(FormatText(__VA_ARGS__))
 
-WString BlendModeName(uint32_t flags) {
-    static const char* const kNames[] = {"NoBlend", "Alpha", "Additive", "NoTexture", "MaskLayer", "Debug", "AddColor"};
+WString BlendLabel(uint32_t flags) {
     const uint32_t mode = flags & RenderFlags::kBlendMask;
-    if (mode < std::size(kNames)) return NarrowToWide(kNames[mode]);
+    if (const char* name = BlendModeName(mode)) return NarrowToWide(name);
     return WideText("Blend %u", mode);
 }
 
@@ -365,7 +365,7 @@ void CConsoleOverlayInstanceTree::DrawPropertiesPanel(CRenderCanvas& canvas, Ins
     };
     button(current.GetVisible() ? u"Visible" : u"Invisible", kToggleVisible);
     button(current.GetInputEnabled() ? u"Input Enabled" : u"Input Disabled", kToggleInput);
-    button(BlendModeName(flags), kCycleBlendMode);
+    button(BlendLabel(flags), kCycleBlendMode);
     button((flags & RenderFlags::kMaskedIn) ? u"Masked In" : (flags & RenderFlags::kMaskedOut) ? u"Masked Out" : u"Not Masked",
            kCycleMask);
     button((flags & RenderFlags::kMaskClear) ? u"Mask Clear" : u"No Mask Clear", kToggleMaskClear);
@@ -427,7 +427,7 @@ void CConsoleOverlayInstanceTree::Press(UserInterface& owner, uint32_t kind, uin
     case kToggleVisible: current->SetVisible(!current->GetVisible()); break;
     case kToggleInput: current->SetInputEnabled(!current->GetInputEnabled()); break;
     case kCycleBlendMode:
-        current->SetRenderFlags((flags & ~RenderFlags::kBlendMask) | (((flags & RenderFlags::kBlendMask) + 1) % 7));
+        current->SetRenderFlags((flags & ~RenderFlags::kBlendMask) | (((flags & RenderFlags::kBlendMask) + 1) % kBlendModeCount));
         break;
     case kCycleMask:
         if (flags & RenderFlags::kMaskedIn) {

@@ -16,9 +16,6 @@ using ZelvEngine::WString;
 
 namespace {
 
-constexpr uint32_t kRenderAlpha = 1;
-constexpr uint32_t kRenderAdditive = 2;
-constexpr uint32_t kRenderAddColor = 6;
 constexpr uint32_t kWhite = 0xFFFFFFFF;
 constexpr uint32_t kBlack = 0xFF000000;
 constexpr uint32_t kOverlayColor = 0xFFFFAA99;
@@ -53,7 +50,7 @@ void CHightLightAnim::Start() {
         if (!target) continue;
         m_targets.push_back({handle, {target->GetScaleX(), target->GetScaleY()}, {target->GetX(), target->GetY()}});
         if (m_flags & kTint) {
-            target->SetRenderFlags(kRenderAddColor);
+            target->SetRenderFlags(ZelvEngine::RenderFlags::kAddColor);
             target->SetColor(kBlack);
         }
         if (m_flags & kOverlay) {
@@ -64,7 +61,7 @@ void CHightLightAnim::Start() {
                     o->SetRegistrationPoint(w / 2.0f, h / 2.0f);
                     // Empty art has no size: it keeps its own scale on that axis.
                     o->SetScale(w > 0.0f ? target->GetWidth() / w : 1.0f, h > 0.0f ? target->GetHeight() / h : 1.0f);
-                    o->SetRenderFlags(kRenderAdditive);
+                    o->SetRenderFlags(ZelvEngine::RenderFlags::kAdditive);
                     o->SetColor(kOverlayColor);
                     m_overlays.push_back(overlay);
                     m_extras.push_back(overlay);
@@ -143,7 +140,7 @@ void CHightLightAnim::Stop() {
         Instance_Base* target = t.handle.Get();
         if (!target) continue;
         if (m_flags & kTint) {
-            target->SetRenderFlags(kRenderAlpha);
+            target->SetRenderFlags(ZelvEngine::RenderFlags::kAlpha);
             target->SetColor(kWhite);
         }
         if (m_flags & kPulse) target->SetScale(t.scale.x, t.scale.y);

@@ -60,7 +60,7 @@ TEST_F(RenderManagerTest, WithoutTheColourClearOldPixelsStayButDepthStartsAtOne)
         Image(white, 0, 0, 64, 48, MaskLayer);  // depth 0.4 everywhere
     });
     render->clearColorBuffer = false;
-    Frame([&] { Image(white, 32, 0, 32, 48, Alpha | kRenderFlagMaskedOut, 0xFF0000FF); });
+    Frame([&] { Image(white, 32, 0, 32, 48, Alpha | RenderFlags::kMaskedOut, 0xFF0000FF); });
     EXPECT_TRUE(NearRgb(Pixel(4, 4), 0xFF0000)) << "last frame's pixels";
     EXPECT_TRUE(NearRgb(Pixel(40, 4), 0x0000FF)) << "masked out shows: the old mask is gone";
 }

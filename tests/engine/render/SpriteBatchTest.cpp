@@ -32,7 +32,7 @@ TEST_F(SpriteBatchTest, EveryBlendModeOverAKnownBackground) {
         {"Debug: white at alpha 0x20", Debug, 0xFF000000, 0x8F8F8F},
         {"AddColor: texture plus colour, texture alpha", AddColor, 0xFF0000FF, 0xC040C0},
         {"a mode beyond the table is drawn as Alpha", 7, 0xFFFFFFFF, 0xC04040},
-        {"...with its mask bits kept", 0xFFFF | kRenderFlagMaskedOut, 0xFFFFFFFF, 0xC04040},
+        {"...with its mask bits kept", 0xFFFF | RenderFlags::kMaskedOut, 0xFFFFFFFF, 0xC04040},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -52,12 +52,12 @@ TEST_F(SpriteBatchTest, MaskLayersUseTheDepthBuffer) {
     const int32_t white = MakeTexture(2, 2, {0xFFFFFFFF});
 
     Frame([&] {
-        Image(white, 0, 40, 8, 8, Alpha | kRenderFlagMaskedIn, 0xFFFF0000);  // before any mask: hidden
+        Image(white, 0, 40, 8, 8, Alpha | RenderFlags::kMaskedIn, 0xFFFF0000);  // before any mask: hidden
         Image(maskTex, 0, 0, 32, 16, MaskLayer);
-        Image(white, 0, 0, 32, 8, Alpha | kRenderFlagMaskedIn, 0xFF00FF00);
-        Image(white, 0, 8, 32, 8, Alpha | kRenderFlagMaskedOut, 0xFF0000FF);
-        Image(white, 56, 40, 2, 2, Alpha | kRenderFlagMaskClear, 0xFFFFFF00);
-        Image(white, 0, 0, 16, 8, Alpha | kRenderFlagMaskedIn, 0xFFFF0000);  // after the clear: hidden
+        Image(white, 0, 0, 32, 8, Alpha | RenderFlags::kMaskedIn, 0xFF00FF00);
+        Image(white, 0, 8, 32, 8, Alpha | RenderFlags::kMaskedOut, 0xFF0000FF);
+        Image(white, 56, 40, 2, 2, Alpha | RenderFlags::kMaskClear, 0xFFFFFF00);
+        Image(white, 0, 0, 16, 8, Alpha | RenderFlags::kMaskedIn, 0xFFFF0000);  // after the clear: hidden
     });
     EXPECT_TRUE(NearRgb(Pixel(4, 44), kBackground)) << "masked in before a mask";
     EXPECT_TRUE(NearRgb(Pixel(4, 4), 0x00FF00)) << "masked in, inside the mask";
@@ -66,7 +66,7 @@ TEST_F(SpriteBatchTest, MaskLayersUseTheDepthBuffer) {
     EXPECT_TRUE(NearRgb(Pixel(20, 12), 0x0000FF)) << "masked out, outside the mask";
     EXPECT_TRUE(NearRgb(Pixel(56, 40), 0xFFFF00)) << "the clearing quad itself";
     // The next frame starts with an empty mask: masked-out draws everywhere.
-    Frame([&] { Image(white, 0, 0, 32, 16, Alpha | kRenderFlagMaskedOut, 0xFF0000FF); });
+    Frame([&] { Image(white, 0, 0, 32, 16, Alpha | RenderFlags::kMaskedOut, 0xFF0000FF); });
     EXPECT_TRUE(NearRgb(Pixel(4, 4), 0x0000FF));
 }
 
@@ -87,7 +87,7 @@ TEST_F(SpriteBatchTest, SnappedImagesSampleTexelsOnPixelCentresTopRowFirst) {
 }
 
 TEST_F(SpriteBatchTest, UnknownTexturesDrawMagentaWithoutMasks) {
-    Frame([&] { Image(9999, 4, 4, 8, 8, Alpha | kRenderFlagMaskedIn, 0x40FFFFFF); });
+    Frame([&] { Image(9999, 4, 4, 8, 8, Alpha | RenderFlags::kMaskedIn, 0x40FFFFFF); });
     EXPECT_TRUE(NearRgb(Pixel(6, 6), 0xFF00FF));
 }
 

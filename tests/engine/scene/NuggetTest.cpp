@@ -132,6 +132,7 @@ TEST(Nugget, MaterialFlags) {
         {"mask layer", "<Material>MASKLAYER</Material><MaskClear>yes</MaskClear>", 4 + 0x80000},
         {"no texture", "<Material>NoTexture</Material>", 3 + 0x80000},
         {"unknown mode", "<Material>Glow</Material><Masking>Inside</Masking>", 1 + 0x80000},
+        {"add colour only by number", "<Material>AddColor</Material>", 1 + 0x80000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
