@@ -8,17 +8,7 @@ namespace ZelvEngine {
 
 namespace {
 
-#define ZELV_EFFECT_METHOD(Name, ...)                                   \
-    int wrap_Effect_##Name(lua_State* L) {                              \
-        lua::ArgCheck args(L, #Name);                                   \
-        int results = 0;                                                \
-        {                                                               \
-            LuaHandle handle;                                           \
-            Instance_Effect* self = args.Self<Instance_Effect>(handle); \
-            if (self) { __VA_ARGS__ }                                   \
-        }                                                               \
-        return args.Finish(results);                                    \
-    }
+#define ZELV_EFFECT_METHOD(Name, ...) ZELV_SCRIPT_METHOD(Effect, Instance_Effect, Name, __VA_ARGS__)
 
 ZELV_EFFECT_METHOD(SetTargetPosition, {
     float x, y;
@@ -65,7 +55,7 @@ ZELV_EFFECT_METHOD(GetLiveParticleCount, {
     results = 1;
 })
 
-#define ZELV_BIND(Name) binder.AddMethod(#Name, &wrap_Effect_##Name)
+#define ZELV_BIND(Name) ZELV_BIND_SCRIPT_METHOD(binder, Effect, Name)
 
 }  // namespace
 

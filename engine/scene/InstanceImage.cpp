@@ -85,13 +85,7 @@ void Instance_Image::CreateScriptTable(const char* className) {
     lua::CreateScriptTableFor<Instance_Image>(this, className);
 }
 
-void Instance_Image::BindScriptClass() {
-    ScriptClassName() = "Instance_Image";
-    lua::ClassBinder binder(lua::ScriptManagerState());
-    binder.AddParent(Instance_Base::ScriptClassName());
-    binder.SetConstructor(&lua::ScriptConstructor<Instance_Image>);
-    binder.Register<Instance_Image>();
-}
+void Instance_Image::BindScriptClass() { lua::BindPlainClass<Instance_Image, Instance_Base>("Instance_Image"); }
 
 void Instance_Image::Init(const WString& name) {
     Instance_Base::Init(name);

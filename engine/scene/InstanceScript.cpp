@@ -13,17 +13,7 @@ namespace {
 
 // Defines wrap_Instance_<Name>: self as an Instance_Base, then body; results counts what the
 // body pushed.
-#define ZELV_INSTANCE_METHOD(Name, ...)                                 \
-    int wrap_Instance_##Name(lua_State* L) {                            \
-        lua::ArgCheck args(L, #Name);                                   \
-        int results = 0;                                                \
-        {                                                               \
-            LuaHandle handle;                                           \
-            Instance_Base* self = args.Self<Instance_Base>(handle);     \
-            if (self) { __VA_ARGS__ }                                   \
-        }                                                               \
-        return args.Finish(results);                                    \
-    }
+#define ZELV_INSTANCE_METHOD(Name, ...) ZELV_SCRIPT_METHOD(Instance, Instance_Base, Name, __VA_ARGS__)
 
 #define ZELV_INSTANCE_CANVAS(Name, ...)                                 \
     ZELV_INSTANCE_METHOD(Name, {                                        \
@@ -182,7 +172,7 @@ ZELV_INSTANCE_METHOD(SetDropShadow, {
     if (args.Number(2, dx) && args.Number(3, dy) && args.UInt(4, c)) self->SetDropShadow(dx, dy, c);
 })
 
-#define ZELV_BIND(Name) binder.AddMethod(#Name, &wrap_Instance_##Name)
+#define ZELV_BIND(Name) ZELV_BIND_SCRIPT_METHOD(binder, Instance, Name)
 
 }  // namespace
 

@@ -9,17 +9,7 @@ namespace ZelvEngine {
 
 namespace {
 
-#define ZELV_MOVIE_METHOD(Name, ...)                                    \
-    int wrap_Movie_##Name(lua_State* L) {                               \
-        lua::ArgCheck args(L, #Name);                                   \
-        int results = 0;                                                \
-        {                                                               \
-            LuaHandle handle;                                           \
-            Instance_Movie* self = args.Self<Instance_Movie>(handle);   \
-            if (self) { __VA_ARGS__ }                                   \
-        }                                                               \
-        return args.Finish(results);                                    \
-    }
+#define ZELV_MOVIE_METHOD(Name, ...) ZELV_SCRIPT_METHOD(Movie, Instance_Movie, Name, __VA_ARGS__)
 
 ZELV_MOVIE_METHOD(CreateInstance, {
     const char* definition = nullptr;
@@ -95,7 +85,7 @@ ZELV_MOVIE_METHOD(GetNumFrames, { results = lua::PushUInt(L, self->GetNumFrames(
 ZELV_MOVIE_METHOD(SetOnUpdateEnabled, { bool on; if (args.Bool(2, on)) self->SetOnUpdateEnabled(on); })
 ZELV_MOVIE_METHOD(GetOnUpdateEnabled, { results = lua::PushBool(L, self->GetOnUpdateEnabled()); })
 
-#define ZELV_BIND(Name) binder.AddMethod(#Name, &wrap_Movie_##Name)
+#define ZELV_BIND(Name) ZELV_BIND_SCRIPT_METHOD(binder, Movie, Name)
 
 }  // namespace
 

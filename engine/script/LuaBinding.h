@@ -209,6 +209,17 @@ int ScriptConstructor(lua_State* L) {
     return PushObject<T>(L, object, className);
 }
 
+// The whole BindScriptClass of a class without script methods of its own: T bound as script
+// class name under Parent's script class, with T's script constructor.
+template <class T, class Parent>
+void BindPlainClass(const char* name) {
+    T::ScriptClassName() = name;
+    ClassBinder binder(ScriptManagerState());
+    binder.AddParent(Parent::ScriptClassName());
+    binder.SetConstructor(&ScriptConstructor<T>);
+    binder.Register<T>();
+}
+
 // ---- globals ----
 
 // Sets _G[name] = function (raw).
@@ -233,3 +244,22 @@ void BindRegisteredClasses();
 void RegisterGlobalFunctions(lua_State* L);
 
 }  // namespace ZelvEngine::lua
+
+// Defines int wrap_<Prefix>_<Name>(lua_State* L), a binding function whose body runs with self
+// (a Class*) and args in scope when self is a live object of the class; the body sets results
+// to the count of what it pushed. A misfit does nothing and answers no results.
+//
+//   ZELV_SCRIPT_METHOD(Movie, Instance_Movie, Play, { self->Play(); })
+//   binder.AddMethod("Play", &wrap_Movie_Play);   // or ZELV_BIND_SCRIPT_METHOD(binder, Movie, Play)
+#define ZELV_SCRIPT_METHOD(Prefix, Class, Name, ...)           \
+    int wrap_##Prefix##_##Name(lua_State* L) {                 \
+        ::ZelvEngine::lua::ArgCheck args(L, #Name);            \
+        int results = 0;                                       \
+        {                                                      \
+            ::ZelvEngine::LuaHandle handle;                    \
+            Class* self = args.Self<Class>(handle);            \
+            if (self) { __VA_ARGS__ }                          \
+        }                                                      \
+        return args.Finish(results);                           \
+    }
+#define ZELV_BIND_SCRIPT_METHOD(binder, Prefix, Name) (binder).AddMethod(#Name, &wrap_##Prefix##_##Name)

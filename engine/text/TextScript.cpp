@@ -9,17 +9,7 @@ namespace ZelvEngine {
 
 namespace {
 
-#define ZELV_TEXT_METHOD(Name, ...)                                 \
-    int wrap_Text_##Name(lua_State* L) {                            \
-        lua::ArgCheck args(L, #Name);                               \
-        int results = 0;                                            \
-        {                                                           \
-            LuaHandle handle;                                       \
-            Instance_Text* self = args.Self<Instance_Text>(handle); \
-            if (self) { __VA_ARGS__ }                               \
-        }                                                           \
-        return args.Finish(results);                                \
-    }
+#define ZELV_TEXT_METHOD(Name, ...) ZELV_SCRIPT_METHOD(Text, Instance_Text, Name, __VA_ARGS__)
 
 // A style flag: a boolean, or a number (non-zero is on).
 bool Flag(lua_State* L, lua::ArgCheck& args, int index, bool& out) {
@@ -88,20 +78,8 @@ void Instance_Text::BindScriptClass() {
     binder.Register<Instance_Text>();
 }
 
-void TextureText::BindScriptClass() {
-    ScriptClassName() = "TextureText";
-    lua::ClassBinder binder(lua::ScriptManagerState());
-    binder.AddParent(Instance_Text::ScriptClassName());
-    binder.SetConstructor(&lua::ScriptConstructor<TextureText>);
-    binder.Register<TextureText>();
-}
+void TextureText::BindScriptClass() { lua::BindPlainClass<TextureText, Instance_Text>("TextureText"); }
 
-void BitmapText::BindScriptClass() {
-    ScriptClassName() = "BitmapText";
-    lua::ClassBinder binder(lua::ScriptManagerState());
-    binder.AddParent(Instance_Text::ScriptClassName());
-    binder.SetConstructor(&lua::ScriptConstructor<BitmapText>);
-    binder.Register<BitmapText>();
-}
+void BitmapText::BindScriptClass() { lua::BindPlainClass<BitmapText, Instance_Text>("BitmapText"); }
 
 }  // namespace ZelvEngine

@@ -14,15 +14,6 @@ namespace {
 
 constexpr int32_t kLeft = 0;
 
-template <class T>
-void BindWidgetClass(const char* name) {
-    T::ScriptClassName() = name;
-    lua::ClassBinder binder(lua::ScriptManagerState());
-    binder.AddParent(Component::ScriptClassName());
-    binder.SetConstructor(&lua::ScriptConstructor<T>);
-    binder.Register<T>();
-}
-
 }  // namespace
 
 // ---- shared pointer handlers ----
@@ -45,7 +36,7 @@ void OnMouseUpOutside(Component& c, int32_t button) {
 
 // ---- Button ----
 
-void Button::BindScriptClass() { BindWidgetClass<Button>("Button"); }
+void Button::BindScriptClass() { lua::BindPlainClass<Button, Component>("Button"); }
 
 void Button::CreateScriptTable(const char* className) { lua::CreateScriptTableFor<Button>(this, className); }
 
@@ -106,7 +97,7 @@ void CheckableComponent::ApplyChecked(bool on) {
 
 // ---- CheckBox ----
 
-void CheckBox::BindScriptClass() { BindWidgetClass<CheckBox>("CheckBox"); }
+void CheckBox::BindScriptClass() { lua::BindPlainClass<CheckBox, Component>("CheckBox"); }
 
 void CheckBox::CreateScriptTable(const char* className) { lua::CreateScriptTableFor<CheckBox>(this, className); }
 
@@ -134,7 +125,7 @@ void CheckBox::OnMouseUp(const Handle_IMovie& movie, int32_t button) {
 
 // ---- RadioButton ----
 
-void RadioButton::BindScriptClass() { BindWidgetClass<RadioButton>("RadioButton"); }
+void RadioButton::BindScriptClass() { lua::BindPlainClass<RadioButton, Component>("RadioButton"); }
 
 void RadioButton::CreateScriptTable(const char* className) {
     lua::CreateScriptTableFor<RadioButton>(this, className);

@@ -13,13 +13,7 @@ ZELV_DEFINE_RINSTANCECLASS(Container, Component, ZELV_FACTORY(Container), u"Cont
 
 // ---- Component ----
 
-void Component::BindScriptClass() {
-    ScriptClassName() = "Component";
-    lua::ClassBinder binder(lua::ScriptManagerState());
-    binder.AddParent(Instance_Movie::ScriptClassName());
-    binder.SetConstructor(&lua::ScriptConstructor<Component>);
-    binder.Register<Component>();
-}
+void Component::BindScriptClass() { lua::BindPlainClass<Component, Instance_Movie>("Component"); }
 
 void Component::CreateScriptTable(const char* className) {
     lua::CreateScriptTableFor<Component>(this, className);
@@ -67,13 +61,7 @@ void Component::OnRemoved(const Handle_IMovie& movie) {
 
 // ---- Container ----
 
-void Container::BindScriptClass() {
-    ScriptClassName() = "Container";
-    lua::ClassBinder binder(lua::ScriptManagerState());
-    binder.AddParent(Component::ScriptClassName());
-    binder.SetConstructor(&lua::ScriptConstructor<Container>);
-    binder.Register<Container>();
-}
+void Container::BindScriptClass() { lua::BindPlainClass<Container, Component>("Container"); }
 
 void Container::CreateScriptTable(const char* className) {
     lua::CreateScriptTableFor<Container>(this, className);

@@ -1,6 +1,5 @@
 #include "engine/ui/Panel.h"
 
-#include "engine/core/EngineManager.h"
 #include "engine/script/LuaBinding.h"
 #include "engine/ui/UserInterface.h"
 
@@ -12,35 +11,9 @@ ZELV_DEFINE_RINSTANCECLASS(Panel, Container, ZELV_FACTORY(Panel), u"Panel", &Pan
 ZELV_DEFINE_RINSTANCECLASS(BitmapNumber, Instance_Movie, ZELV_FACTORY(BitmapNumber), u"BitmapNumber",
                            &BitmapNumber::BindScriptClass)
 
-namespace {
-
-// The engine manager's client size, else the interface's.
-void ClientSize(float& width, float& height) {
-    width = 1024.0f;
-    height = 768.0f;
-    UserInterface* ui = UserInterface::Instance();
-    if (!ui) return;
-    width = static_cast<float>(ui->GetWidth());
-    height = static_cast<float>(ui->GetHeight());
-    if (EngineManager* engine = ui->GetEngineManager()) {
-        if (engine->Params().clientWidth > 0 && engine->Params().clientHeight > 0) {
-            width = static_cast<float>(engine->Params().clientWidth);
-            height = static_cast<float>(engine->Params().clientHeight);
-        }
-    }
-}
-
-}  // namespace
-
 // ---- Panel ----
 
-void Panel::BindScriptClass() {
-    ScriptClassName() = "Panel";
-    lua::ClassBinder binder(lua::ScriptManagerState());
-    binder.AddParent(Container::ScriptClassName());
-    binder.SetConstructor(&lua::ScriptConstructor<Panel>);
-    binder.Register<Panel>();
-}
+void Panel::BindScriptClass() { lua::BindPlainClass<Panel, Container>("Panel"); }
 
 void Panel::CreateScriptTable(const char* className) { lua::CreateScriptTableFor<Panel>(this, className); }
 
@@ -52,9 +25,10 @@ void Panel::Init(const WString& name) {
 void Panel::SetPanelPosition(float x, float y) { SetPosition(x, y); }
 
 void Panel::CenterBox(float ox, float oy, float w, float h) {
-    float width = 0.0f;
-    float height = 0.0f;
-    ClientSize(width, height);
+    int32_t clientWidth = 0, clientHeight = 0;
+    UserInterface::GetClientSize(clientWidth, clientHeight);
+    const float width = static_cast<float>(clientWidth);
+    const float height = static_cast<float>(clientHeight);
     const float x = (width - ox) * 0.5f + ox - w * 0.5f;
     const float y = (height - oy) * 0.5f + oy - h * 0.5f;
     SetPanelPosition(x, y);
@@ -66,13 +40,7 @@ void Panel::Center() { CenterIn(0.0f, 0.0f); }
 
 // ---- BitmapNumber ----
 
-void BitmapNumber::BindScriptClass() {
-    ScriptClassName() = "BitmapNumber";
-    lua::ClassBinder binder(lua::ScriptManagerState());
-    binder.AddParent(Instance_Movie::ScriptClassName());
-    binder.SetConstructor(&lua::ScriptConstructor<BitmapNumber>);
-    binder.Register<BitmapNumber>();
-}
+void BitmapNumber::BindScriptClass() { lua::BindPlainClass<BitmapNumber, Instance_Movie>("BitmapNumber"); }
 
 void BitmapNumber::CreateScriptTable(const char* className) {
     lua::CreateScriptTableFor<BitmapNumber>(this, className);

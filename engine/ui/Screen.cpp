@@ -2,7 +2,6 @@
 
 #include "engine/ui/Button.h"
 
-#include "engine/core/EngineManager.h"
 #include "engine/script/LuaBinding.h"
 #include "engine/ui/UserInterface.h"
 
@@ -16,36 +15,13 @@ namespace {
 
 _ScreenMgr* g_screenManager = nullptr;
 
-// The client size the screens are placed and dimmed in: the start-up record's, else the
-// interface's.
-void ClientSize(int32_t& width, int32_t& height) {
-    width = 1024;
-    height = 768;
-    UserInterface* ui = UserInterface::Instance();
-    if (!ui) return;
-    width = ui->GetWidth();
-    height = ui->GetHeight();
-    if (EngineManager* engine = ui->GetEngineManager()) {
-        if (engine->Params().clientWidth > 0 && engine->Params().clientHeight > 0) {
-            width = engine->Params().clientWidth;
-            height = engine->Params().clientHeight;
-        }
-    }
-}
-
 }  // namespace
 
 // ---- Screen ----
 
 Screen::Screen() : m_machine(*this) {}
 
-void Screen::BindScriptClass() {
-    ScriptClassName() = "Screen";
-    lua::ClassBinder binder(lua::ScriptManagerState());
-    binder.AddParent(Container::ScriptClassName());
-    binder.SetConstructor(&lua::ScriptConstructor<Screen>);
-    binder.Register<Screen>();
-}
+void Screen::BindScriptClass() { lua::BindPlainClass<Screen, Container>("Screen"); }
 
 void Screen::CreateScriptTable(const char* className) { lua::CreateScriptTableFor<Screen>(this, className); }
 
@@ -77,7 +53,7 @@ void Screen::CreateBackground(bool modal) {
         if (Instance_Movie* movie = static_cast<Instance_Movie*>(back.AsMovie().Get())) {
             m_background = back;
             int32_t cw = 0, ch = 0;
-            ClientSize(cw, ch);
+            UserInterface::GetClientSize(cw, ch);
             const float w = movie->GetWidth();
             const float h = movie->GetHeight();
             // Content without a size cannot be stretched; it is left at its own scale.
@@ -109,7 +85,7 @@ void Screen::UpdatePlacement() {
         return;
     }
     int32_t cw = 0, ch = 0;
-    ClientSize(cw, ch);
+    UserInterface::GetClientSize(cw, ch);
     const int32_t x = static_cast<int32_t>(static_cast<float>(cw / 2) - m_width * 0.5f);
     const int32_t y = static_cast<int32_t>(static_cast<float>(ch / 2) - m_height * 0.5f);
     SetScreenPosition(x, y);

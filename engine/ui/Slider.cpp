@@ -11,15 +11,6 @@ namespace {
 
 constexpr int32_t kLeft = 0;
 
-template <class T>
-void BindSliderClass(const char* name) {
-    T::ScriptClassName() = name;
-    lua::ClassBinder binder(lua::ScriptManagerState());
-    binder.AddParent(Component::ScriptClassName());
-    binder.SetConstructor(&lua::ScriptConstructor<T>);
-    binder.Register<T>();
-}
-
 }  // namespace
 
 // ---- ISlider ----
@@ -129,7 +120,7 @@ void ISlider::OnUpdate(const Handle_IMovie& movie) {
 
 // ---- Slider ----
 
-void Slider::BindScriptClass() { BindSliderClass<Slider>("Slider"); }
+void Slider::BindScriptClass() { lua::BindPlainClass<Slider, Component>("Slider"); }
 
 void Slider::CreateScriptTable(const char* className) { lua::CreateScriptTableFor<Slider>(this, className); }
 
@@ -148,7 +139,7 @@ void Slider::MeasureHandle() {
 
 // ---- VSlider ----
 
-void VSlider::BindScriptClass() { BindSliderClass<VSlider>("VSlider"); }
+void VSlider::BindScriptClass() { lua::BindPlainClass<VSlider, Component>("VSlider"); }
 
 void VSlider::CreateScriptTable(const char* className) { lua::CreateScriptTableFor<VSlider>(this, className); }
 

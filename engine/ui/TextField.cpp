@@ -35,13 +35,7 @@ char16_t InsertedCharacter(uint32_t key, bool upper) {
 
 }  // namespace
 
-void TextField::BindScriptClass() {
-    ScriptClassName() = "TextField";
-    lua::ClassBinder binder(lua::ScriptManagerState());
-    binder.AddParent(Component::ScriptClassName());
-    binder.SetConstructor(&lua::ScriptConstructor<TextField>);
-    binder.Register<TextField>();
-}
+void TextField::BindScriptClass() { lua::BindPlainClass<TextField, Component>("TextField"); }
 
 void TextField::CreateScriptTable(const char* className) {
     lua::CreateScriptTableFor<TextField>(this, className);

@@ -125,6 +125,19 @@ UserInterface::~UserInterface() {
 
 UserInterface* UserInterface::Instance() { return g_interface; }
 
+void UserInterface::GetClientSize(int32_t& width, int32_t& height) {
+    width = 1024;
+    height = 768;
+    UserInterface* ui = g_interface;
+    if (!ui) return;
+    width = ui->m_width;
+    height = ui->m_height;
+    if (ui->m_engine && ui->m_engine->Params().clientWidth > 0 && ui->m_engine->Params().clientHeight > 0) {
+        width = ui->m_engine->Params().clientWidth;
+        height = ui->m_engine->Params().clientHeight;
+    }
+}
+
 bool UserInterface::Init() {
     if (m_root) return true;
     RObject* object = m_rootClass->Create();

@@ -54,6 +54,9 @@ public:
 
     // The live interface, or null.
     static UserInterface* Instance();
+    // The client size screens and panels are placed in: the start-up record's when it gives
+    // one, else the live interface's; 1024 x 768 without an interface.
+    static void GetClientSize(int32_t& width, int32_t& height);
 
     // Creates the root movie "root" from the root class, registers and bookmarks it, creates
     // the console and an empty definition library. False only when the root cannot be made.

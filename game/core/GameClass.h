@@ -22,15 +22,6 @@ namespace gameclass {
 
 inline constexpr char kUnboundScriptName[] = "name_empty";
 
-template <class T, class Parent>
-void BindScriptClass(const char* name) {
-    T::ScriptClassName() = name;
-    ZelvEngine::lua::ClassBinder binder(ZelvEngine::lua::ScriptManagerState());
-    binder.AddParent(Parent::ScriptClassName());
-    binder.SetConstructor(&ZelvEngine::lua::ScriptConstructor<T>);
-    binder.Register<T>();
-}
-
 }  // namespace gameclass
 
 #define GAME_DECLARE_CLASS(Class)                                           \
@@ -45,7 +36,7 @@ void BindScriptClass(const char* name) {
 #define GAME_DEFINE_CLASS_SHORT(Class, Parent, ShortName)                                       \
     ZELV_DEFINE_RINSTANCECLASS(Class, Parent, ZELV_FACTORY(Class), ShortName,                   \
                                &Class::BindScriptClass)                                         \
-    void Class::BindScriptClass() { ::gameclass::BindScriptClass<Class, Parent>(#Class); }      \
+    void Class::BindScriptClass() { ::ZelvEngine::lua::BindPlainClass<Class, Parent>(#Class); }      \
     void Class::CreateScriptTable(const char* className) {                                      \
         ::ZelvEngine::lua::CreateScriptTableFor<Class>(this, className);                        \
     }
