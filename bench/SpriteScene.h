@@ -125,12 +125,9 @@ public:
         if (!gpu::Failed(m_render->GetDevice()->GetBackBuffer(bb.out())))
             bb->ReadPixels(gpu::Rect{0, 0, 1, 1}, px, 4);
     }
-    // Where our back buffer lives, and the whole-frame copies per presented frame so far.
+    // Where our back buffer lives, and the device's work per presented frame so far.
     bool BackBufferInWindow() const { return m_render->GetDevice()->BackBufferInWindow(); }
-    double CopiesPerFrame() const {
-        const gpu::Counters& c = m_render->GetDevice()->GetCounters();
-        return c.presents ? double(c.frameCopies) / double(c.presents) : 0.0;
-    }
+    const gpu::Counters& DeviceCounters() const { return m_render->GetDevice()->GetCounters(); }
     void SetScene(int n) {
         m_sprites = MakeSprites(n);
         m_frame = 0;
@@ -220,8 +217,13 @@ inline void PrintEnvironment(int rounds, const OurRenderer& ours) {
                 std::getenv("GALLIUM_DRIVER"), std::getenv("vblank_mode"));
     std::printf("frames: %d timed after %d warm-up, best of %d rounds, window %d x %d, sprites %d x %d\n",
                 Frames(), Warmup(), rounds, kWidth, kHeight, kSprite, kSprite);
-    std::printf("our back buffer: %s, %.2f frame copies per frame\n",
-                ours.BackBufferInWindow() ? "in the window" : "off-screen", ours.CopiesPerFrame());
+    const gpu::Counters& c = ours.DeviceCounters();
+    const double frames = c.presents ? double(c.presents) : 1.0;
+    std::printf("our back buffer: %s; per frame: %.2f frame copies, %.2f draws, %.2f state changes, "
+                "%.2f texture binds, %.0f bytes uploaded\n",
+                ours.BackBufferInWindow() ? "in the window" : "off-screen", double(c.frameCopies) / frames,
+                double(c.drawCalls) / frames, double(c.stateChanges) / frames, double(c.textureBinds) / frames,
+                double(c.bytesUploaded) / frames);
 }
 
 }  // namespace spritescene
