@@ -200,7 +200,7 @@ fs::path MakePack(const std::string& name) {
     Write(root / "a/a_defs.xml",
           "<D><Definition type='image' name='img' src='images\\p.png'/>"
           "<Definition type='movie' name='m' length='10' fps='30'><Label name='show' frame='0'/>"
-          "<Event frame='5' type='stop'/>"
+          "<Label name='cue' frame='7' marker='1'/><Event frame='5' type='stop'/>"
           "<Instance type='library' instancename='i' definition='img' depth='1' create='0' death='10' regx='0' regy='0'>"
           "<Frame alpha='100' transform='1,0,0,1,0,0'/></Instance></Definition></D>");
     Write(root / "a/libraries_meta.xml",

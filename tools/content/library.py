@@ -294,7 +294,8 @@ class Library:
         head = []
         for c in e:
             if c.tag == "Label":
-                head.append('    <Label name=%s frame="%s"/>' % (quoteattr(c.get("name")), c.get("frame")))
+                marker = ' marker="1"' if c.get("marker") == "1" else ""
+                head.append('    <Label name=%s frame="%s"%s/>' % (quoteattr(c.get("name")), c.get("frame"), marker))
             elif c.tag == "Event":
                 target = ' targetframe=%s' % quoteattr(c.get("target")) if c.get("target") else ""
                 head.append('    <Event frame="%s" type="%s"%s/>' % (c.get("frame"), c.get("type"), target))

@@ -475,8 +475,11 @@ private:
             for (const TiXmlElement* l = d->FirstChildElement("Label"); l; l = l->NextSiblingElement("Label")) {
                 int frame = -1;
                 l->QueryIntAttribute("frame", &frame);
-                labels[frame] = l->Attribute("name") ? l->Attribute("name") : "";
-                def.labels.insert(labels[frame]);
+                const std::string label = l->Attribute("name") ? l->Attribute("name") : "";
+                def.labels.insert(label);
+                // A marker is read as the timeline passes it (the finale's wall): nothing waits for it to stop.
+                const char* marker = l->Attribute("marker");
+                if (!marker || std::string(marker) != "1") labels[frame] = label;
             }
             for (const TiXmlElement* v = d->FirstChildElement("Event"); v; v = v->NextSiblingElement("Event")) {
                 int frame = -1;

@@ -1,0 +1,77 @@
+// The journal's artefacts page on the shipped pack: twelve artefacts, found through the
+// journal's debug key, set the whole artefact, open the finale over the journal and lead through
+// the last conversation to the island.
+
+#include "PlayRun.h"
+
+#include "game/board/BoardObjects.h"
+#include "game/core/GameServices.h"
+#include "game/core/Settings.h"
+#include "game/screens/FinalScreen.h"
+#include "game/screens/JournalScreen.h"
+#include "game/screens/MainMenuScreen.h"
+
+#include <gtest/gtest.h>
+
+using namespace PlayTest;
+
+namespace {
+
+class JournalPlay : public PlayFixture {
+protected:
+    void TearDown() override {
+        DebugModeEnabled = false;
+        PlayFixture::TearDown();
+    }
+};
+
+TEST_F(JournalPlay, TwelveArtefactsOpenTheFinaleWhoseLastStoryLeadsToTheIsland) {
+    ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"NewPlayerScreen"); }));
+    for (uint16_t key : {'A', 'N', 'N'}) run->Key(key);
+    run->Step(2);
+    run->Click(run->Find(u"NewPlayerScreen")->FindChild(u"OkButton"));
+    ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"MainMenuScreen") && !run->Find(u"NewPlayerScreen"); }));
+
+    // The journal on its artefacts page, as a story dialog opens it.
+    FadeChanger* fade = FadeChanger::StartScreenChange(u"MainMenuScreen", u"JournalScreen", nullptr);
+    ASSERT_NE(fade, nullptr);
+    fade->journalPageRequest = true;
+    fade->journalPageType = kJournalArtefactPage;
+    fade->journalPageId = 0;
+    JournalScreen* journal = nullptr;
+    ASSERT_TRUE(run->StepUntil([&] {
+        journal = instance_cast<JournalScreen>(run->Find(u"JournalScreen"));
+        return journal && !FadeChanger::IsFading() && journal->GetPauseFlags() == 0;
+    }));
+    ASSERT_NE(journal->GetSheet(), nullptr);
+
+    DebugModeEnabled = true;
+    run->Key('1');
+    ASSERT_TRUE(run->StepUntil([&] { return run->Find(u"FinalScreen") != nullptr; }, 60 * 10))
+        << "the whole artefact shines, then the finale opens";
+    EXPECT_EQ(GetCurrentProfile().artefactsFound, kArtefactCount);
+    DebugModeEnabled = false;
+    auto* finale = instance_cast<FinalScreen>(run->Find(u"FinalScreen"));
+    ASSERT_NE(finale, nullptr);
+    ASSERT_TRUE(run->StepUntil([&] { return !run->Find(u"JournalScreen"); }, 120)) << "closed at the finale's show";
+    run->Step(150);
+    run->Draw().SaveIfAsked("finale_wall");
+    ASSERT_TRUE(run->StepUntil([&] { return LiveInstance(finale->GetArtefactAnim()) != nullptr; }, 60 * 10))
+        << "the wall plays to its end";
+    run->Step(40);
+    run->Draw().SaveIfAsked("finale_artefact");
+    ASSERT_TRUE(run->StepUntil([&] { return run->Find(u"DialogScreen") && !FadeChanger::IsFading(); }, 60 * 10));
+    EXPECT_EQ(DialogBlockSelector, 13);
+    EXPECT_EQ(run->Find(u"FinalScreen"), nullptr);
+
+    // A press every second until the last conversation has led on.
+    ASSERT_TRUE(run->StepUntil(
+        [&] {
+            if (!run->Find(u"DialogScreen")) return run->Settled(u"IslandScreen");
+            if (run->steps % 60 == 0 && !FadeChanger::IsFading()) run->Press(300, 150);
+            return false;
+        },
+        60 * 60));
+}
+
+}  // namespace
