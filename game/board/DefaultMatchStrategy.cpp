@@ -224,7 +224,7 @@ void CDefaultMatchStrategy::Update(CMatchBoard& board, float& step) {
         }
     }
     if (m_idle > 10.0f && !m_moves.empty()) {
-        ShowHint(board);
+        if (m_idleHint) ShowHint(board);
         m_idle = 0.0f;
         m_moves.clear();
     }

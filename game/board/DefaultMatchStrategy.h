@@ -19,6 +19,8 @@ public:
     void Update(CMatchBoard& board, float& step) override;
     void FindPossibleMoves(CMatchBoard& board, CellList& cells) override;
     void SetEnabled(bool on) override { m_enabled = on; }
+    void SetIdleHintEnabled(bool on) override { m_idleHint = on; }
+    bool IsIdleHintEnabled() const { return m_idleHint; }
 
     bool IsCellMatchable(CMatchBoard& board, const CCellBase* cell) const;
     static bool CanFall(const CCellBase* cell);
@@ -42,6 +44,7 @@ protected:
 private:
 
     bool m_enabled = true;
+    bool m_idleHint = true;
     QZ::THolder<CActionBase> m_hint;
     CellList m_moves;
     float m_idle = 0.0f;

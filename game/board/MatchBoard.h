@@ -122,6 +122,8 @@ public:
     // Appends the two cells of every swap that would make a run, pair after pair.
     virtual void FindPossibleMoves(CMatchBoard& board, CellList& cells) = 0;
     virtual void SetEnabled(bool on) = 0;
+    // The idle hint alone; the reshuffle of a board without moves stays on.
+    virtual void SetIdleHintEnabled(bool on) { (void)on; }
 };
 
 struct AllowedArea {

@@ -12,6 +12,7 @@
 #include "game/effects/PageEffect.h"
 #include "game/screens/JournalScreen.h"
 #include "engine/core/RClass.h"
+#include "game/core/SceneActions.h"
 #include "game/core/Settings.h"
 
 #include <gtest/gtest.h>
@@ -126,6 +127,21 @@ protected:
         ExpectShows(*run, run->Find(u"MainMenuScreen")->FindChildByPath(u"PanelBottom.PlayButton").Get(), "the menu's Play");
     }
     GameScreen* Level() { return instance_cast<GameScreen>(run->Find(u"GameScreen")); }
+    // A tutorial hint waiting for its "Ok" is answered as a player would; true when one was.
+    bool DismissHint() {
+        GameScreen* level = Level();
+        if (!level) return false;
+        for (Instance_Base* child : level->GetChildren()) {
+            auto* hint = instance_cast<Instance_Movie>(child);
+            if (!hint || WideToNarrow(hint->GetName()).rfind("tutorial", 0) != 0) continue;
+            auto* ok = instance_cast<Instance_Movie>(hint->FindChild(u"Ok"));
+            if (ok && dynamic_cast<CWaitMouseAction*>(ok->GetEventHandler())) {
+                run->Click(ok);
+                return true;
+            }
+        }
+        return false;
+    }
 
     // The centre of a cell in the interface frame.
     std::pair<int, int> At(CMatchBoard& board, const CellHolder& cell) {
@@ -170,6 +186,7 @@ protected:
         if (!level) return nullptr;
         for (int i = 0; i < limit && !LiveInstance(level->GetResultsScreen()); ++i) {
             CMatchBoard* board = level->GetBoard();
+            if (move && DismissHint()) continue;
             if (move && board && board->IsIdle() && !board->IsChanged() && board->GetLevelOver() == 0 &&
                 !FadeChanger::IsFading())
                 PlayAMove(*board);
@@ -223,7 +240,13 @@ TEST_F(PlayThrough, NewPlayerPlaysTheFirstLevelToAWinAndGoesOn) {
     ASSERT_NE(level, nullptr);
     EXPECT_EQ(level->GetStageName(), "Stage1_1");
     ASSERT_NE(level->GetBoard(), nullptr);
-    ASSERT_TRUE(run->StepUntil([&] { return level->GetBoard()->IsIdle() && !FadeChanger::IsFading(); }));
+    // The first level's hints come after its opening, one leading to the next: each answered
+    // once it waits, until the board has stayed idle for half a second.
+    int idle = 0;
+    ASSERT_TRUE(run->StepUntil([&] {
+        idle = !DismissHint() && level->GetBoard()->IsIdle() && !FadeChanger::IsFading() ? idle + 1 : 0;
+        return idle >= 30;
+    }, 60 * 30));
     run->Step(120);
     Look(*run, "level");
     ExpectHoleEdges(*run, *level->GetBoard());

@@ -1,0 +1,131 @@
+// The shipped first level's tutorial: after the opening its first hint comes up, its "Ok" leads
+// to the hint about the map piece, and the same player never sees them again on a replay.
+
+#include "BoardFixture.h"
+#include "ShippedPack.h"
+
+#include "engine/ui/Screen.h"
+#include "engine/ui/UserInterface.h"
+#include "game/board/BoardHelpStrategy.h"
+#include "game/board/GameScreen.h"
+#include "game/core/GameData.h"
+#include "game/core/GameServices.h"
+#include "game/core/SceneActions.h"
+#include "game/effects/FadeChanger.h"
+#include "framework/FileDataStream.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+using namespace BoardTest;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ShippedTutorial : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* pack = std::getenv("ZELV_CONTENT");
+        if (!pack) GTEST_SKIP() << "no content pack";
+        const fs::path bin = fs::path(pack).parent_path().parent_path() / "bin";
+        if (!fs::exists(bin / "main.dat")) GTEST_SKIP() << "no content pack in " << bin;
+        ASSERT_TRUE(ui.Init());
+        ui.SetSize(1024, 768);
+        ASSERT_TRUE(LoadShippedLevels(files, cache, ui, bin, {u"particles", u"main_menu", u"main"}));
+        auto in = QZ::HGENS::CDataInputStream::Create();
+        ASSERT_TRUE(in->Open((bin / "gamedata.bin").string()) && LoadGameData(*in));
+        GetLevelData().levelOverrideText = "Stage1_1";
+        GetSettings() = CSettings();
+        GetCurrentProfile().levelNumber = 1;
+        GetCurrentProfile().hintsEnabled = true;
+        SetGameSound(&sound);
+    }
+    void TearDown() override {
+        screens.reset();
+        ClearChipContainerCache();
+        FadeChanger::ActiveFadeHandle() = Handle_IMovie();
+        SetGameSound(nullptr);
+        GetLevelData().Clear();
+        GetGameData() = GameDataTables();
+        GetSettings() = CSettings();
+    }
+    void Open() {
+        if (screens) {
+            screens->CloseScreen(u"GameScreen", false);
+            Step(3);  // the old level screen leaves the scene
+        } else {
+            screens = std::make_unique<_ScreenMgr>(ui);
+            ui.UpdateRoot();
+        }
+        screen = instance_cast<GameScreen>(screens->CreateScreen(u"GameScreen", u"", false, false).Get());
+        ASSERT_NE(screen, nullptr);
+        Step();
+        ASSERT_NE(screen->GetBoard(), nullptr);
+    }
+    void Step(int count = 1) {
+        for (int i = 0; i < count; ++i) {
+            ui.UpdateRoot();
+            screens->Update();
+        }
+    }
+    CBoardHelpStrategy* Help() {
+        for (const auto& s : screen->GetBoard()->GetStrategies()) {
+            if (auto* help = dynamic_cast<CBoardHelpStrategy*>(s.Get())) return help;
+        }
+        return nullptr;
+    }
+    // Steps until a hint of that name is up and waits for its "Ok" (at most limit steps).
+    Instance_Movie* WaitForHint(const char16_t* name, int limit) {
+        for (int i = 0; i < limit; ++i) {
+            Step();
+            Instance_Movie* hint = LiveMovie(screen->FindChildByPath(name));
+            Instance_Movie* ok = hint ? LiveMovie(hint->FindChildByPath(u"Ok")) : nullptr;
+            if (ok && dynamic_cast<CWaitMouseAction*>(ok->GetEventHandler())) return hint;
+        }
+        return nullptr;
+    }
+    void PressOk(Instance_Movie* hint) {
+        Instance_Movie* ok = LiveMovie(hint->FindChildByPath(u"Ok"));
+        ok->GetEventHandler()->OnMouseDown(ok->GetHandle(), 0);
+    }
+    int32_t IndexOf(const char16_t* name) const {
+        const auto& hints = GetGameData().hints;
+        for (size_t i = 0; i < hints.size(); ++i) {
+            if (hints[i].name == name) return static_cast<int32_t>(i);
+        }
+        return -1;
+    }
+
+    FileManager files;
+    XmlCache cache;
+    UserInterface ui{nullptr, nullptr};
+    RecordingSound sound;
+    std::unique_ptr<_ScreenMgr> screens;
+    GameScreen* screen = nullptr;
+};
+
+TEST_F(ShippedTutorial, TheFirstLevelsHintsComeOncePerPlayer) {
+    const int32_t first = IndexOf(u"tutorial5");
+    ASSERT_GE(first, 0);
+    Open();
+    Instance_Movie* hint = WaitForHint(u"tutorial5", 60 * 20);
+    ASSERT_NE(hint, nullptr) << "the first hint never came";
+    EXPECT_EQ(screen->GetBoard()->GetPauseType(), kPauseNone) << "the board stays playable under it";
+    PressOk(hint);
+    Instance_Movie* next = WaitForHint(u"tutorial8", 120);
+    ASSERT_NE(next, nullptr) << "the first hint leads to the map piece's";
+    PressOk(next);
+    Step(60);
+    EXPECT_EQ(Help()->GetCurrentHint(), -1);
+    EXPECT_TRUE(screen->GetBoard()->IsIdle());
+    const auto& shown = GetCurrentProfile().shownHints;
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), static_cast<uint32_t>(first)), 1);
+
+    // The same player on the same level again: no hint.
+    Open();
+    EXPECT_EQ(WaitForHint(u"tutorial5", 60 * 20), nullptr);
+    EXPECT_EQ(Help()->GetCurrentHint(), -1);
+}
+
+}  // namespace
