@@ -353,12 +353,19 @@ TEST_F(PlayThrough, WinningTheThirdLevelTellsItsStoryAndSetsItsArtefactInTheJour
     ASSERT_TRUE(run->StepUntil([&] { return run->Find(u"JournalScreen") && !FadeChanger::IsFading(); }, 900));
     journal = instance_cast<JournalScreen>(run->Find(u"JournalScreen"));
     ASSERT_NE(journal, nullptr);
-    // Every tab turns to its page (a kind of page the game has no sheet for keeps the open one).
-    for (const char16_t* tab : {u"ArtefactButton", u"WildLifeButton", u"IslandButton", u"ArtefactButton"}) {
-        ASSERT_TRUE(run->StepUntil([&] { return journal->GetPauseFlags() == 0; }, 300));
+    // Every tab turns to its page.
+    const std::pair<const char16_t*, JournalPageType> tabs[] = {{u"WildLifeButton", kJournalWildlifePage},
+                                                                {u"ArtefactButton", kJournalArtefactPage},
+                                                                {u"IslandButton", kJournalPuzzlePage},
+                                                                {u"ArtefactButton", kJournalArtefactPage}};
+    for (const auto& [tab, kind] : tabs) {
+        ASSERT_TRUE(run->StepUntil([&] { return journal->GetPauseFlags() == 0 && !journal->GetPageEffect(); }, 300));
         run->Click(journal->FindChild(tab));
-        run->Step(70);
+        run->Step(30);
+        run->Draw().SaveIfAsked("journal_to_" + WideToNarrow(tab));
+        run->Step(40);
         ASSERT_NE(journal->GetSheet(), nullptr) << WideToNarrow(tab);
+        EXPECT_EQ(journal->GetSheet()->GetKind(), kind) << WideToNarrow(tab);
     }
     EXPECT_EQ(journal->GetSheet()->GetKind(), kJournalArtefactPage);
     EXPECT_TRUE(piece(1)->GetVisible());
