@@ -7,6 +7,7 @@
 
 #include "game/board/BoardObjects.h"
 #include "game/board/BonusStrategy.h"
+#include "game/board/FireStrategy.h"
 #include "game/board/GameScreen.h"
 #include "game/board/KeyLockStrategy.h"
 #include "game/board/LevelResultsScreens.h"
@@ -253,6 +254,20 @@ TEST_F(LevelFeatures, VinesAreCutOnTheWayToAWin) {
     ASSERT_NE(vines, nullptr);
     EXPECT_EQ(vines->GetVines().size(), 6u);
     EXPECT_EQ(vines->GetGrowing().size(), 2u);
+    ExpectWon(PlayToTheEnd(60 * 60 * 4));
+}
+
+// Dark but for the player's light until the nearer fire place lights by itself; only lit chips
+// are offered, and the level is won in the fire's light.
+TEST_F(LevelFeatures, TheNightLevelIsWonInTheLightOfItsFire) {
+    ASSERT_NO_FATAL_FAILURE(Start("Stage1_12"));
+    if (IsSkipped()) return;
+    CMatchBoard* board = Level()->GetBoard();
+    CFireStrategy* fire = Strategy<CFireStrategy>(*board);
+    ASSERT_NE(fire, nullptr);
+    ASSERT_TRUE(fire->IsActive());
+    ASSERT_TRUE(run->StepUntil([&] { return !fire->GetBurningFires().empty(); }, 60 * 10));
+    EXPECT_EQ(board->AllowedAreas.size(), 2u);
     ExpectWon(PlayToTheEnd(60 * 60 * 4));
 }
 
