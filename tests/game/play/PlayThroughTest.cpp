@@ -272,6 +272,18 @@ TEST_F(PlayThrough, NewPlayerPlaysTheFirstLevelToAWinAndGoesOn) {
     run->Step(10);
     Look(*run, "results");
     ExpectShows(*run, ok, "the results' OK");
+    // The found piece sits inside its frame.
+    for (Instance_Base* child : results->GetChildren()) {
+        auto* icon = instance_cast<Instance_Movie>(child);
+        if (!icon || icon->GetDefinitionName() != results->GetStatistics().collectedNames[0]) continue;
+        Instance_Base* border = icon->FindChild(u"border");
+        ASSERT_TRUE(border && !icon->GetChildren().empty());
+        float l[2], t[2], r[2], b[2];
+        icon->GetChildren().front()->GetBounds(l[0], t[0], r[0], b[0]);
+        border->GetBounds(l[1], t[1], r[1], b[1]);
+        EXPECT_NEAR((l[0] + r[0]) / 2, (l[1] + r[1]) / 2, 2.0f) << "the piece's frame is off its picture";
+        EXPECT_NEAR((t[0] + b[0]) / 2, (t[1] + b[1]) / 2, 2.0f) << "the piece's frame is off its picture";
+    }
     run->Click(ok);
     ASSERT_TRUE(run->StepUntil([&] { return !run->Find(u"GameScreen") && !FadeChanger::IsFading(); }));
     EXPECT_EQ(run->Find(u"LevelCompleteScreen"), nullptr);
