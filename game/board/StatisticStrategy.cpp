@@ -350,7 +350,10 @@ void CBoardStatisticStrategy::Explode(CMatchBoard& board, const CellList& cells)
     for (const CellHolder& cell : cells) {
         for (const CellPair d : {CellPair(-1, 0), CellPair(1, 0), CellPair(0, -1), CellPair(0, 1)}) {
             const CellHolder n = board.GetCell(cell->column + d.x, cell->row + d.y);
-            if (n && n->HasChip() && !n->busy) around.emplace(n->column * 1000 + n->row, n);
+            // Key chips are left, as the power-ups leave them: one blown away would leave its
+            // lock closed for good.
+            if (n && n->HasChip() && !n->busy && !n->GetChip()->HasAttribute(kAttrPinned))
+                around.emplace(n->column * 1000 + n->row, n);
         }
     }
     for (const CellHolder& cell : cells) around.erase(cell->column * 1000 + cell->row);

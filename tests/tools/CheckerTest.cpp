@@ -108,7 +108,14 @@ TEST(ContentChecker, EachBrokenTableIsRefusedByItsRule) {
              for (int i = 0; i < 6; ++i) Level(s, 1).placements.push_back(Level(s, 1).placements[0]);
          }},
         {"a drawn chip worth nothing", "chips", "leveldata.bin", [](Shipped& s) { s.level.chipDefs[13].amount = 0; }},
-        {"too few chips", "chips", "leveldata.bin", [](Shipped& s) { s.level.chipDefs.resize(15); }},
+        {"too few chips", "chips", "leveldata.bin",
+         [](Shipped& s) {
+             s.level.chipDefs.resize(15);
+             // Stage1_7's key chips and the locks they open go too, not to name a missing kind.
+             LevelDef& l = Level(s, 7);
+             for (LayoutCell& c : l.layout) c.chipKind = c.chipKind >= 15 ? 0 : c.chipKind;
+             std::erase_if(l.placements, [](const PlacementDef& p) { return p.definitionIndex >= 6 && p.definitionIndex <= 13; });
+         }},
         {"a breakable tile without a break effect", "tiles", "leveldata.bin",
          [](Shipped& s) { s.level.tileDefs[2].thirdName.clear(); }},
         {"a pinned chip on plain floor", "tiles", "leveldata.bin", [](Shipped& s) { s.level.tileDefs[1].attributes = {4}; }},

@@ -246,6 +246,20 @@ TEST_F(LevelEndTest, RunsOfOneResourceGiveBonusesAndLongOnesExplode) {
     Settle();
 }
 
+TEST_F(LevelEndTest, AnExplosionLeavesAKeyChipBesideTheRun) {
+    GetLevelData().chipDefs[20].attributes = {kAttrEffectLayer, kAttrPinned};  // 'T': a key chip
+    BuildLevel({"ADGJBE", "BTBEAD"});
+    Settle();
+    CellList run;
+    for (int c = 0; c < 4; ++c) run.push_back(Cell(c, 0));
+    run.insert(run.begin(), Cell(4, 1));  // five cells of resource type 1
+    statistics->OnCellsEvent(*board, kStateSwap, 0, 0, run);
+    Settle();
+    ASSERT_TRUE(Cell(1, 1)->HasChip());
+    EXPECT_EQ(Cell(1, 1)->GetChip()->kind, 20);
+    EXPECT_EQ(sound.played.back(), "Explode");
+}
+
 TEST_F(LevelEndTest, TheMeterFillsInThreeSegmentsAndCountsFullMeters) {
     BuildLevel({"ABC", "BCA"});
     statistics->SetMeter(0.5f);

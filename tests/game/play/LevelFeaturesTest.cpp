@@ -1,7 +1,7 @@
 // The shipped levels of the board's features, each started as a developer start on its name and
 // played to a win through the window's queue: bonus tiles, a gate opened by a key from the
-// panel, vines, a board larger than the view, and a level whose bonuses hold every power-up,
-// each fired once from the panel.
+// panel, key chips falling onto their locks, vines, a board larger than the view, and a level
+// whose bonuses hold every power-up, each fired once from the panel.
 
 #include "PlayRun.h"
 
@@ -78,9 +78,16 @@ protected:
                 for (int c = piece->column - 1; c <= piece->column + w; ++c) {
                     const CellHolder cell = board.GetCell(c, r);
                     const CTileBase* top = cell ? cell->TopTile() : nullptr;
-                    if (top && top->kind > 1 && Reachable(cell)) rings.push_back({c, r});
+                    // Also out of view: moves towards it draw the view there.
+                    if (top && top->kind > 1 && cell->inPlay && !cell->busy) rings.push_back({c, r});
                 }
             }
+        }
+        // A key chip comes down as the cells under it clear, until it rests on its lock.
+        for (const CellHolder& cell : board.GetCells()) {
+            if (!cell->HasChip() || !cell->GetChip()->HasAttribute(kAttrEffectLayer)) continue;
+            const CellHolder below = board.GetCell(cell->column, cell->row + 1);
+            if (Reachable(below)) rings.push_back({below->column, below->row});
         }
         if (bonusFirst && !bonus.empty()) return bonus;
         rings.insert(rings.end(), bonus.begin(), bonus.end());
@@ -245,6 +252,15 @@ TEST_F(LevelFeatures, AKeyFromTheBonusOpensTheGateOverAPieceAndTheLevelIsWon) {
     ExpectWon(PlayToTheEnd(60 * 60 * 4));
     EXPECT_EQ(fired, std::set<int32_t>{kPowerUpKey});
     EXPECT_TRUE(Strategy<CKeyLockStrategy>(*Level()->GetBoard())->GetLocks().empty());
+}
+
+TEST_F(LevelFeatures, TwoKeyChipsFallOntoTheirLocksAndTheLevelIsWon) {
+    ASSERT_NO_FATAL_FAILURE(Start("Stage1_7"));
+    if (IsSkipped()) return;
+    CKeyLockStrategy* locks = Strategy<CKeyLockStrategy>(*Level()->GetBoard());
+    ASSERT_EQ(locks->GetLocks().size(), 2u);
+    ExpectWon(PlayToTheEnd(60 * 60 * 4));
+    EXPECT_TRUE(locks->GetLocks().empty());
 }
 
 TEST_F(LevelFeatures, VinesAreCutOnTheWayToAWin) {
