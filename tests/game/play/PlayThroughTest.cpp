@@ -90,7 +90,7 @@ void ExpectHoleEdges(PlayRun& run, CMatchBoard& board) {
     showEdges(true);
     int rims = 0;
     for (const CellHolder& cell : board.GetCells()) {
-        if (cell->IsActive()) continue;
+        if (cell->IsActive() || !cell->visible) continue;
         std::string sides;
         for (int32_t n : CBoardMoveStrategy::MatchingEdgePatterns(board, cell->column, cell->row)) sides += kSides[n];
         // 3 px inside the cell from the middle of each side (cells are 57 apart).
@@ -98,7 +98,10 @@ void ExpectHoleEdges(PlayRun& run, CMatchBoard& board) {
             {'l', {-25.5f, 0}}, {'r', {25.5f, 0}}, {'t', {0, -25.5f}}, {'b', {0, 25.5f}}};
         for (const auto& [side, d] : probes) {
             const auto [x, y] = global(cell->x + d.first, cell->y + d.second);
-            if (x < 0 || y < 0 || x >= with.width || y >= with.height) continue;
+            // Only where the board shows (its panels cover the rest).
+            if (x <= CMatchBoard::kBoardLeft || y <= CMatchBoard::kBoardTop || x >= CMatchBoard::kBoardRight ||
+                y >= CMatchBoard::kBoardBottom)
+                continue;
             const int change = Picture::Distance(with.At(x, y), without.At(x, y));
             const bool rim = sides.find(side) != std::string::npos;
             rims += rim ? 1 : 0;
@@ -290,6 +293,28 @@ TEST_F(PlayThrough, NewPlayerPlaysTheFirstLevelToAWinAndGoesOn) {
     if (IslandStands()) {
         EXPECT_TRUE(run->Settled(u"IslandScreen"));
     }
+}
+
+// The large board's river: holes with land on both sides and at their ends.
+class LargeBoard : public PlayFixture {
+protected:
+    void SetUp() override {
+        startLevel = "Stage1_10";
+        PlayFixture::SetUp();
+    }
+};
+
+TEST_F(LargeBoard, HoleEdgesFaceTheLandOnBothBanksOfTheRiver) {
+    GameScreen* level = nullptr;
+    ASSERT_TRUE(run->StepUntil(
+        [&] {
+            level = instance_cast<GameScreen>(run->Find(u"GameScreen"));
+            return level && level->GetBoard() && run->Settled(u"GameScreen") && level->GetBoard()->IsIdle();
+        },
+        900));
+    run->Step(120);
+    Look(*run, "large_board");
+    ExpectHoleEdges(*run, *level->GetBoard());
 }
 
 TEST_F(PlayThrough, ALostLevelIsReplayedAndThenWon) {
