@@ -284,6 +284,8 @@ TEST_F(LevelFeatures, TheNightLevelIsWonInTheLightOfItsFire) {
     ASSERT_TRUE(fire->IsActive());
     ASSERT_TRUE(run->StepUntil([&] { return !fire->GetBurningFires().empty(); }, 60 * 10));
     EXPECT_EQ(board->AllowedAreas.size(), 2u);
+    run->Step(100);  // the darkness fades to the fire's light
+    run->Draw().SaveIfAsked("night");
     ExpectWon(PlayToTheEnd(60 * 60 * 4));
 }
 
