@@ -285,6 +285,8 @@ TEST_F(LevelFeatures, TheNightLevelIsWonInTheLightOfItsFire) {
     ASSERT_TRUE(run->StepUntil([&] { return !fire->GetBurningFires().empty(); }, 60 * 10));
     EXPECT_EQ(board->AllowedAreas.size(), 2u);
     run->Step(100);  // the darkness fades to the fire's light
+    run->Draw();     // particles start on their first draw
+    run->Step(30);
     run->Draw().SaveIfAsked("night");
     ExpectWon(PlayToTheEnd(60 * 60 * 4));
 }
