@@ -38,6 +38,16 @@ QZ::THolder<CActionBase> Wait(float seconds) { return QZ::THolder<CActionBase>(C
 Point PositionOf(const Instance_Base& i) { return Point(i.GetX(), i.GetY()); }
 Point ScaleOf(const Instance_Base& i) { return Point(i.GetScaleX(), i.GetScaleY()); }
 
+// The instance's bounds in the space of `space`.
+QZ::TRect<float> LocalBounds(Instance_Base& instance, Instance_Base& space) {
+    float l = 0, t = 0, r = 0, b = 0;
+    instance.GetBounds(l, t, r, b);
+    Vector2 a{l, t}, z{r, b};
+    space.GlobalToLocal(a);
+    space.GlobalToLocal(z);
+    return QZ::TRect<float>(std::min(a.x, z.x), std::min(a.y, z.y), std::max(a.x, z.x), std::max(a.y, z.y));
+}
+
 Instance_Movie* RootOf(Instance_Base& instance) {
     Instance_Base* top = &instance;
     while (Instance_Movie* parent = top->GetParent()) top = parent;
@@ -157,11 +167,13 @@ Handle_IMovie CPuzzle::CreatePieceInstance(const WString& name, Instance_Movie& 
     auto* piece = instance_cast<Instance_Movie>(handle.Get());
     if (!piece) return handle;
     if (!m_complete) {
-        const float w = piece->GetWidth(), h = piece->GetHeight();
+        // The border covers the piece's picture wherever either has its origin.
+        const QZ::TRect<float> art = LocalBounds(*piece, *piece);
         if (Instance_Base* border = piece->CreateInstance(u"PiceBorder", u"border").Get()) {
-            border->SetPosition(-w / 2, -h / 2);
             const float bw = border->GetWidth(), bh = border->GetHeight();
-            if (bw > 0 && bh > 0) border->SetScale(w / bw, h / bh);
+            if (bw > 0 && bh > 0) border->SetScale((art.right - art.left) / bw, (art.bottom - art.top) / bh);
+            const QZ::TRect<float> frame = LocalBounds(*border, *piece);
+            border->SetPosition(art.left - frame.left, art.top - frame.top);
         }
     }
     m_pieces.push_back(handle);

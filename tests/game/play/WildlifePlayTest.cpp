@@ -86,6 +86,7 @@ TEST_F(WildlifePlay, PhotoOfAnAnimalIsKeptAcrossARestartAndShownOnTheWildlifePag
         run->MoveTo(x, y);
         run->Step();
     }
+    run->Draw().SaveIfAsked("wildlife_camera");
     run->Press(x, y);
     ASSERT_TRUE(run->StepUntil([&] { return screen->GetPopup().IsValid(); }, 120));
     auto* popup = instance_cast<AnimalDescriptionScreen>(screen->GetPopup().Get());
@@ -100,6 +101,8 @@ TEST_F(WildlifePlay, PhotoOfAnAnimalIsKeptAcrossARestartAndShownOnTheWildlifePag
         colours.insert(*reinterpret_cast<const uint32_t*>(taken.photo.data() + i));
     EXPECT_GT(colours.size(), 3u);
 
+    run->Step(30);
+    run->Draw().SaveIfAsked("wildlife_popup");
     run->Click(popup->FindChild(u"OkButton"));
     ASSERT_TRUE(run->StepUntil([&] { return !screen->GetPopup().IsValid() && !screen->IsPaused(); }, 120));
 
@@ -121,6 +124,7 @@ TEST_F(WildlifePlay, PhotoOfAnAnimalIsKeptAcrossARestartAndShownOnTheWildlifePag
     ASSERT_NE(sheet->Slot(0), nullptr);
     EXPECT_NE(sheet->Slot(0)->FindChildByPath(u"ImagePlace.photo").Get(), nullptr);
     EXPECT_FALSE(GetCurrentProfile().progressGroups[0].count(0));
+    run->Draw().SaveIfAsked("wildlife_page");
 }
 
 TEST_F(WildlifePlay, APuzzleAssembledPieceByPieceCompletesWithItsLetters) {
@@ -157,6 +161,7 @@ TEST_F(WildlifePlay, APuzzleAssembledPieceByPieceCompletesWithItsLetters) {
             }
         }
         ASSERT_NE(piece, nullptr) << placed << " placed";
+        if (placed == 8) run->Draw().SaveIfAsked("puzzle_page");
         const PuzzlePieceDef* record = puzzle->FindPiece(piece->GetName());
         ASSERT_NE(record, nullptr);
         const WString name = piece->GetName();

@@ -206,3 +206,21 @@ TEST_F(JigsawTest, ACompletePictureShowsItsPhotoAndNoPieces) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(JigsawTest, PiecesWithoutADefinitionAreLeftOutAndTheRestPlays) {
+    record = HabitatPuzzleDef{};
+    record.habitatName = "Stage2";
+    record.rows = 2;
+    record.columns = 4;  // column 4 has no pieces in the content
+    SetPieceMeasure(nullptr);
+    BuildPuzzlePieces(record);
+    ASSERT_EQ(record.pieces.size(), 8u);
+    for (PuzzlePieceDef& p : record.pieces) p.found = true;
+    CPuzzle& jigsaw = Make();
+    EXPECT_EQ(jigsaw.GetStripPieces().size(), 6u);
+    EXPECT_TRUE(DropOff("Stage2_1_1", 0, 0));
+}
+
+}  // namespace
