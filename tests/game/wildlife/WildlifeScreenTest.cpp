@@ -282,4 +282,29 @@ TEST_F(WildlifeTest, ArtefactSceneHasNoCameraAndLetsBackAtOnce) {
     EXPECT_TRUE(Find<CButtonControl>(*screen, u"BackButton")->GetEnabled());
 }
 
+TEST_F(WildlifeTest, APhotoRightAfterAPopupOfItsKindClosedGetsAPopupOfItsOwn) {
+    LoadHabitat();
+    WildlifeScreen* screen = Enter();
+    ASSERT_NE(screen, nullptr);
+    GivePhoto(0);
+    Animal(*screen, 0)->SetPosition(380, 290);
+    Aim(400, 300);
+    Press();
+    Step(3);
+    auto* first = instance_cast<AnimalAlreadyScreen>(screen->GetPopup().Get());
+    ASSERT_NE(first, nullptr);
+    first->OnButtonClick(Find<CButtonControl>(*first, u"CancelButton"));
+    for (int i = 0; i < 30 && screen->IsPaused(); ++i) Step();
+    ASSERT_FALSE(screen->IsPaused());
+    // The closed popup is still in the layer until the screens' next step: the press comes now.
+    Press();
+    Step(5);
+    auto* second = instance_cast<AnimalAlreadyScreen>(screen->GetPopup().Get());
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(IsOpen(u"AlreadyPhotographed"));
+    second->OnButtonClick(Find<CButtonControl>(*second, u"CancelButton"));
+    Step(10);
+    EXPECT_FALSE(screen->IsPaused()) << "the second popup reports its closing too";
+}
+
 }  // namespace
