@@ -1,7 +1,9 @@
 #include "game/effects/FadeChanger.h"
 
 #include "engine/core/EngineManager.h"
+#include "engine/scene/Definition.h"
 #include "engine/ui/Screen.h"
+#include "engine/ui/UserInterface.h"
 #include "framework/Delegate.h"
 #include "game/core/SceneActions.h"
 #include "game/core/StandardActions.h"
@@ -30,6 +32,7 @@ FadeChanger* FadeChanger::StartScreenChange(const WString& from, const WString& 
     fade->screenToShow = to;
     // Paused only once the fade exists: a failed fade must not freeze the screen for good.
     if (pausable) pausable->Pause(IPausable::kFadePause);
+    fade->m_paused = pausable;
     return fade;
 }
 
@@ -58,8 +61,21 @@ void FadeChanger::OnCreated() {
     AddAction(CExecuteAction::Create(QZ::MakeMethodDelegate0(this, &FadeChanger::SwapScreens)));
 }
 
+bool FadeChanger::CanShow() const {
+    auto* ui = ZelvEngine::UserInterface::Instance();
+    return ui && ui->GetDefinitionLibrary() && ui->GetDefinitionLibrary()->FindDefinition(screenToShow);
+}
+
 void FadeChanger::SwapScreens() {
     auto* screens = ZelvEngine::_ScreenMgr::Instance();
+    if (!screenToShow.empty() && screens && !CanShow()) {
+        // The pack has no such screen: closing this one would leave an empty window, so the
+        // player stays where they are and that screen runs on.
+        if (m_paused && dynamic_cast<IPausable*>(screens->FindScreen(screenToLeave)) == m_paused) m_paused->Pause(0);
+        MoveToFront();
+        AddAction(CAnimationWaitAction::Create(GetHandle(), u"hide", true));
+        return;
+    }
     if (!screenToLeave.empty() && screens) screens->CloseScreen(screenToLeave, false);
     if (screenToShow.empty()) {
         // Stays dark: the main loop ends after this tick.

@@ -1,7 +1,8 @@
 #pragma once
 // The screen fade: a dark movie ("DarkFade") over the whole display that closes the screen
 // being left while the display is dark, opens the next one beneath it and uncovers the display
-// again. One fade runs at a time. A fade without a screen to show ends the program instead.
+// again. One fade runs at a time. A fade without a screen to show ends the program instead; a
+// fade to a screen the pack does not define leaves the player on the screen they were on.
 // Main thread only, inside the scene update.
 
 #include "engine/scene/InstanceMovie.h"
@@ -52,4 +53,11 @@ class FadeChanger : public ZelvEngine::Instance_Movie,
     bool journalPageRequest = false;
     int32_t journalPageType = 0;
     int32_t journalPageId = -1;
+
+private:
+    // Whether the screen to show has a definition the screen manager can open.
+    bool CanShow() const;
+
+    // The screen paused for this fade: resumed only while it is still the open screen to leave.
+    IPausable* m_paused = nullptr;
 };

@@ -278,6 +278,14 @@ TEST(ContentChecker, EachBrokenPackIsRefusedWithTheFileAndTheRule) {
         {"a sound without its file", "audio", "input/Audio/Audio.xml", [](const fs::path& r) { fs::remove(r / "input/Audio/s.ogg"); }},
         {"a sound in an undeclared class", "audio", "input/Audio/Audio.xml",
          [](const fs::path& r) { Replace(r / "input/Audio/Audio.xml", "class='Effects'/>", "class='Music'/>"); }},
+        // Sound names are matched exactly, as the game's lookup does.
+        {"a sound the game plays that Audio.xml lacks", "sound", "required.xml", [](const fs::path&) {},
+         "<Required><Sound>s</Sound><Sound>S</Sound></Required>"},
+        {"an effect the game creates that is missing", "effect", "required.xml", [](const fs::path&) {},
+         "<Required><Effect>spark</Effect></Required>"},
+        {"an effect file without its ParticleEffect", "effect", "input/effects/Spark.xml",
+         [](const fs::path& r) { Write(r / "input/effects/Spark.xml", "<ParticleEffect><Template name='root'/></ParticleEffect>"); },
+         "<Required><Effect>spark</Effect></Required>"},
         {"a name the game looks up", "required-name", "required.xml", [](const fs::path&) {},
          "<Required><Name>DarkFade</Name></Required>"},
         {"a name in the wrong library", "required-name", "a/a_defs.xml", [](const fs::path&) {},
@@ -459,6 +467,45 @@ TEST(ContentChecker, EveryFileTheCodeNamesByPathIsRequired) {
         }
     }
     EXPECT_GT(seen, 0u) << "no file names found: the pattern no longer matches the code";
+}
+
+// Every sound and engine effect the game's code names is one the checker looks for: a call
+// whose function names a sound (PlaySoundEffect, FadeOrStopSound, CPlaySoundAction::Create, ...)
+// or CreateEffect, with a whole name as its first argument.
+TEST(ContentChecker, EverySoundAndEffectTheCodeNamesIsRequired) {
+    const char* source = std::getenv("ZELV_CONTENT_SOURCE");
+    ASSERT_NE(source, nullptr);
+    std::string required;
+    ASSERT_TRUE(content::ReadText(std::string(source) + "/required.xml", required));
+    size_t sounds = 0, effects = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(fs::path(source).parent_path() / "game")) {
+        const std::string ext = entry.path().extension().string();
+        if (ext != ".cpp" && ext != ".h") continue;
+        std::string code;
+        ASSERT_TRUE(content::ReadText(entry.path().string(), code));
+        for (size_t at = code.find("(u\""); at != std::string::npos; at = code.find("(u\"", at + 1)) {
+            size_t begin = at;
+            while (begin > 0 && (std::isalnum(static_cast<unsigned char>(code[begin - 1])) || code[begin - 1] == '_' ||
+                                 code[begin - 1] == ':'))
+                --begin;
+            const std::string function = code.substr(begin, at - begin);
+            const bool sound = function.find("Sound") != std::string::npos;
+            const bool effect = function == "CreateEffect";
+            if (!sound && !effect) continue;
+            const size_t end = code.find('"', at + 3);
+            if (end == std::string::npos) break;
+            const std::string name = code.substr(at + 3, end - at - 3);
+            // A name finished at run time ("Match " + n) is listed by its values; a file is no sound.
+            if (name.empty() || name.back() == ' ' || name.back() == '_' || name.starts_with("..")) continue;
+            const std::string tag = sound ? "Sound" : "Effect";
+            ++(sound ? sounds : effects);
+            EXPECT_NE(required.find("<" + tag + ">" + name + "</" + tag + ">"), std::string::npos)
+                << entry.path().filename().string() << " names the " << (sound ? "sound " : "effect ") << name
+                << ", which content/required.xml does not list";
+        }
+    }
+    EXPECT_GT(sounds, 0u) << "no sound names found: the pattern no longer matches the code";
+    EXPECT_GT(effects, 0u) << "no effect names found: the pattern no longer matches the code";
 }
 
 TEST(ContentChecker, AFixturePackWithTablesOnlyLacksTheTables) {

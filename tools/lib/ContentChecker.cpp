@@ -585,6 +585,7 @@ private:
             classes.insert(c->Attribute("name") ? c->Attribute("name") : "");
         for (const TiXmlElement* s = doc->RootElement()->FirstChildElement("Sound"); s; s = s->NextSiblingElement("Sound")) {
             const std::string name = s->Attribute("name") ? s->Attribute("name") : "";
+            m_sounds.insert(name);
             if (!names.insert(name).second)
                 m_fail(real, "audio", "sound \"" + name + "\" declared twice (the engine stops reading there)");
             const char* cls = s->Attribute("class");
@@ -702,6 +703,13 @@ private:
             const char* forever = e->Attribute("emitsForever");
             CheckReadFile(name, optional && std::string(optional) == "1", forever && std::string(forever) == "1", "required.xml");
         }
+        for (const TiXmlElement* e = doc.RootElement()->FirstChildElement("Sound"); e; e = e->NextSiblingElement("Sound")) {
+            const std::string name = e->GetText() ? e->GetText() : "";
+            if (!m_sounds.count(name))
+                m_fail("required.xml", "sound", "\"" + name + "\" is played by the game but Audio.xml does not declare it");
+        }
+        for (const TiXmlElement* e = doc.RootElement()->FirstChildElement("Effect"); e; e = e->NextSiblingElement("Effect"))
+            CheckEffect(e->GetText() ? e->GetText() : "");
         for (const TiXmlElement* e = doc.RootElement()->FirstChildElement("Name"); e; e = e->NextSiblingElement("Name")) {
             const std::string name = e->GetText() ? e->GetText() : "";
             const char* lib = e->Attribute("library");
@@ -744,6 +752,19 @@ private:
             CheckMesh(rel, b);
     }
 
+    // An engine particle effect the game creates by name: effects\<name>.xml, whose root holds
+    // the ParticleEffect (an effect the engine cannot load creates nothing, silently).
+    void CheckEffect(const std::string& name) {
+        const auto it = m_files.find(ContentKey("effects\\" + name + ".xml"));
+        if (it == m_files.end()) {
+            m_fail("required.xml", "effect", "\"" + name + "\" is created by the game but effects\\" + name + ".xml is not in the pack");
+            return;
+        }
+        TiXmlDocument* doc = Load(it->second);
+        if (doc && !doc->RootElement()->FirstChildElement("ParticleEffect"))
+            m_fail(it->second, "effect", "its root holds no ParticleEffect");
+    }
+
     // A particle file is exactly its block and the lists the block counts, with sound values.
     void CheckFgp(const std::string& rel, const std::vector<uint8_t>& b, bool emitsForever) {
         QZ::HGENS::FgpFile f;
@@ -782,6 +803,7 @@ private:
     std::vector<std::string> m_libraries;
     Sink m_fail;
     std::map<std::string, std::string> m_files;  // content key -> path in the stage folder
+    std::set<std::string> m_sounds;  // declared in Audio.xml (the game matches names exactly)
     std::set<std::string> m_readChecked;
     std::map<std::string, Definition> m_defs;
     std::vector<Track> m_tracks;

@@ -20,6 +20,8 @@
 //   frames           a chip movie of fewer than 2 frames, a tile movie of fewer than its strength
 //   data-name        a movie named by the data tables that no library defines
 //   audio            Audio.xml: a name declared twice, an undeclared class, a missing file
+//   sound            a sound the game plays (required.xml) that Audio.xml does not declare
+//   effect           an engine effect the game creates (required.xml) missing or not an effect
 //   map              map.dat not 1024 x 768 bytes, a value above 6, a location missing
 //   dialogs          Dialogs.xml: a block 1..13 nobody speaks in, a block id not in plain
 //                    decimal, a face or item defined nowhere, a "|id" the string table lacks

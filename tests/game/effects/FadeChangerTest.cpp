@@ -149,6 +149,22 @@ TEST_F(FadeChangerTest, AMissingScreenStillClearsAndAMissingFadePausesNothing) {
     EXPECT_GT(StepsUntil([&] { return !handle.IsValid(); }), 0);
     EXPECT_TRUE(screens->GetOpenScreens().empty());
 
+    // Leaving a screen for one the pack lacks keeps the player on it, running again.
+    {
+        FadeTestScreen* menu = Open(u"MenuScreen");
+        ASSERT_NE(menu, nullptr);
+        Step();
+        log.clear();
+        FadeChanger* away = FadeChanger::StartScreenChange(u"MenuScreen", u"NoSuchScreen", menu);
+        ASSERT_NE(away, nullptr);
+        const Handle_IMovie gone = away->GetHandle();
+        EXPECT_GT(StepsUntil([&] { return !gone.IsValid(); }), 0);
+        EXPECT_EQ(log, (std::vector<std::string>{"MenuScreen pause 239", "MenuScreen pause 0"}));
+        EXPECT_EQ(screens->FindScreen(u"MenuScreen"), menu);
+        screens->CloseScreen(u"MenuScreen", false);
+        Step();
+    }
+
     // Without its definition no fade is made and the screen being left keeps running.
     FadeTestScreen* menu = Open(u"MenuScreen");
     ui.GetDefinitionLibrary()->RemoveDefinitions(u"DarkFade");
