@@ -35,7 +35,7 @@ protected:
         if (!fs::exists(bin / "main.dat")) GTEST_SKIP() << "no content pack in " << bin;
         ASSERT_TRUE(ui.Init());
         ui.SetSize(1024, 768);
-        ASSERT_TRUE(LoadShippedLevels(files, cache, ui, bin, {u"particles", u"main_menu", u"main"}));
+        ASSERT_TRUE(LoadShippedLevels(files, cache, ui, bin, {u"particles", u"main_menu", u"main", u"other"}));
         GetLevelData().levelOverrideText = "Stage1_1";
         GetSettings() = CSettings();
         GetCurrentProfile().levelNumber = 1;

@@ -8,6 +8,7 @@
 #include "game/core/GameData.h"
 #include "game/core/GameServices.h"
 #include "game/core/Settings.h"
+#include "game/screens/CreditsScreen.h"
 #include "game/effects/AlphaWildlife.h"
 #include "game/screens/IslandScreen.h"
 #include "game/screens/UpgradeButton.h"
@@ -82,9 +83,26 @@ TEST_F(IslandPlay, EveryUpgradeOfTheFirstLocationIsBoughtAndBuiltOnTheIsland) {
             ASSERT_TRUE(run->StepUntil([&] { return island->GetPauseFlags() == 0; }, 900));
         }
     }
-    // The thirty-second upgrade leads to the ending comic.
-    ASSERT_TRUE(run->StepUntil([&] { return run->Find(u"ComicsScreen3") || !Island(); }, 900));
+    // The thirty-second upgrade leads to the ending comic, its pictures one click at a time,
+    // then to the credits, which lead back to the island.
+    ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"ComicsScreen3"); }, 900));
     EXPECT_EQ(GetUpgradeCount(0), 32u);
+    EXPECT_EQ(Island(), nullptr);
+    Screen* comic = run->Find(u"ComicsScreen3");
+    ASSERT_NE(comic, nullptr);
+    EXPECT_NE(comic->FindChild(u"picture1"), nullptr);
+    for (const char16_t* picture : {u"picture2", u"picture3"}) {
+        run->Press(512, 384);
+        ASSERT_TRUE(run->StepUntil([&] { return !comic->GetPlaying() && comic->FindChild(picture); }, 120))
+            << WideToNarrow(picture);
+    }
+    CreditsFromMainMenu = true;
+    run->Press(512, 384);
+    ASSERT_TRUE(run->StepUntil([&] { return run->Find(u"CreditsScreen") && !FadeChanger::IsFading(); }, 300));
+    EXPECT_EQ(run->Find(u"ComicsScreen3"), nullptr);
+    EXPECT_FALSE(CreditsFromMainMenu) << "the credits return to the island";
+    run->Press(512, 384);
+    ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"IslandScreen") && !run->Find(u"CreditsScreen"); }, 900));
 }
 
 // Each habitat scene of the pack with 25 upgrades bought: its decorations built, only the
