@@ -180,7 +180,9 @@ void CUpgradeHint::OnButtonClick(Button* button) {
 }
 
 void CUpgradeHint::ChangeUpgrade() {
+    // A retarget drops an answer still hiding the window: the offer shows again and answers again.
     StopAll();
+    m_closing = false;
     m_pendingIndex = upgradeIndex;
     AddAction(PlayLabelAndWait(*this, u"hide"));
     AddAction(Call(this, &CUpgradeHint::ShowCurrentUpgrade));

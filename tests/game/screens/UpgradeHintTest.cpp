@@ -183,4 +183,23 @@ TEST_F(UpgradeHintTest, RetargetedOfferShowsOnlyTheNewUpgrade) {
     EXPECT_EQ(Slot(*hint, 2)->FindChild(u"Resource2"), nullptr);
 }
 
+// Cancel pressed, then another upgrade's button while the window still hides: the retarget drops
+// the pending close, so the offer shown again must take an answer again, or the island stays
+// paused behind it.
+TEST_F(UpgradeHintTest, AnOfferRetargetedWhileItHidesStillTakesAnAnswer) {
+    CUpgradeHint* hint = OpenHint(0);
+    ASSERT_NE(hint, nullptr);
+    Step(5);
+    hint->OnButtonClick(hint->GetCancelButton());
+    hint->upgradeIndex = 1;
+    hint->ChangeUpgrade();
+    Step(10);
+    ASSERT_EQ(Find<Instance_Movie>(*holder, u"UpgradePlace")->FindChild(u"HintUpgrade"), hint);
+    EXPECT_TRUE(closed.empty());
+    hint->OnButtonClick(hint->GetCancelButton());
+    Step(10);
+    EXPECT_EQ(closed, (std::vector<bool>{false}));
+    EXPECT_EQ(Find<Instance_Movie>(*holder, u"UpgradePlace")->FindChild(u"HintUpgrade"), nullptr);
+}
+
 }  // namespace
