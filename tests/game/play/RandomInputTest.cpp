@@ -1,14 +1,20 @@
 // Random presses, drags and keys posted to the shipped game's queue for minutes of game time:
 // nothing may crash or trip a sanitizer, and afterwards a scripted route of Esc and the screens'
-// own buttons still reaches a usable main menu. Seeded: ZELV_PLAY_SEED repeats a run,
-// ZELV_PLAY_TRACE prints the open screens as they change.
+// own buttons still reaches a usable main menu. Now and then a settled menu jumps, as the island's
+// buttons would, to a level, a journal page or a habitat's photo screen, with puzzle pieces and
+// photos the player could have earned by then. Seeded: ZELV_PLAY_SEED repeats a run,
+// ZELV_PLAY_MINUTES plays longer, ZELV_PLAY_TRACE prints the open screens as they change.
 
 #include "PlayRun.h"
 
 #include "engine/core/RClass.h"
 #include "game/board/BoardObjects.h"
 #include "game/board/GameScreen.h"
+#include "game/core/GameData.h"
+#include "game/core/GameServices.h"
 #include "game/core/Settings.h"
+#include "game/screens/IslandScreen.h"
+#include "game/screens/JournalSheets.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +28,7 @@ using namespace PlayTest;
 
 namespace {
 
-constexpr int kSteps = 60 * 60 * 10;  // ten minutes of game time
+constexpr long kStepsPerMinute = 60 * 60;
 constexpr uint16_t kKeys[] = {0x1B, 0x0D, 0x20, 0x08, 0x09, 0x25, 0x26, 0x27, 0x28, 0x70, 0x71,
                               'A', 'B', 'M', 'Q', 'Z', '1', '5', '9'};
 
@@ -105,6 +111,59 @@ uint32_t Seed() {
     return text ? static_cast<uint32_t>(std::strtoul(text, nullptr, 10)) : 20261219u;
 }
 
+long Steps() {
+    const char* text = std::getenv("ZELV_PLAY_MINUTES");
+    const long minutes = text ? std::max(1L, std::strtol(text, nullptr, 10)) : 10L;
+    return minutes * kStepsPerMinute;
+}
+
+// What a player could have earned by the time the island's buttons lead on: some puzzle pieces
+// of each habitat (all of them now and then), placed or not, and animals to photograph.
+void EarnSomeProgress(std::mt19937& random) {
+    if (GetSettings().currentProfileName.empty()) return;
+    std::uniform_int_distribution<int> percent(0, 99);
+    for (int32_t n = 0; n < 5; ++n) {
+        HabitatPuzzleDef* puzzle = GetHabitatPuzzle(n);
+        if (!puzzle) continue;
+        const int share = percent(random) < 25 ? 100 : percent(random);
+        for (PuzzlePieceDef& piece : puzzle->pieces) {
+            if (percent(random) >= share) continue;
+            piece.found = true;
+            if (share == 100 && percent(random) < 50) piece.placed = true;
+        }
+    }
+    PlayerProfile& profile = GetCurrentProfile();
+    for (const auto& animal : GetGameData().animals) {
+        if (percent(random) >= 50) continue;
+        profile.photos[animal.name].animalName = animal.name;
+        profile.photos[animal.name].available = true;
+    }
+}
+
+// From a settled main menu alone, the screen the island's buttons would open next: a level, a
+// journal page, a habitat's photo screen.
+void Jump(int which, std::mt19937& random) {
+    EarnSomeProgress(random);
+    switch (which % 3) {
+    case 0:
+        FadeChanger::StartScreenChange(u"MainMenuScreen", u"GameScreen", nullptr);
+        break;
+    case 1:
+        if (FadeChanger* fade = FadeChanger::StartScreenChange(u"MainMenuScreen", u"JournalScreen", nullptr)) {
+            fade->journalPageRequest = true;
+            fade->journalPageType = static_cast<int32_t>(std::uniform_int_distribution<int>(1, 3)(random));
+            fade->journalPageId = std::uniform_int_distribution<int>(0, 4)(random);
+        }
+        break;
+    default:
+        if (GetSettings().currentProfileName.empty()) break;
+        WildlifeHabitat = std::uniform_int_distribution<int>(0, 4)(random);
+        WildlifeZoomOrigin = Vector2{static_cast<float>(std::uniform_int_distribution<int>(100, 900)(random)), 400.0f};
+        _ScreenMgr::Instance()->CreateScreen(u"WildLifeScreen", u"WildLifeScreen", false, false);
+        break;
+    }
+}
+
 // Removes the bare movies left of screens whose classes are still being built (the island, the
 // comics); true when there was one.
 bool RemoveBareScreens() {
@@ -143,7 +202,7 @@ bool RouteToMainMenu(PlayRun& run, int rounds) {
         if (!top) continue;
         Instance_Base* button = VisibleButton(
             top, {u"NoButton", u"CancelButton", u"BackToIslandButton", u"ResumeButton", u"CloseButton",
-                  u"OkButton", u"DoneButton", u"TopPanel.MenuButton"});
+                  u"OkButton", u"DoneButton", u"BackButton", u"TopPanel.MenuButton"});
         if (open.back() == u"GameScreen") {
             run.Key(0x1B);  // the level's own menu
         } else if (open.back() == u"MapMenuScreen" && VisibleButton(top, {u"MenuButton"})) {
@@ -166,11 +225,13 @@ TEST(RandomInput, MinutesOfRandomInputThenTheMenusStillLeadToTheMainMenu) {
     fakes::TempUserHome home;
     std::unique_ptr<PlayRun> run;
     std::unique_ptr<RandomPlay> input;
+    const long steps = Steps();
+    std::mt19937 jumps(seed);
     long played = 0;
     int starts = 0;
     int chunks = 0;
     std::string lastTrace;
-    while (played < kSteps) {
+    while (played < steps) {
         // The quit question answered yes ends the program: a player starts it again.
         run.reset();
         GetSettings() = CSettings();
@@ -179,11 +240,8 @@ TEST(RandomInput, MinutesOfRandomInputThenTheMenusStillLeadToTheMainMenu) {
         ++starts;
         input = std::make_unique<RandomPlay>(*run, seed + static_cast<uint32_t>(starts));
         bool alive = true;
-        while (alive && played < kSteps) {
-            // Now and then the level opens from a settled menu, as the island's level button does.
-            if (++chunks % 40 == 10 && run->Settled(u"MainMenuScreen") && OpenScreens().size() == 1) {
-                FadeChanger::StartScreenChange(u"MainMenuScreen", u"GameScreen", nullptr);
-            }
+        while (alive && played < steps) {
+            if (++chunks % 40 == 10 && run->Settled(u"MainMenuScreen") && OpenScreens().size() == 1) Jump(chunks / 40, jumps);
             const long before = run->steps;
             alive = input->Steps(60);
             if (std::getenv("ZELV_PLAY_TRACE") && ScreenList() != lastTrace) {
