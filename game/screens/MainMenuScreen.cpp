@@ -195,6 +195,8 @@ void MainMenuScreen::PlayIntroComic() {
 }
 
 void MainMenuScreen::PlayToIsland() {
+    _ScreenMgr* screens = _ScreenMgr::Instance();
+    const bool reused = screens && screens->FindScreen(u"IslandScreen");
     Screen* island = OpenPopup(u"IslandScreen");
     if (!island) {
         // Closing the menu over nothing would leave a black screen.
@@ -202,6 +204,9 @@ void MainMenuScreen::PlayToIsland() {
         return;
     }
     if (auto* pausable = dynamic_cast<IPausable*>(island)) pausable->Pause(IPausable::kFadePause);
+    // An island the menu was entered from still closes after its delay: taken back now, it
+    // drops that close, or the menu would close over nothing.
+    if (reused) StartIsland();
     HideButterflies();
     m_worker.StopAll();
     const Handle_IMovie clouds = GetClouds();

@@ -180,4 +180,35 @@ TEST_F(IslandPlay, TheHabitatScenesShowWhatTheIslandHasEarned) {
     }
 }
 
+// The main menu entered from the island keeps the island beneath it for a few seconds before
+// the island closes; Play pressed within them takes that island back, which must then stay.
+TEST_F(IslandPlay, PlayPressedSoonAfterTheMenuWasEnteredFromTheIslandLeadsBackToIt) {
+    NewPlayer();
+    PlayerProfile& p = GetCurrentProfile();
+    p.progressGroups[5].clear();  // the intro comics were seen
+    p.hintsEnabled = false;
+    run->Click(run->Find(u"MainMenuScreen")->FindChildByPath(u"PanelBottom.PlayButton").Get());
+    ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"IslandScreen") && !run->Find(u"MainMenuScreen"); }, 900));
+    ASSERT_TRUE(run->StepUntil([&] { return Island()->GetPauseFlags() == 0; }));
+
+    run->Click(Island()->FindChildByPath(u"TopPanel.MenuButton").Get());
+    ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"MapMenuScreen"); }));
+    run->Click(run->Find(u"MapMenuScreen")->FindChild(u"MenuButton"));
+    // The island's five seconds run from the menu's opening: Play comes late within them.
+    ASSERT_TRUE(run->StepUntil([&] { return run->Find(u"MainMenuScreen") != nullptr; }));
+    const long opened = run->steps;
+    Instance_Base* play = nullptr;
+    ASSERT_TRUE(run->StepUntil([&] {
+        Screen* menu = run->Find(u"MainMenuScreen");
+        play = menu ? menu->FindChildByPath(u"PanelBottom.PlayButton").Get() : nullptr;
+        return play && play->GetInputEnabled() && !FadeChanger::IsFading() && run->steps - opened >= 5 * 60 - 20;
+    }));
+    ASSERT_NE(Island(), nullptr) << "the island closed before the menu took input";
+    run->Click(play);
+    ASSERT_TRUE(run->StepUntil([&] { return !run->Find(u"MainMenuScreen"); }, 900));
+    run->Step(600);
+    ASSERT_NE(Island(), nullptr) << "nothing left on screen";
+    EXPECT_TRUE(run->StepUntil([&] { return Island()->GetPauseFlags() == 0; }));
+}
+
 }  // namespace
