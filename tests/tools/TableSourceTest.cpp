@@ -183,6 +183,38 @@ TEST(ContentTables, ASeriesGivesTheSameLevelsEveryTime) {
     EXPECT_EQ(a.levels.at("Stage1_9").placements.size(), 6u);
 }
 
+TEST(ContentTables, ASeriesAddsBonusTilesVinesOnRingsAndAStartViewFromTheirLevels) {
+    const LevelDataTables t = ReadLevel(R"(<LevelData><Levels>
+      <LevelSeries first="2" last="9" columns="11 20" rows="9 12" time="100 200" pieces="2 4" sand="0.1 0.3"
+                   bonusFrom="5" bonus="0.02 0.04" bonusObjects="17 18" vinesFrom="7" vines="2 2" startView="16"/>
+      </Levels></LevelData>)");
+    for (const auto& [name, l] : t.levels) {
+        SCOPED_TRACE(name);
+        const int n = std::stoi(name.substr(7));
+        int bonuses = 0, vines = 0, views = 0;
+        for (const PlacementDef& p : l.placements) {
+            const uint32_t c = p.position.first, r = p.position.second;
+            if (p.definitionIndex == 17 || p.definitionIndex == 18) {
+                ++bonuses;
+                EXPECT_EQ(l.GetCell(c, r).tileKind, 5u) << "bonus at " << c << "," << r;
+            } else if (p.definitionIndex == 3) {
+                ++vines;
+                // On the top row of a piece's ring.
+                bool ring = false;
+                for (const PlacementDef& piece : l.placements)
+                    ring = ring || (piece.definitionIndex <= 2 && r + 1 == piece.position.second &&
+                                    c + 1 >= piece.position.first && c <= piece.position.first + piece.extraPair.first);
+                EXPECT_TRUE(ring) << "vine at " << c << "," << r;
+            } else if (p.definitionIndex == 16) {
+                ++views;
+            }
+        }
+        EXPECT_EQ(bonuses > 0, n >= 5);
+        EXPECT_EQ(vines > 0, n >= 7);
+        EXPECT_EQ(views, l.columns - 1 > 15 || l.rows - 1 > 10 ? 1 : 0);
+    }
+}
+
 TEST(ContentTables, MistakesInASourceNameTheFileTheLineAndTheAttribute) {
     struct Case {
         const char* source;

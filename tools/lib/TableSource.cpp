@@ -419,6 +419,64 @@ float Lerp(const std::vector<float>& range, float t, float fallback) {
     return range[0] + (range[1] - range[0]) * t;
 }
 
+PlacementDef PlaceAt(uint32_t def, uint32_t col, uint32_t row, const LevelContext& ctx) {
+    PlacementDef p;
+    p.position = {true, col, row};
+    p.definitionIndex = def;
+    p.x = CellCentre(col, 1, ctx.spacing);
+    p.y = CellCentre(row, 1, ctx.spacing);
+    p.scale = 1.0f;
+    p.extraPair = {true, 1, 1};
+    return p;
+}
+
+// The features a series level gets once its number reaches theirs, on cells that no piece or
+// ring takes: bonus tiles each over a bonus object drawn from a list, growing vines, and on a
+// board larger than the view a start view at its first piece.
+void AddSeriesFeatures(const Attrs& a, const LevelContext& ctx, uint32_t n, float t, Lcg& rng,
+                       std::vector<bool>& taken, LevelDef& l) {
+    const uint32_t C = l.columns - 1, R = l.rows - 1;
+    const size_t pieces = l.placements.size();  // the map pieces, placed before
+    auto freeCell = [&](uint32_t& col, uint32_t& row) {
+        for (int tries = 0; tries < 200; ++tries) {
+            col = rng.Below(C), row = rng.Below(R);
+            if (!taken[size_t(row) * C + col]) {
+                taken[size_t(row) * C + col] = true;
+                return true;
+            }
+        }
+        return false;
+    };
+    const std::vector<uint32_t> objects = a.U32s("bonusObjects");
+    if (n >= a.U32("bonusFrom", 0xFFFFFFFF) && !objects.empty()) {
+        const uint32_t tile = a.U32("bonusTile", 5);
+        const uint32_t count = std::max(1u, uint32_t(std::lround(Lerp(a.Floats("bonus"), t, 0.02f) * float(C * R))));
+        for (uint32_t k = 0, col, row; k < count && freeCell(col, row); ++k) {
+            l.layout[size_t(row) * l.columns + col].tileKind = uint16_t(tile);
+            l.placements.push_back(PlaceAt(objects[rng.Below(uint32_t(objects.size()))], col, row, ctx));
+        }
+    }
+    if (n >= a.U32("vinesFrom", 0xFFFFFFFF) && pieces > 0) {
+        // On a piece's ring, where freeing the piece cuts them, rather than somewhere nobody
+        // has a reason to match.
+        const uint32_t vine = a.U32("vineObject", 3);
+        const uint32_t count = uint32_t(std::lround(Lerp(a.Floats("vines"), t, 1.0f)));
+        for (uint32_t k = 0; k < count; ++k) {
+            const PlacementDef& piece = l.placements[rng.Below(uint32_t(pieces))];
+            const uint32_t col = piece.position.first - 1 + rng.Below(piece.extraPair.first + 2);
+            const uint32_t row = piece.position.second - 1;  // the ring's top row
+            const bool twice = std::any_of(l.placements.begin() + long(pieces), l.placements.end(), [&](const PlacementDef& p) {
+                return p.position.first == col && p.position.second == row;
+            });
+            if (col < C && !twice) l.placements.push_back(PlaceAt(vine, col, row, ctx));
+        }
+    }
+    if (a.Has("startView") && (C > 15 || R > 10) && pieces > 0) {
+        const PlacementDef& first = l.placements.front();
+        l.placements.push_back(PlaceAt(a.U32("startView"), first.position.first, first.position.second, ctx));
+    }
+}
+
 // A series of levels growing from the first to the last: board size, time, pieces and the
 // share of breakable tiles rise with the level number. The last row and column stay holes;
 // each piece keeps plain floor under its other cells and sand on its own cell and its ring,
@@ -486,6 +544,7 @@ void GenerateSeries(const Attrs& a, const LevelContext& ctx, std::map<std::strin
             l.placements.push_back(p);
             ++k;
         }
+        AddSeriesFeatures(a, ctx, n, t, rng, taken, l);
         l.goals = {10 + n * 2, 10 + n * 2, 10 + n * 2};
         FinishLevel(l, a, ctx);
         levels.insert_or_assign(l.name, std::move(l));

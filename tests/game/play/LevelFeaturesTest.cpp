@@ -19,6 +19,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -144,10 +145,21 @@ protected:
 
     // Fires the first icon of the panel: a press on it, and for a kind that is aimed a press on
     // its cell. Kinds whose icon left the panel for good are counted as fired.
+    // Icons that may be fired now: each refused one waits ten seconds before it is tried again
+    // (a second fertile soil on a full meter, say).
+    bool Ready(const CPowerUpIcon* icon) const {
+        const auto it = tried.find(icon);
+        return it == tried.end() || run->steps - it->second > 600;
+    }
+    bool AnyReady(CPowerUpPanel& panel) const {
+        return std::any_of(panel.GetSlots().begin(), panel.GetSlots().end(),
+                           [&](const IconHolder& i) { return i && LiveInstance(i->movie) && Ready(i.Get()); });
+    }
     void FireAnIcon(CMatchBoard& board, CPowerUpPanel& panel) {
         for (const IconHolder& icon : panel.GetSlots()) {
-            if (!icon || !LiveInstance(icon->movie)) continue;
+            if (!icon || !LiveInstance(icon->movie) || !Ready(icon.Get())) continue;
             const IconHolder held = icon;
+            tried[held.Get()] = run->steps;
             run->Click(LiveInstance(held->movie));
             if (panel.GetArmedIcon() == held) {
                 const CellHolder cell = AimFor(board, *held);
@@ -178,7 +190,7 @@ protected:
                 if (board->GetSelectedCell()) {
                     // A press that made no swap left its cell selected.
                     run->Press(70, 740);
-                } else if (bonus && !bonus->GetPanel().IsBusy() && bonus->GetPanel().GetIconCount() > 0) {
+                } else if (bonus && !bonus->GetPanel().IsBusy() && AnyReady(bonus->GetPanel())) {
                     FireAnIcon(*board, bonus->GetPanel());
                 } else {
                     PlayAMove(*board);
@@ -197,6 +209,7 @@ protected:
     bool bonusFirst = false;
     int movesPlayed = 0;
     std::set<int32_t> fired;
+    std::map<const CPowerUpIcon*, long> tried;  // the step each icon was last pressed
 };
 
 TEST_F(LevelFeatures, BonusTilesPayTheirPowerUpsAndTheLevelIsWon) {
