@@ -107,7 +107,7 @@ TEST_F(MainMenuTest, FirstStartAsksForANameThenTheMenuIsReady) {
     auto* name = static_cast<Instance_Text*>(m->FindChildByPath(u"PanelLeft.PlayerButton.Text").Get());
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->GetText(), u"kim");
-    EXPECT_TRUE(std::filesystem::exists(folder / "Setting"));
+    EXPECT_TRUE(SettingSaved());
 }
 
 TEST_F(MainMenuTest, PopupsPauseTheMenuAndResumeItWhenTheyClose) {
@@ -214,7 +214,7 @@ TEST_F(MainMenuTest, DebugKeysWorkOnlyWhileTheMenuTakesInput) {
     Key(MainMenuScreen::kKeyDelete);
     Type("TRE");
     EXPECT_EQ(GetDebugKeyMatcher().position, 0u);
-    EXPECT_TRUE(std::filesystem::exists(folder / "Setting"));
+    EXPECT_TRUE(SettingSaved());
     m->Pause(0);
 
     Key(MainMenuScreen::kKeyDelete);

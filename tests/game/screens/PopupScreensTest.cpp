@@ -144,7 +144,7 @@ TEST_F(PopupTest, FirstPlayerCannotCancelAndIsCreatedAndSelected) {
     EXPECT_EQ(GetSettings().currentProfileName, u"Kim");
     EXPECT_TRUE(GetCurrentProfile().untimed);
     EXPECT_EQ(menu->pauses, (std::vector<uint32_t>{0}));
-    EXPECT_TRUE(std::filesystem::exists(folder / "Setting"));
+    EXPECT_TRUE(SettingSaved());
 }
 
 // Enter answers OK and Escape Cancel, but only through a button that is shown and enabled.
@@ -259,7 +259,7 @@ TEST_F(PlayerListTest, DeleteAfterYesAndCloseSelectsAndSaves) {
     EXPECT_TRUE(IsOpen(u"PlayersScreen"));
     EXPECT_GT(StepsUntilClosed(u"PlayersScreen"), 1);
     EXPECT_EQ(GetSettings().currentProfileName, u"cid");
-    EXPECT_TRUE(std::filesystem::exists(folder / "Setting"));
+    EXPECT_TRUE(SettingSaved());
     EXPECT_EQ(menu->pauses, (std::vector<uint32_t>{0}));
 }
 

@@ -157,6 +157,17 @@ protected:
         std::error_code ec;
         std::filesystem::remove_all(folder, ec);
     }
+    // The Setting file is in the saved-games folder; when it is not, the failure tells what the
+    // folder holds and the room left on its disk, so a save refused for want of room (seen only
+    // on a loaded machine) is told apart from a save the code never made.
+    ::testing::AssertionResult SettingSaved() const {
+        std::error_code ec;
+        if (std::filesystem::exists(folder / "Setting", ec)) return ::testing::AssertionSuccess();
+        auto failure = ::testing::AssertionFailure() << "no Setting in " << folder.string() << ", which holds:";
+        for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) failure << " " << entry.path().filename().string();
+        const std::filesystem::space_info room = std::filesystem::space(folder, ec);
+        return failure << "; " << room.available / 1024 << " KiB free";
+    }
     void Load(const std::string& definitions, const std::string& meta) {
         const std::string text = "<Definitions>" + ControlDefinitions() + FadeDefinition() + definitions + "</Definitions>";
         auto doc = ParseXmlText(text);
