@@ -40,6 +40,7 @@ TEST_F(IslandPlay, EveryUpgradeOfTheFirstLocationIsBoughtAndBuiltOnTheIsland) {
     NewPlayer();
     PlayerProfile& p = GetCurrentProfile();
     p.progressGroups[5].clear();  // the intro comics were seen
+    p.hintsEnabled = false;       // the first visit's lessons are the play-through's
     p.resources = {5000.0f, 5000.0f, 5000.0f};
     // The other locations are done and every artefact found, so the balance rule lets the
     // first location take all eight.

@@ -226,6 +226,24 @@ void EnterFirstLevel(PlayRun& run) {
     ExpectShows(run, island->FindChildByPath(u"PlayButton").Get(), "the island's Play");
     Instance_Base* play = island->FindChildByPath(u"PlayButton").Get();
     ASSERT_NE(play, nullptr);
+    // The first visit's lessons: the welcome and the upgrade buttons answered by their OK, the
+    // last one pointing at Play, the only way on.
+    std::vector<std::string> lessons;
+    for (int i = 0; i < 20 && lessons.size() < 3; ++i) {
+        run.Step(30);
+        for (Instance_Base* child : island->GetChildren()) {
+            auto* hint = instance_cast<Instance_Movie>(child);
+            const std::string name = hint ? WideToNarrow(hint->GetName()) : std::string();
+            if (name.rfind("tutorial", 0) != 0 || (!lessons.empty() && lessons.back() == name)) continue;
+            // An OK is answered once its hint has come up and waits for it.
+            auto* ok = instance_cast<Instance_Movie>(hint->FindChild(u"Ok"));
+            if (ok && !dynamic_cast<CWaitMouseAction*>(ok->GetEventHandler())) continue;
+            lessons.push_back(name);
+            if (ok) run.Click(ok);
+            break;
+        }
+    }
+    EXPECT_EQ(lessons, (std::vector<std::string>{"tutorial1", "tutorial2", "tutorial3"}));
     for (int i = 0; i < 10 && !run.Find(u"GameScreen"); ++i) {
         run.Click(play);
         run.Step(30);
