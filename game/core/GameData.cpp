@@ -171,18 +171,13 @@ void Serialize(Ar& ar, PathDef& p) {
 template <class Ar>
 void Serialize(Ar& ar, GameDataTables& t) {
     ar.List(t.animals);
-    SerializeKeyedMap<NamedValueSetDef>(
-        ar, t.namedValueSets, [](const NamedValueSetDef& s) { return s.name; });
-    SerializeKeyedMap<LayerSetDef>(
-        ar, t.layerSets, [](const LayerSetDef& s) { return s.name; });
+    SerializeKeyedMap<NamedValueSetDef>(ar, t.namedValueSets, [](const NamedValueSetDef& s) { return s.name; });
+    SerializeKeyedMap<LayerSetDef>(ar, t.layerSets, [](const LayerSetDef& s) { return s.name; });
     ar.List(t.hints);
-    SerializeKeyedMap<ItemDef>(ar, t.items,
-                                                 [](const ItemDef& i) { return i.itemId; });
+    SerializeKeyedMap<ItemDef>(ar, t.items, [](const ItemDef& i) { return i.itemId; });
     ar.List(t.decorations);
-    SerializeKeyedMap<LocationUpgrades>(
-        ar, t.upgrades, [](const LocationUpgrades& l) { return l.locationId; });
-    SerializeKeyedMap<PathDef>(ar, t.paths,
-                                                 [](const PathDef& p) { return p.name; });
+    SerializeKeyedMap<LocationUpgrades>(ar, t.upgrades, [](const LocationUpgrades& l) { return l.locationId; });
+    SerializeKeyedMap<PathDef>(ar, t.paths, [](const PathDef& p) { return p.name; });
 }
 
 bool MeshDef::IsConsistent() const {
@@ -196,40 +191,21 @@ bool MeshDef::IsConsistent() const {
 
 void GameDataTables::Clear() { *this = GameDataTables(); }
 
-namespace {
-
-template <class T>
-const T* At(const std::vector<T>& list, int32_t index) {
-    return index >= 0 && static_cast<size_t>(index) < list.size() ? &list[index] : nullptr;
-}
-
-template <class Map, class Key>
-const typename Map::mapped_type* Find(const Map& map, const Key& key) {
-    const auto it = map.find(key);
-    return it == map.end() ? nullptr : &it->second;
-}
-
-}  // namespace
-
-const AnimalEntry* GameDataTables::GetAnimal(int32_t i) const { return At(animals, i); }
-const TutorialHintDef* GameDataTables::GetHint(int32_t i) const { return At(hints, i); }
-const LocationDecorDef* GameDataTables::GetDecoration(int32_t i) const { return At(decorations, i); }
-const NamedValueSetDef* GameDataTables::FindNamedValueSet(const std::string& n) const { return Find(namedValueSets, n); }
-const LayerSetDef* GameDataTables::FindLayerSet(const std::string& n) const { return Find(layerSets, n); }
-const PathDef* GameDataTables::FindPath(const std::string& n) const { return Find(paths, n); }
-const ItemDef* GameDataTables::FindItem(uint32_t id) const { return Find(items, id); }
-const LocationUpgrades* GameDataTables::FindUpgrades(uint32_t id) const { return Find(upgrades, id); }
+const AnimalEntry* GameDataTables::GetAnimal(int32_t i) const { return TableAt(animals, i); }
+const TutorialHintDef* GameDataTables::GetHint(int32_t i) const { return TableAt(hints, i); }
+const LocationDecorDef* GameDataTables::GetDecoration(int32_t i) const { return TableAt(decorations, i); }
+const NamedValueSetDef* GameDataTables::FindNamedValueSet(const std::string& n) const { return TableFind(namedValueSets, n); }
+const LayerSetDef* GameDataTables::FindLayerSet(const std::string& n) const { return TableFind(layerSets, n); }
+const PathDef* GameDataTables::FindPath(const std::string& n) const { return TableFind(paths, n); }
+const ItemDef* GameDataTables::FindItem(uint32_t id) const { return TableFind(items, id); }
+const LocationUpgrades* GameDataTables::FindUpgrades(uint32_t id) const { return TableFind(upgrades, id); }
 
 GameDataTables& GetGameData() {
     static GameDataTables tables;
     return tables;
 }
 
-bool ReadGameData(QZ::CInputStream& in, GameDataTables& tables) {
-    CTableReader reader(in);
-    Serialize(reader, tables);
-    return !in.IsFailed();
-}
+bool ReadGameData(QZ::CInputStream& in, GameDataTables& tables) { return ReadRecord(in, tables); }
 
 bool LoadGameData(QZ::CInputStream& in) {
     const bool tables = ReadGameData(in, GetGameData());
@@ -238,8 +214,4 @@ bool LoadGameData(QZ::CInputStream& in) {
     return tables && settings;
 }
 
-void WriteGameData(QZ::COutputStream& out, const GameDataTables& tables) {
-    CTableWriter writer(out);
-    // The writer archive only reads the fields it is handed.
-    Serialize(writer, const_cast<GameDataTables&>(tables));
-}
+void WriteGameData(QZ::COutputStream& out, const GameDataTables& tables) { WriteRecord(out, tables); }

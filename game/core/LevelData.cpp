@@ -120,15 +120,7 @@ void Serialize(Ar& ar, LevelDataTables& t) {
     ar.List(t.backgroundObjects);
     ar.List(t.tileDefs);
     ar.List(t.chipDefs);
-    if constexpr (Ar::kReading) {
-        t.levels.clear();
-        ar.template Each<LevelDef>([&](LevelDef l) {
-            std::string key = l.name;
-            t.levels.insert_or_assign(std::move(key), std::move(l));
-        });
-    } else {
-        ar.EachOf(t.levels, [](auto& entry) -> LevelDef& { return entry.second; });
-    }
+    SerializeKeyedMap<LevelDef>(ar, t.levels, [](const LevelDef& l) { return l.name; });
     ar.List(t.gameObjectDefs);
     ar.List(t.sixthObjects);
     ar.List(t.puzzles);
@@ -174,25 +166,13 @@ PuzzlePieceDef* HabitatPuzzleDef::FindPiece(const ZelvEngine::WString& name) {
 
 void LevelDataTables::Clear() { *this = LevelDataTables(); }
 
-namespace {
+const ObjectDef* LevelDataTables::GetBackgroundObject(int32_t i) const { return TableAt(backgroundObjects, i); }
+const ObjectDef* LevelDataTables::GetTileDef(int32_t i) const { return TableAt(tileDefs, i); }
+const ObjectDef* LevelDataTables::GetChipDef(int32_t i) const { return TableAt(chipDefs, i); }
+const ObjectDef* LevelDataTables::GetGameObjectDef(int32_t i) const { return TableAt(gameObjectDefs, i); }
+const HabitatPuzzleDef* LevelDataTables::GetPuzzle(int32_t i) const { return TableAt(puzzles, i); }
 
-template <class T>
-const T* At(const std::vector<T>& list, int32_t index) {
-    return index >= 0 && static_cast<size_t>(index) < list.size() ? &list[index] : nullptr;
-}
-
-}  // namespace
-
-const ObjectDef* LevelDataTables::GetBackgroundObject(int32_t i) const { return At(backgroundObjects, i); }
-const ObjectDef* LevelDataTables::GetTileDef(int32_t i) const { return At(tileDefs, i); }
-const ObjectDef* LevelDataTables::GetChipDef(int32_t i) const { return At(chipDefs, i); }
-const ObjectDef* LevelDataTables::GetGameObjectDef(int32_t i) const { return At(gameObjectDefs, i); }
-const HabitatPuzzleDef* LevelDataTables::GetPuzzle(int32_t i) const { return At(puzzles, i); }
-
-const LevelDef* LevelDataTables::FindLevel(const std::string& name) const {
-    const auto it = levels.find(name);
-    return it == levels.end() ? nullptr : &it->second;
-}
+const LevelDef* LevelDataTables::FindLevel(const std::string& name) const { return TableFind(levels, name); }
 
 int32_t LevelDataTables::GetLevelNumber(int32_t n, int32_t count) {
     if (count <= 0 || n <= count) return n;
@@ -212,16 +192,8 @@ LevelDataTables& GetLevelData() {
     return tables;
 }
 
-bool ReadLevelData(QZ::CInputStream& in, LevelDataTables& tables) {
-    CTableReader reader(in);
-    Serialize(reader, tables);
-    return !in.IsFailed();
-}
+bool ReadLevelData(QZ::CInputStream& in, LevelDataTables& tables) { return ReadRecord(in, tables); }
 
 bool LoadLevelData(QZ::CInputStream& in) { return ReadLevelData(in, GetLevelData()); }
 
-void WriteLevelData(QZ::COutputStream& out, const LevelDataTables& tables) {
-    CTableWriter writer(out);
-    // The writer archive only reads the fields it is handed.
-    Serialize(writer, const_cast<LevelDataTables&>(tables));
-}
+void WriteLevelData(QZ::COutputStream& out, const LevelDataTables& tables) { WriteRecord(out, tables); }

@@ -155,28 +155,17 @@ void Serialize(Ar& ar, CSettings& s) {
 
 bool PlayerProfile::Read(QZ::CInputStream& in) {
     *this = PlayerProfile();
-    CTableReader reader(in);
-    Serialize(reader, *this);
-    return !in.IsFailed();
+    return ReadRecord(in, *this);
 }
 
-void PlayerProfile::Write(QZ::COutputStream& out) const {
-    CTableWriter writer(out);
-    // The writer archive only reads the fields it is handed.
-    Serialize(writer, const_cast<PlayerProfile&>(*this));
-}
+void PlayerProfile::Write(QZ::COutputStream& out) const { WriteRecord(out, *this); }
 
 bool CSettings::Read(QZ::CInputStream& in) {
     *this = CSettings();
-    CTableReader reader(in);
-    Serialize(reader, *this);
-    return !in.IsFailed();
+    return ReadRecord(in, *this);
 }
 
-void CSettings::Write(QZ::COutputStream& out) const {
-    CTableWriter writer(out);
-    Serialize(writer, const_cast<CSettings&>(*this));
-}
+void CSettings::Write(QZ::COutputStream& out) const { WriteRecord(out, *this); }
 
 // ---------------------------------------------------------------------------------------------
 // The environment

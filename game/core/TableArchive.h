@@ -157,3 +157,31 @@ void SerializeKeyedMap(Ar& ar, Map& map, Key key) {
         ar.EachOf(map, [](auto& entry) -> T& { return entry.second; });
     }
 }
+
+// Reads a whole record from the stream; false when the stream failed on the way.
+template <class T>
+bool ReadRecord(QZ::CInputStream& in, T& record) {
+    CTableReader reader(in);
+    Serialize(reader, record);
+    return !in.IsFailed();
+}
+
+template <class T>
+void WriteRecord(QZ::COutputStream& out, const T& record) {
+    CTableWriter writer(out);
+    // The writer archive only reads the fields it is handed.
+    Serialize(writer, const_cast<T&>(record));
+}
+
+// The lookups of the tables: the element at an index, or the value under a key; null when
+// there is none.
+template <class T>
+const T* TableAt(const std::vector<T>& list, int32_t index) {
+    return index >= 0 && static_cast<size_t>(index) < list.size() ? &list[index] : nullptr;
+}
+
+template <class Map, class Key>
+const typename Map::mapped_type* TableFind(const Map& map, const Key& key) {
+    const auto it = map.find(key);
+    return it == map.end() ? nullptr : &it->second;
+}
