@@ -19,20 +19,6 @@ int Fail(const std::string& message) {
     return 1;
 }
 
-std::string Escape(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 float Num(const TiXmlElement& e, const char* name, float fallback) {
     double v = fallback;
     return e.QueryDoubleAttribute(name, &v) == TIXML_SUCCESS ? float(v) : fallback;
@@ -57,7 +43,7 @@ int main(int argc, char** argv) {
     std::ostringstream xml;
     xml << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Audio>\n";
     for (const TiXmlElement* c = root->FirstChildElement("ClassDef"); c; c = c->NextSiblingElement("ClassDef"))
-        xml << "  <ClassDef name=\"" << Escape(c->Attribute("name") ? c->Attribute("name") : "") << "\"/>\n";
+        xml << "  <ClassDef name=\"" << content::XmlEscape(c->Attribute("name") ? c->Attribute("name") : "") << "\"/>\n";
 
     std::set<std::string> names, files;
     for (const TiXmlElement* e = root->FirstChildElement("Sound"); e; e = e->NextSiblingElement("Sound")) {
@@ -90,10 +76,10 @@ int main(int argc, char** argv) {
         if (ogg.empty() || !content::WriteBytes(out + "/Audio/" + file, ogg))
             return Fail(std::string("sound \"") + name + "\" could not be encoded or written");
         const char* cls = e->Attribute("class");
-        xml << "  <Sound name=\"" << Escape(name) << "\" source=\"Audio\\" << file << "\" class=\""
-            << Escape(cls ? cls : (music ? "Music" : "Effects")) << "\"";
+        xml << "  <Sound name=\"" << content::XmlEscape(name) << "\" source=\"Audio\\" << file << "\" class=\""
+            << content::XmlEscape(cls ? cls : (music ? "Music" : "Effects")) << "\"";
         if (music) xml << " streaming=\"1\" priority=\"0\"";
-        if (const char* v = e->Attribute("defaultvolume")) xml << " defaultvolume=\"" << Escape(v) << "\"";
+        if (const char* v = e->Attribute("defaultvolume")) xml << " defaultvolume=\"" << content::XmlEscape(v) << "\"";
         xml << "/>\n";
     }
     xml << "</Audio>\n";

@@ -2,6 +2,7 @@
 
 #include "framework/DataStream.h"
 #include "game/core/Settings.h"
+#include "tools/lib/ToolFiles.h"
 
 #include <tinyxml.h>
 
@@ -635,25 +636,6 @@ bool ReadLevelDataSource(const std::string& text, const std::string& file, Level
         t.levelOverrideText = Attrs(*o, file, error).Str("text");
     return error.empty();
 }
-
-namespace {
-
-std::string XmlEscape(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\n': out += "&#10;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
-}  // namespace
 
 bool DescriptionsXml(const GameDataTables& t, const std::string& namesXml, const std::string& file, std::string& out,
                      std::string& error) {

@@ -1,6 +1,7 @@
 #pragma once
 // File helpers of the content tools: whole-file reads, and writes through a temporary file
-// renamed over the target, so an interrupted build never leaves a cut file for the next one.
+// renamed over the target, so an interrupted build never leaves a cut file for the next one;
+// and the escape of the XML attribute values the tools write.
 
 #include <cstdint>
 #include <filesystem>
@@ -43,6 +44,23 @@ inline bool WriteBytes(const std::string& path, const void* data, size_t size) {
 
 inline bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     return WriteBytes(path, bytes.data(), bytes.size());
+}
+
+// Text for a double-quoted XML attribute (a line break kept as a character reference, since a
+// reader folds a raw one into a blank).
+inline std::string XmlEscape(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\n': out += "&#10;"; break;
+        default: out += c;
+        }
+    }
+    return out;
 }
 
 }  // namespace content
