@@ -40,6 +40,16 @@ void InstallTables() {
     t.chipDefs[kEmptyKind].attributes = {kAttrRemovedAtBuild};
 }
 
+std::vector<std::string> Pattern(int width, int height) {
+    std::vector<std::string> rows;
+    for (int r = 0; r < height; ++r) {
+        std::string row;
+        for (int c = 0; c < width; ++c) row += static_cast<char>('A' + (c + 2 * r) % 5);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
 LevelDef MakeLevel(const std::vector<std::string>& rows, float spacing) {
     LevelDef level;
     level.name = "Stage1_1";

@@ -40,6 +40,9 @@ void InstallTables();
 
 LevelDef MakeLevel(const std::vector<std::string>& rows, float spacing = 64.0f);
 
+// Rows of five kinds in turn, each row shifted by two: no run anywhere.
+std::vector<std::string> Pattern(int width, int height);
+
 // Chip kinds come from a queue, then from kinds of their own (without a definition).
 class ScriptedRules : public CDefaultMatchStrategy {
 public:

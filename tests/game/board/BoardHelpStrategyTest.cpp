@@ -10,16 +10,6 @@ using namespace BoardTest;
 
 namespace {
 
-std::vector<std::string> Pattern(int width, int height) {
-    std::vector<std::string> rows;
-    for (int r = 0; r < height; ++r) {
-        std::string row;
-        for (int c = 0; c < width; ++c) row += static_cast<char>('A' + (c + 2 * r) % 5);
-        rows.push_back(row);
-    }
-    return rows;
-}
-
 // Hint movies: "show" plays frames 0-4, "hide" 5-9, each ending on a stop; "hintA" and "bye" have
 // an "Ok", "hintBox" also a check box, "noOk" none.
 std::string HintLibraryXml() {

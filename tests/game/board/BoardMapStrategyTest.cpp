@@ -6,17 +6,6 @@ using namespace BoardTest;
 
 namespace {
 
-// Rows of five kinds in turn, each row shifted by two: no run anywhere; '#' holes where asked.
-std::vector<std::string> Pattern(int width, int height) {
-    std::vector<std::string> rows;
-    for (int r = 0; r < height; ++r) {
-        std::string row;
-        for (int c = 0; c < width; ++c) row += static_cast<char>('A' + (c + 2 * r) % 5);
-        rows.push_back(row);
-    }
-    return rows;
-}
-
 class BoardMapTest : public BoardTestBase {
 protected:
     void SetUp() override {

@@ -129,16 +129,6 @@ protected:
     RecordingSound sound;
 };
 
-std::vector<std::string> Pattern(int width, int height) {
-    std::vector<std::string> rows;
-    for (int r = 0; r < height; ++r) {
-        std::string row;
-        for (int c = 0; c < width; ++c) row += static_cast<char>('A' + (c + 2 * r) % 5);
-        rows.push_back(row);
-    }
-    return rows;
-}
-
 TEST_F(FireTest, ALevelWithoutFirePlacesStaysLightAndIgnoresItsValues) {
     BuildFire(Pattern(8, 8), {});
     board->SetValue(ElapsedTime, 0, 3.0f);
