@@ -12,58 +12,22 @@
 #include "game/core/GameServices.h"
 #include "game/effects/FadeChanger.h"
 
-#include <cstdlib>
-#include <filesystem>
-
 using namespace BoardTest;
 
 namespace {
 
-namespace fs = std::filesystem;
-
-class ShippedNightLevel : public ::testing::Test {
+class ShippedNightLevel : public ShippedLevelScreen {
 protected:
     void SetUp() override {
-        const char* pack = std::getenv("ZELV_CONTENT");
-        if (!pack) GTEST_SKIP() << "no content pack";
-        const fs::path bin = fs::path(pack).parent_path().parent_path() / "bin";
-        if (!fs::exists(bin / "main.dat")) GTEST_SKIP() << "no content pack in " << bin;
-        ASSERT_TRUE(ui.Init());
-        ui.SetSize(1024, 768);
-        ASSERT_TRUE(LoadShippedLevels(files, cache, ui, bin, {u"particles", u"main_menu", u"main"}));
+        ShippedLevelScreen::SetUp();
+        if (!Loaded()) return;
         GetLevelData().levelOverrideText = "Stage1_12";
-        GetSettings() = CSettings();
         GetCurrentProfile().levelNumber = 12;
-        SetGameSound(&sound);
         ZelvEngine::Random::Instance().Seed(12);
         ZelvEngine::Rand15::ThreadInstance().Seed(12);
-        screens = std::make_unique<_ScreenMgr>(ui);
-        ui.UpdateRoot();
-        screen = instance_cast<GameScreen>(screens->CreateScreen(u"GameScreen", u"", false, false).Get());
-        ASSERT_NE(screen, nullptr);
-        Step();
-        ASSERT_NE(screen->GetBoard(), nullptr);
+        Open();
     }
-    void TearDown() override {
-        screens.reset();
-        ClearChipContainerCache();
-        FadeChanger::ActiveFadeHandle() = Handle_IMovie();
-        SetGameSound(nullptr);
-        GetLevelData().Clear();
-        GetSettings() = CSettings();
-    }
-    void Step(int count = 1) {
-        for (int i = 0; i < count; ++i) {
-            ui.UpdateRoot();
-            screens->Update();
-        }
-    }
-    CFireStrategy* Fire() {
-        for (const auto& s : screen->GetBoard()->GetStrategies()) {
-            if (auto* fire = dynamic_cast<CFireStrategy*>(s.Get())) return fire;
-        }
-        return nullptr;
-    }
+    CFireStrategy* Fire() { return Strategy<CFireStrategy>(); }
     void Press(CMatchBoard& board, const CellHolder& cell) {
         Vector2 p{cell->x, cell->y};
         LiveInstance(board.GetBoardMovie())->LocalToGlobal(p);
@@ -100,12 +64,6 @@ protected:
         }
     }
 
-    FileManager files;
-    XmlCache cache;
-    UserInterface ui{nullptr, nullptr};
-    RecordingSound sound;
-    std::unique_ptr<_ScreenMgr> screens;
-    GameScreen* screen = nullptr;
     int relights = 0;
 };
 

@@ -2,18 +2,28 @@
 // The shipped pack as the level tests take it: the libraries a level needs read from their
 // archives into the interface's definitions, and the level table from the program's folder.
 
+#include "BoardFixture.h"
+
 #include "engine/files/FileManager.h"
 #include "engine/files/XmlCache.h"
 #include "engine/files/ZipSource.h"
+#include "engine/ui/Screen.h"
 #include "engine/ui/UserInterface.h"
 #include "framework/FileDataStream.h"
+#include "game/board/BoardObjects.h"
+#include "game/board/GameScreen.h"
+#include "game/core/GameData.h"
+#include "game/core/GameServices.h"
 #include "game/core/LevelData.h"
+#include "game/effects/FadeChanger.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
-#include <initializer_list>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace BoardTest {
 
@@ -21,7 +31,7 @@ namespace BoardTest {
 inline ::testing::AssertionResult LoadShippedLevels(ZelvEngine::FileManager& files, ZelvEngine::XmlCache& cache,
                                                     ZelvEngine::UserInterface& ui,
                                                     const std::filesystem::path& bin,
-                                                    std::initializer_list<const char16_t*> libs) {
+                                                    const std::vector<const char16_t*>& libs) {
     using namespace ZelvEngine;
     for (const char16_t* lib : libs) {
         const std::string archive = (bin / (WideToNarrow(lib) + ".dat")).string();
@@ -40,5 +50,72 @@ inline ::testing::AssertionResult LoadShippedLevels(ZelvEngine::FileManager& fil
         return ::testing::AssertionFailure() << "cannot read " << (bin / "leveldata.bin");
     return ::testing::AssertionSuccess();
 }
+
+// The level screen on the shipped pack: the level libraries and the level table loaded into a
+// 1024 x 768 interface, fresh settings and a recording sound; a test without the pack is
+// skipped. A fixture picks its level, then opens the screen.
+class ShippedLevelScreen : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* pack = std::getenv("ZELV_CONTENT");
+        if (!pack) GTEST_SKIP() << "no content pack";
+        bin = std::filesystem::path(pack).parent_path().parent_path() / "bin";
+        if (!std::filesystem::exists(bin / "main.dat")) GTEST_SKIP() << "no content pack in " << bin;
+        ASSERT_TRUE(ui.Init());
+        ui.SetSize(1024, 768);
+        ASSERT_TRUE(LoadShippedLevels(files, cache, ui, bin, libraries));
+        GetSettings() = CSettings();
+        SetGameSound(&sound);
+    }
+    // A fixture's own SetUp goes on only after this one loaded the pack.
+    bool Loaded() const { return !IsSkipped() && !HasFatalFailure(); }
+    void TearDown() override {
+        screens.reset();
+        ClearChipContainerCache();
+        FadeChanger::ActiveFadeHandle() = ZelvEngine::Handle_IMovie();
+        SetGameSound(nullptr);
+        GetLevelData().Clear();
+        GetGameData() = GameDataTables();
+        GetSettings() = CSettings();
+    }
+    // Opens the level screen (closing the one that is open) and steps it once: its board stands.
+    void Open() {
+        if (screens) {
+            screens->CloseScreen(u"GameScreen", false);
+            Step(3);  // the old level screen leaves the scene
+        } else {
+            screens = std::make_unique<ZelvEngine::_ScreenMgr>(ui);
+            ui.UpdateRoot();
+        }
+        screen = ZelvEngine::instance_cast<GameScreen>(screens->CreateScreen(u"GameScreen", u"", false, false).Get());
+        ASSERT_NE(screen, nullptr);
+        Step();
+        ASSERT_NE(screen->GetBoard(), nullptr);
+    }
+    void Step(int count = 1) {
+        for (int i = 0; i < count; ++i) {
+            ui.UpdateRoot();
+            screens->Update();
+        }
+    }
+    // The board's strategy of that class, or null.
+    template <class S>
+    S* Strategy() const {
+        for (const auto& s : screen->GetBoard()->GetStrategies()) {
+            if (auto* strategy = dynamic_cast<S*>(s.Get())) return strategy;
+        }
+        return nullptr;
+    }
+
+    // The libraries SetUp loads.
+    std::vector<const char16_t*> libraries{u"particles", u"main_menu", u"main"};
+    std::filesystem::path bin;
+    ZelvEngine::FileManager files;
+    ZelvEngine::XmlCache cache;
+    ZelvEngine::UserInterface ui{nullptr, nullptr};
+    RecordingSound sound;
+    std::unique_ptr<ZelvEngine::_ScreenMgr> screens;
+    GameScreen* screen = nullptr;
+};
 
 }  // namespace BoardTest

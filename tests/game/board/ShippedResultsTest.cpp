@@ -17,50 +17,25 @@
 #include "game/core/GameServices.h"
 #include "game/effects/FadeChanger.h"
 
-#include <cstdlib>
-#include <filesystem>
-
 using namespace BoardTest;
 
 namespace {
 
-namespace fs = std::filesystem;
-
-class ShippedResults : public ::testing::Test {
+class ShippedResults : public ShippedLevelScreen {
 protected:
     void SetUp() override {
-        const char* pack = std::getenv("ZELV_CONTENT");
-        if (!pack) GTEST_SKIP() << "no content pack";
-        const fs::path bin = fs::path(pack).parent_path().parent_path() / "bin";
-        if (!fs::exists(bin / "main.dat")) GTEST_SKIP() << "no content pack in " << bin;
-        ASSERT_TRUE(ui.Init());
-        ui.SetSize(1024, 768);
-        ASSERT_TRUE(LoadShippedLevels(files, cache, ui, bin, {u"particles", u"main_menu", u"main", u"other"}));
+        libraries.push_back(u"other");  // the island, which the results lead to
+        ShippedLevelScreen::SetUp();
+        if (!Loaded()) return;
         GetLevelData().levelOverrideText = "Stage1_1";
-        GetSettings() = CSettings();
         GetCurrentProfile().levelNumber = 1;
-        SetGameSound(&sound);
-        screens = std::make_unique<_ScreenMgr>(ui);
-        ui.UpdateRoot();
-        screen = instance_cast<GameScreen>(screens->CreateScreen(u"GameScreen", u"", false, false).Get());
-        ASSERT_NE(screen, nullptr);
-        Step();
-        ASSERT_NE(screen->GetBoard(), nullptr);
+        Open();
+        if (HasFatalFailure()) return;
         Step(120);
     }
     void TearDown() override {
-        screens.reset();
-        FadeChanger::ActiveFadeHandle() = Handle_IMovie();
-        SetGameSound(nullptr);
-        GetLevelData().Clear();
-        GetSettings() = CSettings();
+        ShippedLevelScreen::TearDown();
         DebugModeEnabled = false;
-    }
-    void Step(int count = 1) {
-        for (int i = 0; i < count; ++i) {
-            ui.UpdateRoot();
-            screens->Update();
-        }
     }
     // Steps until the level screen has opened its results (at most limit steps).
     Screen* WaitForResults(int limit) {
@@ -68,13 +43,6 @@ protected:
         Step(5);
         return instance_cast<Screen>(LiveInstance(screen->GetResultsScreen()));
     }
-
-    FileManager files;
-    XmlCache cache;
-    UserInterface ui{nullptr, nullptr};
-    RecordingSound sound;
-    std::unique_ptr<_ScreenMgr> screens;
-    GameScreen* screen = nullptr;
 };
 
 TEST_F(ShippedResults, FindingTheMapPieceWinsAndTheResultsLeadToTheIsland) {

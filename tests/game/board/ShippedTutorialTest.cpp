@@ -14,67 +14,23 @@
 #include "game/effects/FadeChanger.h"
 #include "framework/FileDataStream.h"
 
-#include <cstdlib>
-#include <filesystem>
-
 using namespace BoardTest;
 
 namespace {
 
-namespace fs = std::filesystem;
-
-class ShippedTutorial : public ::testing::Test {
+class ShippedTutorial : public ShippedLevelScreen {
 protected:
     void SetUp() override {
-        const char* pack = std::getenv("ZELV_CONTENT");
-        if (!pack) GTEST_SKIP() << "no content pack";
-        const fs::path bin = fs::path(pack).parent_path().parent_path() / "bin";
-        if (!fs::exists(bin / "main.dat")) GTEST_SKIP() << "no content pack in " << bin;
-        ASSERT_TRUE(ui.Init());
-        ui.SetSize(1024, 768);
-        ASSERT_TRUE(LoadShippedLevels(files, cache, ui, bin, {u"particles", u"main_menu", u"main"}));
+        ShippedLevelScreen::SetUp();
+        if (!Loaded()) return;
         auto in = QZ::HGENS::CDataInputStream::Create();
         ASSERT_TRUE(in->Open((bin / "gamedata.bin").string()) && LoadGameData(*in));
         GetLevelData().levelOverrideText = "Stage1_1";
-        GetSettings() = CSettings();
+        GetSettings() = CSettings();  // the game data's default settings block set them
         GetCurrentProfile().levelNumber = 1;
         GetCurrentProfile().hintsEnabled = true;
-        SetGameSound(&sound);
     }
-    void TearDown() override {
-        screens.reset();
-        ClearChipContainerCache();
-        FadeChanger::ActiveFadeHandle() = Handle_IMovie();
-        SetGameSound(nullptr);
-        GetLevelData().Clear();
-        GetGameData() = GameDataTables();
-        GetSettings() = CSettings();
-    }
-    void Open() {
-        if (screens) {
-            screens->CloseScreen(u"GameScreen", false);
-            Step(3);  // the old level screen leaves the scene
-        } else {
-            screens = std::make_unique<_ScreenMgr>(ui);
-            ui.UpdateRoot();
-        }
-        screen = instance_cast<GameScreen>(screens->CreateScreen(u"GameScreen", u"", false, false).Get());
-        ASSERT_NE(screen, nullptr);
-        Step();
-        ASSERT_NE(screen->GetBoard(), nullptr);
-    }
-    void Step(int count = 1) {
-        for (int i = 0; i < count; ++i) {
-            ui.UpdateRoot();
-            screens->Update();
-        }
-    }
-    CBoardHelpStrategy* Help() {
-        for (const auto& s : screen->GetBoard()->GetStrategies()) {
-            if (auto* help = dynamic_cast<CBoardHelpStrategy*>(s.Get())) return help;
-        }
-        return nullptr;
-    }
+    CBoardHelpStrategy* Help() { return Strategy<CBoardHelpStrategy>(); }
     // Steps until a hint of that name is up and waits for its "Ok" (at most limit steps).
     Instance_Movie* WaitForHint(const char16_t* name, int limit) {
         for (int i = 0; i < limit; ++i) {
@@ -96,13 +52,6 @@ protected:
         }
         return -1;
     }
-
-    FileManager files;
-    XmlCache cache;
-    UserInterface ui{nullptr, nullptr};
-    RecordingSound sound;
-    std::unique_ptr<_ScreenMgr> screens;
-    GameScreen* screen = nullptr;
 };
 
 TEST_F(ShippedTutorial, TheFirstLevelsHintsComeOncePerPlayer) {
