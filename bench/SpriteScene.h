@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -224,6 +225,52 @@ inline void PrintEnvironment(int rounds, const OurRenderer& ours) {
                 ours.BackBufferInWindow() ? "in the window" : "off-screen", double(c.frameCopies) / frames,
                 double(c.drawCalls) / frames, double(c.stateChanges) / frames, double(c.textureBinds) / frames,
                 double(c.bytesUploaded) / frames);
+}
+
+// The other side's frame rates of one run, each kept as that side's best and shown as the
+// iteration's counters.
+inline void KeepBest(benchmark::State& state, const std::map<int, double>& run, std::map<int, double>& best) {
+    for (const auto& [n, fps] : run) {
+        best[n] = std::max(best[n], fps);
+        state.counters["fps_" + std::to_string(n)] = fps;
+    }
+}
+
+// The whole comparison: our side and the other side's benchmark (one iteration a round, which
+// fills best) registered in alternating rounds, run, then the environment, what extra prints and
+// per size "sprites_N: ours X, <label> Y, ratio R". The exit status of the program.
+inline int RunComparison(int argc, char** argv, const char* name, void (*other)(benchmark::State&),
+                         const std::map<int, double>& best, const char* label,
+                         const std::function<void()>& extra = {}) {
+    benchmark::Initialize(&argc, argv);
+    OurRenderer ours;
+    if (!ours.Start()) {
+        std::fprintf(stderr, "no render manager on a %d x %d window\n", kWidth, kHeight);
+        return 1;
+    }
+    // Rounds alternate between the two sides and the best of each counts, so that load from
+    // elsewhere on the machine weighs on neither side alone.
+    const int rounds = EnvInt("ZELV_PEER_ROUNDS", 3);
+    for (int round = 1; round <= rounds; ++round) {
+        const std::string suffix = "/round:" + std::to_string(round);
+        RegisterOurs(ours, suffix);
+        benchmark::RegisterBenchmark((name + suffix).c_str(), other)
+            ->Iterations(1)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    g_ours = nullptr;
+    PrintEnvironment(rounds, ours);
+    if (extra) extra();
+    for (int n : Sizes()) {
+        const auto it = best.find(n);
+        const double x = OursFps(n);
+        const double y = it != best.end() ? it->second : 0.0;
+        std::printf("sprites_%d: ours %.1f, %s %.1f, ratio %.2f\n", n, x, label, y, y > 0 ? x / y : 0.0);
+    }
+    benchmark::Shutdown();
+    return 0;
 }
 
 }  // namespace spritescene

@@ -157,49 +157,14 @@ std::string g_peerRenderer;
 // One run of the peer over every size (its own warm-up and timing); the iteration's time is
 // the whole child process.
 void BM_PeerSprites(benchmark::State& state) {
-    for (auto _ : state) {
-        for (const auto& [n, fps] : RunPeer(g_peerRenderer)) {
-            g_peerFps[n] = std::max(g_peerFps[n], fps);
-            state.counters["fps_" + std::to_string(n)] = fps;
-        }
-    }
+    for (auto _ : state) KeepBest(state, RunPeer(g_peerRenderer), g_peerFps);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     SetSceneEnvironment();
-    benchmark::Initialize(&argc, argv);
-
-    OurRenderer ours;
-    if (!ours.Start()) {
-        std::fprintf(stderr, "no render manager on a %d x %d window\n", kWidth, kHeight);
-        return 1;
-    }
-    // Rounds alternate between the two sides and the best of each counts, so that load from
-    // elsewhere on the machine weighs on neither side alone.
-    const int rounds = EnvInt("ZELV_PEER_ROUNDS", 3);
-    for (int round = 1; round <= rounds; ++round) {
-        const std::string suffix = "/round:" + std::to_string(round);
-        RegisterOurs(ours, suffix);
-        benchmark::RegisterBenchmark(("BM_PeerSprites" + suffix).c_str(), BM_PeerSprites)
-            ->Iterations(1)
-            ->UseRealTime()
-            ->Unit(benchmark::kMillisecond);
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    g_ours = nullptr;
-    const std::string& renderer = g_peerRenderer;
-    const std::map<int, double>& peer = g_peerFps;
-
-    PrintEnvironment(rounds, ours);
-    std::printf("peer renderer: %s\n", renderer.empty() ? "(peer did not run)" : renderer.c_str());
-    for (int n : Sizes()) {
-        const auto p = peer.find(n);
-        const double x = OursFps(n);
-        const double y = p != peer.end() ? p->second : 0.0;
-        std::printf("sprites_%d: ours %.1f, peer %.1f, ratio %.2f\n", n, x, y, y > 0 ? x / y : 0.0);
-    }
-    benchmark::Shutdown();
-    return 0;
+    return RunComparison(argc, argv, "BM_PeerSprites", BM_PeerSprites, g_peerFps, "peer", [] {
+        std::printf("peer renderer: %s\n", g_peerRenderer.empty() ? "(peer did not run)" : g_peerRenderer.c_str());
+    });
 }

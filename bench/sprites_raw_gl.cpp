@@ -210,12 +210,7 @@ std::map<int, double> RunRaw() {
 }
 
 void BM_RawSprites(benchmark::State& state) {
-    for (auto _ : state) {
-        for (const auto& [n, fps] : RunRaw()) {
-            g_rawFps[n] = std::max(g_rawFps[n], fps);
-            state.counters["fps_" + std::to_string(n)] = fps;
-        }
-    }
+    for (auto _ : state) KeepBest(state, RunRaw(), g_rawFps);
 }
 
 }  // namespace
@@ -224,30 +219,5 @@ int main(int argc, char** argv) {
     SetSceneEnvironment();
     if (argc > 1 && std::string(argv[1]) == "--raw-child") return RunRawChild();
     g_self = argv[0];
-    benchmark::Initialize(&argc, argv);
-
-    OurRenderer ours;
-    if (!ours.Start()) {
-        std::fprintf(stderr, "no render manager on a %d x %d window\n", kWidth, kHeight);
-        return 1;
-    }
-    const int rounds = EnvInt("ZELV_PEER_ROUNDS", 3);
-    for (int round = 1; round <= rounds; ++round) {
-        const std::string suffix = "/round:" + std::to_string(round);
-        RegisterOurs(ours, suffix);
-        benchmark::RegisterBenchmark(("BM_RawSprites" + suffix).c_str(), BM_RawSprites)
-            ->Iterations(1)
-            ->UseRealTime()
-            ->Unit(benchmark::kMillisecond);
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    PrintEnvironment(rounds, ours);
-    for (int n : Sizes()) {
-        const double x = OursFps(n);
-        const auto r = g_rawFps.find(n);
-        const double y = r != g_rawFps.end() ? r->second : 0.0;
-        std::printf("sprites_%d: ours %.1f, raw %.1f, ratio %.2f\n", n, x, y, y > 0 ? x / y : 0.0);
-    }
-    benchmark::Shutdown();
-    return 0;
+    return RunComparison(argc, argv, "BM_RawSprites", BM_RawSprites, g_rawFps, "raw");
 }
