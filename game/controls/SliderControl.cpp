@@ -27,6 +27,16 @@ void PlayThumbLabel(const ISlider& slider, WStringView label) {
     if (thumb && thumb->SetFrameFromLabel(label)) thumb->SetPlaying(true);
 }
 
+// A pointer event of the slider goes to the engine slider; one of its thumb plays the label.
+template <class F>
+void Route(const ISlider& slider, const Handle_IMovie& movie, WStringView thumbLabel, F&& toSlider) {
+    switch (Classify(slider, movie)) {
+        case Target::kSlider: toSlider(); break;
+        case Target::kThumb: PlayThumbLabel(slider, thumbLabel); break;
+        default: break;
+    }
+}
+
 void HandleThumbToo(ISlider& slider) {
     if (auto* thumb = static_cast<Instance_Movie*>(slider.GetSliderHandle().AsMovie().Get())) {
         thumb->SetEventHandler(&slider);
@@ -57,11 +67,7 @@ void CSliderControl::OnStart(const Handle_IMovie& movie) {
 }
 
 void CSliderControl::OnMouseDown(const Handle_IMovie& movie, int32_t button) {
-    switch (Classify(*this, movie)) {
-        case Target::kSlider: ISlider::OnMouseDown(movie, button); break;
-        case Target::kThumb: PlayThumbLabel(*this, u"down"); break;
-        default: break;
-    }
+    Route(*this, movie, u"down", [&] { ISlider::OnMouseDown(movie, button); });
 }
 
 void CSliderControl::OnMouseUp(const Handle_IMovie& movie, int32_t button) {
@@ -75,19 +81,11 @@ void CSliderControl::OnMouseUpOutside(const Handle_IMovie& movie, int32_t button
 }
 
 void CSliderControl::OnMouseEnter(const Handle_IMovie& movie) {
-    switch (Classify(*this, movie)) {
-        case Target::kSlider: ISlider::OnMouseEnter(movie); break;
-        case Target::kThumb: PlayThumbLabel(*this, u"over"); break;
-        default: break;
-    }
+    Route(*this, movie, u"over", [&] { ISlider::OnMouseEnter(movie); });
 }
 
 void CSliderControl::OnMouseLeave(const Handle_IMovie& movie) {
-    switch (Classify(*this, movie)) {
-        case Target::kSlider: ISlider::OnMouseLeave(movie); break;
-        case Target::kThumb: PlayThumbLabel(*this, u"leave"); break;
-        default: break;
-    }
+    Route(*this, movie, u"leave", [&] { ISlider::OnMouseLeave(movie); });
 }
 
 void CSliderControl::OnUpdate(const Handle_IMovie& movie) {
@@ -113,11 +111,7 @@ void CVSliderControl::OnStart(const Handle_IMovie& movie) {
 }
 
 void CVSliderControl::OnMouseDown(const Handle_IMovie& movie, int32_t button) {
-    switch (Classify(*this, movie)) {
-        case Target::kSlider: ISlider::OnMouseDown(movie, button); break;
-        case Target::kThumb: PlayThumbLabel(*this, u"down"); break;
-        default: break;
-    }
+    Route(*this, movie, u"down", [&] { ISlider::OnMouseDown(movie, button); });
 }
 
 void CVSliderControl::OnMouseUp(const Handle_IMovie& movie, int32_t button) {
@@ -129,19 +123,11 @@ void CVSliderControl::OnMouseUpOutside(const Handle_IMovie& movie, int32_t butto
 }
 
 void CVSliderControl::OnMouseEnter(const Handle_IMovie& movie) {
-    switch (Classify(*this, movie)) {
-        case Target::kSlider: ISlider::OnMouseEnter(movie); break;
-        case Target::kThumb: PlayThumbLabel(*this, u"over"); break;
-        default: break;
-    }
+    Route(*this, movie, u"over", [&] { ISlider::OnMouseEnter(movie); });
 }
 
 void CVSliderControl::OnMouseLeave(const Handle_IMovie& movie) {
-    switch (Classify(*this, movie)) {
-        case Target::kSlider: ISlider::OnMouseLeave(movie); break;
-        case Target::kThumb: PlayThumbLabel(*this, u"leave"); break;
-        default: break;
-    }
+    Route(*this, movie, u"leave", [&] { ISlider::OnMouseLeave(movie); });
 }
 
 void CVSliderControl::OnUpdate(const Handle_IMovie& movie) {
