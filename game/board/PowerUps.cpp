@@ -84,6 +84,15 @@ THolder<CActionBase> MakePowerUp(int32_t type, float column, float row, CMatchBo
 
 const bool kRegistered = (SetPowerUpFactory(&MakePowerUp), true);
 
+// The cells of a list taken one by one over the duration: the next once its share of the time
+// has passed since the last one, else (and after the last) none.
+CellHolder NextPacedCell(const CellList& cells, size_t& next, float& stepTimer, float elapsed, float duration) {
+    stepTimer += elapsed;
+    if (next >= cells.size() || stepTimer < duration / static_cast<float>(cells.size())) return {};
+    stepTimer = 0.0f;
+    return cells[next++];
+}
+
 }  // namespace
 
 void ResetPowerUpLevelState() {
@@ -211,12 +220,7 @@ void CEarthquake::Start() {
 
 void CEarthquake::Update(float elapsed) {
     m_elapsed += elapsed;
-    m_stepTimer += elapsed;
-    if (!m_marked.empty() && m_next < m_marked.size() &&
-        m_stepTimer >= m_duration / static_cast<float>(m_marked.size())) {
-        m_stepTimer = 0.0f;
-        DropCell(m_marked[m_next++]);
-    }
+    if (const CellHolder cell = NextPacedCell(m_marked, m_next, m_stepTimer, elapsed, m_duration)) DropCell(cell);
     const float t = m_elapsed / m_duration;
     if (t >= 1.0f) {
         SetFinished(true);
@@ -450,12 +454,7 @@ void CVind::Start() {
 
 void CVind::Update(float elapsed) {
     m_elapsed += elapsed;
-    m_stepTimer += elapsed;
-    if (!m_chosen.empty() && m_next < m_chosen.size() &&
-        m_stepTimer >= m_duration / static_cast<float>(m_chosen.size())) {
-        m_stepTimer = 0.0f;
-        BlowCell(m_chosen[m_next++]);
-    }
+    if (const CellHolder cell = NextPacedCell(m_chosen, m_next, m_stepTimer, elapsed, m_duration)) BlowCell(cell);
     if (m_elapsed / m_duration >= 1.0f) SetFinished(true);
 }
 
