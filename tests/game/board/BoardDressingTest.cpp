@@ -45,21 +45,14 @@ TEST(BoardBackNight, TimedPlayDarkensFromHalfTheLimitUntimedCycles) {
 class BoardDressingTest : public BoardTestBase {
 protected:
     void SetUp() override {
-        SceneTest::SetUp();
-        std::string xml = BoardLibraryXml();
+        BoardTestBase::SetUp();
         // A landscape (its clip makes it screen-sized) and its night, the highlight, border pieces "<n>rim".
-        xml.insert(xml.rfind("</Definitions>"),
-                   R"(<Definition type="movie" name="land" length="1" fps="60"/>
+        Load(R"(<Definitions>
+<Definition type="movie" name="land" length="1" fps="60"/>
 <Definition type="movie" name="night2" length="1" fps="60"/>
 <Definition type="movie" name="1rim" length="1" fps="60"/><Definition type="movie" name="2rim" length="1" fps="60"/>
 <Definition type="movie" name="3rim" length="1" fps="60"/><Definition type="movie" name="4rim" length="1" fps="60"/>
-)");
-        Load(xml);
-        InstallTables();
-        ClearChipContainerCache();
-        ActiveCellActionCount = 0;
-        SetGameSound(&sound);
-        host = root->CreateEmptyInstance(u"GameScreen");
+</Definitions>)");
         GetCurrentProfile() = PlayerProfile();
     }
 

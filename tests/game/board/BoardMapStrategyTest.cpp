@@ -9,20 +9,13 @@ namespace {
 class BoardMapTest : public BoardTestBase {
 protected:
     void SetUp() override {
-        SceneTest::SetUp();
-        std::string xml = BoardLibraryXml();
-        xml.insert(xml.rfind("</Definitions>"),
-                   R"(<Definition type="movie" name="BoardMapBack" length="1" fps="60"/>
+        BoardTestBase::SetUp();
+        Load(R"(<Definitions>
+<Definition type="movie" name="BoardMapBack" length="1" fps="60"/>
 <Definition type="movie" name="BoardMapBlend" length="1" fps="60"/>
 <Definition type="movie" name="MapPoint" length="1" fps="60"/>
 <Definition type="movie" name="MapPoint2" length="1" fps="60"/>
-)");
-        Load(xml);
-        InstallTables();
-        ClearChipContainerCache();
-        ActiveCellActionCount = 0;
-        SetGameSound(&sound);
-        host = root->CreateEmptyInstance(u"GameScreen");
+</Definitions>)");
         Instance_Movie* panel = LiveMovie(LiveMovie(host)->CreateEmptyInstance(u"BottomPanel"));
         map = panel->CreateEmptyInstance(u"Map");
         LiveInstance(map)->SetPosition(70.0f, 728.0f);
