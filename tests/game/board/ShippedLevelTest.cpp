@@ -16,81 +16,52 @@
 #include "game/board/GameScreen.h"
 #include "game/core/GameServices.h"
 
-#include <cstdlib>
-#include <filesystem>
+#include <algorithm>
 
 using namespace BoardTest;
 
 namespace {
 
-namespace fs = std::filesystem;
+class ShippedLevel : public ShippedLevelScreen {};
 
-TEST(ShippedLevel, TheFirstLevelStandsCompleteAndTakesASwap) {
-    const char* pack = std::getenv("ZELV_CONTENT");
-    if (!pack) GTEST_SKIP() << "no content pack";
-    const fs::path bin = fs::path(pack).parent_path().parent_path() / "bin";
-    if (!fs::exists(bin / "main.dat")) GTEST_SKIP() << "no content pack in " << bin;
-
-    FileManager files;
-    XmlCache cache;
-    UserInterface ui(nullptr, nullptr);
-    ASSERT_TRUE(ui.Init());
-    ui.SetSize(1024, 768);
-    ASSERT_TRUE(LoadShippedLevels(files, cache, ui, bin, {u"particles", u"main_menu", u"main"}));
+TEST_F(ShippedLevel, TheFirstLevelStandsCompleteAndTakesASwap) {
     GetLevelData().levelOverrideText = "Stage1_1";
-    GetSettings() = CSettings();
-    RecordingSound sound;
-    SetGameSound(&sound);
+    ASSERT_NO_FATAL_FAILURE(Open());
+    CMatchBoard* board = screen->GetBoard();
+    EXPECT_EQ(screen->GetStageName(), "Stage1_1");
+    EXPECT_NE(instance_cast<Button>(LiveInstance(screen->FindChildByPath(u"TopPanel.MenuButton"))), nullptr);
 
-    {
-        _ScreenMgr screens(ui);
-        ui.UpdateRoot();
-        auto* screen = instance_cast<GameScreen>(screens.CreateScreen(u"GameScreen", u"", false, false).Get());
-        ASSERT_NE(screen, nullptr);
-        ui.UpdateRoot();
-        screens.Update();
-        CMatchBoard* board = screen->GetBoard();
-        ASSERT_NE(board, nullptr);
-        EXPECT_EQ(screen->GetStageName(), "Stage1_1");
-        EXPECT_NE(instance_cast<Button>(LiveInstance(screen->FindChildByPath(u"TopPanel.MenuButton"))), nullptr);
-
-        int active = 0;
-        for (const CellHolder& cell : board->GetCells()) {
-            if (!cell->IsActive()) continue;
-            ++active;
-            SCOPED_TRACE(testing::Message() << cell->column << ", " << cell->row);
-            ASSERT_TRUE(cell->HasChip());
-            EXPECT_NE(LiveInstance(cell->GetChip()->movie), nullptr);
-            EXPECT_NE(LiveInstance(cell->FloorTile()->movie), nullptr);
-            const uint32_t kind = static_cast<uint32_t>(cell->GetChip()->kind);
-            EXPECT_TRUE(kind == 4 || kind == 5 || kind == 8 || kind == 13 || kind == 14) << kind;
-        }
-        EXPECT_GT(active, 0);
-
-        // Two clicks through the interface on the first possible move, once the opening has
-        // given the board free.
-        for (int i = 0; i < 1200 && !(board->IsIdle() && !board->IsChanged() && board->GetPauseType() == kPauseNone); ++i) {
-            ui.UpdateRoot();
-            screens.Update();
-        }
-        EXPECT_EQ(board->GetPauseType(), kPauseNone);
-        CellList moves;
-        board->GetMatchStrategy()->FindPossibleMoves(*board, moves);
-        ASSERT_GE(moves.size(), 2u);
-        for (const CellHolder& cell : {moves[0], moves[1]}) {
-            ZelvEngine::Vector2 p{cell->x, cell->y};
-            LiveInstance(board->GetBoardMovie())->LocalToGlobal(p);
-            ui.OnMouseMove(static_cast<int16_t>(p.x), static_cast<int16_t>(p.y));
-            ui.OnMouseDown(0, 0);
-            ui.OnMouseUp(0, 0);
-        }
-        EXPECT_NE(std::find(sound.played.begin(), sound.played.end(), "Piece move 2"), sound.played.end());
-        screen->Close(false);
-        screens.Update();
+    int active = 0;
+    for (const CellHolder& cell : board->GetCells()) {
+        if (!cell->IsActive()) continue;
+        ++active;
+        SCOPED_TRACE(testing::Message() << cell->column << ", " << cell->row);
+        ASSERT_TRUE(cell->HasChip());
+        EXPECT_NE(LiveInstance(cell->GetChip()->movie), nullptr);
+        EXPECT_NE(LiveInstance(cell->FloorTile()->movie), nullptr);
+        const uint32_t kind = static_cast<uint32_t>(cell->GetChip()->kind);
+        EXPECT_TRUE(kind == 4 || kind == 5 || kind == 8 || kind == 13 || kind == 14) << kind;
     }
-    SetGameSound(nullptr);
-    GetLevelData().Clear();
-    GetSettings() = CSettings();
+    EXPECT_GT(active, 0);
+
+    // Two clicks through the interface on the first possible move, once the opening has
+    // given the board free.
+    for (int i = 0; i < 1200 && !(board->IsIdle() && !board->IsChanged() && board->GetPauseType() == kPauseNone); ++i)
+        Step();
+    EXPECT_EQ(board->GetPauseType(), kPauseNone);
+    CellList moves;
+    board->GetMatchStrategy()->FindPossibleMoves(*board, moves);
+    ASSERT_GE(moves.size(), 2u);
+    for (const CellHolder& cell : {moves[0], moves[1]}) {
+        ZelvEngine::Vector2 p{cell->x, cell->y};
+        LiveInstance(board->GetBoardMovie())->LocalToGlobal(p);
+        ui.OnMouseMove(static_cast<int16_t>(p.x), static_cast<int16_t>(p.y));
+        ui.OnMouseDown(0, 0);
+        ui.OnMouseUp(0, 0);
+    }
+    EXPECT_NE(std::find(sound.played.begin(), sound.played.end(), "Piece move 2"), sound.played.end());
+    screen->Close(false);
+    screens->Update();
 }
 
 }  // namespace
