@@ -234,8 +234,19 @@ TEST_F(LevelFeatures, AnArmedIconHighlightsWhatItWouldTakeUnderThePointer) {
     for (const IconHolder& i : panel.GetSlots()) {
         if (i) icon = i;
     }
+    // Resting on the icon shows its tooltip from the pack.
+    float l = 0, t = 0, r = 0, b = 0;
+    LiveInstance(icon->movie)->GetBounds(l, t, r, b);
+    run->MoveTo(static_cast<int>((l + r) / 2), static_cast<int>((t + b) / 2));
+    run->Step(70);
+    Instance_Base* tip = LiveInstance(panel.GetTooltip());
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(tip->GetDefinitionName(), LiveInstance(icon->movie)->GetDefinitionName() + u"_t");
+    EXPECT_GT(tip->GetOpacity(), 0.5f);
+    ASSERT_TRUE(run->StepUntil([&] { return !panel.IsBusy(); }));  // another icon may fly in meanwhile
     run->Click(LiveInstance(icon->movie));
     ASSERT_EQ(panel.GetArmedIcon(), icon);
+    EXPECT_FALSE(LiveInstance(panel.GetTooltip()));
     for (const auto& [column, row] : {std::pair(4, 4), std::pair(7, 6)}) {
         const CellHolder cell = board->GetCell(column, row);
         const auto [x, y] = At(*board, *cell);
