@@ -1,0 +1,204 @@
+// The real game started on copies of the shipped pack damaged as a player's disk could damage
+// them: a library archive cut short, flipped, overwritten or gone, the data tables cut, emptied
+// or overwritten. A start either refuses or runs (its menu, a level, the menus back) with no
+// crash and no sanitizer finding, and the saved player's progress is still there on the next
+// start from a sound pack.
+
+#include "PlayRun.h"
+
+#include "game/board/BoardObjects.h"
+#include "game/core/Settings.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace PlayTest;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<char> ReadAll(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteAll(const fs::path& file, const std::vector<char>& bytes) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+enum class Damage { Remove, CutInHalf, CutTail, FlipMiddle, Empty, Garbage };
+
+struct Case {
+    const char* file;
+    Damage damage;
+    bool starts;  // false: the start is refused
+};
+
+// A copy of the pack's files (not the program) with one file damaged.
+class DamagedPack {
+public:
+    DamagedPack(const fs::path& pack, const Case& c) {
+        folder = fs::temp_directory_path() / ("zelv-damaged-" + std::to_string(::getpid()));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        for (const auto& entry : fs::directory_iterator(pack))
+            if (entry.is_regular_file() && entry.path().filename() != "solvenna")
+                fs::copy_file(entry.path(), folder / entry.path().filename());
+        const fs::path file = folder / c.file;
+        std::vector<char> bytes = ReadAll(file);
+        switch (c.damage) {
+        case Damage::Remove: fs::remove(file); return;
+        case Damage::CutInHalf: bytes.resize(bytes.size() / 2); break;
+        case Damage::CutTail: bytes.resize(bytes.size() > 7 ? bytes.size() - 7 : 0); break;
+        case Damage::FlipMiddle:
+            for (size_t i = bytes.size() / 2; i < bytes.size() / 2 + 64 && i < bytes.size(); ++i) bytes[i] = char(~bytes[i]);
+            break;
+        case Damage::Empty: bytes.clear(); break;
+        case Damage::Garbage:
+            for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 131 + 7);
+            break;
+        }
+        WriteAll(file, bytes);
+    }
+    ~DamagedPack() { fs::remove_all(folder); }
+    fs::path folder;
+};
+
+std::string Describe(const Case& c) {
+    static const char* const names[] = {"removed", "cut in half", "cut at the tail", "flipped", "empty", "garbage"};
+    return std::string(c.file) + " " + names[static_cast<int>(c.damage)];
+}
+
+// Into a level and back out through its menu, as far as the damaged pack lets it go.
+void PlayALittle(PlayRun& run) {
+    run.StepUntil([&] { return run.Settled(u"MainMenuScreen") || run.Settled(u"NewPlayerScreen"); }, 900);
+    FadeChanger::StartScreenChange(u"MainMenuScreen", u"GameScreen", nullptr);
+    run.Step(300);
+    for (int i = 0; i < 6; ++i) {
+        run.Key(0x1B);
+        run.Step(60);
+        run.Press(512, 384);
+        run.Step(60);
+    }
+}
+
+// What a saved player has earned, as the next start reads it.
+struct Progress {
+    uint32_t levelNumber = 0;
+    std::vector<float> resources;
+    std::map<uint32_t, uint32_t> upgrades;
+    size_t records = 0;
+    bool operator==(const Progress&) const = default;
+};
+
+Progress SavedProgress() {
+    const auto it = GetSettings().profiles.find(u"ann");
+    if (it == GetSettings().profiles.end()) return {};
+    return {it->second.levelNumber, it->second.resources, it->second.upgrades, it->second.levelRecords.size()};
+}
+
+// A saved player, then one damaged start, then a start from the sound pack that reads the player
+// back. One program run per case, so the cases run side by side.
+class DamagedPackTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(DamagedPackTest, RefusesTheStartOrLetsTheGameRunAndTheSavedPlayerIsKept) {
+    const Case& c = GetParam();
+    const fs::path pack = ShippedPack();
+    if (pack.empty()) GTEST_SKIP() << "no content pack built";
+    if (!os::StartWindowSystem()) GTEST_SKIP() << "no window system";
+    fakes::TempUserHome home;
+    Progress saved;
+    {
+        PlayRun run(pack);
+        ASSERT_TRUE(run.started);
+        ASSERT_TRUE(run.StepUntil([&] { return run.Settled(u"NewPlayerScreen"); }));
+        for (uint16_t key : {'A', 'N', 'N'}) run.Key(key);
+        run.Step(2);
+        run.Click(LiveInstance(run.Find(u"NewPlayerScreen")->FindChildByPath(u"OkButton")));
+        ASSERT_TRUE(run.StepUntil([&] { return run.Settled(u"MainMenuScreen"); }));
+        PlayerProfile& p = GetCurrentProfile();
+        p.levelNumber = 4;
+        p.resources = {120.0f, 45.0f, 7.0f};
+        p.upgrades[1] = 2;
+        p.levelRecords.resize(4);
+        saved = SavedProgress();
+    }
+    GetSettings() = CSettings();
+    {
+        DamagedPack damaged(pack, c);
+        PlayRun run(damaged.folder);
+        EXPECT_EQ(run.started, c.starts);
+        if (run.started) PlayALittle(run);
+    }
+    GetSettings() = CSettings();
+    {
+        PlayRun run(pack);
+        ASSERT_TRUE(run.started);
+        EXPECT_EQ(SavedProgress(), saved);
+    }
+    GetSettings() = CSettings();
+}
+
+// A library archive that cannot be mounted refuses the start; a damaged member, the engine's own
+// archive or a damaged table still lets the game run on what it could read.
+INSTANTIATE_TEST_SUITE_P(
+    EachDamage, DamagedPackTest,
+    ::testing::Values(Case{"main.dat", Damage::Remove, false}, Case{"main.dat", Damage::CutInHalf, false},
+                      Case{"other.dat", Damage::CutTail, false}, Case{"particles.dat", Damage::Garbage, false},
+                      Case{"main_menu.dat", Damage::FlipMiddle, true}, Case{"data.dat", Damage::CutInHalf, true},
+                      Case{"gamedata.bin", Damage::CutInHalf, true}, Case{"gamedata.bin", Damage::Garbage, true},
+                      Case{"leveldata.bin", Damage::CutTail, true}, Case{"leveldata.bin", Damage::Empty, true}),
+    [](const ::testing::TestParamInfo<Case>& info) {
+        std::string name = Describe(info.param);
+        for (char& ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return name;
+    });
+
+fs::path FindFile(const fs::path& under, const std::string& name) {
+    for (const auto& entry : fs::recursive_directory_iterator(under))
+        if (entry.is_regular_file() && entry.path().filename() == name) return entry.path();
+    return {};
+}
+
+// The player's own file cut short: the game starts as on a first start and asks for a name,
+// and the cut file stays beside the new one for whoever can mend it.
+TEST(DamagedSetting, ACutSettingFileStartsAFreshGameAndIsKeptBesideTheNewOne) {
+    const fs::path pack = ShippedPack();
+    if (pack.empty()) GTEST_SKIP() << "no content pack built";
+    if (!os::StartWindowSystem()) GTEST_SKIP() << "no window system";
+    fakes::TempUserHome home;
+    {
+        PlayRun run(pack);
+        ASSERT_TRUE(run.started);
+        ASSERT_TRUE(run.StepUntil([&] { return run.Settled(u"NewPlayerScreen"); }));
+        for (uint16_t key : {'A', 'N', 'N'}) run.Key(key);
+        run.Step(2);
+        run.Click(LiveInstance(run.Find(u"NewPlayerScreen")->FindChildByPath(u"OkButton")));
+        ASSERT_TRUE(run.StepUntil([&] { return run.Settled(u"MainMenuScreen"); }));
+    }
+    GetSettings() = CSettings();
+    const fs::path setting = FindFile(home.path, "Setting");
+    ASSERT_FALSE(setting.empty());
+    std::vector<char> cut = ReadAll(setting);
+    ASSERT_GT(cut.size(), 8u);
+    cut.resize(cut.size() / 2);
+    WriteAll(setting, cut);
+    {
+        PlayRun run(pack);
+        ASSERT_TRUE(run.started);
+        EXPECT_TRUE(run.StepUntil([&] { return run.Settled(u"NewPlayerScreen"); }, 900));
+        EXPECT_EQ(GetSettings().profiles.count(u"ann"), 0u);
+        PlayALittle(run);
+    }
+    GetSettings() = CSettings();
+    EXPECT_EQ(ReadAll(setting.parent_path() / "Setting.bak"), cut);
+}
+
+}  // namespace
