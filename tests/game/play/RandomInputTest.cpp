@@ -1,8 +1,8 @@
 // Random presses, drags and keys posted to the shipped game's queue for minutes of game time:
 // nothing may crash or trip a sanitizer, and afterwards a scripted route of Esc and the screens'
 // own buttons still reaches a usable main menu. Now and then a settled menu jumps, as the island's
-// buttons would, to a level, a journal page or a habitat's photo screen, with puzzle pieces and
-// photos the player could have earned by then. Seeded: ZELV_PLAY_SEED repeats a run,
+// buttons would, to a level or a journal page, with puzzle pieces, assembled jigsaws (the island
+// then opens their photo screens) and photos the player could have earned by then. Seeded: ZELV_PLAY_SEED repeats a run,
 // ZELV_PLAY_MINUTES plays longer, ZELV_PLAY_TRACE prints the open screens as they change.
 
 #include "PlayRun.h"
@@ -13,7 +13,7 @@
 #include "game/core/GameData.h"
 #include "game/core/GameServices.h"
 #include "game/core/Settings.h"
-#include "game/screens/IslandScreen.h"
+#include "game/core/IPausable.h"
 #include "game/screens/JournalSheets.h"
 
 #include <gtest/gtest.h>
@@ -118,7 +118,8 @@ long Steps() {
 }
 
 // What a player could have earned by the time the island's buttons lead on: some puzzle pieces
-// of each habitat (all of them now and then), placed or not, and animals to photograph.
+// of each habitat, now and then all of them, and now and then the whole jigsaw assembled, so
+// that the island opens that habitat's photo screen; animals to photograph.
 void EarnSomeProgress(std::mt19937& random) {
     if (GetSettings().currentProfileName.empty()) return;
     std::uniform_int_distribution<int> percent(0, 99);
@@ -126,10 +127,11 @@ void EarnSomeProgress(std::mt19937& random) {
         HabitatPuzzleDef* puzzle = GetHabitatPuzzle(n);
         if (!puzzle) continue;
         const int share = percent(random) < 25 ? 100 : percent(random);
+        const bool assembled = share == 100 && percent(random) < 50;
         for (PuzzlePieceDef& piece : puzzle->pieces) {
             if (percent(random) >= share) continue;
             piece.found = true;
-            if (share == 100 && percent(random) < 50) piece.placed = true;
+            piece.placed = piece.placed || assembled;
         }
     }
     PlayerProfile& profile = GetCurrentProfile();
@@ -140,27 +142,22 @@ void EarnSomeProgress(std::mt19937& random) {
     }
 }
 
-// From a settled main menu alone, the screen the island's buttons would open next: a level, a
-// journal page, a habitat's photo screen.
-void Jump(int which, std::mt19937& random) {
+// From a settled main menu alone, a fade to the screen the island's buttons would open next: a
+// level or a journal page. The menu is paused behind the fade, as the island is behind its own.
+void Jump(int which, std::mt19937& random, PlayRun& run) {
     EarnSomeProgress(random);
-    switch (which % 3) {
-    case 0:
-        FadeChanger::StartScreenChange(u"MainMenuScreen", u"GameScreen", nullptr);
-        break;
-    case 1:
-        if (FadeChanger* fade = FadeChanger::StartScreenChange(u"MainMenuScreen", u"JournalScreen", nullptr)) {
-            fade->journalPageRequest = true;
-            fade->journalPageType = static_cast<int32_t>(std::uniform_int_distribution<int>(1, 3)(random));
-            fade->journalPageId = std::uniform_int_distribution<int>(0, 4)(random);
-        }
-        break;
-    default:
-        if (GetSettings().currentProfileName.empty()) break;
-        WildlifeHabitat = std::uniform_int_distribution<int>(0, 4)(random);
-        WildlifeZoomOrigin = Vector2{static_cast<float>(std::uniform_int_distribution<int>(100, 900)(random)), 400.0f};
-        _ScreenMgr::Instance()->CreateScreen(u"WildLifeScreen", u"WildLifeScreen", false, false);
-        break;
+    auto* menu = dynamic_cast<IPausable*>(run.Find(u"MainMenuScreen"));
+    if (!menu) return;
+    const bool level = which % 2 == 0;
+    FadeChanger* fade = FadeChanger::StartScreenChange(u"MainMenuScreen", level ? u"GameScreen" : u"JournalScreen", menu);
+    if (!fade) {
+        menu->Pause(0);
+        return;
+    }
+    if (!level) {
+        fade->journalPageRequest = true;
+        fade->journalPageType = static_cast<int32_t>(std::uniform_int_distribution<int>(1, 3)(random));
+        fade->journalPageId = std::uniform_int_distribution<int>(0, 4)(random);
     }
 }
 
@@ -241,7 +238,7 @@ TEST(RandomInput, MinutesOfRandomInputThenTheMenusStillLeadToTheMainMenu) {
         input = std::make_unique<RandomPlay>(*run, seed + static_cast<uint32_t>(starts));
         bool alive = true;
         while (alive && played < steps) {
-            if (++chunks % 40 == 10 && run->Settled(u"MainMenuScreen") && OpenScreens().size() == 1) Jump(chunks / 40, jumps);
+            if (++chunks % 40 == 10 && run->Settled(u"MainMenuScreen") && OpenScreens().size() == 1) Jump(chunks / 40, jumps, *run);
             const long before = run->steps;
             alive = input->Steps(60);
             if (std::getenv("ZELV_PLAY_TRACE") && ScreenList() != lastTrace) {
