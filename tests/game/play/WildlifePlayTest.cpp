@@ -190,4 +190,65 @@ TEST_F(WildlifePlay, APuzzleAssembledPieceByPieceCompletesWithItsLetters) {
         << "the completed picture leads back to the island";
 }
 
+
+TEST_F(WildlifePlay, FromTheIslandTheFirstPhotoLeadsToTheJournalsWildlifePage) {
+    NewPlayer();
+    for (PuzzlePieceDef& p : GetHabitatPuzzle(0)->pieces) p.found = p.placed = true;
+    const WString animal = GetGameData().animals[0].name;
+    GetCurrentProfile().photos[animal].animalName = animal;
+    GetCurrentProfile().photos[animal].available = true;
+    // The island's own lessons stay away; the first photo's way to the journal needs hints on.
+    GetCurrentProfile().hintsEnabled = false;
+    ASSERT_NE(FadeChanger::StartScreenChange(u"MainMenuScreen", u"IslandScreen", nullptr), nullptr);
+    ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"IslandScreen"); }));
+    auto* island = instance_cast<IslandScreen>(run->Find(u"IslandScreen"));
+    ASSERT_NE(island, nullptr);
+    ASSERT_TRUE(run->StepUntil([&] { return island->GetPauseFlags() == 0; }));
+    // A point of the first habitat on the map.
+    bool over = false;
+    int x = 0, y = 0;
+    for (int dy = 0; dy <= 60 && !over; dy += 20)
+        for (int dx = -60; dx <= 60 && !over; dx += 20) {
+            x = 210 + dx;
+            y = 260 + dy;
+            run->MoveTo(x, y);
+            run->Step(2);
+            over = island->GetLocationStrategy() && island->GetLocationStrategy()->currentLocation == 0;
+        }
+    ASSERT_TRUE(over);
+    run->Press(x, y);
+    WildlifeScreen* screen = nullptr;
+    ASSERT_TRUE(run->StepUntil([&] {
+        screen = instance_cast<WildlifeScreen>(run->Find(u"WildLifeScreen"));
+        return screen && screen->GetCameraCursor() && !screen->IsPaused();
+    }));
+    EXPECT_EQ(run->Find(u"IslandScreen"), nullptr) << "the island closes beneath the zoomed-in habitat";
+    GetCurrentProfile().hintsEnabled = true;
+    Instance_Base* subject = screen->GetScene()->FindChild(animal);
+    ASSERT_NE(subject, nullptr);
+    for (int i = 0; i < 5; ++i) {
+        const Vector2 c = Centre(subject);
+        x = static_cast<int>(c.x);
+        y = static_cast<int>(c.y);
+        run->MoveTo(x, y);
+        run->Step();
+    }
+    run->Press(x, y);
+    ASSERT_TRUE(run->StepUntil([&] { return screen->GetPopup().IsValid(); }, 120));
+    auto* popup = instance_cast<AnimalDescriptionScreen>(screen->GetPopup().Get());
+    ASSERT_NE(popup, nullptr);
+    run->Step(30);
+    run->Click(popup->FindChild(u"OkButton"));
+    JournalScreen* journal = nullptr;
+    ASSERT_TRUE(run->StepUntil([&] {
+        journal = instance_cast<JournalScreen>(run->Find(u"JournalScreen"));
+        return journal && journal->GetSheet() && !FadeChanger::IsFading();
+    }, 600));
+    auto* sheet = dynamic_cast<CWildlifeSheet*>(journal->GetSheet());
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->GetPageIndex(), 0);
+    EXPECT_NE(sheet->Slot(0)->FindChildByPath(u"ImagePlace.photo").Get(), nullptr);
+    EXPECT_EQ(run->Find(u"WildLifeScreen"), nullptr);
+}
+
 }  // namespace
