@@ -7,6 +7,7 @@
 #include "SceneTestSupport.h"
 
 #include "engine/core/Random.h"
+#include "engine/ui/UserInterface.h"
 #include "game/core/GameServices.h"
 #include "game/board/CellActions.h"
 #include "game/board/DefaultMatchStrategy.h"
@@ -42,6 +43,11 @@ LevelDef MakeLevel(const std::vector<std::string>& rows, float spacing = 64.0f);
 
 // Rows of five kinds in turn, each row shifted by two: no run anywhere.
 std::vector<std::string> Pattern(int width, int height);
+
+// The interface started at 1024 x 768 on the definitions of an XML text, and on its meta when
+// one is given.
+::testing::AssertionResult StartInterface(UserInterface& ui, const std::string& definitions,
+                                          const std::string& meta = {});
 
 // Chip kinds come from a queue, then from kinds of their own (without a definition).
 class ScriptedRules : public CDefaultMatchStrategy {

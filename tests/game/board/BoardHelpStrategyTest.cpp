@@ -54,13 +54,7 @@ TutorialHintDef MakeHint(const char* name, uint32_t trigger, uint32_t count = 1)
 class BoardHelpTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(ui.Init());
-        ui.SetSize(1024, 768);
-        auto doc = ParseXmlText(HintLibraryXml());
-        auto meta = ParseXmlText(kHintMeta);
-        ASSERT_TRUE(doc && meta);
-        ASSERT_TRUE(ui.GetDefinitionLibrary()->LoadDefinitionsFile(*doc));
-        ui.GetDefinitionLibrary()->LoadMeta(*meta);
+        ASSERT_TRUE(StartInterface(ui, HintLibraryXml(), kHintMeta));
         ui.UpdateRoot();
         InstallTables();
         ClearChipContainerCache();

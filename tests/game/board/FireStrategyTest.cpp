@@ -36,8 +36,6 @@ TEST(FireDarkness, CircleHoldsCellsByTheSelectionRule) {
 class FireTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(ui.Init());
-        ui.SetSize(1024, 768);
         std::string xml = BoardLibraryXml();
         xml.insert(xml.rfind("</Definitions>"),
                    R"(<Definition type="movie" name="slot" length="1" fps="60"/>
@@ -45,9 +43,7 @@ protected:
 <Definition type="movie" name="texture1.png" length="1" fps="60"/>
 <Definition type="movie" name="texture2.png" length="1" fps="60"/>
 )");
-        auto doc = ParseXmlText(xml);
-        ASSERT_TRUE(doc);
-        ASSERT_TRUE(ui.GetDefinitionLibrary()->LoadDefinitionsFile(*doc));
+        ASSERT_TRUE(StartInterface(ui, xml));
         ui.UpdateRoot();
         InstallTables();
         GetLevelData().gameObjectDefs.resize(15);

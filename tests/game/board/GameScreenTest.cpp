@@ -69,13 +69,7 @@ THolder<IBoardStrategy> MakeProbe(const Handle_IMovie&) { return THolder<IBoardS
 class GameScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(ui.Init());
-        ui.SetSize(1024, 768);
-        auto doc = ParseXmlText(ScreenLibraryXml(withResults));
-        auto meta = ParseXmlText(kScreenMeta);
-        ASSERT_TRUE(doc && meta);
-        ASSERT_TRUE(ui.GetDefinitionLibrary()->LoadDefinitionsFile(*doc));
-        ui.GetDefinitionLibrary()->LoadMeta(*meta);
+        ASSERT_TRUE(StartInterface(ui, ScreenLibraryXml(withResults), kScreenMeta));
         screens = std::make_unique<_ScreenMgr>(ui);
         ui.UpdateRoot();
         InstallTables();

@@ -59,13 +59,7 @@ THolder<IBoardStrategy> MakeQuietStatistics(const Handle_IMovie&) {
 class IngameMenuTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(ui.Init());
-        ui.SetSize(1024, 768);
-        auto doc = ParseXmlText(MenuLibraryXml());
-        auto meta = ParseXmlText(kMenuMeta);
-        ASSERT_TRUE(doc && meta);
-        ASSERT_TRUE(ui.GetDefinitionLibrary()->LoadDefinitionsFile(*doc));
-        ui.GetDefinitionLibrary()->LoadMeta(*meta);
+        ASSERT_TRUE(StartInterface(ui, MenuLibraryXml(), kMenuMeta));
         screens = std::make_unique<_ScreenMgr>(ui);
         ui.UpdateRoot();
         InstallTables();
