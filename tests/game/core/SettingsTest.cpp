@@ -5,6 +5,7 @@
 #include "game/core/GameData.h"
 #include "engine/files/UserData.h"
 #include "game/core/Settings.h"
+#include "game/RecordingSettingsEnvironment.h"
 #include "platform/os/DiskFile.h"
 
 #include <cstdlib>
@@ -19,28 +20,7 @@ using ZelvEngine::WString;
 
 namespace {
 
-class RecordingEnvironment : public ISettingsEnvironment {
-public:
-    void SetClassVolume(const WString& soundClass, float volume) override {
-        volumes[soundClass] = volume;
-    }
-    bool IsFullscreen() override { return fullscreen; }
-    void SetFullscreen(bool on) override {
-        fullscreen = on;
-        ++fullscreenSwitches;
-    }
-    void SetCustomCursorEnabled(bool on) override { cursor = on; }
-    WString GetSavedGamesFolder() override { return folder; }
-    void DeleteSavedFile(const WString& name) override {
-        fs::remove(fs::path(ZelvEngine::WideToNarrow(folder + name)));
-    }
-
-    std::map<WString, float> volumes;
-    bool fullscreen = false;
-    int fullscreenSwitches = 0;
-    bool cursor = false;
-    WString folder;
-};
+using gametest::RecordingEnvironment;
 
 std::vector<uint8_t> FileBytes(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -440,7 +420,7 @@ TEST_F(SettingsTest, FirstStartWithoutAFileAppliesANewUnnamedPlayer) {
     EXPECT_EQ(p.name, u"");
     EXPECT_EQ(p.musicVolume, 50.0f);
     EXPECT_EQ(p.effectsVolume, 100.0f);
-    EXPECT_EQ(env.volumes, (std::map<WString, float>{{u"default", 0.5f}, {u"Music", 0.5f}, {u"Effects", 1.0f}}));
+    EXPECT_EQ(env.volumes, (std::map<std::string, float>{{"default", 0.5f}, {"Music", 0.5f}, {"Effects", 1.0f}}));
     EXPECT_TRUE(env.fullscreen);  // the profile's display choice is applied
     EXPECT_EQ(env.fullscreenSwitches, 1);
     EXPECT_FALSE(env.cursor);
@@ -525,7 +505,7 @@ TEST_F(SettingsTest, SelectingSwitchesAndSavesOnlyOnAChange) {
     // Applying takes the engine's display mode into the profile, it does not switch it.
     EXPECT_EQ(env.fullscreenSwitches, 0);
     EXPECT_FALSE(GetCurrentProfile().fullScreen);
-    EXPECT_EQ(env.volumes.at(u"Music"), 0.5f);
+    EXPECT_EQ(env.volumes.at("Music"), 0.5f);
 
     // The current profile again: false, nothing written.
     fs::remove(File());
@@ -598,9 +578,9 @@ TEST_F(SettingsTest, ApplyingTakesTheDisplayModeFromTheProfileOrRecordsTheEngine
     ApplyVolumes(true);
     EXPECT_FALSE(env.fullscreen);
     EXPECT_TRUE(env.cursor);
-    EXPECT_FLOAT_EQ(env.volumes.at(u"default"), 0.2f);
-    EXPECT_FLOAT_EQ(env.volumes.at(u"Music"), 0.2f);
-    EXPECT_FLOAT_EQ(env.volumes.at(u"Effects"), 0.4f);
+    EXPECT_FLOAT_EQ(env.volumes.at("default"), 0.2f);
+    EXPECT_FLOAT_EQ(env.volumes.at("Music"), 0.2f);
+    EXPECT_FLOAT_EQ(env.volumes.at("Effects"), 0.4f);
 
     env.fullscreen = true;
     ApplyVolumes(false);

@@ -12,6 +12,7 @@
 #include "engine/ui/UserInterface.h"
 #include "engine/ui/WidgetText.h"
 #include "game/RecordingGameSound.h"
+#include "game/RecordingSettingsEnvironment.h"
 #include "game/controls/ButtonControl.h"
 #include "game/core/Settings.h"
 #include "game/effects/FadeChanger.h"
@@ -28,6 +29,8 @@
 
 namespace screentest {
 
+using gametest::RecordingEnvironment;
+
 using namespace ZelvEngine;
 
 // A childless movie hit by a 40 x 20 box of its own space: what makes controls clickable.
@@ -37,26 +40,6 @@ class TestHitBox : public Instance_Movie {
         Instance_Movie::Init(name);
         SetClipRect(0, 0, 40, 20);
     }
-};
-
-class RecordingEnvironment : public ISettingsEnvironment {
-public:
-    void SetClassVolume(const WString& soundClass, float volume) override { volumes[WideToNarrow(soundClass)] = volume; }
-    bool IsFullscreen() override { return fullscreen; }
-    void SetFullscreen(bool on) override {
-        fullscreen = on;
-        ++fullscreenSwitches;
-    }
-    void SetCustomCursorEnabled(bool on) override { cursor = on; }
-    WString GetSavedGamesFolder() override { return folder; }
-    void DeleteSavedFile(const WString& name) override {
-        std::filesystem::remove(std::filesystem::path(WideToNarrow(folder + name)));
-    }
-    std::map<std::string, float> volumes;
-    bool fullscreen = false;
-    int fullscreenSwitches = 0;
-    bool cursor = false;
-    WString folder;
 };
 
 // ---- the fixture library ----
