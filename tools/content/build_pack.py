@@ -147,10 +147,37 @@ def wallpapers(source, stage, tools):
         run([os.path.join(tools, "zelv_jpeg"), png, os.path.join(out, "SolvennaWallpaper%s.jpg" % e.get("n"))])
 
 
+def splash(source, stage, tools):
+    """The start-up files that lie beside the program, not in the pack: SplashScreens.xml, its
+    picture, the white cover it fades from, and the start-up music (never declared in
+    Audio.xml). Staged in splash/ and copied beside the program by install()."""
+    import draw
+    out = os.path.join(stage, "splash")
+    os.makedirs(out, exist_ok=True)
+    path = os.path.join(source, "engine", "SplashScreens.xml")
+    try:
+        ET.parse(path)
+    except (ET.ParseError, OSError) as err:
+        fail("%s: %s" % (path, err))
+    shutil.copyfile(path, os.path.join(out, "SplashScreens.xml"))
+    draw.draw("splash", 1024, 768, {}, os.path.join(out, "Splash1.png"))
+    draw.draw("solid", 1024, 768, {"color": "white"}, os.path.join(out, "for_fading.png"))
+    work = os.path.join(stage, "..", "splash-music")
+    if os.path.isdir(work):
+        shutil.rmtree(work)
+    run([os.path.join(tools, "zelv_sounds"), os.path.join(source, "sounds", "splash.xml"), work])
+    oggs = [f for f in os.listdir(os.path.join(work, "Audio")) if f.endswith(".ogg")]
+    if len(oggs) != 1:
+        fail("sounds/splash.xml: one piece of start-up music expected, found %d" % len(oggs))
+    shutil.copyfile(os.path.join(work, "Audio", oggs[0]), os.path.join(out, "KestSplash3.ogg"))
+
+
 def install(stage, bin_dir, tools, loose):
     os.makedirs(bin_dir, exist_ok=True)
     for table in ("gamedata.bin", "leveldata.bin"):
         shutil.copyfile(os.path.join(stage, table), os.path.join(bin_dir, table))
+    for name in os.listdir(os.path.join(stage, "splash")):
+        shutil.copyfile(os.path.join(stage, "splash", name), os.path.join(bin_dir, name))
     for folder in ["input"] + LIBRARIES:
         archive = os.path.join(bin_dir, "data.dat" if folder == "input" else folder + ".dat")
         target = os.path.join(bin_dir, folder)
@@ -192,6 +219,7 @@ def main():
     engine_effects(args.source, stage)
     global_images(args.source, stage)
     wallpapers(args.source, stage, args.tools)
+    splash(args.source, stage, args.tools)
     import island
     with open(os.path.join(stage, "input", "map.dat"), "wb") as f:
         f.write(island.map_bytes())

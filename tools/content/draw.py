@@ -982,4 +982,37 @@ def fam_ladybird(ctx, w, h, p):
         ctx.fill()
 
 
+def fam_splash(ctx, w, h, p):
+    """The start-up picture: the island at sunrise over the sea, the game's name above it."""
+    ctx.set_source(vertical(0, h, colour("sky"), colour("sea")))
+    ctx.paint()
+    g = cairo.RadialGradient(w * 0.5, h * 0.62, 0, w * 0.5, h * 0.62, h * 0.45)
+    g.add_color_stop_rgba(0, *colour("sun")[:3], 0.9)
+    g.add_color_stop_rgba(1, *colour("sun")[:3], 0.0)
+    ctx.set_source(g)
+    ctx.paint()
+    ctx.save()
+    ctx.translate(w * 0.5, h * 0.72)
+    ctx.scale(w * 0.32, h * 0.1)
+    ctx.arc(0, 0, 1, math.pi, 2 * math.pi)
+    ctx.restore()
+    ctx.set_source(vertical(h * 0.62, h * 0.72, colour("leaf"), shade(colour("leaf"), -0.35)))
+    ctx.fill()
+    ctx.rectangle(0, h * 0.72, w, h * 0.28)
+    ctx.set_source(vertical(h * 0.72, h, shade(colour("sea"), 0.1), shade(colour("sea"), -0.4)))
+    ctx.fill()
+    ctx.select_font_face("DejaVu Sans", cairo.FONT_SLANT_NORMAL, cairo.FONT_WEIGHT_BOLD)
+    ctx.set_font_size(h * 0.13)
+    text = p.get("title", "Solvenna")
+    ext = ctx.text_extents(text)
+    x, y = (w - ext.width) / 2 - ext.x_bearing, h * 0.36
+    ctx.move_to(x + 4, y + 4)
+    ctx.show_text(text)
+    ctx.set_source_rgba(*colour("ink")[:3], 0.45)
+    ctx.fill()
+    ctx.move_to(x, y)
+    ctx.set_source_rgba(*colour("cream")[:3], 1)
+    ctx.show_text(text)
+
+
 FAMILIES = {name[4:]: fn for name, fn in globals().items() if name.startswith("fam_")}

@@ -3,6 +3,7 @@
 // driven by messages posted to the window's queue as the window system would post them. Each
 // step dispatches what waits and then runs one fixed game step, as fast as they go.
 
+#include "engine/core/CommandLine.h"
 #include "engine/core/EngineFakes.h"
 #include "engine/core/EngineManager.h"
 #include "engine/core/Random.h"
@@ -92,6 +93,8 @@ public:
 
     // level: a developer start on that level (as "solvenna Stage1_5" would), else a normal one.
     explicit PlayRun(const std::filesystem::path& pack, const std::string& level = {}) {
+        // A developer's start without the splash pictures, which hold the start for seconds.
+        CommandLine::SetRaw(u"solvenna -nosplash");
         engine = std::make_unique<EngineManager>(platform, &services);
         game = std::make_unique<SimpleGame>(*engine);
         SZelvGameInitParams params = GameInitParams();
