@@ -150,7 +150,7 @@ def wallpapers(source, stage, tools):
 def splash(source, stage, tools):
     """The start-up files that lie beside the program, not in the pack: SplashScreens.xml, its
     picture, the white cover it fades from, and the start-up music (never declared in
-    Audio.xml). Staged in splash/ and copied beside the program by install()."""
+    Audio.xml). Staged in splash/ and copied beside the program by install() when asked."""
     import draw
     out = os.path.join(stage, "splash")
     os.makedirs(out, exist_ok=True)
@@ -172,12 +172,16 @@ def splash(source, stage, tools):
     shutil.copyfile(os.path.join(work, "Audio", oggs[0]), os.path.join(out, "KestSplash3.ogg"))
 
 
-def install(stage, bin_dir, tools, loose):
+def install(stage, bin_dir, tools, loose, splash):
     os.makedirs(bin_dir, exist_ok=True)
     for table in ("gamedata.bin", "leveldata.bin"):
         shutil.copyfile(os.path.join(stage, table), os.path.join(bin_dir, table))
     for name in os.listdir(os.path.join(stage, "splash")):
-        shutil.copyfile(os.path.join(stage, "splash", name), os.path.join(bin_dir, name))
+        target = os.path.join(bin_dir, name)
+        if splash:
+            shutil.copyfile(os.path.join(stage, "splash", name), target)
+        elif os.path.exists(target):
+            os.remove(target)
     for folder in ["input"] + LIBRARIES:
         archive = os.path.join(bin_dir, "data.dat" if folder == "input" else folder + ".dat")
         target = os.path.join(bin_dir, folder)
@@ -202,6 +206,7 @@ def main():
     ap.add_argument("--bin", required=True)
     ap.add_argument("--tools", required=True)
     ap.add_argument("--loose", action="store_true")
+    ap.add_argument("--splash", action="store_true", help="install the start-up pictures beside the program")
     args = ap.parse_args()
 
     stage = os.path.join(args.stage, "pack")
@@ -230,7 +235,7 @@ def main():
         except (library.SourceError, ValueError, KeyError) as err:
             fail(str(err))
     run([os.path.join(args.tools, "zelv_check"), stage, os.path.join(args.source, "required.xml")])
-    install(stage, args.bin, args.tools, args.loose)
+    install(stage, args.bin, args.tools, args.loose, args.splash)
     with open(os.path.join(args.stage, "pack.stamp"), "w") as f:
         f.write("built\n")
 

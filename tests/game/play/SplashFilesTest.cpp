@@ -1,4 +1,4 @@
-// The start-up files beside the shipped program: the splash list as the engine reads it, each
+// The start-up files of the shipped program: the splash list as the engine reads it, each
 // picture it names and the cover found where the engine looks ("..\" from the content root) and
 // drawn by its decoder, and the start-up music, a file of its own that Audio.xml never declares
 // (a declared name of that text would end the reading of the sound list).
@@ -28,10 +28,11 @@ std::string ReadAll(const std::filesystem::path& path) {
 }
 
 TEST(SplashFiles, TheShippedSplashListNamesPicturesTheEngineDrawsAndTheMusicIsAFileOfItsOwn) {
-    const std::filesystem::path bin = ShippedPack();
-    if (bin.empty()) GTEST_SKIP() << "no content pack built";
-    // The engine's own source of the working folder, climbing out of "input" as it does.
-    FSLooseFiles files(NarrowToWide((bin / "input").string()) + u"\\", u"");
+    const char* stage = std::getenv("ZELV_CONTENT");
+    if (!stage || !std::filesystem::exists(std::filesystem::path(stage) / "splash")) GTEST_SKIP() << "no content pack built";
+    // The start-up files as staged for the program's folder (the test build installs none), read
+    // through the engine's own source of the working folder, climbing out of "input" as it does.
+    FSLooseFiles files(NarrowToWide((std::filesystem::path(stage) / "splash" / "input").string()) + u"\\", u"");
     auto load = [&](const WString& name, std::string& out) {
         FileBuffer data;
         uint32_t size = 0;
@@ -65,11 +66,9 @@ TEST(SplashFiles, TheShippedSplashListNamesPicturesTheEngineDrawsAndTheMusicIsAF
     std::string music;
     ASSERT_TRUE(load(SimpleGame::kSplashMusic, music));
     EXPECT_EQ(music.substr(0, 4), "OggS");
-    if (const char* stage = std::getenv("ZELV_CONTENT")) {
-        const std::string audio = ReadAll(std::filesystem::path(stage) / "input/Audio/Audio.xml");
-        ASSERT_FALSE(audio.empty());
-        EXPECT_EQ(audio.find("KestSplash3"), std::string::npos);
-    }
+    const std::string audio = ReadAll(std::filesystem::path(stage) / "input/Audio/Audio.xml");
+    ASSERT_FALSE(audio.empty());
+    EXPECT_EQ(audio.find("KestSplash3"), std::string::npos);
 }
 
 }  // namespace
