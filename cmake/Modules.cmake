@@ -3,11 +3,11 @@
 #
 # How a module declares what it depends on (one call in its folder's CMakeLists.txt):
 #
-#   zelv_module(NAME zelv_engine_text DIR engine/text
-#               DEPS zelv_engine_render zelv_platform_gdi   # modules below it in the layer order
+#   zelv_module(NAME zelv_engine_script DIR engine/script
+#               DEPS zelv_engine_files                       # modules below it in the layer order
 #               TIES zelv_engine_scene                       # named exceptions: a module above it
-#               PUBLIC_PACKAGES PkgConfig::FREETYPE          # outside libraries its headers expose
-#               PACKAGES PkgConfig::PNG                      # outside libraries only its .cpp use
+#               PUBLIC_PACKAGES PkgConfig::LUA51             # outside libraries its headers expose
+#               PACKAGES PkgConfig::ZLIB                     # outside libraries only its .cpp use
 #               EXCLUDE ProgramEntry.cpp)
 #
 # A module may include the headers of its DEPS and of everything they depend on, and of its TIES

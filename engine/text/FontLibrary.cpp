@@ -9,6 +9,10 @@
 #include "platform/os/DiskFile.h"
 #include "platform/os/FileIo.h"
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+
 #include <cstring>
 
 namespace ZelvEngine {

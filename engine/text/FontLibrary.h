@@ -1,15 +1,16 @@
 #pragma once
 // Private to engine/text: the loaded FreeType faces, aliases and render options behind the
-// TextRenderer. Holds FreeType types, so only the text module's own sources include it.
+// TextRenderer.
 
 #include "engine/text/FontTypes.h"
 #include "engine/text/OtfKerning.h"
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
 #include <memory>
 #include <vector>
+
+// FreeType's handles, declared opaque: only the text module's sources include FreeType.
+struct FT_FaceRec_;
+struct FT_LibraryRec_;
 
 namespace ZelvEngine {
 
@@ -20,7 +21,7 @@ struct FontFace {
     WString family;
     bool bold = false;
     bool italic = false;
-    FT_Face face = nullptr;   // owned; done before its bytes are freed
+    FT_FaceRec_* face = nullptr;  // owned; done before its bytes are freed
     WString fileName;         // as the configuration or the folder listing gave it
     std::vector<uint8_t> bytes;
     std::unique_ptr<COtfHeader> kerning;  // GPOS pair kerning for ".otf" faces, or null
@@ -55,16 +56,16 @@ public:
     FontMatch FindFont(WStringView name, bool bold, bool italic, int32_t size, bool underline,
                        bool raw) const;
 
-    FT_Library Library() const { return library_; }
+    FT_LibraryRec_* Library() const { return library_; }
     const FontRenderOptions& Defaults() const { return defaults_; }
     const std::vector<std::unique_ptr<FontFace>>& Faces() const { return faces_; }
     const std::vector<FontAlias>& Aliases() const { return aliases_; }
 
 private:
     FontFace* FindLoaded(const WString& fileName) const;
-    FontFace* RegisterFace(const WString& fileName, std::vector<uint8_t> bytes, FT_Face face);
+    FontFace* RegisterFace(const WString& fileName, std::vector<uint8_t> bytes, FT_FaceRec_* face);
 
-    FT_Library library_ = nullptr;
+    FT_LibraryRec_* library_ = nullptr;
     std::vector<std::unique_ptr<FontFace>> faces_;
     std::vector<FontAlias> aliases_;
     std::vector<std::pair<FontDesc, FontRenderOptions>> renderEntries_;

@@ -4,6 +4,10 @@
 #include "engine/text/TextLayout.h"
 #include "platform/textbreak/LineBreak.h"
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_GLYPH_H
+
 #include <cmath>
 #include <cstring>
 

@@ -3,6 +3,10 @@
 #include "engine/text/OtfKerning.h"
 #include "platform/textbreak/LineBreak.h"
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_GLYPH_H
+
 #include <cmath>
 
 namespace ZelvEngine {

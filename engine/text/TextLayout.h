@@ -7,11 +7,11 @@
 
 #include "engine/text/FontTypes.h"
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_GLYPH_H
-
 #include <vector>
+
+// FreeType's handles, declared opaque: only the text module's sources include FreeType.
+struct FT_FaceRec_;
+struct FT_GlyphRec_;
 
 namespace ZelvEngine {
 
@@ -24,7 +24,7 @@ public:
     struct Glyph {
         WChar character = 0;
         uint32_t index = 0;
-        FT_Glyph glyph = nullptr;  // owned by the layout
+        FT_GlyphRec_* glyph = nullptr;  // owned by the layout
         int32_t x = 0;             // truncated pen position from the line's start
         int32_t y = 0;
         double pen = 0;            // exact pen position from the line's start
@@ -35,7 +35,7 @@ public:
         int32_t y = 0;  // baseline
     };
 
-    TextLayout(FT_Face face, const FontRenderOptions& options, const WChar* text, size_t length,
+    TextLayout(FT_FaceRec_* face, const FontRenderOptions& options, const WChar* text, size_t length,
                uint32_t format, int32_t boxWidth, int32_t boxHeight);
     ~TextLayout();
     TextLayout(const TextLayout&) = delete;
@@ -57,7 +57,7 @@ private:
     void PlaceVertically();
     const FontOffset& AlignmentOffset() const;
 
-    FT_Face face_;  // not owned: the font library's
+    FT_FaceRec_* face_;  // not owned: the font library's
     int32_t boxWidth_, boxHeight_;
     FontRenderOptions options_;
     uint32_t format_;

@@ -19,13 +19,26 @@ std::vector<std::string> Words(std::string_view text) {
 // The outside library a system header belongs to, or empty for the C and C++ libraries.
 std::string PackageOf(std::string_view header) {
     static const std::pair<std::string_view, std::string_view> kPrefixes[] = {
-        {"SDL", "SDL2"},          {"epoxy/", "EPOXY"},        {"ft2build.h", "FREETYPE"},
-        {"freetype/", "FREETYPE"}, {"lua.h", "LUA51"},         {"lua.hpp", "LUA51"},
-        {"lauxlib.h", "LUA51"},   {"lualib.h", "LUA51"},      {"tinyxml.h", "TINYXML"},
-        {"zlib.h", "ZLIB"},       {"png.h", "PNG"},           {"jpeglib.h", "JPEG"},
-        {"ogg/", "OGG"},          {"theora/", "THEORA"},      {"vorbis/", "VORBISFILE"},
-        {"openjpeg.h", "OPENJP2"}, {"fontconfig/", "FONTCONFIG"}, {"linebreak.h", "UNIBREAK"},
-        {"wordbreak.h", "UNIBREAK"}, {"graphemebreak.h", "UNIBREAK"},
+        {"SDL", "SDL2"},
+        {"epoxy/", "EPOXY"},
+        {"ft2build.h", "FREETYPE"},
+        {"freetype/", "FREETYPE"},
+        {"lua.h", "LUA51"},
+        {"lua.hpp", "LUA51"},
+        {"lauxlib.h", "LUA51"},
+        {"lualib.h", "LUA51"},
+        {"tinyxml.h", "TINYXML"},
+        {"zlib.h", "ZLIB"},
+        {"png.h", "PNG"},
+        {"jpeglib.h", "JPEG"},
+        {"ogg/", "OGG"},
+        {"theora/", "THEORA"},
+        {"vorbis/", "VORBISFILE"},
+        {"openjpeg.h", "OPENJP2"},
+        {"fontconfig/", "FONTCONFIG"},
+        {"linebreak.h", "UNIBREAK"},
+        {"wordbreak.h", "UNIBREAK"},
+        {"graphemebreak.h", "UNIBREAK"},
     };
     for (const auto& [prefix, package] : kPrefixes)
         if (header.substr(0, prefix.size()) == prefix) return std::string(package);
@@ -35,6 +48,7 @@ std::string PackageOf(std::string_view header) {
 struct Allowed {
     std::set<std::string> dirs;
     std::set<std::string> packages;
+    std::set<std::string> headerPackages;  // what a header may include: no private library
 };
 
 class Graph {
@@ -63,9 +77,11 @@ public:
         a.dirs.insert(m.dir);
         for (const std::string& d : m.deps) AddReach(d, a.dirs);
         for (const std::string& t : m.ties) AddReach(t, a.dirs);
-        a.packages.insert(m.packages.begin(), m.packages.end());
         for (const std::string& d : a.dirs)
-            if (const ModuleRule* r = Find(d)) a.packages.insert(r->publicPackages.begin(), r->publicPackages.end());
+            if (const ModuleRule* r = Find(d))
+                a.headerPackages.insert(r->publicPackages.begin(), r->publicPackages.end());
+        a.packages = a.headerPackages;
+        a.packages.insert(m.packages.begin(), m.packages.end());
         return a;
     }
 
@@ -86,8 +102,14 @@ bool IsProjectHeader(std::string_view path) {
     return false;
 }
 
-void CheckFile(const Graph& graph, const ModuleRule& module, const Allowed& allowed, const std::filesystem::path& file,
-               const std::string& relName, std::vector<Violation>& out) {
+struct IncludeLine {
+    int number = 0;
+    std::string header;
+    bool quoted = false;  // "..." rather than <...>
+};
+
+std::vector<IncludeLine> IncludeLines(const std::filesystem::path& file) {
+    std::vector<IncludeLine> out;
     std::ifstream in(file);
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
@@ -100,20 +122,38 @@ void CheckFile(const Graph& graph, const ModuleRule& module, const Allowed& allo
         const char close = line[p] == '"' ? '"' : '>';
         const size_t end = line.find(close, p + 1);
         if (end == std::string::npos) continue;
-        const std::string header = line.substr(p + 1, end - p - 1);
+        out.push_back({number, line.substr(p + 1, end - p - 1), close == '"'});
+    }
+    return out;
+}
 
-        if (close == '"' && IsProjectHeader(header)) {
+// shared: a header that files of other modules include, which may only pass on the outside
+// libraries its module links publicly.
+void CheckFile(const Graph& graph, const ModuleRule& module, const Allowed& allowed,
+               const std::vector<IncludeLine>& lines, const std::string& relName, bool shared,
+               std::vector<Violation>& out) {
+    for (const IncludeLine& include : lines) {
+        const std::string& header = include.header;
+        const int number = include.number;
+        if (include.quoted && IsProjectHeader(header)) {
             const ModuleRule* owner = graph.Owner(header);
             if (!owner)
                 out.push_back({relName, number, "includes " + header + ", which is in no module"});
             else if (!allowed.dirs.count(owner->dir))
-                out.push_back({relName, number,
-                               "includes " + header + ": " + module.dir + " does not depend on " + owner->dir});
+                out.push_back(
+                    {relName, number,
+                     "includes " + header + ": " + module.dir + " does not depend on " + owner->dir});
             continue;
         }
         const std::string package = PackageOf(header);
-        if (!package.empty() && !allowed.packages.count(package))
-            out.push_back({relName, number, "includes <" + header + ">: " + module.dir + " does not link " + package});
+        if (package.empty()) continue;
+        if (!allowed.packages.count(package))
+            out.push_back(
+                {relName, number, "includes <" + header + ">: " + module.dir + " does not link " + package});
+        else if (shared && !allowed.headerPackages.count(package))
+            out.push_back({relName, number,
+                           "includes <" + header + "> in a header other modules include: " + module.dir +
+                               " links " + package + " privately"});
     }
 }
 
@@ -131,12 +171,18 @@ std::vector<ModuleRule> ParseModuleGraph(std::string_view text) {
             if (w.empty()) continue;
             const std::string key = w.front();
             w.erase(w.begin());
-            if (key == "module" && !w.empty()) rule.dir = w.front();
-            else if (key == "deps") into = &rule.deps;
-            else if (key == "ties") into = &rule.ties;
-            else if (key == "packages") into = &rule.packages;
-            else if (key == "public") into = &rule.publicPackages;
-            else continue;
+            if (key == "module" && !w.empty())
+                rule.dir = w.front();
+            else if (key == "deps")
+                into = &rule.deps;
+            else if (key == "ties")
+                into = &rule.ties;
+            else if (key == "packages")
+                into = &rule.packages;
+            else if (key == "public")
+                into = &rule.publicPackages;
+            else
+                continue;
             if (key != "module") *into = w;
         }
         if (!rule.dir.empty()) out.push_back(std::move(rule));
@@ -144,28 +190,47 @@ std::vector<ModuleRule> ParseModuleGraph(std::string_view text) {
     return out;
 }
 
-std::vector<Violation> CheckIncludes(const std::vector<ModuleRule>& modules, const std::filesystem::path& root) {
+std::vector<Violation> CheckIncludes(const std::vector<ModuleRule>& modules,
+                                     const std::filesystem::path& root) {
     const Graph graph(modules);
-    std::vector<Violation> out;
+    struct File {
+        const ModuleRule* module;
+        std::string relName;
+        std::vector<IncludeLine> lines;
+    };
+    std::vector<File> files;
     for (const ModuleRule& m : modules) {
         const std::filesystem::path folder = root / m.dir;
         std::error_code ec;
         if (!std::filesystem::is_directory(folder, ec)) continue;
-        const Allowed allowed = graph.AllowedFor(m);
-        std::set<std::filesystem::path> files;
+        std::set<std::filesystem::path> found;
         for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
             const std::string ext = entry.path().extension().string();
-            if (entry.is_regular_file() && (ext == ".h" || ext == ".cpp" || ext == ".c")) files.insert(entry.path());
+            if (entry.is_regular_file() && (ext == ".h" || ext == ".cpp" || ext == ".c"))
+                found.insert(entry.path());
         }
-        for (const std::filesystem::path& f : files)
-            CheckFile(graph, m, allowed, f, m.dir + "/" + f.filename().string(), out);
+        for (const std::filesystem::path& f : found)
+            files.push_back({&m, m.dir + "/" + f.filename().string(), IncludeLines(f)});
+    }
+    std::set<std::string> shared;
+    for (const File& f : files)
+        for (const IncludeLine& include : f.lines)
+            if (include.quoted && graph.Owner(include.header) != f.module) shared.insert(include.header);
+    std::vector<Violation> out;
+    const ModuleRule* current = nullptr;
+    Allowed allowed;
+    for (const File& f : files) {
+        if (f.module != current) allowed = graph.AllowedFor(*(current = f.module));
+        const bool header = f.relName.size() > 2 && f.relName.compare(f.relName.size() - 2, 2, ".h") == 0;
+        CheckFile(graph, *f.module, allowed, f.lines, f.relName, header && shared.count(f.relName) > 0, out);
     }
     return out;
 }
 
 std::string Describe(const std::vector<Violation>& violations) {
     std::string out;
-    for (const Violation& v : violations) out += v.file + ":" + std::to_string(v.line) + ": " + v.message + "\n";
+    for (const Violation& v : violations)
+        out += v.file + ":" + std::to_string(v.line) + ": " + v.message + "\n";
     return out;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // Holds every include line of the modules to the module graph the build declares: a module may
 // include its own headers, those of the modules its DEPS reach and those of its TIES (with what
-// they reach); an outside library's headers only where the module or a module it may include
-// links that library publicly.
+// they reach); an outside library's headers where the module links that library or a module it
+// may include links it publicly, and in a header that other modules include only a library
+// linked publicly.
 
 #include <filesystem>
 #include <string>

@@ -73,6 +73,10 @@ TEST_F(PlantedTree, IncludesAgainstTheOrderAreNamedByFileAndLine) {
     Write("engine/core/Stray.h", "#include \"engine/audio/Sound.h\"\n");     // a folder of no module
     Write("engine/render/Png.cpp", "#include <png.h>\n");                    // its own: fine
     Write("engine/scene/Png.cpp", "#include <png.h>\n");                     // render's private one
+    Write("engine/render/Png.h", "#pragma once\n#include <png.h>\n");        // its own, in a header scene reads
+    Write("engine/render/Own.h", "#pragma once\n#include <png.h>\n");        // ... in one only render reads: fine
+    Write("engine/render/Own.cpp", "#include \"Own.h\"\n#include \"engine/render/Own.h\"\n");
+    Write("engine/scene/UsesPng.cpp", "#include \"engine/render/Png.h\"\n");
     Write("platform/os/Up.cpp", "#include \"engine/core/A.h\"\n");
     Write("engine/core/sub/Deeper.cpp", "#include \"engine/scene/S.h\"\n");  // not a module folder
     const std::vector<Violation> found = CheckIncludes(graph, root);
@@ -86,6 +90,7 @@ TEST_F(PlantedTree, IncludesAgainstTheOrderAreNamedByFileAndLine) {
         {"engine/core/Bad.cpp", 3, "engine/core does not depend on engine/render"},
         {"engine/core/Sdl.cpp", 2, "does not link SDL2"},
         {"engine/core/Stray.h", 1, "in no module"},
+        {"engine/render/Png.h", 2, "in a header other modules include: engine/render links PNG privately"},
         {"engine/scene/Png.cpp", 1, "does not link PNG"},
         {"platform/os/Up.cpp", 1, "platform/os does not depend on engine/core"},
     };

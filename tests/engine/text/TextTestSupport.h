@@ -8,6 +8,8 @@
 #include "engine/text/FontLibrary.h"
 #include "engine/text/TextRenderer.h"
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <gtest/gtest.h>
 
 #include <filesystem>
