@@ -4,8 +4,8 @@
 #include "engine/render/RenderManagerContext.h"
 #include "engine/render/ResourceTexture.h"
 #include "engine/render/SpriteBatch.h"
+#include "engine/render/TextSource.h"
 #include "engine/render/TextureLoader.h"
-#include "engine/text/TextRenderer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -238,12 +238,10 @@ void CRenderCanvas::DrawText(const Vector2& position, int32_t size, uint32_t col
 bool CRenderCanvas::MeasureText(int32_t& width, int32_t& height, int32_t size, WStringView text) {
     width = height = 0;
     if (text.size() > kMaxTextLength) text = text.substr(0, kMaxTextLength);
-    TextRenderer* renderer = TextRenderer::Get();
-    const int32_t font = m_manager ? m_manager->GetDebugTextFont(renderer, size) : -1;
+    ICanvasTextSource* source = GetCanvasTextSource();
+    const int32_t font = m_manager ? m_manager->GetDebugTextFont(source, size) : -1;
     if (font < 0) return false;
-    const TextSize measured = renderer->MeasureText(font, text);
-    width = measured.width;
-    height = measured.height;
+    source->MeasureCanvasText(font, text, width, height);
     return true;
 }
 
@@ -358,9 +356,9 @@ CRenderCanvasManager::~CRenderCanvasManager() {
     for (CRenderCanvas* canvas : m_canvases) canvas->m_manager = nullptr;
     m_canvases.clear();
     EndFrame();
-    if (TextRenderer* renderer = TextRenderer::Get(); renderer && renderer == m_fontOwner)
+    if (ICanvasTextSource* source = GetCanvasTextSource(); source && source == m_fontOwner)
         for (int32_t font : m_fonts)
-            if (font >= 0) renderer->ReleaseFont(font);
+            if (font >= 0) source->ReleaseCanvasFont(font);
     delete m_vertexBuffer;
     delete m_indexBuffer;
     if (g_canvasManager == this) g_canvasManager = nullptr;
@@ -370,26 +368,21 @@ CRenderCanvasManager* CRenderCanvasManager::Get() { return g_canvasManager; }
 
 std::unique_ptr<CRenderCanvas> CRenderCanvasManager::CreateCanvas() { return std::make_unique<CRenderCanvas>(this); }
 
-int32_t CRenderCanvasManager::GetDebugTextFont(TextRenderer* renderer, int32_t size) {
-    if (!renderer || size < 0 || size >= int32_t(kFontSizes)) return -1;
-    if (renderer != m_fontOwner) {
-        // Indices of another text renderer mean nothing to this one.
+int32_t CRenderCanvasManager::GetDebugTextFont(ICanvasTextSource* source, int32_t size) {
+    if (!source || size < 0 || size >= int32_t(kFontSizes)) return -1;
+    if (source != m_fontOwner) {
+        // Fonts of another source mean nothing to this one.
         std::fill(std::begin(m_fonts), std::end(m_fonts), -1);
         m_texts.clear();
-        m_fontOwner = renderer;
+        m_fontOwner = source;
     }
-    if (m_fonts[size] < 0) {
-        FontDesc desc;
-        desc.name = u"Lucida Console";
-        desc.size = size;
-        m_fonts[size] = renderer->GetFont(desc, true, true);
-    }
+    if (m_fonts[size] < 0) m_fonts[size] = source->GetCanvasFont(size);
     return m_fonts[size];
 }
 
 bool CRenderCanvasManager::GetTextTexture(int32_t size, WStringView text, CanvasText& out) {
-    TextRenderer* renderer = TextRenderer::Get();
-    const int32_t font = GetDebugTextFont(renderer, size);
+    ICanvasTextSource* source = GetCanvasTextSource();
+    const int32_t font = GetDebugTextFont(source, size);
     ResourceManager* resources = ResourceManager::Get();
     if (font < 0 || !resources) return false;
     const auto key = std::make_pair(size, WString(text));
@@ -397,10 +390,14 @@ bool CRenderCanvasManager::GetTextTexture(int32_t size, WStringView text, Canvas
         out = it->second;
         return true;
     }
-    const TextSize measured = renderer->MeasureText(font, text);
+    struct {
+        int32_t width = 0, height = 0;
+    } measured;
+    source->MeasureCanvasText(font, text, measured.width, measured.height);
     if (measured.width <= 0 || measured.height <= 0) return false;
-    TextBitmapBuffer bitmap(measured.width, measured.height, TextPixelFormat::B8G8R8A8);
-    if (bitmap.Width() == 0 || !renderer->RenderText(font, text, measured.width, measured.height, 0, bitmap.View()))
+    std::vector<uint8_t> bytes;
+    if (!source->RenderCanvasText(font, text, measured.width, measured.height, bytes) ||
+        bytes.size() != size_t(measured.width) * size_t(measured.height) * 4)
         return false;
     uint32_t textureWidth = 0, textureHeight = 0;
     gpu::Texture* texture = TextureLoader::CreateTexture(uint32_t(measured.width), uint32_t(measured.height),
@@ -411,8 +408,7 @@ bool CRenderCanvasManager::GetTextTexture(int32_t size, WStringView text, Canvas
         texture->Release();
         return false;
     }
-    // The bitmap's row 0 is the text's bottom row; the texture's is its top row.
-    const std::vector<uint8_t>& bytes = bitmap.Bytes();
+    // The pixels' row 0 is the text's bottom row; the texture's is its top row.
     const size_t rowBytes = size_t(measured.width) * 4;
     for (int32_t row = 0; row < measured.height; ++row)
         std::memcpy(static_cast<uint8_t*>(locked.bits) + size_t(row) * size_t(locked.pitch),

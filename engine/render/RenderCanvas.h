@@ -29,7 +29,7 @@
 namespace ZelvEngine {
 
 class CRenderCanvasManager;
-class TextRenderer;
+class ICanvasTextSource;
 
 // The batch vertex of the sprite batch (format 0x144).
 struct CanvasVertex {
@@ -222,9 +222,9 @@ public:
     std::unique_ptr<CRenderCanvas> CreateCanvas();
     CDynamicVertexBuffer* GetVertexBuffer() const { return m_vertexBuffer; }
     CDynamicIndexBuffer* GetIndexBuffer() const { return m_indexBuffer; }
-    // The font index of the debug face at that size (made on first use), -1 without a text
-    // renderer, a font or for a size outside 0..127.
-    int32_t GetDebugTextFont(TextRenderer* textRenderer, int32_t size);
+    // The font of the debug face at that size (made on first use), -1 without a text source,
+    // a font or for a size outside 0..127.
+    int32_t GetDebugTextFont(ICanvasTextSource* source, int32_t size);
     // This frame's texture of the text in the debug font of that size; false when it cannot be
     // made. The manager holds one reference until EndFrame.
     bool GetTextTexture(int32_t size, WStringView text, CanvasText& out);
@@ -244,7 +244,7 @@ private:
     CDynamicVertexBuffer* m_vertexBuffer = nullptr;  // owned
     CDynamicIndexBuffer* m_indexBuffer = nullptr;    // owned
     int32_t m_fonts[kFontSizes];
-    TextRenderer* m_fontOwner = nullptr;  // the renderer the fonts were taken from
+    ICanvasTextSource* m_fontOwner = nullptr;  // the source the fonts were taken from
     std::map<std::pair<int32_t, WString>, CanvasText> m_texts;
 };
 

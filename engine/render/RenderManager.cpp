@@ -13,7 +13,7 @@
 #include "engine/render/RenderTarget.h"
 #include "engine/core/ResourceManager.h"
 #include "engine/render/SpriteBatch.h"
-#include "engine/text/TextRenderer.h"
+#include "engine/render/TextSource.h"
 #include "platform/os/Clock.h"
 #include "platform/os/ResourceStrings.h"
 
@@ -155,7 +155,8 @@ bool RenderManager::Init(platform::os::NativeWindow& window, bool fullscreen) {
     m_presentParams.fullScreenRefreshRate = 0;
     RefreshBackBufferSize();
     // One text renderer per process: a caller that made its own keeps it.
-    if (!m_textRenderer && !TextRenderer::Get()) m_textRenderer = new TextRenderer;
+    if (!m_textRenderer && !GetCanvasTextSource())
+        if (CanvasTextSourceMaker maker = GetCanvasTextSourceMaker()) m_textRenderer = maker().release();
     if (!CreateDevice()) return false;
     m_device->Clear(0, nullptr, gpu::kClearTarget, backgroundColor, 0.0f, 0);
     m_state = kRenderDeviceRunning;

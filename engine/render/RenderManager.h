@@ -30,7 +30,7 @@ class CDynamicIndexBuffer;
 class EngineManager;
 class SpriteBatch;
 class RenderTarget;
-class TextRenderer;
+class ICanvasTextSource;
 struct Matrix3;
 
 // The state word. Bit 0x1000: running (drawing); bit 0x100: a repair is due, and the main loop
@@ -153,7 +153,7 @@ public:
     CRenderManagerContext* GetContext() const { return m_context; }
     SpriteBatch* GetSpriteBatch() const { return m_spriteBatch; }
     // The text renderer made by Init; null before Init or when another one was live then.
-    TextRenderer* GetTextRenderer() const { return m_textRenderer; }
+    ICanvasTextSource* GetTextRenderer() const { return m_textRenderer; }
     CDynamicVertexBuffer* VertexBufferPool() const { return m_vertexBufferPool; }
     CDynamicIndexBuffer* IndexBufferPool() const { return m_indexBufferPool; }
     uint32_t GetFrameCounter() const { return m_frameCounter; }
@@ -202,7 +202,7 @@ private:
     EngineManager* m_owner;  // not owned; outlives the renderer
     CRenderManagerContext* m_context = nullptr;  // owned
     SpriteBatch* m_spriteBatch = nullptr;         // owned
-    TextRenderer* m_textRenderer = nullptr;       // owned
+    ICanvasTextSource* m_textRenderer = nullptr;  // owned
     bool m_canvasManagerMade = false;
     CDynamicVertexBuffer* m_vertexBufferPool = nullptr;  // owned sentinel
     CDynamicIndexBuffer* m_indexBufferPool = nullptr;    // owned sentinel

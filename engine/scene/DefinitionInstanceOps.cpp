@@ -12,7 +12,7 @@
 #include "engine/scene/Nugget.h"
 #include "engine/scene/SceneHost.h"
 #include "engine/core/StringUtil.h"
-#include "engine/text/TextInstance.h"
+#include "engine/scene/TextInstance.h"
 
 #include <new>
 

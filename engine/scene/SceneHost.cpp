@@ -13,6 +13,42 @@ ISceneHost* g_host = nullptr;
 
 RClass* ISceneHost::GetDefaultInstanceClass() { return Instance_Movie::StaticClass(); }
 
+namespace {
+// Set during static initialisation by engine/effects: a plain pointer, zero before any of it.
+ISceneEffects* g_effects = nullptr;
+}  // namespace
+
+ISceneEffects* GetSceneEffects() { return g_effects; }
+void SetSceneEffects(ISceneEffects* effects) { g_effects = effects; }
+
+bool ISceneHost::HasEffect(const WString& effectName) {
+    return g_effects && g_effects->HasEffect(effectName);
+}
+
+void* ISceneHost::CreateEffectObject(const WString& effectName) {
+    return g_effects ? g_effects->CreateEffectObject(effectName) : nullptr;
+}
+
+void ISceneHost::DestroyEffectObject(void* effect) {
+    if (g_effects) g_effects->DestroyEffectObject(effect);
+}
+
+RClass* ISceneHost::GetEffectInstanceClass() {
+    return g_effects ? g_effects->GetEffectInstanceClass() : nullptr;
+}
+
+void ISceneHost::AttachEffectObject(Instance_Base* instance, void* effect, bool play) {
+    if (g_effects) g_effects->AttachEffectObject(instance, effect, play);
+}
+
+void ISceneHost::UpdateEmitter(const Handle_IMovie& emitter, float seconds) {
+    if (g_effects) g_effects->UpdateEmitter(emitter, seconds);
+}
+
+void ISceneHost::DestroyEmitter(const Handle_IMovie& emitter) {
+    if (g_effects) g_effects->DestroyEmitter(emitter);
+}
+
 ISceneHost* GetSceneHost() { return g_host; }
 void SetSceneHost(ISceneHost* host) { g_host = host; }
 

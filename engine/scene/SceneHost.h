@@ -59,8 +59,7 @@ public:
     // Particle effects (the effect library and the effect instance class). An effect object is
     // opaque to the scene: made by CreateEffectObject, handed to AttachEffectObject (which gives
     // it to the effect instance, and then the instance owns it) or else DestroyEffectObject.
-    // The defaults use the live EffectLibrary (loading an effect file on first use) and
-    // Instance_Effect.
+    // The defaults ask the installed ISceneEffects (none: no effects, nothing attached).
     virtual bool HasEffect(const WString& effectName);
     virtual void* CreateEffectObject(const WString& effectName);
     virtual void DestroyEffectObject(void* effect);
@@ -68,10 +67,29 @@ public:
     // Gives the object to the effect instance and starts it (held unless play).
     virtual void AttachEffectObject(Instance_Base* instance, void* effect, bool play);
 
-    // Movie particle emitters, by their handles; the defaults use the live EmitterManager.
+    // Movie particle emitters, by their handles; the defaults ask the installed ISceneEffects.
     virtual void UpdateEmitter(const Handle_IMovie& emitter, float seconds);
     virtual void DestroyEmitter(const Handle_IMovie& emitter);
 };
+
+// The particle services behind the host's default effect and emitter hooks, with the meaning
+// of those hooks. engine/effects installs its own (the live EffectLibrary, Instance_Effect and
+// the live EmitterManager) while the program starts, so the scene needs nothing of effects.
+class ISceneEffects {
+public:
+    virtual ~ISceneEffects() = default;
+    virtual bool HasEffect(const WString& effectName) = 0;
+    virtual void* CreateEffectObject(const WString& effectName) = 0;
+    virtual void DestroyEffectObject(void* effect) = 0;
+    virtual RClass* GetEffectInstanceClass() = 0;
+    virtual void AttachEffectObject(Instance_Base* instance, void* effect, bool play) = 0;
+    virtual void UpdateEmitter(const Handle_IMovie& emitter, float seconds) = 0;
+    virtual void DestroyEmitter(const Handle_IMovie& emitter) = 0;
+};
+
+// The installed effect services, or null (a program without engine/effects).
+ISceneEffects* GetSceneEffects();
+void SetSceneEffects(ISceneEffects* effects);
 
 // The installed host, or null.
 ISceneHost* GetSceneHost();

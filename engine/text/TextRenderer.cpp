@@ -8,10 +8,15 @@ namespace ZelvEngine {
 
 namespace {
 TextRenderer* g_textRenderer = nullptr;
-}
+
+// The render manager makes the process's text renderer through this at start-up.
+std::unique_ptr<ICanvasTextSource> MakeTextRenderer() { return std::make_unique<TextRenderer>(); }
+[[maybe_unused]] const bool kMakerRegistered = (SetCanvasTextSourceMaker(&MakeTextRenderer), true);
+}  // namespace
 
 TextRenderer::TextRenderer() : library_(std::make_unique<FontLibrary>()) {
     g_textRenderer = this;
+    SetCanvasTextSource(this);
     library_->Init();
 }
 
@@ -20,6 +25,28 @@ TextRenderer::~TextRenderer() {
     table_.clear();
     library_.reset();
     if (g_textRenderer == this) g_textRenderer = nullptr;
+    if (GetCanvasTextSource() == this) SetCanvasTextSource(nullptr);
+}
+
+int32_t TextRenderer::GetCanvasFont(int32_t size) {
+    FontDesc desc;
+    desc.name = u"Lucida Console";
+    desc.size = size;
+    return GetFont(desc, true, true);
+}
+
+void TextRenderer::MeasureCanvasText(int32_t font, WStringView text, int32_t& width, int32_t& height) {
+    const TextSize measured = MeasureText(font, text);
+    width = measured.width;
+    height = measured.height;
+}
+
+bool TextRenderer::RenderCanvasText(int32_t font, WStringView text, int32_t width, int32_t height,
+                                    std::vector<uint8_t>& pixels) {
+    TextBitmapBuffer bitmap(width, height, TextPixelFormat::B8G8R8A8);
+    if (bitmap.Width() == 0 || !RenderText(font, text, width, height, 0, bitmap.View())) return false;
+    pixels = bitmap.Bytes();
+    return true;
 }
 
 TextRenderer* TextRenderer::Get() { return g_textRenderer; }

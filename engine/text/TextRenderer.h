@@ -7,6 +7,7 @@
 // Construct it after the file manager and the XML cache (it reads through them while it is
 // built). Main thread only.
 
+#include "engine/render/TextSource.h"
 #include "engine/text/FontTypes.h"
 #include "engine/text/TextTextureCache.h"
 
@@ -18,12 +19,13 @@ namespace ZelvEngine {
 class Font;
 class FontLibrary;
 
-class TextRenderer {
+class TextRenderer : public ICanvasTextSource {
 public:
-    // Sets the global pointer, creates the font library and runs Init.
+    // Sets the global pointer (and the canvases' text source), creates the font library and runs
+    // Init.
     TextRenderer();
-    // Deletes every font, then the font library; clears the global pointer.
-    virtual ~TextRenderer();
+    // Deletes every font, then the font library; clears the global pointers.
+    ~TextRenderer() override;
     TextRenderer(const TextRenderer&) = delete;
     TextRenderer& operator=(const TextRenderer&) = delete;
 
@@ -68,6 +70,13 @@ public:
     size_t FontTableSize() const { return table_.size(); }
 
     FontLibrary* Library() const { return library_.get(); }
+
+    // ---- the canvases' text: "Lucida Console" at the size, raw, drawn by the system's text drawing ----
+    int32_t GetCanvasFont(int32_t size) override;
+    void ReleaseCanvasFont(int32_t font) override { ReleaseFont(font); }
+    void MeasureCanvasText(int32_t font, WStringView text, int32_t& width, int32_t& height) override;
+    bool RenderCanvasText(int32_t font, WStringView text, int32_t width, int32_t height,
+                          std::vector<uint8_t>& pixels) override;
 
 private:
     struct Entry {

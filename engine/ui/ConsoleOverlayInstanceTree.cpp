@@ -9,7 +9,7 @@
 #include "engine/render/RenderFlags.h"
 #include "engine/scene/InstanceImage.h"
 #include "engine/scene/InstanceMovie.h"
-#include "engine/text/TextInstance.h"
+#include "engine/scene/TextInstance.h"
 #include "engine/ui/UserInterface.h"
 #include "platform/os/NativeWindow.h"
 

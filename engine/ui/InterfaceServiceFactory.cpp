@@ -19,7 +19,7 @@
 #include "engine/render/ImageLoader.h"
 #include "engine/render/TextureLoader.h"
 #include "engine/scene/Definition.h"
-#include "engine/scene/DefinitionImageFrames.h"
+#include "engine/effects/DefinitionImageFrames.h"
 #include "engine/scene/InstanceMovie.h"
 #include "engine/script/LuaMgr2.h"
 #include "engine/text/TextRenderer.h"

@@ -1,7 +1,7 @@
 #include "engine/ui/WidgetText.h"
 
 #include "engine/scene/InstanceMovie.h"
-#include "engine/text/TextInstance.h"
+#include "engine/scene/TextInstance.h"
 
 namespace ZelvEngine {
 

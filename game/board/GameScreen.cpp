@@ -2,7 +2,7 @@
 #include "game/board/PowerUps.h"
 
 #include "engine/core/ResourceManager.h"
-#include "engine/text/TextInstance.h"
+#include "engine/scene/TextInstance.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/UserInterface.h"
 #include "engine/core/Random.h"

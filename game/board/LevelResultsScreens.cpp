@@ -1,7 +1,7 @@
 #include "game/board/LevelResultsScreens.h"
 
 #include "engine/core/Random.h"
-#include "engine/text/TextInstance.h"
+#include "engine/scene/TextInstance.h"
 #include "engine/ui/UserInterface.h"
 #include "game/board/FlyAction.h"
 #include "game/board/MapPieceMesh.h"

@@ -1,7 +1,7 @@
 #include "game/board/StatisticStrategy.h"
 
 #include "engine/core/Random.h"
-#include "engine/text/TextInstance.h"
+#include "engine/scene/TextInstance.h"
 #include "engine/ui/UserInterface.h"
 #include "framework/Placeholder.h"
 #include "game/board/CellActions.h"

@@ -1,6 +1,6 @@
 #include "game/controls/ListBox.h"
 
-#include "engine/text/TextInstance.h"
+#include "engine/scene/TextInstance.h"
 #include "engine/ui/Slider.h"
 #include "game/controls/ButtonControl.h"
 

@@ -1,6 +1,6 @@
 #include "game/screens/ComicsScreen.h"
 
-#include "engine/scene/InstanceEffect.h"
+#include "engine/effects/InstanceEffect.h"
 #include "game/controls/ButtonControl.h"
 #include "game/core/GameData.h"
 #include "game/core/GameServices.h"

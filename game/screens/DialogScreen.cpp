@@ -3,7 +3,7 @@
 #include "engine/core/StringUtil.h"
 #include "engine/files/XmlCache.h"
 #include "engine/files/XmlNode.h"
-#include "engine/text/TextInstance.h"
+#include "engine/scene/TextInstance.h"
 #include "engine/text/TextRenderer.h"
 #include "engine/ui/UserInterface.h"
 #include "game/board/BoardObjects.h"

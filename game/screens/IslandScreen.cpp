@@ -1,7 +1,7 @@
 #include "game/screens/IslandScreen.h"
 
 #include "engine/core/Random.h"
-#include "engine/text/TextInstance.h"
+#include "engine/scene/TextInstance.h"
 #include "engine/ui/UserInterface.h"
 #include "game/core/GameData.h"
 #include "game/core/GameServices.h"

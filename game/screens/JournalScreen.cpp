@@ -1,6 +1,6 @@
 #include "game/screens/JournalScreen.h"
 
-#include "engine/text/TextInstance.h"
+#include "engine/scene/TextInstance.h"
 #include "engine/ui/UserInterface.h"
 #include "game/board/BoardObjects.h"
 #include "game/board/FlyAction.h"

@@ -9,7 +9,7 @@
 // and, once the twelfth is set, the whole artefact and the finale. Each sheet kind enters its
 // factory with SetSheetFactory from its own .cpp; the journal makes its sheets through them.
 
-#include "engine/scene/InstanceEffect.h"
+#include "engine/effects/InstanceEffect.h"
 #include "engine/scene/InstanceMovie.h"
 #include "engine/ui/Component.h"
 #include "framework/RefCount.h"

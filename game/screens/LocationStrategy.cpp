@@ -1,7 +1,7 @@
 #include "game/screens/LocationStrategy.h"
 
 #include "engine/files/FileManager.h"
-#include "engine/scene/InstanceEffect.h"
+#include "engine/effects/InstanceEffect.h"
 #include "framework/Delegate.h"
 #include "game/board/FlyAction.h"
 #include "game/core/GameServices.h"

@@ -1,7 +1,7 @@
 #include "game/screens/MainMenuScreen.h"
 
 #include "engine/core/Random.h"
-#include "engine/text/TextInstance.h"
+#include "engine/scene/TextInstance.h"
 #include "game/controls/ButtonControl.h"
 #include "game/core/GameData.h"
 #include "game/core/GameServices.h"

@@ -2,7 +2,7 @@
 
 #include "engine/core/Random.h"
 #include "engine/files/XmlNode.h"
-#include "engine/text/TextInstance.h"
+#include "engine/scene/TextInstance.h"
 #include "game/controls/ButtonControl.h"
 #include "game/screens/Descriptions.h"
 #include "game/screens/ScreenSupport.h"

@@ -1,7 +1,7 @@
 #include "game/screens/UpgradeHint.h"
 
 #include "engine/files/XmlNode.h"
-#include "engine/text/TextInstance.h"
+#include "engine/scene/TextInstance.h"
 #include "game/controls/ButtonControl.h"
 #include "game/core/GameServices.h"
 #include "game/core/IPausable.h"

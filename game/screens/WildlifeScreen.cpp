@@ -1,7 +1,7 @@
 #include "game/screens/WildlifeScreen.h"
 
 #include "engine/render/RenderManager.h"
-#include "engine/text/TextInstance.h"
+#include "engine/scene/TextInstance.h"
 #include "engine/ui/UserInterface.h"
 #include "framework/Placeholder.h"
 #include "game/board/FlyAction.h"

@@ -1,7 +1,7 @@
 #include "game/screens/WildlifeSheet.h"
 
 #include "engine/files/XmlNode.h"
-#include "engine/text/TextInstance.h"
+#include "engine/scene/TextInstance.h"
 #include "game/board/BoardObjects.h"
 #include "game/controls/ButtonControl.h"
 #include "game/core/GameData.h"

@@ -13,7 +13,7 @@
 #include "engine/render/RenderManager.h"
 #include "engine/core/ResourceManager.h"
 #include "engine/scene/InstanceMovie.h"
-#include "engine/text/TextInstance.h"
+#include "engine/scene/TextInstance.h"
 #include "engine/text/TextRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/InterfaceServiceFactory.h"

@@ -4,7 +4,7 @@
 #include "../effects/PfxTestSupport.h"
 #include "../scene/SceneTestSupport.h"
 
-#include "engine/scene/InstanceEffect.h"
+#include "engine/effects/InstanceEffect.h"
 #include "engine/scene/InstanceScriptSupport.h"
 #include "engine/script/LuaCall.h"
 #include "engine/script/LuaMgr2.h"

@@ -5,7 +5,7 @@
 
 #include "engine/files/UserData.h"
 #include "engine/render/RenderCanvas.h"
-#include "engine/text/TextInstance.h"
+#include "engine/scene/TextInstance.h"
 #include "engine/ui/ConsoleOverlayInstanceTree.h"
 #include "platform/os/NativeWindow.h"
 

@@ -1,5 +1,5 @@
 #include "WidgetTestSupport.h"
-#include "engine/text/TextInstance.h"
+#include "engine/scene/TextInstance.h"
 #include "engine/ui/WidgetText.h"
 
 #include <cmath>

@@ -6,7 +6,7 @@
 #include "game/board/MapPiecesStrategy.h"
 #include "game/board/StatisticStrategy.h"
 
-#include "engine/text/TextInstance.h"
+#include "engine/scene/TextInstance.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "engine/files/FileManager.h"
 #include "engine/files/LooseFiles.h"
 #include "engine/files/XmlCache.h"
-#include "engine/text/TextInstance.h"
+#include "engine/scene/TextInstance.h"
 #include "game/screens/Descriptions.h"
 #include "game/screens/NewAnimalScreen.h"
 

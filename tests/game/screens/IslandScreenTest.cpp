@@ -1,6 +1,6 @@
 #include "ScreensTestSupport.h"
 
-#include "engine/text/TextInstance.h"
+#include "engine/scene/TextInstance.h"
 #include "game/core/GameData.h"
 #include "game/core/LevelData.h"
 #include "game/effects/DeformMesh.h"

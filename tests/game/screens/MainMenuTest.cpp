@@ -1,6 +1,6 @@
 #include "PopupLibrary.h"
 
-#include "engine/text/TextInstance.h"
+#include "engine/scene/TextInstance.h"
 #include "engine/ui/TextField.h"
 #include "game/core/GameServices.h"
 #include "game/screens/ConfirmDialogScreen.h"

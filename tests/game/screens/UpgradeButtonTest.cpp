@@ -4,7 +4,7 @@
 #include "engine/effects/RPfxEffect.h"
 #include "engine/files/FileManager.h"
 #include "engine/files/XmlCache.h"
-#include "engine/scene/InstanceEffect.h"
+#include "engine/effects/InstanceEffect.h"
 #include "game/core/GameData.h"
 #include "support/MemorySource.h"
 #include "game/core/GameServices.h"

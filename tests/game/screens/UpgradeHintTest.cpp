@@ -3,7 +3,7 @@
 #include "engine/files/FileManager.h"
 #include "engine/files/LooseFiles.h"
 #include "engine/files/XmlCache.h"
-#include "engine/text/TextInstance.h"
+#include "engine/scene/TextInstance.h"
 #include "game/core/GameData.h"
 #include "game/screens/UpgradeHint.h"
 

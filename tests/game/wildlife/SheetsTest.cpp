@@ -1,6 +1,6 @@
 #include "WildlifeFixture.h"
 
-#include "engine/text/TextInstance.h"
+#include "engine/scene/TextInstance.h"
 #include "game/core/GameServices.h"
 #include "game/screens/JournalScreen.h"
 #include "game/screens/PuzzleSheet.h"

@@ -1,6 +1,6 @@
 #include "WildlifeFixture.h"
 
-#include "engine/text/TextInstance.h"
+#include "engine/scene/TextInstance.h"
 #include "game/screens/PhotoSupport.h"
 
 #include <tuple>

@@ -2,9 +2,9 @@
 // updater before each draw), a 3-D mesh rendered through the image's own target, and the picture
 // of a movie rendered into a target and copied into the image's texture by handle.
 
-#include "SceneImageFixture.h"
+#include "../render/SceneImageFixture.h"
 
-#include "ImageFixtures.h"
+#include "../render/ImageFixtures.h"
 #include "engine/render/MeshInstance.h"
 #include "engine/render/RenderTarget.h"
 

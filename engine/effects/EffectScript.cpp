@@ -1,7 +1,7 @@
 // Script class "Instance_Effect": the target point and the root particle of a playing effect.
 // Parent class "Instance_Base".
 
-#include "engine/scene/InstanceEffect.h"
+#include "engine/effects/InstanceEffect.h"
 #include "engine/script/LuaBinding.h"
 
 namespace ZelvEngine {

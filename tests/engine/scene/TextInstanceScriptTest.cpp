@@ -1,12 +1,12 @@
 // The script class "Instance_Text" and its two drawing classes through real Lua.
 
-#include "TextTestSupport.h"
+#include "../text/TextTestSupport.h"
 
 #include "engine/scene/InstanceScriptSupport.h"
 #include "engine/script/LuaCall.h"
 #include "engine/script/LuaMgr2.h"
 #include "engine/script/ScriptPreprocessor.h"
-#include "engine/text/TextInstance.h"
+#include "engine/scene/TextInstance.h"
 
 using namespace ZelvEngine;
 using namespace texttest;

@@ -2,10 +2,10 @@
 // wrapping and alignment, shared by name, drawn through the sprite batch; damaged descriptions
 // load without harm and a missing one is refused.
 
-#include "TextDrawSupport.h"
+#include "../text/TextDrawSupport.h"
 
 #include "engine/text/BitmapFont.h"
-#include "engine/text/TextInstance.h"
+#include "engine/scene/TextInstance.h"
 
 #include <cmath>
 

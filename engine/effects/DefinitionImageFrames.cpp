@@ -1,4 +1,4 @@
-#include "engine/scene/DefinitionImageFrames.h"
+#include "engine/effects/DefinitionImageFrames.h"
 
 #include "engine/scene/Definition.h"
 #include "engine/scene/InstanceImage.h"

@@ -3,7 +3,7 @@
 
 #include "engine/core/StringUtil.h"
 #include "engine/script/LuaBinding.h"
-#include "engine/text/TextInstance.h"
+#include "engine/scene/TextInstance.h"
 
 namespace ZelvEngine {
 

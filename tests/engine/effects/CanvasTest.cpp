@@ -1,7 +1,7 @@
 // The debug canvas: batching, primitive geometry, hot spots, drawing at pixel probes, debug
 // text with its per-frame textures, held textures and device loss.
 
-#include "RenderTestSupport.h"
+#include "../render/RenderTestSupport.h"
 
 #include "engine/render/RenderCanvas.h"
 #include "engine/effects/SceneRenderer.h"

@@ -1,4 +1,4 @@
-#include "engine/scene/InstanceEffect.h"
+#include "engine/effects/InstanceEffect.h"
 
 #include "engine/scene/SceneHost.h"
 #include "engine/script/LuaBinding.h"

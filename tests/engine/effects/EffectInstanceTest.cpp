@@ -1,10 +1,10 @@
 // Effect instances in a movie: made from the effect library by name, advanced by the movie's
 // step, drawn through the renderer's sprite sink, ended with one death notice.
 
-#include "SceneTestSupport.h"
+#include "../scene/SceneTestSupport.h"
 
-#include "../effects/PfxTestSupport.h"
-#include "engine/scene/InstanceEffect.h"
+#include "PfxTestSupport.h"
+#include "engine/effects/InstanceEffect.h"
 
 using namespace ZelvEngine;
 using namespace ZelvTest;

@@ -2,9 +2,9 @@
 // from PNG, JPEG and BMP files, the scene draws through the sprite batch, and the pixels of the
 // back buffer, the pixel-exact hit test and the materials are checked.
 
-#include "SceneImageFixture.h"
+#include "../render/SceneImageFixture.h"
 
-#include "ImageFixtures.h"
+#include "../render/ImageFixtures.h"
 #include "engine/files/FileManager.h"
 #include "engine/files/LooseFiles.h"
 #include "engine/files/XmlCache.h"
@@ -12,8 +12,8 @@
 #include "engine/effects/SceneRenderer.h"
 #include "engine/render/TextureLoader.h"
 #include "engine/effects/EffectLibrary.h"
-#include "engine/scene/DefinitionImageFrames.h"
-#include "../effects/PfxTestSupport.h"
+#include "engine/effects/DefinitionImageFrames.h"
+#include "PfxTestSupport.h"
 #include "engine/scene/Definition.h"
 #include "engine/scene/InstanceImage.h"
 #include "engine/scene/InstanceMovie.h"

@@ -1,14 +1,14 @@
 // Text instances: outline texts draw their ink inside their box at its alignment and in their
 // colour, shadows come first, copies share the font, text tracks make the right class.
 
-#include "TextDrawSupport.h"
+#include "../text/TextDrawSupport.h"
 
 #include "engine/files/XmlNode.h"
 #include "engine/scene/Definition.h"
 #include "engine/scene/DefinitionMovie.h"
 #include "engine/scene/InstanceMovie.h"
 #include "engine/scene/SceneHost.h"
-#include "engine/text/TextInstance.h"
+#include "engine/scene/TextInstance.h"
 
 #include <map>
 

@@ -1,4 +1,4 @@
-#include "engine/text/TextInstance.h"
+#include "engine/scene/TextInstance.h"
 
 #include "engine/core/StringUtil.h"
 #include "engine/render/RenderManager.h"
