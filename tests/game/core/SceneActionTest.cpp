@@ -1,4 +1,5 @@
 #include "SceneTestSupport.h"
+#include "game/TestEffectHost.h"
 
 #include "framework/Delegate.h"
 #include "game/core/SceneActions.h"
@@ -20,16 +21,6 @@ const char* const kLibrary = R"(<Definitions>
   <Definition type="movie" name="button" length="1" fps="60"/>
 </Definitions>)";
 
-// A host with one particle effect, "spark", made as a TestEffect.
-struct EffectHost : BasicSceneHost {
-    using BasicSceneHost::BasicSceneHost;
-    bool HasEffect(const WString& name) override { return name == u"spark"; }
-    void* CreateEffectObject(const WString&) override { return new int(0); }
-    void DestroyEffectObject(void* effect) override { delete static_cast<int*>(effect); }
-    RClass* GetEffectInstanceClass() override { return TestEffect::StaticClass(); }
-    void AttachEffectObject(Instance_Base*, void* effect, bool) override { DestroyEffectObject(effect); }
-};
-
 class QZSceneActions : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -48,7 +39,7 @@ protected:
     }
 
     DefinitionLibrary library;
-    EffectHost host{&library};
+    gametest::TestEffectHost host{&library, {u"spark"}};  // one particle effect
     std::unique_ptr<Instance_Movie> root;
     CActionWorker worker;
 };

@@ -11,6 +11,7 @@
 #include "engine/scene/InstanceImage.h"
 #include "engine/scene/SceneHost.h"
 #include "game/RecordingGameSound.h"
+#include "game/TestEffectHost.h"
 #include "game/board/GameScreen.h"
 #include "game/core/GameData.h"
 #include "game/core/Settings.h"
@@ -60,16 +61,6 @@ const char kLibrary[] = R"(<Definitions>
     <Instance type="library" instancename="stone" definition="dot" depth="1" create="0" death="1" regx="0" regy="0"><Frame length="0" alpha="100" transform="1,0,0,1,0,0"/></Instance>
   </Definition>
 )";
-
-// A host whose particle effects "alfa_upgr" and "smoke" are test effects.
-struct EffectHost : BasicSceneHost {
-    using BasicSceneHost::BasicSceneHost;
-    bool HasEffect(const WString& name) override { return name == u"alfa_upgr" || name == u"smoke"; }
-    void* CreateEffectObject(const WString&) override { return new int(0); }
-    void DestroyEffectObject(void* effect) override { delete static_cast<int*>(effect); }
-    RClass* GetEffectInstanceClass() override { return ZelvTest::TestEffect::StaticClass(); }
-    void AttachEffectObject(Instance_Base*, void* effect, bool) override { DestroyEffectObject(effect); }
-};
 
 MeshDef Grid(uint32_t columns, uint32_t rows) {
     MeshDef m;
@@ -148,7 +139,7 @@ protected:
     FileManager files;
     ResourceManager resources;
     DefinitionLibrary library;
-    EffectHost host{&library};
+    gametest::TestEffectHost host{&library, {u"alfa_upgr", u"smoke"}};
     std::unique_ptr<Instance_Movie> root;
     gametest::RecordingGameSound sound;
 };
