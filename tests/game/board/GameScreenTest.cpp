@@ -1,4 +1,4 @@
-#include "BoardFixture.h"
+#include "LevelScreenFixture.h"
 
 #include "engine/ui/Button.h"
 #include "engine/ui/Screen.h"
@@ -66,36 +66,21 @@ const char* const kScreenMeta = R"(<Meta>
 std::vector<std::string>* g_log = nullptr;
 THolder<IBoardStrategy> MakeProbe(const Handle_IMovie&) { return THolder<IBoardStrategy>(new ProbeStrategy(g_log)); }
 
-class GameScreenTest : public ::testing::Test {
+class GameScreenTest : public LevelScreenTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(StartInterface(ui, ScreenLibraryXml(withResults), kScreenMeta));
-        screens = std::make_unique<_ScreenMgr>(ui);
-        ui.UpdateRoot();
-        InstallTables();
-        ClearChipContainerCache();
-        SetGameSound(&sound);
         // The opening of the view strategy would hold the board for its first seconds.
         savedMove = GetBoardStrategyFactory(BoardStrategySlot::Move);
         SetBoardStrategyFactory(BoardStrategySlot::Move, nullptr);
         g_log = &log;
-        savedStatistics = GetBoardStrategyFactory(BoardStrategySlot::Statistics);
-        SetBoardStrategyFactory(BoardStrategySlot::Statistics, &MakeProbe);
-        GetSettings() = CSettings();
-        GetSettings().currentProfileName = u"P";
-        GetCurrentProfile().levelNumber = 1;
+        StartLevelScreens(ScreenLibraryXml(withResults), kScreenMeta, &MakeProbe);
+        if (HasFatalFailure()) return;
         ZelvEngine::Random::Instance().Seed(99);
         ZelvEngine::Rand15::ThreadInstance().Seed(5);
     }
     void TearDown() override {
-        screens.reset();
-        SetBoardStrategyFactory(BoardStrategySlot::Statistics, savedStatistics);
+        LevelScreenTest::TearDown();
         SetBoardStrategyFactory(BoardStrategySlot::Move, savedMove);
-        SetGameSound(nullptr);
-        FadeChanger::ActiveFadeHandle() = Handle_IMovie();
-        GetLevelData().Clear();
-        GetGameData() = GameDataTables();
-        GetSettings() = CSettings();
         DebugModeEnabled = false;
         g_log = nullptr;
     }
@@ -108,12 +93,6 @@ protected:
         screen = instance_cast<GameScreen>(screens->CreateScreen(u"GameScreen", u"", false, false).Get());
         Step();  // its start builds the board
         return screen;
-    }
-    void Step(int count = 1) {
-        for (int i = 0; i < count; ++i) {
-            ui.UpdateRoot();
-            screens->Update();
-        }
     }
     CMatchBoard& Board() { return *screen->GetBoard(); }
     // The screen point of a cell's centre.
@@ -133,11 +112,7 @@ protected:
     int Count(const std::string& e) const { return static_cast<int>(std::count(log.begin(), log.end(), e)); }
 
     bool withResults = true;
-    BoardStrategyFactory savedStatistics = nullptr;
     BoardStrategyFactory savedMove = nullptr;
-    UserInterface ui{nullptr, nullptr};
-    std::unique_ptr<_ScreenMgr> screens;
-    RecordingSound sound;
     std::vector<std::string> log;
     GameScreen* screen = nullptr;
 };

@@ -1,4 +1,4 @@
-#include "BoardFixture.h"
+#include "LevelScreenFixture.h"
 
 #include "engine/ui/Button.h"
 #include "engine/ui/Screen.h"
@@ -56,20 +56,11 @@ THolder<IBoardStrategy> MakeQuietStatistics(const Handle_IMovie&) {
     return THolder<IBoardStrategy>(new ProbeStrategy(&g_probeLog));
 }
 
-class IngameMenuTest : public ::testing::Test {
+class IngameMenuTest : public LevelScreenTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(StartInterface(ui, MenuLibraryXml(), kMenuMeta));
-        screens = std::make_unique<_ScreenMgr>(ui);
-        ui.UpdateRoot();
-        InstallTables();
-        ClearChipContainerCache();
-        SetGameSound(&sound);
-        savedStatistics = GetBoardStrategyFactory(BoardStrategySlot::Statistics);
-        SetBoardStrategyFactory(BoardStrategySlot::Statistics, &MakeQuietStatistics);
-        GetSettings() = CSettings();
-        GetSettings().currentProfileName = u"P";
-        GetCurrentProfile().levelNumber = 1;
+        StartLevelScreens(MenuLibraryXml(), kMenuMeta, &MakeQuietStatistics);
+        if (HasFatalFailure()) return;
         LevelDef level = MakeLevel({"ABCDE", "CDEAB", "EABCD", "BCDEA", "FFGFA"});
         level.name = "Stage1_1";
         GetLevelData().levels[level.name] = level;
@@ -81,30 +72,11 @@ protected:
         menu = instance_cast<IngameMenuScreen>(screens->FindScreen(u"IngameMenuScreen"));
         ASSERT_NE(menu, nullptr);
     }
-    void TearDown() override {
-        screens.reset();
-        SetBoardStrategyFactory(BoardStrategySlot::Statistics, savedStatistics);
-        SetGameSound(nullptr);
-        FadeChanger::ActiveFadeHandle() = Handle_IMovie();
-        GetLevelData().Clear();
-        GetGameData() = GameDataTables();
-        GetSettings() = CSettings();
-    }
-    void Step(int count = 1) {
-        for (int i = 0; i < count; ++i) {
-            ui.UpdateRoot();
-            screens->Update();
-        }
-    }
     ZelvEngine::Button* MenuButton() {
         return instance_cast<ZelvEngine::Button>(LiveInstance(level_->FindChildByPath(u"TopPanel.MenuButton")));
     }
     CButtonControl* Child(const char16_t* name) { return instance_cast<CButtonControl>(menu->FindChild(name)); }
 
-    UserInterface ui{nullptr, nullptr};
-    std::unique_ptr<_ScreenMgr> screens;
-    RecordingSound sound;
-    BoardStrategyFactory savedStatistics = nullptr;
     GameScreen* level_ = nullptr;
     IngameMenuScreen* menu = nullptr;
 };

@@ -10,6 +10,7 @@
 #include "engine/scene/Definition.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/UserInterface.h"
+#include "support/ScreenRig.h"
 #include "engine/ui/WidgetText.h"
 #include "game/RecordingGameSound.h"
 #include "game/RecordingSettingsEnvironment.h"
@@ -124,15 +125,13 @@ protected:
         SetSettingsEnvironment(&env);
         SetGameSound(&sound);
         GetSettings() = CSettings{};
-        ASSERT_TRUE(ui.Init());
-        ui.SetSize(1024, 768);
-        screens = std::make_unique<_ScreenMgr>(ui);
-        ui.UpdateRoot();
+        ASSERT_TRUE(rig.Start());
+        rig.OpenScreens();
         ASSERT_TRUE(screens->IsLayerLive());
         FadeChanger::ActiveFadeHandle() = Handle_IMovie();
     }
     void TearDown() override {
-        screens.reset();
+        rig.Stop();
         FadeChanger::ActiveFadeHandle() = Handle_IMovie();
         SetGameSound(nullptr);
         SetSettingsEnvironment(nullptr);
@@ -161,12 +160,7 @@ protected:
         ui.GetDefinitionLibrary()->LoadMeta(*m);
     }
     // One fixed step of the game: the scene, then the screens.
-    void Step(int n = 1) {
-        for (int i = 0; i < n; ++i) {
-            ui.UpdateRoot();
-            screens->Update();
-        }
-    }
+    void Step(int n = 1) { rig.Step(n); }
     template <class T>
     T* Open(const char16_t* name) {
         return instance_cast<T>(screens->CreateScreen(name, name, false, false).Get());
@@ -197,8 +191,9 @@ protected:
     std::filesystem::path folder;
     RecordingEnvironment env;
     gametest::RecordingGameSound sound;
-    UserInterface ui{nullptr, nullptr};
-    std::unique_ptr<_ScreenMgr> screens;
+    ZelvTest::ScreenRig rig;
+    UserInterface& ui = rig.ui;
+    std::unique_ptr<_ScreenMgr>& screens = rig.screens;
 };
 
 }  // namespace screentest
