@@ -447,4 +447,46 @@ TEST_F(PlayThrough, WinningTheThirdLevelTellsItsStoryAndSetsItsArtefactInTheJour
     EXPECT_LT(changed(still, after), 40) << "the page lies as it did";
 }
 
+// Back from the credits, the menu answers its first click on Quit as soon as it shows, wherever
+// the pointer rested while the credits left (only while the display is dark is a click dropped).
+TEST_F(PlayThrough, BackFromTheCreditsTheFirstClickOnQuitAsks) {
+    NewPlayer();
+    Instance_Base* quit = run->Find(u"MainMenuScreen")->FindChildByPath(u"PanelBottom.QuitButton").Get();
+    ASSERT_NE(quit, nullptr);
+    float l = 0, t = 0, r = 0, b = 0;
+    quit->GetBounds(l, t, r, b);
+    const int qx = int((l + r) / 2), qy = int((t + b) / 2);
+    struct Case {
+        const char* name;
+        bool leaveOnQuit;  // the credits are left by a click where Quit will stand
+        int settle;        // steps between the menu's settling and the click (-1: it comes up)
+    };
+    for (const Case& c : {Case{"pointer moved after", false, 0}, Case{"pointer left on Quit", true, 0},
+                          Case{"pointer left on Quit, late", true, 120}, Case{"while the fade brightens", false, -1}}) {
+        SCOPED_TRACE(c.name);
+        run->Click(run->Find(u"MainMenuScreen")->FindChildByPath(u"PanelBottom.CreditsButton").Get());
+        ASSERT_TRUE(run->StepUntil([&] { return run->Find(u"CreditsScreen") && !FadeChanger::IsFading(); }, 300));
+        run->Step(30);
+        if (c.leaveOnQuit) run->Press(qx, qy);
+        else run->Press(100, 100);
+        if (c.settle < 0) {
+            ASSERT_TRUE(run->StepUntil([&] { return run->Find(u"MainMenuScreen") && !run->Find(u"CreditsScreen"); }, 600));
+            // The display brightens over the menu: the player sees Quit and clicks it.
+            run->Step(5);
+            ASSERT_TRUE(FadeChanger::IsFading());
+        } else {
+            ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"MainMenuScreen") && !run->Find(u"CreditsScreen"); }, 600));
+            run->Step(c.settle);
+        }
+        run->Press(qx, qy);
+        run->Step(2);
+        Screen* question = run->Find(u"ExitConfirmScreen");
+        ASSERT_NE(question, nullptr) << "the first click on Quit was ignored";
+        ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"ExitConfirmScreen"); }, 300));
+        run->Click(question->FindChild(u"NoButton"));
+        ASSERT_TRUE(run->StepUntil([&] { return !run->Find(u"ExitConfirmScreen"); }, 300));
+        run->Step(30);
+    }
+}
+
 }  // namespace
