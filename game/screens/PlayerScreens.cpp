@@ -60,6 +60,8 @@ void ChangePlayerScreen::OnStart(const Handle_IMovie& movie) {
 void ChangePlayerScreen::OnButtonClick(Button* button) {
     if (!button) return;
     if (button == m_okButton) {
+        // Nothing more is asked while the list hides: a name popup opened now would outlive it.
+        SetControlsEnabled(false);
         m_worker.AddAction(PlayLabelAndWait(*this, u"hide"))->AddNextAction(Call(this, &ChangePlayerScreen::CloseOk));
         return;
     }

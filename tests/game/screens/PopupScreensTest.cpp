@@ -263,6 +263,24 @@ TEST_F(PlayerListTest, DeleteAfterYesAndCloseSelectsAndSaves) {
     EXPECT_EQ(menu->pauses, (std::vector<uint32_t>{0}));
 }
 
+// OK hides the list before it closes: New or Delete pressed meanwhile would open a question that
+// outlives the list and answers into it once it is gone.
+TEST_F(PlayerListTest, NothingMoreIsAskedWhileTheListHidesAfterOk) {
+    AddProfiles({u"ann", u"bob", u"cid"}, u"ann");
+    ChangePlayerScreen* s = OpenList();
+    ASSERT_NE(s, nullptr);
+    Click(s->FindChild(u"OkButton"));
+    for (const char16_t* name : {u"NewPlayerButton", u"DeletePlayerButton", u"OkButton"}) {
+        EXPECT_FALSE(Find<CButtonControl>(*s, name)->GetEnabled()) << WideToNarrow(name);
+        Click(s->FindChild(name));
+    }
+    Step(2);
+    EXPECT_FALSE(IsOpen(u"NewPlayerScreen"));
+    EXPECT_FALSE(IsOpen(u"DeleteConfirmScreen"));
+    EXPECT_GT(StepsUntilClosed(u"PlayersScreen"), 0);
+    EXPECT_EQ(menu->pauses, (std::vector<uint32_t>{0}));
+}
+
 // The last named player cannot be deleted: its entry must stay in the list as well.
 TEST_F(PlayerListTest, RefusedDeleteKeepsTheEntry) {
     GetCurrentProfile();
