@@ -49,12 +49,27 @@ std::string ScreenList() {
     return text;
 }
 
-// A visible button of the screen, by the first name of the list it has.
+// A shown and pressable instance of that name anywhere under the movie (a window the screen
+// opened inside itself holds its own buttons).
+Instance_Base* ShownDescendant(Instance_Movie* movie, const char16_t* name) {
+    for (Instance_Base* child : movie->GetChildren()) {
+        if (!child || child->IsRemoved() || !child->GetVisible()) continue;
+        if (child->GetName() == name && child->GetInputEnabled()) return child;
+        if (auto* inner = dynamic_cast<Instance_Movie*>(child))
+            if (Instance_Base* found = ShownDescendant(inner, name)) return found;
+    }
+    return nullptr;
+}
+
+// A visible button of the screen, by the first name of the list it has: its own first, then one
+// of a window inside it.
 Instance_Base* VisibleButton(Screen* screen, std::initializer_list<const char16_t*> names) {
     for (const char16_t* name : names) {
         Instance_Base* button = LiveInstance(screen->FindChildByPath(name));
-        if (button && button->GetVisible()) return button;
+        if (button && button->GetVisible() && button->GetInputEnabled()) return button;
     }
+    for (const char16_t* name : names)
+        if (Instance_Base* button = ShownDescendant(screen, name)) return button;
     return nullptr;
 }
 
@@ -199,15 +214,17 @@ bool RouteToMainMenu(PlayRun& run, int rounds) {
         if (!top) continue;
         Instance_Base* button = VisibleButton(
             top, {u"NoButton", u"CancelButton", u"BackToIslandButton", u"ResumeButton", u"CloseButton",
-                  u"OkButton", u"DoneButton", u"BackButton", u"TopPanel.MenuButton"});
+                  u"OkButton", u"DoneButton", u"BackButton", u"ContinueButton", u"TopPanel.MenuButton"});
         if (open.back() == u"GameScreen") {
             run.Key(0x1B);  // the level's own menu
         } else if (open.back() == u"MapMenuScreen" && VisibleButton(top, {u"MenuButton"})) {
             run.Click(VisibleButton(top, {u"MenuButton"}));  // the island's menu leads to the main menu
         } else if (button) {
             run.Click(button);
-        } else {
+        } else if (round % 2 == 0) {
             run.Key(0x1B);
+        } else {
+            run.Press(512, 384);  // a comic's next picture
         }
     }
     return false;
