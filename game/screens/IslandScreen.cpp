@@ -57,6 +57,12 @@ IslandScreen::IslandScreen() { SaveSettingsFile(); }
 IslandScreen::~IslandScreen() {
     m_pendingPurchase = {};
     m_strategy = {};
+    // The map menu is a screen of its own and may outlive the island (a fade closes them one
+    // after the other): its close must not call back into a gone island.
+    if (auto* screens = _ScreenMgr::Instance()) {
+        if (auto* menu = dynamic_cast<MapMenuScreen*>(screens->FindScreen(u"MapMenuScreen")))
+            menu->GetClosedEvent().Remove(QZ::MakeMethodDelegate2(this, &IslandScreen::OnPopupClosed));
+    }
     if (CGameHelpWorker* hints = CGameHelpWorker::Get()) hints->ReleaseScreen(this, &m_worker);
 }
 

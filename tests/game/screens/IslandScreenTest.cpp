@@ -54,6 +54,7 @@ std::string Definitions(bool refusalOk = true) {
         children.push_back({"art" + std::to_string(n) + "b", "art", 100 * n, 400});
     }
     d += Movie("IslandScreen", {}, children);
+    d += Movie("MapMenuScreen", {"show", "hide"}, {});
     return d;
 }
 
@@ -74,7 +75,7 @@ protected:
                          "ARefusalWithoutItsOkButtonStillResumesTheIsland"),
              MetaClass("ComicsScreen1", "ComicsScreen") + MetaClass("ComicsScreen2", "ComicsScreen") +
                                 MetaClass("upbtn", "CUpgradeButton") + MetaClass("HintUpgrade", "CUpgradeHint") +
-                                MetaClass("IslandScreen", "IslandScreen"));
+                                MetaClass("IslandScreen", "IslandScreen") + MetaClass("MapMenuScreen", "MapMenuScreen"));
     }
     void TearDown() override {
         GetGameData().Clear();
@@ -269,6 +270,21 @@ TEST_F(IslandScreenTest, TheJournalButtonAsksForThePuzzlePageOfTheFirstOpenHabit
     EXPECT_EQ(fade->journalPageId, 2);
     const std::vector<std::string> played = sound.Take();
     EXPECT_NE(std::find(played.begin(), played.end(), "Entering Journal"), played.end());
+}
+
+// The map menu is a screen of its own: closed after the island is gone, it calls nothing of it.
+TEST_F(IslandScreenTest, TheMapMenuClosedAfterTheIslandIsGoneCallsNothingOfIt) {
+    IslandScreen* island = OpenIsland();
+    ASSERT_NE(island, nullptr);
+    Click(Find<Instance_Base>(*island, u"TopPanel.MenuButton"));
+    Step(5);
+    ASSERT_NE(screens->FindScreen(u"MapMenuScreen"), nullptr);
+    screens->CloseScreen(u"IslandScreen", false);
+    Step(5);
+    ASSERT_EQ(screens->FindScreen(u"IslandScreen"), nullptr);
+    screens->CloseScreen(u"MapMenuScreen", false);
+    Step(5);
+    EXPECT_EQ(screens->FindScreen(u"MapMenuScreen"), nullptr);
 }
 
 // Before the third level the journal button first explains the journal; the fade waits for
