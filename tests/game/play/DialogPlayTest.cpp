@@ -1,5 +1,5 @@
-// The story's dialogs on the shipped pack: the replay of every block from the main menu's debug
-// key, clicked through to its end.
+// The story on the shipped pack from the main menu's debug keys: the replay of every dialog
+// block, clicked through to its end, and the ending comic through the credits to the island.
 #include "PlayRun.h"
 
 #include "game/board/BoardObjects.h"
@@ -51,6 +51,30 @@ TEST_F(DialogPlay, EveryBlockPlaysFromTheMainMenuAndClicksThroughBackToIt) {
         60 * 120);
     EXPECT_TRUE(back) << presses << " presses";
     EXPECT_GE(presses, 5);
+}
+
+// The main menu's debug key for the ending: the third comic, its pictures clicked through, then
+// the credits, which lead back to the island.
+TEST_F(DialogPlay, TheEndingComicFromTheMainMenuLeadsThroughTheCreditsToTheIsland) {
+    ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"NewPlayerScreen"); }));
+    for (uint16_t key : {'A', 'N', 'N'}) run->Key(key);
+    run->Step(2);
+    run->Click(run->Find(u"NewPlayerScreen")->FindChild(u"OkButton"));
+    ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"MainMenuScreen"); }));
+    GetCurrentProfile().hintsEnabled = false;
+    DebugModeEnabled = true;
+    run->Key('C');
+    ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"ComicsScreen3") && !run->Find(u"MainMenuScreen"); }, 300));
+    const bool credits = run->StepUntil(
+        [&] {
+            if (run->steps % 40 == 0 && !FadeChanger::IsFading()) run->Press(512, 384);
+            return run->Find(u"CreditsScreen") && !run->Find(u"ComicsScreen3");
+        },
+        60 * 20);
+    ASSERT_TRUE(credits);
+    ASSERT_TRUE(run->StepUntil([&] { return !FadeChanger::IsFading(); }, 300));
+    run->Press(512, 384);
+    EXPECT_TRUE(run->StepUntil([&] { return run->Settled(u"IslandScreen") && !run->Find(u"CreditsScreen"); }, 900));
 }
 
 }  // namespace
