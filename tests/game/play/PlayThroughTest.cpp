@@ -290,9 +290,31 @@ TEST_F(PlayThrough, NewPlayerPlaysTheFirstLevelToAWinAndGoesOn) {
     auto* ok = LiveInstance(results->FindChildByPath(u"OkButton"));
     ASSERT_NE(ok, nullptr);
     ASSERT_TRUE(ok->GetVisible());
-    run->Step(10);
+    ASSERT_TRUE(run->StepUntil([&] { return !results->GetPlaying(); }, 60));
     Look(*run, "results");
     ExpectShows(*run, ok, "the results' OK");
+    // The panel is solid: nothing of the board shows through it.
+    {
+        Instance_Base* panel = results->FindChild(u"panel");
+        Instance_Base* board = LiveInstance(level->GetBoard()->GetBoardMovie());
+        ASSERT_NE(panel, nullptr);
+        ASSERT_NE(board, nullptr);
+        float l = 0, t = 0, r = 0, b = 0;
+        panel->GetBounds(l, t, r, b);
+        const Picture with = run->Draw();
+        board->SetVisible(false);
+        const Picture without = run->Draw();
+        board->SetVisible(true);
+        const int inset = 24;
+        long seen = 0, all = 0;
+        for (int y = int(t) + inset; y < int(b) - inset; y += 4)
+            for (int x = int(l) + inset; x < int(r) - inset; x += 4) {
+                ++all;
+                seen += Picture::Distance(with.At(x, y), without.At(x, y)) > 6 ? 1 : 0;
+            }
+        ASSERT_GT(all, 0);
+        EXPECT_EQ(seen, 0) << "the board shows through the results panel at " << seen << " of " << all << " points";
+    }
     // The found piece sits inside its frame.
     for (Instance_Base* child : results->GetChildren()) {
         auto* icon = instance_cast<Instance_Movie>(child);
