@@ -183,6 +183,26 @@ TEST(ContentTables, ASeriesGivesTheSameLevelsEveryTime) {
     EXPECT_EQ(a.levels.at("Stage1_9").placements.size(), 6u);
 }
 
+// A margin keeps every piece's ring off the board's outer cells; a small board still gets its piece.
+TEST(ContentTables, ASeriesPieceMarginKeepsRingsOffTheEdge) {
+    const LevelDataTables t = ReadLevel(R"(<LevelData><Levels>
+      <LevelSeries first="2" last="21" columns="8 16" rows="7 11" time="100 200" pieces="2 6" sand="0.1 0.3"
+                   widePiecesFrom="4" bigPiecesFrom="6" pieceMargin="1"/></Levels></LevelData>)");
+    ASSERT_EQ(t.levels.size(), 20u);
+    for (const auto& [name, l] : t.levels) {
+        SCOPED_TRACE(name);
+        const uint32_t C = l.columns - 1, R = l.rows - 1;  // playable part
+        ASSERT_FALSE(l.placements.empty());
+        for (const PlacementDef& p : l.placements) {
+            const uint32_t c = p.position.first, r = p.position.second;
+            EXPECT_GE(c, 2u);
+            EXPECT_GE(r, 2u);
+            EXPECT_LE(c + p.extraPair.first + 1, C - 1) << c << "," << r;
+            EXPECT_LE(r + p.extraPair.second + 1, R - 1) << c << "," << r;
+        }
+    }
+}
+
 TEST(ContentTables, ASeriesAddsBonusTilesVinesOnRingsAndAStartViewFromTheirLevels) {
     const LevelDataTables t = ReadLevel(R"(<LevelData><Levels>
       <LevelSeries first="2" last="9" columns="11 20" rows="9 12" time="100 200" pieces="2 4" sand="0.1 0.3"

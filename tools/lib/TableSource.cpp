@@ -489,6 +489,7 @@ void GenerateSeries(const Attrs& a, const LevelContext& ctx, std::map<std::strin
                              pieces = a.Floats("pieces"), sand = a.Floats("sand"), stone = a.Floats("stone");
     const uint32_t sandStoneFrom = a.U32("sandStoneFrom", 0xFFFFFFFF);
     const uint32_t wideFrom = a.U32("widePiecesFrom", 0xFFFFFFFF), bigFrom = a.U32("bigPiecesFrom", 0xFFFFFFFF);
+    const uint32_t margin = a.U32("pieceMargin", 0);
     if (first == 0 || last < first || last - first > 1000) {
         a.Fail("\"first\" and \"last\" must give a series 1 <= first <= last");
         return;
@@ -518,7 +519,11 @@ void GenerateSeries(const Attrs& a, const LevelContext& ctx, std::map<std::strin
             uint32_t w = 1, h = 1;
             if (n >= bigFrom && k == 0) w = h = 2;
             else if (n >= wideFrom && k % 2 == 1) w = 2;
-            const uint32_t col = 1 + rng.Below(C - w - 1), row = 1 + rng.Below(R - h - 1);
+            // A margin keeps rings off the board's edge, where few matches reach and a zoomed
+            // view most often leaves them out.
+            const uint32_t spanC = C - w - 1 > 2 * margin ? C - w - 1 - 2 * margin : 1;
+            const uint32_t spanR = R - h - 1 > 2 * margin ? R - h - 1 - 2 * margin : 1;
+            const uint32_t col = 1 + margin + rng.Below(spanC), row = 1 + margin + rng.Below(spanR);
             bool free = true;
             for (uint32_t r = row - 1; r <= row + h && free; ++r)
                 for (uint32_t c = col - 1; c <= col + w; ++c)

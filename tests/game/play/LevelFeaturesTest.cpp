@@ -13,7 +13,9 @@
 #include "game/board/LevelResultsScreens.h"
 #include "game/board/MatchBoard.h"
 #include "game/board/PowerUps.h"
+#include "game/board/StatisticStrategy.h"
 #include "game/board/WinesStrategy.h"
+#include "game/core/LevelData.h"
 
 #include <gtest/gtest.h>
 
@@ -337,6 +339,26 @@ TEST_F(LevelFeatures, EveryPowerUpFromTheBonusesIsFiredOnceAndTheLevelIsWon) {
                                         kPowerUpVantagePoint, kPowerUpTidalWave, kPowerUpHurricane,
                                         kPowerUpLightning, kPowerUpWindStorm, kPowerUpKey}));
     EXPECT_TRUE(ActivePowerUps.empty());
+}
+
+// Generated series levels, from the first with four pieces to the last, each won by the finder
+// with time to spare: a later, larger board still leaves its pieces where matches reach them.
+TEST_F(LevelFeatures, SeriesLevelsAreWonWithTimeToSpare) {
+    for (const char* name : {"Stage1_21", "Stage1_31", "Stage1_40"}) {
+        SCOPED_TRACE(name);
+        ASSERT_NO_FATAL_FAILURE(Start(name));
+        if (IsSkipped()) return;
+        const LevelDef& level = GetLevelData().levels.at(name);
+        EXPECT_GE(Level()->GetBoard()->GetObjectsWithAttribute(1).size(), 4u);
+        ASSERT_NO_FATAL_FAILURE(ExpectWon(PlayToTheEnd(int(level.timeLimit) * 60 + 600)));
+        const CBoardStatisticStrategy* clock = Strategy<CBoardStatisticStrategy>(*Level()->GetBoard());
+        ASSERT_NE(clock, nullptr);
+        EXPECT_LT(clock->GetElapsed(), level.timeLimit * 0.75f);
+        TearDown();
+        movesPlayed = 0;
+        fired.clear();
+        tried.clear();
+    }
 }
 
 }  // namespace
