@@ -214,7 +214,7 @@ bool RouteToMainMenu(PlayRun& run, int rounds) {
         if (!top) continue;
         Instance_Base* button = VisibleButton(
             top, {u"NoButton", u"CancelButton", u"BackToIslandButton", u"ResumeButton", u"CloseButton",
-                  u"OkButton", u"DoneButton", u"BackButton", u"ContinueButton", u"TopPanel.MenuButton"});
+                  u"OkButton", u"Ok", u"DoneButton", u"BackButton", u"ContinueButton", u"TopPanel.MenuButton"});
         if (open.back() == u"GameScreen") {
             run.Key(0x1B);  // the level's own menu
         } else if (open.back() == u"MapMenuScreen" && VisibleButton(top, {u"MenuButton"})) {
