@@ -215,6 +215,9 @@ bool RouteToMainMenu(PlayRun& run, int rounds) {
         Instance_Base* button = VisibleButton(
             top, {u"NoButton", u"CancelButton", u"BackToIslandButton", u"ResumeButton", u"CloseButton",
                   u"OkButton", u"Ok", u"DoneButton", u"BackButton", u"ContinueButton", u"TopPanel.MenuButton"});
+        // The first visit's last lesson on the island waits for Play, the only way on.
+        if (open.back() == u"IslandScreen" && !VisibleButton(top, {u"TopPanel.MenuButton"}) && (!button || round % 3 == 2))
+            if (Instance_Base* play = VisibleButton(top, {u"PlayButton"})) button = play;
         if (open.back() == u"GameScreen") {
             run.Key(0x1B);  // the level's own menu
         } else if (open.back() == u"MapMenuScreen" && VisibleButton(top, {u"MenuButton"})) {
