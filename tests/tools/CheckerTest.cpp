@@ -90,6 +90,8 @@ TEST(ContentChecker, EachBrokenTableIsRefusedByItsRule) {
          [](Shipped& s) { Level(s, 4).layout[Level(s, 4).columns - 1].tileKind = 1; }},
         {"a tile kind past the table", "levels", "leveldata.bin", [](Shipped& s) { Level(s, 5).layout[0].tileKind = 99; }},
         {"spacing unlike the cell size", "levels", "leveldata.bin", [](Shipped& s) { Level(s, 5).spacing.rowSpacing = 50; }},
+        {"too short a time for the rings of the last level", "time-limit", "leveldata.bin",
+         [](Shipped& s) { Level(s, 40).timeLimit = 90; }},
         {"a first level whose glow never ends", "levels", "leveldata.bin", [](Shipped& s) { Level(s, 1).timeLimit = 70; }},
         {"a level-override text", "levels", "leveldata.bin", [](Shipped& s) { s.level.levelOverrideText = "Stage1_2"; }},
         {"no map piece", "map-piece", "leveldata.bin", [](Shipped& s) { Level(s, 2).placements.clear(); }},

@@ -22,6 +22,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kLevelFile = "leveldata.bin";
 constexpr const char* kGameFile = "gamedata.bin";
+constexpr float kSecondsPerRingHit = 2.0f;  // the least time a level allows per hit on its rings
 
 struct Sink {
     std::vector<Finding>& out;
@@ -86,6 +87,7 @@ void CheckLevels(const LevelDataTables& t, const Sink& fail) {
             fail(f, "levels", at + "the first level's time limit must lie in 71..85 s (its floor glow lasts limit - 70 s)");
 
         uint32_t pieces = 0;
+        std::set<std::pair<uint32_t, uint32_t>> ringCells;  // breakable ring cells of every piece
         for (const PlacementDef& p : l.placements) {
             if (p.definitionIndex >= t.gameObjectDefs.size()) {
                 fail(f, "levels", at + "placement of game object " + std::to_string(p.definitionIndex) +
@@ -108,12 +110,27 @@ void CheckLevels(const LevelDataTables& t, const Sink& fail) {
                     if (r < 0 || c < 0) continue;
                     const bool inside = r >= r0 && r < r0 + h && c >= c0 && c < c0 + w;
                     const uint16_t kind = l.GetCell(uint32_t(c), uint32_t(r)).tileKind;
-                    if (!inside && kind >= 2) ring = true;
+                    if (!inside && kind >= 2) {
+                        ring = true;
+                        ringCells.insert({uint32_t(c), uint32_t(r)});
+                    }
                     if (inside && !(r == r0 && c == c0) && kind >= 2)
                         fail(f, "map-piece", piece + " covers a breakable tile that can never be hit");
                 }
             if (!ring) fail(f, "map-piece", piece + " has no breakable tile on its ring and can never be freed");
         }
+        // Every ring tile must break before its piece shows, one hit per point of strength. A
+        // player's move, choosing it included, takes about two seconds, and one that breaks more
+        // than a single ring tile is luck, not a plan: a limit below that per hit is lost on time.
+        uint32_t hits = 0;
+        for (const auto& [c, r] : ringCells) {
+            const ObjectDef* tile = t.GetTileDef(int32_t(l.GetCell(c, r).tileKind));
+            hits += std::max(1u, tile ? uint32_t(tile->strength) : 1u);
+        }
+        if (l.timeLimit > 0 && l.timeLimit < float(hits) * kSecondsPerRingHit)
+            fail(f, "time-limit", at + "a time limit of " + std::to_string(int(l.timeLimit)) + " s is below " +
+                                     std::to_string(int(kSecondsPerRingHit)) + " s for each of the " + std::to_string(hits) +
+                                     " hits its pieces' rings need");
         if (pieces == 0) fail(f, "map-piece", at + "no map piece: the level cannot be won");
         if (pieces > 6) fail(f, "map-piece", at + "more than 6 map pieces (the panel has 6 places)");
     }
