@@ -140,7 +140,22 @@ void IslandScreen::OnShow() {
     PlaySoundIfIdle(u"Menu", true, true, 1.0f);
     MoveToBack();
     _ScreenMgr* screens = _ScreenMgr::Instance();
-    if (!screens || !screens->FindScreen(u"MainMenuScreen")) Enter();
+    if (screens && screens->FindScreen(u"MainMenuScreen")) return;
+    // Made behind a photo screen that is zooming out: that screen still covers the island, which
+    // stays paused and enters once it is gone.
+    if (Screen* photo = screens ? screens->FindScreen(u"WildLifeScreen") : nullptr) {
+        Pause(kFadePause);
+        m_worker.AddAction(CInstanceExistsWaitAction::Create(photo->GetHandle()));
+        m_worker.AddAction(Call(this, &IslandScreen::EnterAfterPhoto));
+        return;
+    }
+    Enter();
+}
+
+void IslandScreen::EnterAfterPhoto() {
+    // The photo screen's close resumed the island a step before: a popup of the island's own
+    // opened since keeps it paused until that popup resumes it.
+    if (m_pauseFlags == 0) Enter();
 }
 
 void IslandScreen::Update() {

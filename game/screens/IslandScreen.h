@@ -69,6 +69,7 @@ class IslandScreen : public ZelvEngine::Screen, public IPausable, public IIsland
 private:
     void InitUpgradeButton(const ZelvEngine::WString& name, int32_t location);
     void Enter();
+    void EnterAfterPhoto();
     void PrepareHints();
     void ShowIslandHints();
     void ShowAttentionMarks();

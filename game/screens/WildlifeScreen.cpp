@@ -439,6 +439,18 @@ int32_t WildlifeScreen::UpdateAnimalsRest() {
 void WildlifeScreen::OnButtonClick(Button* button) {
     if (!button || button != static_cast<Button*>(m_backButton) || m_popup.IsValid()) return;
     Pause(IPausable::kFadePause);
+    if (CGameHelpWorker* hints = CGameHelpWorker::Get()) {
+        // A hint that pauses nothing (the farewell) may still wait for its Ok on this worker:
+        // the zoom-out would wait behind it, and the rest of its chain would resume whichever
+        // screen holds the hints by then. Leaving closes it.
+        const WString hint = hints->GetCurrentHintName();
+        hints->ReleaseScreen(this, &m_worker);
+        if (!hint.empty()) {
+            m_worker.StopAll();
+            if (Instance_Base* movie = FindChild(hint)) movie->RemoveFromParent(true);
+            hints->OnHintDone();
+        }
+    }
     if (_ScreenMgr* screens = _ScreenMgr::Instance()) {
         Screen* island = screens->FindScreen(Game::kIsland);
         if (!island) island = instance_cast<Screen>(screens->CreateScreen(Game::kIsland, Game::kIsland, false, false).Get());

@@ -55,6 +55,7 @@ std::string Definitions(bool refusalOk = true) {
     }
     d += Movie("IslandScreen", {}, children);
     d += Movie("MapMenuScreen", {"show", "hide"}, {});
+    d += Movie("WildLifeScreen", {}, {});
     return d;
 }
 
@@ -75,7 +76,8 @@ protected:
                          "ARefusalWithoutItsOkButtonStillResumesTheIsland"),
              MetaClass("ComicsScreen1", "ComicsScreen") + MetaClass("ComicsScreen2", "ComicsScreen") +
                                 MetaClass("upbtn", "CUpgradeButton") + MetaClass("HintUpgrade", "CUpgradeHint") +
-                                MetaClass("IslandScreen", "IslandScreen") + MetaClass("MapMenuScreen", "MapMenuScreen"));
+                                MetaClass("IslandScreen", "IslandScreen") + MetaClass("MapMenuScreen", "MapMenuScreen") +
+                                MetaClass("WildLifeScreen", "Screen"));
     }
     void TearDown() override {
         GetGameData().Clear();
@@ -285,6 +287,52 @@ TEST_F(IslandScreenTest, TheMapMenuClosedAfterTheIslandIsGoneCallsNothingOfIt) {
     screens->CloseScreen(u"MapMenuScreen", false);
     Step(5);
     EXPECT_EQ(screens->FindScreen(u"MapMenuScreen"), nullptr);
+}
+
+// Back on the photo screen makes the island behind it while the photo still zooms out: the
+// island's own showing must not wake it (its menu would then lead away under the photo screen).
+TEST_F(IslandScreenTest, AnIslandMadeBehindAPhotoScreenStaysPausedUntilThatScreenIsGone) {
+    auto* photo = Open<Screen>(u"WildLifeScreen");
+    ASSERT_NE(photo, nullptr);
+    photo->CreateBackground(false);
+    Step(2);
+    auto* island = Open<IslandScreen>(u"IslandScreen");
+    ASSERT_NE(island, nullptr);
+    Step(10);
+    auto* menu = Find<CButtonControl>(*island, u"TopPanel.MenuButton");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(menu->GetEnabled());
+    Click(menu);
+    Step(5);
+    EXPECT_FALSE(IsOpen(u"MapMenuScreen"));
+    // The photo screen resumes the island as it closes.
+    screens->CloseScreen(u"WildLifeScreen", true);
+    island->Pause(0);
+    Step(10);
+    ASSERT_FALSE(IsOpen(u"WildLifeScreen"));
+    EXPECT_TRUE(menu->GetEnabled());
+    Click(menu);
+    Step(5);
+    EXPECT_TRUE(IsOpen(u"MapMenuScreen"));
+}
+
+// The photo screen resumes the island as it closes, a step before it is gone: the island's menu
+// opened in that step keeps the island paused.
+TEST_F(IslandScreenTest, TheMapMenuOpenedAsThePhotoScreenClosesKeepsTheIslandPaused) {
+    auto* photo = Open<Screen>(u"WildLifeScreen");
+    ASSERT_NE(photo, nullptr);
+    photo->CreateBackground(false);
+    Step(2);
+    auto* island = Open<IslandScreen>(u"IslandScreen");
+    ASSERT_NE(island, nullptr);
+    Step(10);
+    photo->Close(true);
+    island->Pause(0);
+    Click(Find<CButtonControl>(*island, u"TopPanel.MenuButton"));
+    Step(10);
+    ASSERT_FALSE(IsOpen(u"WildLifeScreen"));
+    ASSERT_TRUE(IsOpen(u"MapMenuScreen"));
+    EXPECT_FALSE(Find<CButtonControl>(*island, u"TopPanel.MenuButton")->GetEnabled());
 }
 
 // Before the third level the journal button first explains the journal; the fade waits for

@@ -1,6 +1,7 @@
 #include "WildlifeFixture.h"
 
 #include "engine/scene/TextInstance.h"
+#include "game/screens/GameHelpWorker.h"
 #include "game/screens/PhotoSupport.h"
 
 #include <tuple>
@@ -266,6 +267,37 @@ TEST_F(WildlifeTest, BackZoomsOutAndResumesTheIslandBehind) {
     auto* island = dynamic_cast<TestMenuScreen*>(screens->FindScreen(u"IslandScreen"));
     ASSERT_NE(island, nullptr);
     EXPECT_EQ(screen->GetCameraCursor(), nullptr);
+    Step(40);
+    EXPECT_FALSE(IsOpen(u"WildLifeScreen"));
+    ASSERT_FALSE(island->pauses.empty());
+    EXPECT_EQ(island->pauses.back(), 0u);
+}
+
+// A hint that pauses nothing still waits for its Ok when Back is pressed: the zoom-out must not
+// wait behind it.
+TEST_F(WildlifeTest, BackOverAHintThatPausesNothingClosesTheHintAndLeaves) {
+    TutorialHintDef hint;
+    hint.name = u"tutorial21";
+    hint.enabled = true;
+    hint.group = CGameHelpWorker::kMenuGroup;
+    hint.pause = 0;
+    hint.next = -1;
+    GetGameData().hints = {hint};
+    GetCurrentProfile().hintsEnabled = true;
+    CGameHelpWorker hints;
+    LoadHabitat(true, Movie("tutorial21", {"show", "hide"}, {{"Ok", "btn", 100, 100}}));
+    WildlifeScreen* screen = Enter();
+    ASSERT_NE(screen, nullptr);
+    Step(10);
+    ASSERT_EQ(hints.GetCurrentHintName(), u"tutorial21");
+    auto* back = Find<CButtonControl>(*screen, u"BackButton");
+    ASSERT_TRUE(back->GetEnabled());
+    Click(back);
+    Step(5);
+    auto* island = dynamic_cast<TestMenuScreen*>(screens->FindScreen(u"IslandScreen"));
+    ASSERT_NE(island, nullptr);
+    EXPECT_EQ(hints.GetCurrentHintName(), u"");
+    EXPECT_EQ(screen->FindChild(u"tutorial21"), nullptr);
     Step(40);
     EXPECT_FALSE(IsOpen(u"WildLifeScreen"));
     ASSERT_FALSE(island->pauses.empty());
