@@ -54,6 +54,8 @@ EngineManager* EngineManager::Instance() { return g_engineManager; }
 bool EngineManager::Initialize(const SZelvGameInitParams& params, IZelvGame* game) {
     m_programPath = m_platform.ProgramPath();
     m_params = params;
+    // Every early return below is a failure unless it says otherwise.
+    m_startFailed = true;
 
     // Held to the end of start-up; the guard leaves it on every return, also the early
     // failures, so the lock is never left held (nor destroyed while held).
@@ -119,6 +121,7 @@ bool EngineManager::Initialize(const SZelvGameInitParams& params, IZelvGame* gam
         break;
     case EnginePlatform::InstanceLock::HeldElsewhere:
         m_platform.SignalFirstInstance();
+        m_startFailed = false;
         Shutdown();
         return false;
     case EnginePlatform::InstanceLock::Failed:
@@ -236,6 +239,7 @@ bool EngineManager::Initialize(const SZelvGameInitParams& params, IZelvGame* gam
         return false;
     }
     m_initialised = true;
+    m_startFailed = false;
     lock.unlock();
     SendSystemReport();
     if (userQuit) {

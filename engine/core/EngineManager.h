@@ -53,6 +53,10 @@ public:
     // Start-up. True: Run may follow. False: start-up failed (or the user quit during the
     // splash screens) and the engine is already torn down. Never returns holding the lock.
     bool Initialize(const SZelvGameInitParams& params, IZelvGame* game);
+    // After a false Initialize: true when the start failed, false when it ended in order (the
+    // user quit during the splash screens, or a running first instance took over). The program
+    // ends with a failure status only for the former.
+    bool StartFailed() const { return m_startFailed; }
     // Pumps messages, ticks when none is waiting; returns on the quit message or the quit flag.
     void Run();
     // One pass of the main loop; runGame false skips the game and screen updates.
@@ -209,6 +213,7 @@ private:
 
     bool m_clientAccepted = false;
     bool m_startedUp = false;  // past the session check: Shutdown has something to end
+    bool m_startFailed = false;
     bool m_crashFilterInstalled = false;
 
     std::string m_programPath;

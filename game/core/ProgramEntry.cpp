@@ -1,5 +1,6 @@
 // Program entry: creates the engine manager and the game, starts the engine, runs the loop and
-// ends with status 0 on every orderly path.
+// ends with status 0 on every orderly path, 1 when the start failed (a content library that
+// would not mount, no display device, ...).
 
 #include "engine/core/CommandLine.h"
 #include "engine/core/EngineManager.h"
@@ -44,13 +45,16 @@ int main(int argc, char** argv) {
     g_engine.store(engine);
     if (g_signalled.load()) engine->RequestClose();  // a signal before the engine existed
 
+    int status = 0;
     if (engine->Initialize(params, game)) {
         engine->Run();
         engine->SaveSettingsAndQuit();
+    } else if (engine->StartFailed()) {
+        status = 1;
     }
 
     g_engine.store(nullptr);
     delete engine;
     delete game;
-    return 0;
+    return status;
 }

@@ -16,6 +16,7 @@
 #include "game/core/Settings.h"
 #include "game/effects/FadeChanger.h"
 
+#include <cstdio>
 #include <ctime>
 
 using ZelvEngine::Handle_IMovie;
@@ -82,7 +83,12 @@ bool SimpleGame::Init() {
     auto* audio = ZelvEngine::Audio::Get();
     if (audio) audio->StartSoundFile(kSplashMusic, true);
     for (const char16_t* library : kLibraries) {
-        if (!m_engine.MountLibrary(library, library, true, false)) return false;
+        if (!m_engine.MountLibrary(library, library, true, false)) {
+            // The engine ends the program without a word; whoever started it should learn why.
+            const std::string name = ZelvEngine::WideToNarrow(library);
+            std::fprintf(stderr, "%s.dat is missing or damaged: the game cannot start\n", name.c_str());
+            return false;
+        }
     }
     if (audio) audio->LoadConfig();
     ApplyVolumes(false);

@@ -25,7 +25,11 @@ namespace {
 struct Factory : InterfaceServiceFactory {
     CallLog& log;
     std::string failAt;
+    bool quitInSplash = false;
     explicit Factory(CallLog& log, std::string failAt = {}) : log(log), failAt(std::move(failAt)) {}
+    bool RunSplashScreens(EngineManager& engine) override {
+        return quitInSplash || InterfaceServiceFactory::RunSplashScreens(engine);
+    }
     std::unique_ptr<IEngineUserInterface> CreateUserInterface(EngineManager&, RInstanceClass*) override {
         return std::make_unique<FakeUI>(log, failAt != "ui");
     }
@@ -149,6 +153,7 @@ TEST(EngineManager, FailedStartUpLeavesNothingHeld) {
         game.initOk = !c.gameInitFails;
         EngineManager engine(platform, &factory);
         EXPECT_FALSE(engine.Initialize(GameParams(), &game)) << c.name;
+        EXPECT_TRUE(engine.StartFailed()) << c.name;
         ExpectNothingHeld(engine, c.name);
         // Shutdown again (as the destructor will) is harmless.
         engine.Shutdown();
@@ -164,9 +169,30 @@ TEST(EngineManager, OutsideTheConsoleSessionNothingStarts) {
     FakeGame game(log);
     EngineManager engine(platform, &factory);
     EXPECT_FALSE(engine.Initialize(GameParams(), &game));
+    EXPECT_TRUE(engine.StartFailed());
     EXPECT_EQ(platform.window, nullptr);
     EXPECT_TRUE(LockIsFree(engine.EngineLock()));
     EXPECT_EQ(log.calls, std::vector<std::string>{"box 903"});
+}
+
+// The program ends with a failure status only for a start that failed: a quit during the
+// splash screens is the user's choice.
+TEST(EngineManager, AQuitDuringTheSplashScreensIsNoFailedStart) {
+    CallLog log;
+    FakePlatform platform(log);
+    Factory factory(log);
+    factory.quitInSplash = true;
+    FakeGame game(log);
+    EngineManager engine(platform, &factory);
+    EXPECT_FALSE(engine.Initialize(GameParams(), &game));
+    EXPECT_FALSE(engine.StartFailed());
+    EXPECT_EQ(log.Count("game.init"), 0u);
+    ExpectNothingHeld(engine, "quit in the splash screens");
+
+    factory.quitInSplash = false;
+    ASSERT_TRUE(engine.Initialize(GameParams(), &game));
+    EXPECT_FALSE(engine.StartFailed());
+    engine.SaveSettingsAndQuit();
 }
 
 TEST(EngineManager, ShutdownOrderAndNullSafety) {

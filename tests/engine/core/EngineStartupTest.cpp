@@ -122,6 +122,7 @@ TEST(EngineStartup, SecondInstanceRaisesTheFirstOnItsNextTick) {
     {
         EngineManager second(secondPlatform, &factory);
         EXPECT_FALSE(second.Initialize(Params(), &game));
+        EXPECT_FALSE(second.StartFailed());  // an orderly end: status 0
         EXPECT_EQ(secondPlatform.window, nullptr);  // no window was opened
         EXPECT_FALSE(second.HoldsInstanceLock());
         EXPECT_EQ(second.GetFileManager(), nullptr);

@@ -11,12 +11,21 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <cctype>
+#include <chrono>
+#include <thread>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <string>
 #include <vector>
+
+extern char** environ;
 
 using namespace PlayTest;
 namespace fs = std::filesystem;
@@ -69,6 +78,39 @@ public:
     ~DamagedPack() { fs::remove_all(folder); }
     fs::path folder;
 };
+
+// The real program started on the damaged copy (a hard link to it placed in the copy, so the
+// copy is its folder), its standard error kept in `errors`; its exit status, -1 when it did not
+// exit on its own within a minute.
+int RunProgramIn(const fs::path& folder, const fs::path& program, std::string& errors) {
+    const fs::path linked = folder / "solvenna";
+    std::error_code ec;
+    fs::create_hard_link(program, linked, ec);
+    if (ec) fs::copy_file(program, linked, ec);
+    const fs::path log = folder / "stderr.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const std::string path = linked.string();
+    char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return -1;
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const std::vector<char> text = ReadAll(log);
+    errors.assign(text.begin(), text.end());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 std::string Describe(const Case& c) {
     static const char* const names[] = {"removed", "cut in half", "cut at the tail", "flipped", "empty", "garbage"};
@@ -132,9 +174,18 @@ TEST_P(DamagedPackTest, RefusesTheStartOrLetsTheGameRunAndTheSavedPlayerIsKept) 
     GetSettings() = CSettings();
     {
         DamagedPack damaged(pack, c);
-        PlayRun run(damaged.folder);
-        EXPECT_EQ(run.started, c.starts);
-        if (run.started) PlayALittle(run);
+        {
+            PlayRun run(damaged.folder);
+            EXPECT_EQ(run.started, c.starts);
+            if (run.started) PlayALittle(run);
+            else EXPECT_TRUE(run.engine->StartFailed());
+        }
+        // A refused start says why and ends with a failure status.
+        if (!c.starts) {
+            std::string errors;
+            EXPECT_EQ(RunProgramIn(damaged.folder, pack / "solvenna", errors), 1);
+            EXPECT_NE(errors.find(std::string(c.file) + " is missing or damaged"), std::string::npos) << errors;
+        }
     }
     GetSettings() = CSettings();
     {
