@@ -3,7 +3,8 @@
 // and events, ordered lists of delegates fired together.
 //
 // A delegate keeps its target as a plain pointer and never owns it: whoever owns an event must
-// clear it before the targets it calls are destroyed.
+// clear it before the targets it calls are destroyed, or bind a scene instance through its
+// handle (MakeInstanceDelegate), which stops calling once the instance is gone.
 
 #include "engine/core/HandleTable.h"
 #include "framework/RefCount.h"
@@ -64,6 +65,36 @@ private:
     Method m_method;
 };
 
+// A delegate whose target is a scene instance (a screen that opened a popup, ...): beside the
+// pointer it keeps the instance's handle and calls nothing once the handle no longer resolves,
+// so an owner closed and deleted before the popup answers is never reached. A call that finds
+// the target gone returns R{}.
+template <class T, class R, class... A>
+class CInstanceDelegate final : public IDelegateR<R, A...> {
+public:
+    using Method = R (T::*)(A...);
+
+    CInstanceDelegate(T* target, const ZelvEngine::Handle_IMovie& handle, Method method)
+        : m_target(target), m_handle(handle), m_method(method) {}
+
+    R Invoke(A... args) override {
+        if (!m_handle.IsValid()) return R();
+        return (m_target->*m_method)(std::forward<A>(args)...);
+    }
+    bool Equals(THolder<IDelegateR<R, A...>> other) const override {
+        const auto* same = dynamic_cast<const CInstanceDelegate*>(other.Get());
+        return same && same->m_handle == m_handle && same->m_method == m_method;
+    }
+    void* GetTarget() const override { return m_handle.IsValid() ? m_target : nullptr; }
+    const void* GetMethod() const override { return &m_method; }
+    uint32_t GetMethodSize() const override { return sizeof(Method); }
+
+private:
+    T* m_target;  // not owned; used only while m_handle resolves
+    ZelvEngine::Handle_IMovie m_handle;
+    Method m_method;
+};
+
 template <class T>
 using CMethodDelegate0 = CMethodDelegate<T, void>;
 template <class T, class A>
@@ -78,6 +109,17 @@ THolder<IDelegateR<R, A...>> MakeMethodDelegate(T* target, R (U::*method)(A...))
     static_assert(std::is_base_of_v<U, T>, "the method must belong to the target's class");
     if (!target || !method) return {};
     return THolder<IDelegateR<R, A...>>(new CMethodDelegate<U, R, A...>(target, method));
+}
+
+// A held delegate calling method on a scene instance while the instance lives (see
+// CInstanceDelegate). An instance without a handle has nothing to watch: the plain delegate.
+template <class T, class U, class R, class... A>
+THolder<IDelegateR<R, A...>> MakeInstanceDelegate(T* target, R (U::*method)(A...)) {
+    static_assert(std::is_base_of_v<U, T>, "the method must belong to the target's class");
+    if (!target || !method) return {};
+    const ZelvEngine::Handle_IMovie handle = target->GetHandle();
+    if (!handle.IsValid()) return MakeMethodDelegate(target, method);
+    return THolder<IDelegateR<R, A...>>(new CInstanceDelegate<U, R, A...>(target, handle, method));
 }
 
 template <class T, class U>

@@ -259,7 +259,7 @@ void DialogScreen::OnButtonClick(Button* button) {
         EndDialog();
         return;
     }
-    confirm->GetClosedEvent().Set(QZ::MakeMethodDelegate2(this, &DialogScreen::OnConfirmResult));
+    confirm->GetClosedEvent().Set(QZ::MakeInstanceDelegate(this, &DialogScreen::OnConfirmResult));
     confirm->SetRegistrationPoint(512, 384);
 }
 

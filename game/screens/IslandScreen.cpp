@@ -57,12 +57,6 @@ IslandScreen::IslandScreen() { SaveSettingsFile(); }
 IslandScreen::~IslandScreen() {
     m_pendingPurchase = {};
     m_strategy = {};
-    // The map menu is a screen of its own and may outlive the island (a fade closes them one
-    // after the other): its close must not call back into a gone island.
-    if (auto* screens = _ScreenMgr::Instance()) {
-        if (auto* menu = dynamic_cast<MapMenuScreen*>(screens->FindScreen(u"MapMenuScreen")))
-            menu->GetClosedEvent().Remove(QZ::MakeMethodDelegate2(this, &IslandScreen::OnPopupClosed));
-    }
     if (CGameHelpWorker* hints = CGameHelpWorker::Get()) hints->ReleaseScreen(this, &m_worker);
 }
 
@@ -304,7 +298,7 @@ void IslandScreen::OpenMapMenu() {
         return;
     }
     m_mapMenu = menu;
-    menu->GetClosedEvent().Add(QZ::MakeMethodDelegate2(this, &IslandScreen::OnPopupClosed));
+    menu->GetClosedEvent().Add(QZ::MakeInstanceDelegate(this, &IslandScreen::OnPopupClosed));
 }
 
 void IslandScreen::OpenMainMenu() {
@@ -395,7 +389,7 @@ void IslandScreen::OpenUpgradeHint(uint32_t location) {
         return;
     }
     m_offer = offer;
-    offer->GetClosedEvent().Add(QZ::MakeMethodDelegate2(this, &IslandScreen::OnPopupClosed));
+    offer->GetClosedEvent().Add(QZ::MakeInstanceDelegate(this, &IslandScreen::OnPopupClosed));
     offer->location = static_cast<int32_t>(location);
     offer->upgradeIndex = static_cast<int32_t>(BoughtAt(location));
     offer->tutorial = false;

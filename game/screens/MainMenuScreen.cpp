@@ -268,7 +268,7 @@ void MainMenuScreen::OnButtonClick(Button* button) {
             return;
         }
         m_exitQuestion = question->GetHandle();
-        question->GetClosedEvent().Set(QZ::MakeMethodDelegate2(this, &MainMenuScreen::OnExitConfirmClosed));
+        question->GetClosedEvent().Set(QZ::MakeInstanceDelegate(this, &MainMenuScreen::OnExitConfirmClosed));
     } else {
         Pause(0);
     }

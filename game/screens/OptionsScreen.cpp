@@ -135,7 +135,7 @@ void MapMenuScreen::OnButtonClick(Button* button) {
             return;
         }
         m_exitQuestion = question->GetHandle();
-        question->GetClosedEvent().Set(QZ::MakeMethodDelegate2(this, &MapMenuScreen::OnExitConfirmClosed));
+        question->GetClosedEvent().Set(QZ::MakeInstanceDelegate(this, &MapMenuScreen::OnExitConfirmClosed));
         return;
     }
     m_worker.AddAction(PlayLabelAndWait(*this, u"hide"));

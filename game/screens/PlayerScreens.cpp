@@ -76,7 +76,7 @@ void ChangePlayerScreen::OnButtonClick(Button* button) {
         return;
     }
     (isNew ? m_newPlayer : m_confirm) = question->GetHandle();
-    question->GetClosedEvent().Set(QZ::MakeMethodDelegate2(this, &ChangePlayerScreen::OnDialogClosed));
+    question->GetClosedEvent().Set(QZ::MakeInstanceDelegate(this, &ChangePlayerScreen::OnDialogClosed));
 }
 
 void ChangePlayerScreen::OnDialogClosed(Handle_IMovie popup, bool ok) {

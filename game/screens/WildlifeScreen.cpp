@@ -402,7 +402,7 @@ void WildlifeScreen::ShowPhotoResult(PHOTO_TYPE kind) {
     }
     m_popup = handle;
     m_popupKind = kind;
-    popup->GetClosedEvent().Set(QZ::MakeMethodDelegate2(this, &WildlifeScreen::OnPopupClosed));
+    popup->GetClosedEvent().Set(QZ::MakeInstanceDelegate(this, &WildlifeScreen::OnPopupClosed));
     popup->SetPhoto(&m_photo);
     popup->SetNewAnimalIndex(kind == kNewAnimal ? m_newAnimal : -1);
 }

@@ -465,6 +465,44 @@ TEST_F(MapMenuTest, EarlyClicksAndAMissingQuestionLockNothing) {
     EXPECT_TRUE(AllEnabled(m));
 }
 
+// A question outlives the screen that asked it when that screen closes first (the console's
+// "restart" closes every screen, a fade closes one after the other): its answer reaches nothing.
+TEST_F(MapMenuTest, AQuestionAnsweredAfterItsOwnerIsGoneCallsNothingOfIt) {
+    struct Case {
+        const char* name;
+        const char16_t* owner;
+        const char16_t* ask;
+        const char16_t* question;
+    };
+    const Case cases[] = {
+        {"map menu quit", u"MapMenuScreen", u"QuitButton", u"ExitConfirmScreen"},
+        {"player list delete", u"PlayersScreen", u"DeletePlayerButton", u"DeleteConfirmScreen"},
+    };
+    AddProfiles({u"ann", u"bob", u"cid"}, u"ann");
+    fakes::CallLog calls;
+    fakes::FakePlatform platform(calls);
+    EngineManager engine(platform);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Screen* owner = c.owner[0] == u'M' ? static_cast<Screen*>(OpenMenu()) : Open<ChangePlayerScreen>(c.owner);
+        ASSERT_NE(owner, nullptr);
+        Step(4);
+        if (auto* list = dynamic_cast<ChangePlayerScreen*>(owner)) list->GetList()->SetSelection(1);
+        Click(owner->FindChild(c.ask));
+        Step(4);
+        auto* question = instance_cast<ConfirmDialogScreen>(screens->FindScreen(c.question));
+        ASSERT_NE(question, nullptr);
+        screens->CloseScreen(c.owner, false);
+        Step(5);
+        ASSERT_FALSE(IsOpen(c.owner));
+        Click(question->FindChild(u"YesButton"));
+        EXPECT_GT(StepsUntilClosed(c.question), 0);
+        Step(5);
+    }
+    EXPECT_FALSE(engine.quit);
+    EXPECT_EQ(ProfileNames(), (std::vector<std::string>{"ann", "bob", "cid"}));
+}
+
 // ---- credits ----
 
 TEST_F(PopupTest, CreditsLeaveForWhereTheyWereReachedFrom) {
