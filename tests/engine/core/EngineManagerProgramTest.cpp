@@ -8,7 +8,7 @@ namespace {
 
 TEST(EngineManagerProgram, TerminationSignalsEndTheProgramWithStatusZero) {
     if (!program::Built()) GTEST_SKIP() << "program not built";
-    fakes::TempUserHome home;
+    ZelvTest::TempUserHome home;
     for (int sig : {SIGTERM, SIGINT}) {
         const pid_t pid = program::Spawn();
         ASSERT_NE(pid, 0);

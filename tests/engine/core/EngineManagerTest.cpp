@@ -1,4 +1,4 @@
-#include "EngineFakes.h"
+#include "support/EngineStartRig.h"
 
 #include "engine/core/CommandLine.h"
 #include "engine/core/FrameClock.h"
@@ -7,7 +7,6 @@
 #include "engine/core/Timer2.h"
 #include "engine/core/StringTable.h"
 #include "engine/core/TimerTable.h"
-#include "engine/ui/InterfaceServiceFactory.h"
 #include "engine/files/FileManager.h"
 #include "engine/files/UserData.h"
 #include "engine/files/XmlCache.h"
@@ -17,43 +16,16 @@
 
 #include <thread>
 
-using namespace fakes;
+using namespace ZelvTest;
 
 namespace {
 
-// Makes the fake services; failAt names the one whose start fails.
-struct Factory : InterfaceServiceFactory {
-    CallLog& log;
-    std::string failAt;
-    bool quitInSplash = false;
-    explicit Factory(CallLog& log, std::string failAt = {}) : log(log), failAt(std::move(failAt)) {}
-    bool RunSplashScreens(EngineManager& engine) override {
-        return quitInSplash || InterfaceServiceFactory::RunSplashScreens(engine);
-    }
-    std::unique_ptr<IEngineUserInterface> CreateUserInterface(EngineManager&, RInstanceClass*) override {
-        return std::make_unique<FakeUI>(log, failAt != "ui");
-    }
-    std::unique_ptr<IEngineScreenManager> CreateScreenManager(EngineManager&) override {
-        return std::make_unique<FakeScreens>(log);
-    }
-    std::unique_ptr<IEngineRenderManager> CreateRenderManager(EngineManager&) override {
-        return std::make_unique<FakeRender>(log, failAt != "render");
-    }
-    std::unique_ptr<IEngineAudio> CreateAudio(EngineManager&) override {
-        return std::make_unique<FakeAudio>(log, failAt != "audio");
-    }
-    std::unique_ptr<IWindowPrefsStore> CreateWindowPrefsStore(EngineManager&) override {
-        return std::make_unique<FakePrefs>();
-    }
-};
+// Every service faked, Window.prefs too; failAt names the one whose start fails.
+constexpr unsigned kFakes = kFakeServices | EngineRig::kPrefs;
 
-SZelvGameInitParams GameParams() {
-    SZelvGameInitParams p;
-    p.title = u"Solvenna";
+SZelvGameInitParams IconParams() {
+    SZelvGameInitParams p = GameParams();
     p.iconId = 101;
-    p.clientWidth = 1024;
-    p.clientHeight = 768;
-    p.fullscreenAllowed = false;
     return p;
 }
 
@@ -98,13 +70,12 @@ void ExpectNothingHeld(EngineManager& e, const char* what) {
 }
 
 TEST(EngineManager, InitializeBuildsEverythingAndReleasesTheLock) {
-    CallLog log;
-    FakePlatform platform(log);
-    Factory factory(log);
-    FakeGame game(log);
-    EngineManager engine(platform, &factory);
+    StartedEngine rig(kFakes);
+    EngineManager& engine = rig.Make();
+    FakePlatform& platform = rig.platform;
+    CallLog& log = rig.log;
     EXPECT_EQ(EngineManager::Instance(), &engine);
-    ASSERT_TRUE(engine.Initialize(GameParams(), &game));
+    ASSERT_TRUE(rig.Start(IconParams()));
     EXPECT_TRUE(LockIsFree(engine.EngineLock()));
     EXPECT_TRUE(engine.IsInitialised());
     EXPECT_TRUE(engine.IsActive());
@@ -145,14 +116,11 @@ TEST(EngineManager, FailedStartUpLeavesNothingHeld) {
         {"game init", "", false, true},
     };
     for (const Case& c : cases) {
-        CallLog log;
-        FakePlatform platform(log);
-        platform.refuseWindow = c.refuseWindow;
-        Factory factory(log, c.failAt);
-        FakeGame game(log);
-        game.initOk = !c.gameInitFails;
-        EngineManager engine(platform, &factory);
-        EXPECT_FALSE(engine.Initialize(GameParams(), &game)) << c.name;
+        StartedEngine rig(kFakes, c.failAt);
+        rig.platform.refuseWindow = c.refuseWindow;
+        rig.game.initOk = !c.gameInitFails;
+        EngineManager& engine = rig.Make();
+        EXPECT_FALSE(rig.Start(IconParams())) << c.name;
         EXPECT_TRUE(engine.StartFailed()) << c.name;
         ExpectNothingHeld(engine, c.name);
         // Shutdown again (as the destructor will) is harmless.
@@ -162,17 +130,13 @@ TEST(EngineManager, FailedStartUpLeavesNothingHeld) {
 }
 
 TEST(EngineManager, OutsideTheConsoleSessionNothingStarts) {
-    CallLog log;
-    FakePlatform platform(log);
-    platform.inSession = false;
-    Factory factory(log);
-    FakeGame game(log);
-    EngineManager engine(platform, &factory);
-    EXPECT_FALSE(engine.Initialize(GameParams(), &game));
-    EXPECT_TRUE(engine.StartFailed());
-    EXPECT_EQ(platform.window, nullptr);
-    EXPECT_TRUE(LockIsFree(engine.EngineLock()));
-    EXPECT_EQ(log.calls, std::vector<std::string>{"box 903"});
+    StartedEngine rig(kFakes);
+    rig.platform.inSession = false;
+    EXPECT_FALSE(rig.Start(IconParams()));
+    EXPECT_TRUE(rig.engine->StartFailed());
+    EXPECT_EQ(rig.platform.window, nullptr);
+    EXPECT_TRUE(LockIsFree(rig.engine->EngineLock()));
+    EXPECT_EQ(rig.log.calls, std::vector<std::string>{"box 903"});
 }
 
 // The program ends with a failure status only for a start that failed: a quit during the
@@ -180,17 +144,17 @@ TEST(EngineManager, OutsideTheConsoleSessionNothingStarts) {
 TEST(EngineManager, AQuitDuringTheSplashScreensIsNoFailedStart) {
     CallLog log;
     FakePlatform platform(log);
-    Factory factory(log);
+    FakingServiceFactory factory(log, kFakes);
     factory.quitInSplash = true;
     FakeGame game(log);
     EngineManager engine(platform, &factory);
-    EXPECT_FALSE(engine.Initialize(GameParams(), &game));
+    EXPECT_FALSE(engine.Initialize(IconParams(), &game));
     EXPECT_FALSE(engine.StartFailed());
     EXPECT_EQ(log.Count("game.init"), 0u);
     ExpectNothingHeld(engine, "quit in the splash screens");
 
     factory.quitInSplash = false;
-    ASSERT_TRUE(engine.Initialize(GameParams(), &game));
+    ASSERT_TRUE(engine.Initialize(IconParams(), &game));
     EXPECT_FALSE(engine.StartFailed());
     engine.SaveSettingsAndQuit();
 }
@@ -198,12 +162,12 @@ TEST(EngineManager, AQuitDuringTheSplashScreensIsNoFailedStart) {
 TEST(EngineManager, ShutdownOrderAndNullSafety) {
     CallLog log;
     FakePlatform platform(log);
-    Factory factory(log);
+    FakingServiceFactory factory(log, kFakes);
     FakeGame game(log);
     {
         EngineManager engine(platform, &factory);
         engine.Shutdown();  // before any start-up
-        ASSERT_TRUE(engine.Initialize(GameParams(), &game));
+        ASSERT_TRUE(engine.Initialize(IconParams(), &game));
         log.Clear();
         engine.Shutdown();
         std::vector<std::string> deleted;
@@ -217,19 +181,16 @@ TEST(EngineManager, ShutdownOrderAndNullSafety) {
 
 TEST(EngineManager, FullscreenNotAllowedOverridesASmallMonitor) {
     for (bool allowed : {false, true}) {
-        CallLog log;
-        FakePlatform platform(log);
-        platform.monitors = {MonitorInfo{Rect{0, 0, 1024, 768}, Rect{0, 0, 1024, 740}, true}};
-        Factory factory(log);
-        FakeGame game(log);
-        EngineManager engine(platform, &factory);
-        SZelvGameInitParams p = GameParams();
+        StartedEngine rig(kFakes);
+        rig.platform.monitors = {MonitorInfo{Rect{0, 0, 1024, 768}, Rect{0, 0, 1024, 740}, true}};
+        SZelvGameInitParams p = IconParams();
         p.fullscreenAllowed = allowed;
-        ASSERT_TRUE(engine.Initialize(p, &game));
+        ASSERT_TRUE(rig.Start(p));
+        EngineManager& engine = *rig.engine;
         EXPECT_EQ(engine.IsFullscreen(), allowed);
         EXPECT_EQ(engine.IsForcedFullscreen(), allowed);
         EXPECT_EQ(static_cast<FakeRender*>(engine.RenderMgr())->fullscreen, allowed);
-        EXPECT_EQ(platform.window->style, allowed ? WS_POPUP : WS_WINDOWED_GAME);
+        EXPECT_EQ(rig.platform.window->style, allowed ? WS_POPUP : WS_WINDOWED_GAME);
         engine.SaveSettingsAndQuit();
         EXPECT_EQ(engine.Prefs().fullscreen, allowed);
     }
@@ -257,10 +218,10 @@ TEST(EngineManager, StartModeFromCommandLineAndKeys) {
         FakePlatform platform(log);
         platform.shift = c.shift;
         platform.ctrl = c.ctrl;
-        Factory factory(log);
+        FakingServiceFactory factory(log, kFakes);
         FakeGame game(log);
         EngineManager engine(platform, &factory);
-        SZelvGameInitParams p = GameParams();
+        SZelvGameInitParams p = IconParams();
         p.fullscreenAllowed = true;
         ASSERT_TRUE(engine.Initialize(p, &game));
         const std::string name = WideToNarrow(c.commandLine) + (c.shift ? " shift" : "") + (c.ctrl ? " ctrl" : "");
@@ -270,7 +231,7 @@ TEST(EngineManager, StartModeFromCommandLineAndKeys) {
 
         // A record that does not allow full screen starts windowed whatever was asked.
         EngineManager windowed(platform, &factory);
-        ASSERT_TRUE(windowed.Initialize(GameParams(), &game));
+        ASSERT_TRUE(windowed.Initialize(IconParams(), &game));
         EXPECT_FALSE(windowed.IsFullscreen()) << name;
         windowed.SaveSettingsAndQuit();
     }
@@ -282,7 +243,7 @@ TEST(EngineManager, CloseRequestFromInsideATickCompletes) {
     // real game does; the re-entrant lock lets it through.
     CallLog log;
     FakePlatform platform(log);
-    Factory factory(log);
+    FakingServiceFactory factory(log, kFakes);
     struct TickingGame : FakeGame {
         using FakeGame::FakeGame;
         EngineManager* engine = nullptr;
@@ -293,7 +254,7 @@ TEST(EngineManager, CloseRequestFromInsideATickCompletes) {
     } game(log);
     EngineManager engine(platform, &factory);
     game.engine = &engine;
-    ASSERT_TRUE(engine.Initialize(GameParams(), &game));
+    ASSERT_TRUE(engine.Initialize(IconParams(), &game));
     platform.AdvanceMs(17);
     engine.RequestClose();
     engine.Run();

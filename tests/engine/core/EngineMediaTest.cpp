@@ -59,13 +59,7 @@ public:
 };
 
 // The real services except the renderer, so no window system is needed.
-struct SoundOnlyFactory : InterfaceServiceFactory {
-    explicit SoundOnlyFactory(CallLog& log) : log(log) {}
-    std::unique_ptr<IEngineRenderManager> CreateRenderManager(EngineManager&) override {
-        return std::make_unique<FakeRender>(log);
-    }
-    CallLog& log;
-};
+constexpr unsigned kFakeRender = EngineRig::kRender;
 
 bool LockIsFree(std::recursive_mutex& m) {
     bool free = false;
@@ -97,7 +91,7 @@ TEST(EngineMedia, RealServicesDrawFramesAndGoInOrder) {
     FakeGame game(log);
     {
         EngineManager engine(platform, &factory);
-        ASSERT_TRUE(engine.Initialize(Params(), &game));
+        ASSERT_TRUE(engine.Initialize(GameParams(), &game));
         auto* render = dynamic_cast<RenderManager*>(engine.RenderMgr());
         ASSERT_NE(render, nullptr);
         EXPECT_EQ(RenderManager::Instance(), render);
@@ -164,7 +158,7 @@ TEST(EngineMedia, NoUsableDisplayAdapterEndsStartUpCleanly) {
         InterfaceServiceFactory factory;
         FakeGame game(log);
         EngineManager engine(platform, &factory);
-        EXPECT_FALSE(engine.Initialize(Params(), &game));
+        EXPECT_FALSE(engine.Initialize(GameParams(), &game));
         ASSERT_EQ(boxes.boxes.size(), 1u);
         EXPECT_EQ(boxes.boxes[0].text, WideToNarrow(LoadResourceText(902)));
         EXPECT_EQ(boxes.boxes[0].caption, WideToNarrow(LoadResourceText(901)));
@@ -189,11 +183,11 @@ TEST(EngineMedia, AudioFollowsThePreferenceAndTheConsole) {
     WriteBytes(platform.home.LocalData() + "System.prefs",
                "<Settings><Version>2</Version><Fullscreen>0</Fullscreen><AudioEnabled>0</AudioEnabled>"
                "<SoftwareDevice>0</SoftwareDevice></Settings>");
-    SoundOnlyFactory factory(log);
+    FakingServiceFactory factory(log, kFakeRender);
     FakeGame game(log);
     {
         EngineManager engine(platform, &factory);
-        ASSERT_TRUE(engine.Initialize(Params(), &game));
+        ASSERT_TRUE(engine.Initialize(GameParams(), &game));
         auto* audio = dynamic_cast<Audio*>(engine.Audio());
         ASSERT_NE(audio, nullptr);
         EXPECT_FALSE(audio->IsEnabled());
@@ -275,7 +269,7 @@ TEST(EngineMedia, ProgramServicesKeepTextOverADeviceRecreationAndGiveCanvases) {
     InterfaceServiceFactory factory;
     FakeGame game(log);
     EngineManager engine(platform, &factory);
-    SZelvGameInitParams params = Params();
+    SZelvGameInitParams params = GameParams();
     params.startFolder = NarrowToWide(content.path);
     ASSERT_TRUE(engine.Initialize(params, &game));
     auto* render = dynamic_cast<RenderManager*>(engine.RenderMgr());
@@ -348,11 +342,11 @@ TEST(EngineMedia, AWidgetClickIsHeard) {
     Audio::SetOutputForTest(platform::sound::OutputType::kMemory);
     CallLog log;
     FakePlatform platform(log);
-    SoundOnlyFactory factory(log);
+    FakingServiceFactory factory(log, kFakeRender);
     FakeGame game(log);
     {
         EngineManager engine(platform, &factory);
-        ASSERT_TRUE(engine.Initialize(Params(), &game));
+        ASSERT_TRUE(engine.Initialize(GameParams(), &game));
         auto* audio = dynamic_cast<Audio*>(engine.Audio());
         auto* ui = dynamic_cast<UserInterface*>(engine.Interface());
         ASSERT_TRUE(audio && ui);

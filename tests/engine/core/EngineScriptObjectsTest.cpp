@@ -16,14 +16,6 @@ using namespace startup;
 
 namespace {
 
-struct ScriptFactory : InterfaceServiceFactory {
-    explicit ScriptFactory(CallLog& log) : log(log) {}
-    std::unique_ptr<IEngineRenderManager> CreateRenderManager(EngineManager&) override {
-        return std::make_unique<FakeRender>(log);
-    }
-    CallLog& log;
-};
-
 bool GlobalTrue(lua_State* L, const char* name) {
     lua_getglobal(L, name);
     const bool value = lua_toboolean(L, -1) != 0;
@@ -35,13 +27,10 @@ bool GlobalTrue(lua_State* L, const char* name) {
 // scene does, so its children unregister from a table that is still there (ASan watches).
 TEST(EngineScriptObjects, ScriptMadeMoviesWithChildrenGoCleanlyAtTheEnd) {
     ContentFolder content;
-    CallLog log;
-    FakePlatform platform{log};
-    ScriptFactory factory{log};
-    FakeGame game{log};
-    auto engine = std::make_unique<EngineManager>(platform, &factory);
-    ASSERT_TRUE(engine->Initialize(Params(), &game));
-    auto* ui = dynamic_cast<UserInterface*>(engine->Interface());
+    StartedEngine rig(EngineRig::kRender);
+    ASSERT_TRUE(rig.Start());
+    std::unique_ptr<EngineManager>& engine = rig.engine;
+    UserInterface* ui = rig.Ui();
     ASSERT_NE(ui, nullptr);
     auto doc = ParseXmlText(R"(<Definitions>
         <Definition type="movie" name="dot" length="1" fps="60"/>

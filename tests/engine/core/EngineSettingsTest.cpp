@@ -15,14 +15,6 @@ const std::string kPrefsXmlGood =
     "<Settings><Version>2</Version><Fullscreen>1</Fullscreen><AudioEnabled>0</AudioEnabled>"
     "<SoftwareDevice>0x1</SoftwareDevice><AutoDetectSoftware>1</AutoDetectSoftware></Settings>";
 
-struct Started {
-    CallLog log;
-    FakePlatform platform{log};
-    Factory factory{log};
-    FakeGame game{log};
-    EngineManager engine{platform, &factory};
-};
-
 TEST(EngineSettings, SystemPrefsCases) {
     struct Case {
         const char* name;
@@ -50,18 +42,20 @@ TEST(EngineSettings, SystemPrefsCases) {
          "<SoftwareDevice>1</SoftwareDevice></Settings>",
          true, EnginePrefs{true, false, true, false}},
     };
+    SZelvGameInitParams params = GameParams();
+    params.fullscreenAllowed = true;
     for (const Case& c : cases) {
-        Started s;
+        StartedEngine s;
         const std::string file = s.platform.home.LocalData() + "System.prefs";
         WriteBytes(file, c.file);  // a plain file, as written by hand
-        ASSERT_TRUE(s.engine.Initialize(Params(true), &s.game)) << c.name;
-        const EnginePrefs& p = s.engine.Prefs();
+        ASSERT_TRUE(s.Start(params)) << c.name;
+        const EnginePrefs& p = s.engine->Prefs();
         EXPECT_EQ(p.fullscreen, c.expected.fullscreen) << c.name;
         EXPECT_EQ(p.audioEnabled, c.expected.audioEnabled) << c.name;
         EXPECT_EQ(p.softwareDevice, c.expected.softwareDevice) << c.name;
         EXPECT_EQ(p.autoDetectSoftware, c.expected.autoDetectSoftware) << c.name;
-        EXPECT_EQ(s.engine.IsFullscreen(), c.expected.fullscreen) << c.name;
-        EXPECT_EQ(static_cast<FakeAudio*>(s.engine.Audio())->enabled, c.expected.audioEnabled) << c.name;
+        EXPECT_EQ(s.engine->IsFullscreen(), c.expected.fullscreen) << c.name;
+        EXPECT_EQ(static_cast<FakeAudio*>(s.engine->Audio())->enabled, c.expected.audioEnabled) << c.name;
         EXPECT_EQ(std::filesystem::exists(file), c.kept) << c.name;
     }
 }
@@ -84,22 +78,22 @@ TEST(EngineSettings, ShippedDefaultsApplyOnlyWithoutSystemPrefs) {
     for (const Case& c : cases) {
         ContentFolder content;
         if (!c.shipped.empty()) content.Write("input/DefaultSystemPreferences.xml", c.shipped);
-        Started s;
+        StartedEngine s;
         if (c.withSystemPrefs) WriteBytes(s.platform.home.LocalData() + "System.prefs", kPrefsXmlGood);
-        ASSERT_TRUE(s.engine.Initialize(Params(), &s.game)) << c.name;
-        EXPECT_EQ(s.engine.Prefs().audioEnabled, c.audio) << c.name;
-        s.engine.SaveSettingsAndQuit();
+        ASSERT_TRUE(s.Start()) << c.name;
+        EXPECT_EQ(s.engine->Prefs().audioEnabled, c.audio) << c.name;
+        s.engine->SaveSettingsAndQuit();
     }
 }
 
 TEST(EngineSettings, QuitSavesSystemPrefsThatTheNextStartReads) {
     CallLog log;
     FakePlatform platform(log);
-    Factory factory(log);
+    FakingServiceFactory factory(log, kFakeServices);
     FakeGame game(log);
     {
         EngineManager engine(platform, &factory);
-        ASSERT_TRUE(engine.Initialize(Params(), &game));
+        ASSERT_TRUE(engine.Initialize(GameParams(), &game));
         static_cast<FakeAudio*>(engine.Audio())->enabled = false;  // the player switched sound off
         engine.SaveSettingsAndQuit();
     }
@@ -113,7 +107,7 @@ TEST(EngineSettings, QuitSavesSystemPrefsThatTheNextStartReads) {
     EXPECT_EQ(doc->FindElement(u"AutoDetectSoftware"), nullptr);
 
     EngineManager again(platform, &factory);
-    ASSERT_TRUE(again.Initialize(Params(), &game));
+    ASSERT_TRUE(again.Initialize(GameParams(), &game));
     EXPECT_FALSE(again.Prefs().audioEnabled);
     EXPECT_FALSE(static_cast<FakeAudio*>(again.Audio())->enabled);
     again.SaveSettingsAndQuit();
@@ -138,12 +132,12 @@ TEST(EngineSettings, EngineXmlSwitches) {
     for (const Case& c : cases) {
         ContentFolder content;
         if (!c.xml.empty()) content.Write("input/engine.xml", c.xml);
-        Started s;
-        ASSERT_TRUE(s.engine.Initialize(Params(), &s.game)) << c.name;
-        EXPECT_EQ(s.engine.PauseOnLostFocus(), c.pause) << c.name;
-        EXPECT_EQ(s.engine.CustomCursorRefused(), c.cursorRefused) << c.name;
-        EXPECT_EQ(s.engine.AudioChannelCount(), c.channels) << c.name;
-        s.engine.SaveSettingsAndQuit();
+        StartedEngine s;
+        ASSERT_TRUE(s.Start()) << c.name;
+        EXPECT_EQ(s.engine->PauseOnLostFocus(), c.pause) << c.name;
+        EXPECT_EQ(s.engine->CustomCursorRefused(), c.cursorRefused) << c.name;
+        EXPECT_EQ(s.engine->AudioChannelCount(), c.channels) << c.name;
+        s.engine->SaveSettingsAndQuit();
     }
 }
 
@@ -175,10 +169,10 @@ TEST(EngineSettings, WindowPrefsStoreRoundTripAndPlacement) {
     CallLog log;
     FakePlatform platform(log);
     WriteBytes(platform.home.LocalData() + "Window.prefs", "<Root><WindowX>100</WindowX><WindowY>50</WindowY></Root>");
-    Factory factory(log);
+    FakingServiceFactory factory(log, kFakeServices);
     FakeGame game(log);
     EngineManager engine(platform, &factory);
-    ASSERT_TRUE(engine.Initialize(Params(), &game));
+    ASSERT_TRUE(engine.Initialize(GameParams(), &game));
     EXPECT_EQ(log.Count("window.place 100,50"), 1u);
     platform.window->Move(300, 200);
     engine.RequestClose();

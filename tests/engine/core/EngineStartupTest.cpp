@@ -113,15 +113,15 @@ TEST(EngineStartupProgram, SecondStartHandsOverToTheFirstAndEnds) {
 TEST(EngineStartup, SecondInstanceRaisesTheFirstOnItsNextTick) {
     CallLog log;
     FakePlatform firstPlatform(log), secondPlatform(log);
-    Factory factory(log);
+    FakingServiceFactory factory(log, kFakeServices);
     FakeGame game(log);
     EngineManager first(firstPlatform, &factory);
-    ASSERT_TRUE(first.Initialize(Params(), &game));
+    ASSERT_TRUE(first.Initialize(GameParams(), &game));
     EXPECT_EQ(firstPlatform.lockName, kLockName);
     EXPECT_TRUE(first.HoldsInstanceLock());
     {
         EngineManager second(secondPlatform, &factory);
-        EXPECT_FALSE(second.Initialize(Params(), &game));
+        EXPECT_FALSE(second.Initialize(GameParams(), &game));
         EXPECT_FALSE(second.StartFailed());  // an orderly end: status 0
         EXPECT_EQ(secondPlatform.window, nullptr);  // no window was opened
         EXPECT_FALSE(second.HoldsInstanceLock());
@@ -146,13 +146,11 @@ TEST(EngineStartup, LockOrStringTableFailureEndsStartUp) {
     for (const bool badTable : {false, true}) {
         ContentFolder content;
         if (badTable) content.Write("input/StringTable.xml", "<Strings><Entry><Text>no id</Text></Entry></Strings>");
-        CallLog log;
-        FakePlatform platform(log);
+        StartedEngine rig;
+        FakePlatform& platform = rig.platform;
         platform.refuseLock = !badTable;
-        Factory factory(log);
-        FakeGame game(log);
-        EngineManager engine(platform, &factory);
-        EXPECT_FALSE(engine.Initialize(Params(), &game)) << badTable;
+        EngineManager& engine = rig.Make();
+        EXPECT_FALSE(rig.Start()) << badTable;
         EXPECT_EQ(platform.window, nullptr);
         EXPECT_EQ(engine.GetStringTable(), nullptr);
         EXPECT_EQ(engine.GetFileManager(), nullptr);
@@ -168,9 +166,9 @@ TEST(EngineStartup, StringTableLocalisesTheTitle) {
                   "<Strings><Entry id=\"7\"><Text>\n    Solvenna Gold\n  </Text></Entry></Strings>");
     CallLog log;
     FakePlatform platform(log);
-    Factory factory(log);
+    FakingServiceFactory factory(log, kFakeServices);
     FakeGame game(log);
-    SZelvGameInitParams p = Params();
+    SZelvGameInitParams p = GameParams();
     p.title = u"|7";
     {
         EngineManager engine(platform, &factory);
@@ -193,12 +191,10 @@ TEST(EngineStartup, StringTableLocalisesTheTitle) {
 }
 
 TEST(EngineStartup, SessionCheckAndProcessHandlers) {
-    CallLog log;
-    FakePlatform platform(log);
-    Factory factory(log);
-    FakeGame game(log);
-    EngineManager engine(platform, &factory);
-    ASSERT_TRUE(engine.Initialize(Params(), &game));
+    StartedEngine rig;
+    ASSERT_TRUE(rig.Start());
+    EngineManager& engine = *rig.engine;
+    FakePlatform& platform = rig.platform;
     EXPECT_EQ(platform.endingHandlerInstalls, 1);
     // Losing the console session while running ends the process on the next activation.
     Message deactivate;
@@ -209,7 +205,7 @@ TEST(EngineStartup, SessionCheckAndProcessHandlers) {
     Message activate = deactivate;
     activate.wParam = 1;
     platform.window->Deliver(activate);
-    EXPECT_EQ(log.Count("end for session"), 1u);
+    EXPECT_EQ(rig.log.Count("end for session"), 1u);
     engine.SaveSettingsAndQuit();
 }
 
@@ -259,12 +255,10 @@ TEST_F(EngineStartupClient, ReportIsSentAtStartAndAtQuit) {
     ASSERT_TRUE(recorder.Ok()) << "recording client not built";
     recorder.Reset();
     platform::publisher::SetClientLibraryFolderForTesting(Recorder::Folder());
-    CallLog log;
-    FakePlatform platform(log);
-    Factory factory(log);
-    FakeGame game(log);
-    EngineManager engine(platform, &factory);
-    ASSERT_TRUE(engine.Initialize(Params(), &game));
+    StartedEngine rig;
+    ASSERT_TRUE(rig.Start());
+    EngineManager& engine = *rig.engine;
+    FakePlatform& platform = rig.platform;
     EXPECT_TRUE(engine.ClientAccepted());
     EXPECT_EQ(platform.crashFilterInstalls, 0);  // the client reports crashes
     const auto starts = recorder.Lines(1);
@@ -292,14 +286,12 @@ TEST_F(EngineStartupClient, WithoutAnAcceptingClientTheEngineFiltersCrashes) {
         recorder.SetAnswer(0);  // the library declines
         platform::publisher::SetClientLibraryFolderForTesting(present ? Recorder::Folder()
                                                                       : std::string(ZELV_RECORDING_CLIENT_DIR) + "/none");
-        CallLog log;
-        FakePlatform platform(log);
-        Factory factory(log);
-        FakeGame game(log);
-        EngineManager engine(platform, &factory);
-        SZelvGameInitParams p = Params();
+        StartedEngine rig;
+        SZelvGameInitParams p = GameParams();
         p.title = u"Crashy";
-        ASSERT_TRUE(engine.Initialize(p, &game));
+        ASSERT_TRUE(rig.Start(p));
+        EngineManager& engine = *rig.engine;
+        FakePlatform& platform = rig.platform;
         EXPECT_FALSE(engine.ClientAccepted());
         EXPECT_EQ(platform.crashFilterInstalls, 1);
         EXPECT_NE(platform.crashHook, nullptr);
@@ -319,8 +311,8 @@ struct DefinitionsUI : FakeUI {
     DefinitionLibrary definitions;
 };
 
-struct DefinitionsFactory : Factory {
-    using Factory::Factory;
+struct DefinitionsFactory : FakingServiceFactory {
+    explicit DefinitionsFactory(CallLog& log) : FakingServiceFactory(log, kFakeServices) {}
     std::unique_ptr<IEngineUserInterface> CreateUserInterface(EngineManager&, RInstanceClass*) override {
         return std::make_unique<DefinitionsUI>(log);
     }
@@ -343,7 +335,7 @@ TEST(EngineStartup, MountLibraryReadsItsOwnSourcesOnly) {
     DefinitionsFactory factory(log);
     FakeGame game(log);
     EngineManager engine(platform, &factory);
-    ASSERT_TRUE(engine.Initialize(Params(), &game));
+    ASSERT_TRUE(engine.Initialize(GameParams(), &game));
     FileManager* files = engine.GetFileManager();
     ASSERT_NE(files, nullptr);
     DefinitionLibrary& definitions = static_cast<DefinitionsUI*>(engine.Interface())->definitions;

@@ -1,4 +1,4 @@
-#include "EngineFakes.h"
+#include "support/EngineRig.h"
 
 #include "engine/core/FrameClock.h"
 #include "engine/core/TimeManager.h"
@@ -7,35 +7,15 @@
 
 #include <gtest/gtest.h>
 
-using namespace fakes;
+using namespace ZelvTest;
 
 namespace {
 
 // An engine with fake services and fresh clocks, active, not yet ticked.
-struct LoopRig {
-    CallLog log;
-    FakePlatform platform{log};
-    FakeGame game{log};
-    EngineManager engine{platform};
-    FakeRender* render = nullptr;
-    FakeAudio* audio = nullptr;
-
+struct LoopRig : EngineRig {
     LoopRig() {
-        auto r = std::make_unique<FakeRender>(log);
-        auto a = std::make_unique<FakeAudio>(log);
-        render = r.get();
-        audio = a.get();
-        engine.AttachForTest(std::make_unique<FakeUI>(log), std::make_unique<FakeScreens>(log), std::move(r),
-                             std::move(a));
-        engine.CreateClocksForTest();
-        engine.SetGameForTest(&game);
-        engine.SetActiveForTest(true);
-    }
-    // Advances the counter by ms, ticks once and returns the steps that ran.
-    uint32_t TickAfter(double ms, bool runGame = true) {
-        platform.AdvanceMs(ms);
-        engine.Tick(runGame);
-        return engine.StepsThisTick();
+        AttachFakes();
+        StartClocks(true);
     }
 };
 
@@ -126,11 +106,7 @@ TEST(Loop, MinimisedOrInactiveMutesAndPauses) {
 
 TEST(Loop, MinimisedWindowPausesEvenWithoutPauseFlag) {
     LoopRig rig;
-    SZelvGameInitParams p;
-    p.title = u"T";
-    p.clientWidth = 1024;
-    p.clientHeight = 768;
-    ASSERT_TRUE(rig.engine.CreateWindowForTest(p));
+    ASSERT_TRUE(rig.engine.CreateWindowForTest(GameParams(u"T")));
     rig.engine.SetPauseOnLostFocus(false);
     rig.platform.window->minimised = true;
     rig.log.Clear();
@@ -179,11 +155,7 @@ TEST(Loop, ConsoleQueueRunsAtTheNextNormalTick) {
 
 TEST(Loop, RunDispatchesUntilQuitAndTicksWhenIdle) {
     LoopRig rig;
-    SZelvGameInitParams p;
-    p.title = u"T";
-    p.clientWidth = 1024;
-    p.clientHeight = 768;
-    ASSERT_TRUE(rig.engine.CreateWindowForTest(p));
+    ASSERT_TRUE(rig.engine.CreateWindowForTest(GameParams(u"T")));
     rig.engine.SetInitialisedForTest(true);
     Message key;
     key.message = WM_KEYDOWN;

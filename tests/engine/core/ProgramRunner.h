@@ -2,7 +2,7 @@
 // Runs the real program (build/bin/solvenna) as a child process in a private per-user home, so
 // program tests running side by side never share preferences or the single-instance lock.
 
-#include "EngineFakes.h"
+#include "support/TempFolders.h"
 
 #include <signal.h>
 #include <spawn.h>

@@ -1,55 +1,26 @@
-#include "EngineFakes.h"
+#include "support/EngineRig.h"
 
 #include "engine/core/RenderWindow.h"
 #include "platform/os/ProgramIcon.h"
 
 #include <gtest/gtest.h>
 
-using namespace fakes;
+using namespace ZelvTest;
 
 namespace {
 
-struct WindowRig {
-    CallLog log;
-    FakePlatform platform{log};
-    FakeGame game{log};
-    EngineManager engine{platform};
-    FakeUI* ui = nullptr;
-    FakeRender* render = nullptr;
-    FakePrefs* prefs = nullptr;
-
+// Every service but the screen manager faked, Window.prefs too; started and active in its window.
+struct WindowRig : EngineRig {
     explicit WindowRig(bool createWindow = true) {
-        auto u = std::make_unique<FakeUI>(log);
-        auto r = std::make_unique<FakeRender>(log);
-        auto p = std::make_unique<FakePrefs>();
-        ui = u.get();
-        render = r.get();
-        prefs = p.get();
-        engine.AttachForTest(std::move(u), nullptr, std::move(r), std::make_unique<FakeAudio>(log));
-        engine.SetWindowPrefsForTest(std::move(p));
-        engine.CreateClocksForTest();
-        engine.SetGameForTest(&game);
+        AttachFakes(kUi | kRender | kAudio | kPrefs);
+        StartClocks(false);
         if (createWindow) CreateWindow();
     }
     void CreateWindow() {
-        SZelvGameInitParams params;
-        params.title = u"Solvenna";
-        params.clientWidth = 1024;
-        params.clientHeight = 768;
-        ASSERT_TRUE(engine.CreateWindowForTest(params));
+        ASSERT_TRUE(engine.CreateWindowForTest(GameParams()));
         engine.SetInitialisedForTest(true);
         Send(WM_ACTIVATEAPP, 1);
         log.Clear();
-    }
-    bool Send(uint32_t message, uint64_t wParam = 0, int64_t lParam = 0, int64_t* result = nullptr) {
-        Message m;
-        m.message = message;
-        m.wParam = wParam;
-        m.lParam = lParam;
-        int64_t r = -1;
-        const bool handled = engine.Window()->ProcessWindowMessage(m, r);
-        if (result) *result = r;
-        return handled;
     }
     RenderWindow& Win() { return *engine.Window(); }
     FakeNativeWindow& Native() { return *platform.window; }
@@ -60,10 +31,7 @@ struct WindowRig {
 TEST(RenderWindow, TheWindowShowsTheProgramIcon) {
     for (const int32_t id : {0, 101, 0x10065}) {
         WindowRig rig(false);
-        SZelvGameInitParams params;
-        params.title = u"Solvenna";
-        params.clientWidth = 1024;
-        params.clientHeight = 768;
+        SZelvGameInitParams params = GameParams();
         params.iconId = id;
         ASSERT_TRUE(rig.engine.CreateWindowForTest(params));
         const FakeNativeWindow& w = *rig.platform.window;

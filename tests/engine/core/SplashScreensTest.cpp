@@ -116,7 +116,7 @@ protected:
     // Starts the engine without content for the splash screens, then adds it.
     void Start() {
         engine = std::make_unique<EngineManager>(platform, &factory);
-        ASSERT_TRUE(engine->Initialize(Params(), &game));
+        ASSERT_TRUE(engine->Initialize(GameParams(), &game));
         ui = dynamic_cast<UserInterface*>(engine->Interface());
         ASSERT_NE(ui, nullptr);
         ASSERT_TRUE(engine->GetFileManager()->AddSource(new ZelvTest::MemorySource(&files)));
@@ -393,7 +393,7 @@ TEST_F(Splash, QuitDuringStartUpSkipsTheGameAndShutsDown) {
         if (++loops == 20) Post(WM_CLOSE);
     };
     engine = std::make_unique<EngineManager>(platform, &factory);
-    EXPECT_FALSE(engine->Initialize(Params(), &game));
+    EXPECT_FALSE(engine->Initialize(GameParams(), &game));
     EXPECT_EQ(loops, 21);  // the pass that posts the close request, then the quit message
     EXPECT_EQ(log.Count("game.load"), 1u);
     EXPECT_EQ(log.Count("game.init"), 0u);

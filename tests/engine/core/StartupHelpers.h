@@ -1,14 +1,11 @@
 #pragma once
-// Helpers of the start-up and settings tests: a content folder made current for the test's
-// life, a factory without a Window.prefs store of its own, and reading back user files.
+// Helpers of the start-up and settings tests: reading back the user files the engine stored.
 
-#include "EngineFakes.h"
+#include "support/EngineStartRig.h"
 
 #include "engine/files/UserData.h"
 #include "engine/files/XmlNode.h"
-#include "engine/ui/InterfaceServiceFactory.h"
 
-#include <unistd.h>
 #include <zlib.h>
 
 #include <cstdint>
@@ -21,62 +18,7 @@
 
 namespace startup {
 
-using namespace fakes;
-
-// A temporary folder made the working folder (where "data.dat" and "input\" are looked for).
-class ContentFolder {
-public:
-    ContentFolder() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "zelv-content-XXXXXX").string();
-        if (mkdtemp(tmpl.data())) path = tmpl;
-        old = std::filesystem::current_path();
-        std::filesystem::current_path(path);
-    }
-    ~ContentFolder() {
-        std::error_code ec;
-        std::filesystem::current_path(old, ec);
-        std::filesystem::remove_all(path, ec);
-    }
-    ContentFolder(const ContentFolder&) = delete;
-    ContentFolder& operator=(const ContentFolder&) = delete;
-
-    // Writes name (relative, "/" separated) with text, making its folders.
-    void Write(const std::string& name, const std::string& text) const {
-        const std::filesystem::path p = std::filesystem::path(path) / name;
-        std::filesystem::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary) << text;
-    }
-
-    std::string path;
-
-private:
-    std::filesystem::path old;
-};
-
-// The engine's own services with fakes for the interface, screens, renderer and sound.
-struct Factory : InterfaceServiceFactory {
-    CallLog& log;
-    explicit Factory(CallLog& log) : log(log) {}
-    std::unique_ptr<IEngineUserInterface> CreateUserInterface(EngineManager&, RInstanceClass*) override {
-        return std::make_unique<FakeUI>(log);
-    }
-    std::unique_ptr<IEngineScreenManager> CreateScreenManager(EngineManager&) override {
-        return std::make_unique<FakeScreens>(log);
-    }
-    std::unique_ptr<IEngineRenderManager> CreateRenderManager(EngineManager&) override {
-        return std::make_unique<FakeRender>(log);
-    }
-    std::unique_ptr<IEngineAudio> CreateAudio(EngineManager&) override { return std::make_unique<FakeAudio>(log); }
-};
-
-inline SZelvGameInitParams Params(bool fullscreenAllowed = false) {
-    SZelvGameInitParams p;
-    p.title = u"Solvenna";
-    p.clientWidth = 1024;
-    p.clientHeight = 768;
-    p.fullscreenAllowed = fullscreenAllowed;
-    return p;
-}
+using namespace ZelvTest;
 
 inline std::vector<uint8_t> ReadBytes(const std::string& file) {
     std::ifstream in(file, std::ios::binary);

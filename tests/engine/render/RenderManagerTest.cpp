@@ -4,7 +4,7 @@
 
 #include "RenderTestSupport.h"
 
-#include "engine/core/EngineFakes.h"
+#include "support/EngineRig.h"
 #include "engine/files/FileManager.h"
 #include "engine/files/XmlCache.h"
 #include "support/MemorySource.h"
@@ -344,13 +344,10 @@ namespace rendertest {
 namespace {
 
 TEST_F(RenderManagerTest, TheEngineDrawsThroughTheRenderManager) {
-    fakes::CallLog log;
-    fakes::FakePlatform platform(log);
-    EngineManager engine(platform);
-    SZelvGameInitParams params;
-    params.title = u"Render";
-    params.clientWidth = int32_t(kWidth);
-    params.clientHeight = int32_t(kHeight);
+    ZelvTest::EngineRig rig;
+    EngineManager& engine = rig.engine;
+    ZelvTest::FakePlatform& platform = rig.platform;
+    SZelvGameInitParams params = ZelvTest::GameParams(u"Render", int32_t(kWidth), int32_t(kHeight));
     params.backgroundColor = 0x302010;  // red 0x10, green 0x20, blue 0x30
     ASSERT_TRUE(engine.CreateWindowForTest(params));
     std::unique_ptr<RenderManager> made = RenderManager::CreateForEngine(engine);
@@ -391,14 +388,10 @@ namespace rendertest {
 namespace {
 
 TEST_F(RenderManagerTest, AWindowThatLeftTheDevicesMonitorRecreatesTheDevice) {
-    fakes::CallLog log;
-    fakes::FakePlatform platform(log);
-    EngineManager engine(platform);
-    SZelvGameInitParams params;
-    params.title = u"Monitor";
-    params.clientWidth = int32_t(kWidth);
-    params.clientHeight = int32_t(kHeight);
-    ASSERT_TRUE(engine.CreateWindowForTest(params));
+    ZelvTest::EngineRig rig;
+    EngineManager& engine = rig.engine;
+    ZelvTest::FakePlatform& platform = rig.platform;
+    ASSERT_TRUE(engine.CreateWindowForTest(ZelvTest::GameParams(u"Monitor", int32_t(kWidth), int32_t(kHeight))));
     const platform::os::Rect window0 = window->GetWindowRect();
     const platform::os::MonitorInfo here{window0, window0, true};
     const platform::os::Rect far{window0.right + 5000, 0, window0.right + 6000, 1000};

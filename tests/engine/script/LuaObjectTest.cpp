@@ -1,6 +1,6 @@
 #include "LuaTestSupport.h"
 
-#include "../core/EngineFakes.h"
+#include "support/EngineRig.h"
 #include "engine/core/Timer2.h"
 
 #include <gtest/gtest.h>
@@ -231,11 +231,8 @@ TEST(LuaObject, ScriptSubclassOfABoundClass) {
 
 // Script timers run on the main loop's timer scheduler and hand "OnTimer" the id unchanged.
 TEST(LuaObject, ScriptTimersFireThroughTheMainLoop) {
-    fakes::CallLog log;
-    fakes::FakePlatform platform{log};
-    EngineManager engine{platform};
-    engine.CreateClocksForTest();
-    engine.SetActiveForTest(true);
+    ZelvTest::EngineRig engineRig;
+    engineRig.StartClocks(true);
     ScriptRig rig;
     ASSERT_TRUE(rig.Run("_clType(Ticker)\n_clParent(LuaSubclass)\n"
                         "function _clMember(x).OnTimer(self, id) fired[#fired + 1] = id end\n"
@@ -248,8 +245,7 @@ TEST(LuaObject, ScriptTimersFireThroughTheMainLoop) {
                         "tk:RemoveTimer(7)\n"))
         << rig.LastError();
     for (int i = 0; i < 7; ++i) {  // 119 ms
-        platform.AdvanceMs(17);
-        engine.Tick(true);
+        engineRig.TickAfter(17);
     }
     // About 119 ms of clock time: the one-shot once, the 30 ms repeater three or four times, the
     // removed timer never.
@@ -269,8 +265,7 @@ TEST(LuaObject, ScriptTimersFireThroughTheMainLoop) {
                         "_clEnd()\n"
                         "w = Make('WeakTicker')(); w:SetTimer(5, 0, true); w = nil; collectgarbage('collect')"));
     for (int i = 0; i < 3; ++i) {
-        platform.AdvanceMs(17);
-        engine.Tick(true);
+        engineRig.TickAfter(17);
     }
     ASSERT_TRUE(rig.Run("count = #fired"));
     EXPECT_EQ(rig.Number("count"), 0);

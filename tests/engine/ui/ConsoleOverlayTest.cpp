@@ -2,7 +2,7 @@
 // without a device): F12 through the window's messages opens and closes it, clicks on its tabs
 // page through it, and the pages draw on their own movies' canvases.
 
-#include "engine/core/StartupHelpers.h"
+#include "support/EngineStartRig.h"
 
 #include "engine/core/Console.h"
 #include "engine/render/RenderCanvas.h"
@@ -10,24 +10,14 @@
 #include "engine/scene/SceneHost.h"
 #include "engine/ui/ConsoleOverlay.h"
 #include "engine/ui/ConsoleOverlayInstanceTree.h"
-#include "engine/ui/InterfaceServiceFactory.h"
 #include "engine/ui/UserInterface.h"
 
 #include <gtest/gtest.h>
 
 using namespace ZelvEngine;
-using namespace startup;
+using namespace ZelvTest;
 
 namespace {
-
-struct OverlayFactory : InterfaceServiceFactory {
-    explicit OverlayFactory(CallLog& log) : log(log) {}
-    std::unique_ptr<IEngineRenderManager> CreateRenderManager(EngineManager&) override {
-        return std::make_unique<FakeRender>(log);
-    }
-    std::unique_ptr<IEngineAudio> CreateAudio(EngineManager&) override { return std::make_unique<FakeAudio>(log); }
-    CallLog& log;
-};
 
 class CanvasOnlyRenderer : public IInstanceRenderer {
 public:
@@ -40,10 +30,9 @@ public:
 class ConsoleOverlayTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine = std::make_unique<EngineManager>(platform, &factory);
-        ASSERT_TRUE(engine->Initialize(Params(), &game));
+        ASSERT_TRUE(rig.Start());
         SetInstanceRenderer(&renderer);
-        ui = dynamic_cast<UserInterface*>(engine->Interface());
+        ui = rig.Ui();
         ASSERT_NE(ui, nullptr);
         overlay = ui->GetConsoleOverlay();
         ASSERT_NE(overlay, nullptr);
@@ -52,7 +41,7 @@ protected:
         sceneMovie = ui->GetRoot()->CreateEmptyInstance(u"scene");
     }
     void TearDown() override {
-        engine.reset();
+        rig.engine.reset();
         SetInstanceRenderer(nullptr);
     }
 
@@ -70,7 +59,7 @@ protected:
         Message next;
         while (!platform.queue.empty() && platform.GetMessage(next)) platform.DispatchMessage(next);
         platform.AdvanceMs(20);
-        engine->Tick(true);
+        rig.engine->Tick(true);
     }
     void Key(uint16_t key) {
         Send(Msg(WM_KEYDOWN, key));
@@ -103,12 +92,9 @@ protected:
     }
 
     ContentFolder content;
-    CallLog log;
-    FakePlatform platform{log};
-    OverlayFactory factory{log};
-    FakeGame game{log};
+    StartedEngine rig{kFakeMedia};
+    FakePlatform& platform = rig.platform;
     CanvasOnlyRenderer renderer;
-    std::unique_ptr<EngineManager> engine;
     UserInterface* ui = nullptr;
     ConsoleOverlay* overlay = nullptr;
     Handle_IMovie sceneMovie;

@@ -3,41 +3,25 @@
 // interface's console, the tick's scene update starts the dialog layer, and shutdown takes both
 // down in order.
 
-#include "engine/core/StartupHelpers.h"
+#include "support/EngineStartRig.h"
 
 #include "engine/core/Console.h"
-#include "engine/ui/InterfaceServiceFactory.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/UserInterface.h"
 
 #include <gtest/gtest.h>
 
 using namespace ZelvEngine;
-using namespace startup;
-
-namespace {
-
-struct RealInterfaceFactory : InterfaceServiceFactory {
-    explicit RealInterfaceFactory(CallLog& log) : log(log) {}
-    std::unique_ptr<IEngineRenderManager> CreateRenderManager(EngineManager&) override {
-        return std::make_unique<FakeRender>(log);
-    }
-    std::unique_ptr<IEngineAudio> CreateAudio(EngineManager&) override { return std::make_unique<FakeAudio>(log); }
-    CallLog& log;
-};
-
-}  // namespace
+using namespace ZelvTest;
 
 TEST(UserInterfaceEngine, StartUpWiresTheInterfaceAndScreenManager) {
     ContentFolder content;
-    CallLog log;
-    FakePlatform platform(log);
-    RealInterfaceFactory factory(log);
-    FakeGame game(log);
+    StartedEngine rig(kFakeMedia);
     {
-        EngineManager engine(platform, &factory);
-        ASSERT_TRUE(engine.Initialize(Params(), &game));
-        auto* ui = dynamic_cast<UserInterface*>(engine.Interface());
+        ASSERT_TRUE(rig.Start());
+        EngineManager& engine = *rig.engine;
+        FakePlatform& platform = rig.platform;
+        UserInterface* ui = rig.Ui();
         ASSERT_NE(ui, nullptr);
         EXPECT_EQ(UserInterface::Instance(), ui);
         EXPECT_EQ(ui->GetEngineManager(), &engine);

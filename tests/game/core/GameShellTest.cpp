@@ -1,11 +1,10 @@
 // The game object and its state machine on a started engine (fake platform and drawing, the
 // real interface and screen manager) over four small content libraries written by the test.
 
-#include "engine/core/StartupHelpers.h"
+#include "support/EngineStartRig.h"
 
 #include "engine/core/Console.h"
 #include "engine/core/SystemPlatform.h"
-#include "engine/ui/InterfaceServiceFactory.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/UserInterface.h"
 #include "game/core/Game.h"
@@ -44,7 +43,7 @@ ZELV_DEFINE_RINSTANCECLASS(ShellTestScreen, Screen, ZELV_FACTORY(ShellTestScreen
 namespace {
 
 using shelltest::ShellTestScreen;
-using namespace startup;
+using namespace ZelvTest;
 
 std::string Animated(const std::string& name) {
     return "<Definition type=\"movie\" name=\"" + name + "\" length=\"5\" fps=\"60\">"
@@ -58,17 +57,6 @@ std::string ScreenMeta(const std::string& name) {
     return "<Definition name=\"" + name +
            "\"><Nuggets><MovieClass><MovieClassName>ShellTestScreen</MovieClassName></MovieClass></Nuggets></Definition>";
 }
-
-// The real interface and screen manager over the fake drawing and sound.
-struct ShellFactory : Factory {
-    using Factory::Factory;
-    std::unique_ptr<IEngineUserInterface> CreateUserInterface(EngineManager& e, RInstanceClass* cls) override {
-        return std::make_unique<UserInterface>(&e, cls);
-    }
-    std::unique_ptr<IEngineScreenManager> CreateScreenManager(EngineManager&) override {
-        return std::make_unique<_ScreenMgr>(*UserInterface::Instance());
-    }
-};
 
 class GameShellTest : public ::testing::Test {
 protected:
@@ -103,12 +91,15 @@ protected:
         WriteLibrary("main", withLevelScreen ? Plain("GameScreen") : "", withLevelScreen ? ScreenMeta("GameScreen") : "");
         WriteLibrary("other", Plain("IslandScreen"), ScreenMeta("IslandScreen"));
     }
-    void Start() {
-        engine = std::make_unique<EngineManager>(platform, &factory);
-        game = std::make_unique<SimpleGame>(*engine);
-        SZelvGameInitParams params = Params();
+    // The engine and the game over the test's content; false when start-up fails.
+    bool Initialize() {
+        game = std::make_unique<SimpleGame>(rig.Make());
+        SZelvGameInitParams params = GameParams();
         params.startFolder = NarrowToWide(content.path);
-        ASSERT_TRUE(engine->Initialize(params, game.get()));
+        return rig.Start(params, game.get());
+    }
+    void Start() {
+        ASSERT_TRUE(Initialize());
         ASSERT_TRUE(game->IsInitialised());
     }
     UserInterface& Ui() { return *UserInterface::Instance(); }
@@ -128,15 +119,13 @@ protected:
         }
         return done();
     }
-    std::string SettingFile() const { return platform.home.path + "/data/Zelvar Games/Solvenna/Setting"; }
+    std::string SettingFile() const { return rig.platform.home.path + "/data/Zelvar Games/Solvenna/Setting"; }
     bool IsOpen(const char16_t* name) { return Screens().FindScreen(name) != nullptr; }
     bool Logged(const std::string& entry) const { return std::find(log.begin(), log.end(), entry) != log.end(); }
 
     ContentFolder content;
-    CallLog calls;
-    FakePlatform platform{calls};  // with a user home of its own
-    ShellFactory factory{calls};
-    std::unique_ptr<EngineManager> engine;
+    StartedEngine rig{kFakeMedia};  // the platform with a user home of its own
+    std::unique_ptr<EngineManager>& engine = rig.engine;
     std::unique_ptr<SimpleGame> game;
     std::vector<std::string> log;
 };
@@ -284,11 +273,7 @@ TEST_F(GameShellTest, RestartClosesEverythingSavesReadsBackAndFadesToTheMenu) {
 TEST_F(GameShellTest, InitFailsWhenALibraryIsMissing) {
     WriteContent();
     std::filesystem::remove_all(content.path + "/other");
-    engine = std::make_unique<EngineManager>(platform, &factory);
-    game = std::make_unique<SimpleGame>(*engine);
-    SZelvGameInitParams params = Params();
-    params.startFolder = NarrowToWide(content.path);
-    EXPECT_FALSE(engine->Initialize(params, game.get()));
+    EXPECT_FALSE(Initialize());
     EXPECT_FALSE(game->IsInitialised());
     game->Pause();  // before Init has finished: nothing
     EXPECT_FALSE(game->IsPaused());

@@ -15,7 +15,7 @@ TEST(ProgramStart, NormalAndDeveloperStartsRunAndCloseCleanly) {
     if (!program::Built()) GTEST_SKIP() << "program not built";
     for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"Stage1_1"}}) {
         SCOPED_TRACE(args.empty() ? "normal" : args[0]);
-        fakes::TempUserHome home;
+        ZelvTest::TempUserHome home;
         const pid_t pid = program::Spawn(args);
         ASSERT_NE(pid, 0);
         ASSERT_TRUE(program::WaitFor([&] { return program::Catches(pid, SIGTERM); }));

@@ -1,10 +1,8 @@
-#include "engine/core/EngineFakes.h"
-#include "engine/core/EngineManager.h"
 #include "engine/files/XmlNode.h"
 #include "engine/scene/Definition.h"
-#include "engine/ui/Screen.h"
-#include "engine/ui/UserInterface.h"
 #include "game/effects/FadeChanger.h"
+#include "support/EngineRig.h"
+#include "support/ScreenRig.h"
 
 #include <gtest/gtest.h>
 
@@ -64,27 +62,22 @@ const char* const kMeta = R"(<Meta>
 class FadeChangerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(ui.Init());
-        ui.SetSize(1024, 768);
+        ASSERT_TRUE(rig.Start());
         auto doc = ParseXmlText(kLibrary);
         auto meta = ParseXmlText(kMeta);
         ASSERT_TRUE(doc && meta);
         ASSERT_TRUE(ui.GetDefinitionLibrary()->LoadDefinitionsFile(*doc));
         ui.GetDefinitionLibrary()->LoadMeta(*meta);
         FadeTestScreen::log = &log;
-        screens = std::make_unique<_ScreenMgr>(ui);
-        ui.UpdateRoot();
+        rig.OpenScreens();
         ASSERT_TRUE(screens->IsLayerLive());
     }
     void TearDown() override {
-        screens.reset();
+        rig.Stop();
         FadeTestScreen::log = nullptr;
         FadeChanger::ActiveFadeHandle() = Handle_IMovie();
     }
-    void Step() {
-        ui.UpdateRoot();
-        screens->Update();
-    }
+    void Step() { rig.Step(); }
     // Steps until the log gains an entry or the fade is gone; the step count.
     int StepsUntil(const std::function<bool()>& done, int limit = 100) {
         for (int i = 1; i <= limit; ++i) {
@@ -100,8 +93,9 @@ protected:
     Instance_Movie* Layer() { return static_cast<Instance_Movie*>(screens->GetLayer().AsMovie().Get()); }
     bool Has(const std::string& entry) const { return std::find(log.begin(), log.end(), entry) != log.end(); }
 
-    UserInterface ui{nullptr, nullptr};
-    std::unique_ptr<_ScreenMgr> screens;
+    ZelvTest::ScreenRig rig;
+    UserInterface& ui = rig.ui;
+    std::unique_ptr<_ScreenMgr>& screens = rig.screens;
     std::vector<std::string> log;
 };
 
@@ -174,9 +168,8 @@ TEST_F(FadeChangerTest, AMissingScreenStillClearsAndAMissingFadePausesNothing) {
 }
 
 TEST_F(FadeChangerTest, NoScreenToShowEndsTheProgramAndStaysDark) {
-    fakes::CallLog calls;
-    fakes::FakePlatform platform(calls);
-    EngineManager engine(platform);
+    ZelvTest::EngineRig engineRig;
+    EngineManager& engine = engineRig.engine;
     Open(u"MenuScreen");
     Step();
     FadeChanger* fade = FadeChanger::StartScreenChange(u"MenuScreen", u"", nullptr);

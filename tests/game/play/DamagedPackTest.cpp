@@ -154,7 +154,7 @@ TEST_P(DamagedPackTest, RefusesTheStartOrLetsTheGameRunAndTheSavedPlayerIsKept) 
     const fs::path pack = ShippedPack();
     if (pack.empty()) GTEST_SKIP() << "no content pack built";
     if (!os::StartWindowSystem()) GTEST_SKIP() << "no window system";
-    fakes::TempUserHome home;
+    ZelvTest::TempUserHome home;
     Progress saved;
     {
         PlayRun run(pack);
@@ -224,7 +224,7 @@ TEST(DamagedSetting, ACutSettingFileStartsAFreshGameAndIsKeptBesideTheNewOne) {
     const fs::path pack = ShippedPack();
     if (pack.empty()) GTEST_SKIP() << "no content pack built";
     if (!os::StartWindowSystem()) GTEST_SKIP() << "no window system";
-    fakes::TempUserHome home;
+    ZelvTest::TempUserHome home;
     {
         PlayRun run(pack);
         ASSERT_TRUE(run.started);

@@ -4,7 +4,7 @@
 // step dispatches what waits and then runs one fixed game step, as fast as they go.
 
 #include "engine/core/CommandLine.h"
-#include "engine/core/EngineFakes.h"
+#include "support/TempFolders.h"
 #include "engine/core/EngineManager.h"
 #include "engine/core/Random.h"
 #include "engine/core/SystemPlatform.h"
@@ -212,7 +212,7 @@ protected:
         pack = ShippedPack();
         if (pack.empty()) GTEST_SKIP() << "no content pack built";
         if (!os::StartWindowSystem()) GTEST_SKIP() << "no window system";
-        home = std::make_unique<fakes::TempUserHome>();
+        home = std::make_unique<ZelvTest::TempUserHome>();
         run = std::make_unique<PlayRun>(pack, startLevel);
         ASSERT_TRUE(run->started);
     }
@@ -224,7 +224,7 @@ protected:
 
     std::string startLevel;  // set before SetUp for a developer start on that level
     std::filesystem::path pack;
-    std::unique_ptr<fakes::TempUserHome> home;
+    std::unique_ptr<ZelvTest::TempUserHome> home;
     std::unique_ptr<PlayRun> run;
 };
 

@@ -239,7 +239,7 @@ TEST(RandomInput, MinutesOfRandomInputThenTheMenusStillLeadToTheMainMenu) {
     if (!os::StartWindowSystem()) GTEST_SKIP() << "no window system";
     const uint32_t seed = Seed();
     SCOPED_TRACE("ZELV_PLAY_SEED=" + std::to_string(seed));
-    fakes::TempUserHome home;
+    ZelvTest::TempUserHome home;
     std::unique_ptr<PlayRun> run;
     std::unique_ptr<RandomPlay> input;
     const long steps = Steps();

@@ -152,9 +152,8 @@ TEST_F(MainMenuTest, QuitAsksFirstAndYesEndsTheProgram) {
     EXPECT_TRUE(AllEnabled(m));
     Step(4);
 
-    fakes::CallLog calls;
-    fakes::FakePlatform platform(calls);
-    EngineManager engine(platform);
+    ZelvTest::EngineRig rig;
+    EngineManager& engine = rig.engine;
     Click(Button(m, u"PanelBottom.QuitButton"));
     Step(4);
     question = instance_cast<ConfirmDialogScreen>(screens->FindScreen(u"ExitConfirmScreen"));

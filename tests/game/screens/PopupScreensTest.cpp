@@ -436,9 +436,8 @@ TEST_F(MapMenuTest, QuitQuestion) {
     FadeChanger::ActiveFadeHandle() = Handle_IMovie();
     Step(4);
 
-    fakes::CallLog calls;
-    fakes::FakePlatform platform(calls);
-    EngineManager engine(platform);
+    ZelvTest::EngineRig rig;
+    EngineManager& engine = rig.engine;
     Click(m->FindChild(u"QuitButton"));
     Step(4);
     question = instance_cast<ConfirmDialogScreen>(screens->FindScreen(u"ExitConfirmScreen"));
@@ -479,9 +478,8 @@ TEST_F(MapMenuTest, AQuestionAnsweredAfterItsOwnerIsGoneCallsNothingOfIt) {
         {"player list delete", u"PlayersScreen", u"DeletePlayerButton", u"DeleteConfirmScreen"},
     };
     AddProfiles({u"ann", u"bob", u"cid"}, u"ann");
-    fakes::CallLog calls;
-    fakes::FakePlatform platform(calls);
-    EngineManager engine(platform);
+    ZelvTest::EngineRig rig;
+    EngineManager& engine = rig.engine;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Screen* owner = c.owner[0] == u'M' ? static_cast<Screen*>(OpenMenu()) : Open<ChangePlayerScreen>(c.owner);

@@ -4,7 +4,7 @@
 // a fixed box), the profiles in a saved-games folder of the test's own, and the sounds and
 // engine settings the screens ask for, taken as text.
 
-#include "engine/core/EngineFakes.h"
+#include "support/EngineRig.h"
 #include "engine/core/EngineManager.h"
 #include "engine/files/XmlNode.h"
 #include "engine/scene/Definition.h"

@@ -3,7 +3,7 @@
 // options chosen are there again after a restart, the quit question ends the program, and a
 // second player made in the player list becomes the current one.
 
-#include "engine/core/EngineFakes.h"
+#include "support/TempFolders.h"
 #include "engine/core/EngineManager.h"
 #include "engine/core/SystemPlatform.h"
 #include "engine/ui/InterfaceServiceFactory.h"
@@ -86,7 +86,7 @@ TEST(ShippedMenus, FirstStartNameOptionsAgainAfterARestartAndQuit) {
         std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin";
     if (!std::filesystem::exists(pack / "main_menu.dat")) GTEST_SKIP() << "no content pack built";
     if (!platform::os::StartWindowSystem()) GTEST_SKIP() << "no window system";
-    fakes::TempUserHome home;
+    ZelvTest::TempUserHome home;
     {
         ShippedRun run(pack);
         ASSERT_TRUE(run.started);

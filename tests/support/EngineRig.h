@@ -1,24 +1,27 @@
 #pragma once
-// Fakes for the engine manager, main loop and render window tests: a platform with a counter
-// that only moves when told, a window without a window system, a message queue, and services
-// that write what they are asked into one shared call log.
+// The engine tests' rig: a platform whose counter only moves when told, a window without a
+// window system, a message queue, and fake services that write what they are asked into one
+// shared call log; an engine manager over them that a test either starts through a factory or
+// wires by hand with fake services, clocks and a window. Only the engine's core is needed: a
+// test program of any engine layer can use it.
+
+#include "support/TempFolders.h"
 
 #include "engine/core/Console.h"
 #include "engine/core/EngineManager.h"
 #include "engine/core/EnginePlatform.h"
 #include "engine/core/EngineServices.h"
+#include "engine/core/RenderWindow.h"
 #include "engine/core/ZelvGame.h"
 
-#include <cstdlib>
 #include <deque>
-#include <filesystem>
 #include <functional>
 #include <map>
-#include <optional>
+#include <memory>
 #include <string>
 #include <vector>
 
-namespace fakes {
+namespace ZelvTest {
 
 using namespace ZelvEngine;
 using namespace platform::os;
@@ -32,49 +35,6 @@ struct CallLog {
         return n;
     }
     void Clear() { calls.clear(); }
-};
-
-// A fresh, empty per-user folder (XDG_CONFIG_HOME, XDG_DATA_HOME and XDG_RUNTIME_DIR) for the
-// object's life, so that engines started by tests running side by side never share
-// System.prefs, Window.prefs or the single-instance lock.
-class TempUserHome {
-public:
-    TempUserHome() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "zelv-home-XXXXXX").string();
-        if (mkdtemp(tmpl.data())) path = tmpl;
-        std::error_code ec;
-        std::filesystem::create_directory(path + "/run", ec);
-        Swap("XDG_CONFIG_HOME", path + "/config", oldConfig);
-        Swap("XDG_DATA_HOME", path + "/data", oldData);
-        Swap("XDG_RUNTIME_DIR", path + "/run", oldRuntime);
-    }
-    ~TempUserHome() {
-        Restore("XDG_CONFIG_HOME", oldConfig);
-        Restore("XDG_DATA_HOME", oldData);
-        Restore("XDG_RUNTIME_DIR", oldRuntime);
-        std::error_code ec;
-        if (!path.empty()) std::filesystem::remove_all(path, ec);
-    }
-    TempUserHome(const TempUserHome&) = delete;
-    TempUserHome& operator=(const TempUserHome&) = delete;
-
-    // The game's local-data folder under it.
-    std::string LocalData(const std::string& title = "Solvenna") const {
-        return path + "/config/Zelvar Games/" + title + "/";
-    }
-
-    std::string path;
-
-private:
-    static void Swap(const char* name, const std::string& value, std::optional<std::string>& old) {
-        if (const char* v = std::getenv(name)) old = v;
-        setenv(name, value.c_str(), 1);
-    }
-    static void Restore(const char* name, const std::optional<std::string>& old) {
-        if (old) setenv(name, old->c_str(), 1);
-        else unsetenv(name);
-    }
-    std::optional<std::string> oldConfig, oldData, oldRuntime;
 };
 
 class FakeNativeWindow : public NativeWindow {
@@ -98,7 +58,10 @@ public:
         rect = Rect{x, y, x + w, y + h};
         log.Add("window.place " + std::to_string(x) + "," + std::to_string(y));
     }
-    void SetClientSize(int w, int h, bool) override { rect.right = rect.left + w; rect.bottom = rect.top + h; }
+    void SetClientSize(int w, int h, bool) override {
+        rect.right = rect.left + w;
+        rect.bottom = rect.top + h;
+    }
     void Move(int x, int y) override {
         const int w = rect.Width(), h = rect.Height();
         rect = Rect{x, y, x + w, y + h};
@@ -110,10 +73,17 @@ public:
         log.Add(c ? "capture" : "release");
     }
     void TrackMouseLeave() override { ++trackCalls; }
-    bool GetCursorPos(int& x, int& y) const override { x = cursorX; y = cursorY; return true; }
+    bool GetCursorPos(int& x, int& y) const override {
+        x = cursorX;
+        y = cursorY;
+        return true;
+    }
     int ShowCursor(bool show) override { return show ? ++cursorCount : --cursorCount; }
     void ClipCursor(bool) override {}
-    void GetDrawableSize(int& w, int& h) const override { w = rect.Width(); h = rect.Height(); }
+    void GetDrawableSize(int& w, int& h) const override {
+        w = rect.Width();
+        h = rect.Height();
+    }
     void* SystemHandle() const override { return nullptr; }
     void Deliver(const Message& msg) override {
         int64_t r = 0;
@@ -152,7 +122,8 @@ public:
         sleeps.push_back(ms);
         log.Add("sleep " + std::to_string(ms));
     }
-    std::unique_ptr<NativeWindow> CreateNativeWindow(const WindowDesc& desc, MessageHandler handler) override {
+    std::unique_ptr<NativeWindow> CreateNativeWindow(const WindowDesc& desc,
+                                                     MessageHandler handler) override {
         lastDesc = desc;
         if (refuseWindow) return nullptr;
         auto w = std::make_unique<FakeNativeWindow>(log);
@@ -276,7 +247,10 @@ public:
     }
     ~FakeUI() override { log.Add("ui.deleted"); }
     bool Initialize() override { return initOk; }
-    void SetSize(int32_t w, int32_t h) override { width = w; height = h; }
+    void SetSize(int32_t w, int32_t h) override {
+        width = w;
+        height = h;
+    }
     void OnMouseDown(int32_t b, uint32_t flags) override {
         down[b & 3] = true;
         log.Add("down " + std::to_string(b) + " " + std::to_string(flags));
@@ -285,7 +259,9 @@ public:
         down[b & 3] = false;
         log.Add("up " + std::to_string(b) + " " + std::to_string(flags));
     }
-    void OnMouseMove(int16_t x, int16_t y) override { log.Add("move " + std::to_string(x) + "," + std::to_string(y)); }
+    void OnMouseMove(int16_t x, int16_t y) override {
+        log.Add("move " + std::to_string(x) + "," + std::to_string(y));
+    }
     void OnKeyDown(uint16_t k) override { log.Add("keydown " + std::to_string(k)); }
     void OnKeyUp(uint16_t k) override { log.Add("keyup " + std::to_string(k)); }
     void OnChar(char16_t c) override { log.Add("char " + std::to_string(static_cast<int>(c))); }
@@ -401,9 +377,18 @@ public:
 class FakeGame : public IZelvGame {
 public:
     explicit FakeGame(CallLog& log) : log(log) {}
-    bool Init() override { log.Add("game.init"); return initOk; }
-    bool LoadData() override { log.Add("game.load"); return true; }
-    bool OnCloseRequest() override { log.Add("game.close?"); return allowClose; }
+    bool Init() override {
+        log.Add("game.init");
+        return initOk;
+    }
+    bool LoadData() override {
+        log.Add("game.load");
+        return true;
+    }
+    bool OnCloseRequest() override {
+        log.Add("game.close?");
+        return allowClose;
+    }
     void Resume() override { log.Add("resume"); }
     void Pause() override { log.Add("pause"); }
     void OnClose() override { log.Add("game.onclose"); }
@@ -417,4 +402,79 @@ public:
     std::function<void()> onUpdate;
 };
 
-}  // namespace fakes
+// The start-up record of the game's window: its title at 1024 x 768, full screen not allowed.
+inline SZelvGameInitParams GameParams(const char16_t* title = u"Solvenna", int32_t width = 1024,
+                                      int32_t height = 768) {
+    SZelvGameInitParams p;
+    p.title = title;
+    p.clientWidth = width;
+    p.clientHeight = height;
+    p.fullscreenAllowed = false;
+    return p;
+}
+
+// An engine manager over the fake platform and the fake game. factory null: only the core's own
+// services exist, until the test attaches fakes. Goes before the game and the platform.
+class EngineRig {
+public:
+    // Which fakes AttachFakes hands the engine.
+    enum Fakes : unsigned { kUi = 1, kScreens = 2, kRender = 4, kAudio = 8, kPrefs = 16 };
+    static constexpr unsigned kServices = kUi | kScreens | kRender | kAudio;
+
+    explicit EngineRig(EngineServiceFactory* factory = nullptr) : engine(platform, factory) {}
+    EngineRig(const EngineRig&) = delete;
+    EngineRig& operator=(const EngineRig&) = delete;
+
+    // The chosen fakes attached without start-up, and the fake game.
+    void AttachFakes(unsigned which = kServices) {
+        std::unique_ptr<FakeUI> u = which & kUi ? std::make_unique<FakeUI>(log) : nullptr;
+        std::unique_ptr<FakeScreens> s = which & kScreens ? std::make_unique<FakeScreens>(log) : nullptr;
+        std::unique_ptr<FakeRender> r = which & kRender ? std::make_unique<FakeRender>(log) : nullptr;
+        std::unique_ptr<FakeAudio> a = which & kAudio ? std::make_unique<FakeAudio>(log) : nullptr;
+        ui = u.get();
+        screens = s.get();
+        render = r.get();
+        audio = a.get();
+        engine.AttachForTest(std::move(u), std::move(s), std::move(r), std::move(a));
+        if (which & kPrefs) {
+            auto p = std::make_unique<FakePrefs>();
+            prefs = p.get();
+            engine.SetWindowPrefsForTest(std::move(p));
+        }
+        engine.SetGameForTest(&game);
+    }
+    // Fresh clocks; active: the loop runs steps.
+    void StartClocks(bool active) {
+        engine.CreateClocksForTest();
+        if (active) engine.SetActiveForTest(true);
+    }
+    // Advances the counter by ms, ticks once and returns the steps that ran.
+    uint32_t TickAfter(double ms, bool runGame = true) {
+        platform.AdvanceMs(ms);
+        engine.Tick(runGame);
+        return engine.StepsThisTick();
+    }
+    // A message straight into the render window's message map; true when it was handled.
+    bool Send(uint32_t message, uint64_t wParam = 0, int64_t lParam = 0, int64_t* result = nullptr) {
+        Message m;
+        m.message = message;
+        m.wParam = wParam;
+        m.lParam = lParam;
+        int64_t r = -1;
+        const bool handled = engine.Window()->ProcessWindowMessage(m, r);
+        if (result) *result = r;
+        return handled;
+    }
+
+    CallLog log;
+    FakePlatform platform{log};
+    FakeGame game{log};
+    FakeUI* ui = nullptr;
+    FakeScreens* screens = nullptr;
+    FakeRender* render = nullptr;
+    FakeAudio* audio = nullptr;
+    FakePrefs* prefs = nullptr;
+    EngineManager engine;
+};
+
+}  // namespace ZelvTest

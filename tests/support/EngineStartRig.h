@@ -1,0 +1,89 @@
+#pragma once
+// An engine started as the program starts it, through the engine's own service factory, with
+// the chosen services faked: for the start-up tests and the tests of the real interface on the
+// engine. Needs the interface layer and what it reaches.
+
+#include "support/EngineRig.h"
+
+#include "engine/ui/InterfaceServiceFactory.h"
+#include "engine/ui/UserInterface.h"
+
+#include <memory>
+#include <string>
+
+namespace ZelvTest {
+
+// The engine's own services, those named in fakes (EngineRig::Fakes) faked; failAt names the
+// fake whose start fails ("ui", "render" or "audio").
+class FakingServiceFactory : public InterfaceServiceFactory {
+public:
+    FakingServiceFactory(CallLog& log, unsigned fakes, std::string failAt = {})
+        : log(log), fakes(fakes), failAt(std::move(failAt)) {}
+
+    std::unique_ptr<IEngineUserInterface> CreateUserInterface(EngineManager& engine,
+                                                              RInstanceClass* rootClass) override {
+        if (!(fakes & EngineRig::kUi)) return InterfaceServiceFactory::CreateUserInterface(engine, rootClass);
+        return std::make_unique<FakeUI>(log, failAt != "ui");
+    }
+    std::unique_ptr<IEngineScreenManager> CreateScreenManager(EngineManager& engine) override {
+        if (!(fakes & EngineRig::kScreens)) return InterfaceServiceFactory::CreateScreenManager(engine);
+        return std::make_unique<FakeScreens>(log);
+    }
+    std::unique_ptr<IEngineRenderManager> CreateRenderManager(EngineManager& engine) override {
+        if (!(fakes & EngineRig::kRender)) return InterfaceServiceFactory::CreateRenderManager(engine);
+        return std::make_unique<FakeRender>(log, failAt != "render");
+    }
+    std::unique_ptr<IEngineAudio> CreateAudio(EngineManager& engine) override {
+        if (!(fakes & EngineRig::kAudio)) return InterfaceServiceFactory::CreateAudio(engine);
+        return std::make_unique<FakeAudio>(log, failAt != "audio");
+    }
+    // quitInSplash: as if the user quit during the splash screens.
+    bool RunSplashScreens(EngineManager& engine) override {
+        return quitInSplash || InterfaceServiceFactory::RunSplashScreens(engine);
+    }
+    std::unique_ptr<IWindowPrefsStore> CreateWindowPrefsStore(EngineManager& engine) override {
+        if (!(fakes & EngineRig::kPrefs)) return InterfaceServiceFactory::CreateWindowPrefsStore(engine);
+        return std::make_unique<FakePrefs>();
+    }
+
+    CallLog& log;
+    unsigned fakes;
+    std::string failAt;
+    bool quitInSplash = false;
+};
+
+// The fakes of a start-up test: no window system and no scene, the files and settings real.
+constexpr unsigned kFakeServices = EngineRig::kServices;
+// The real interface and screen manager over a faked renderer and sound.
+constexpr unsigned kFakeMedia = EngineRig::kRender | EngineRig::kAudio;
+
+// The engine manager is made by Make or Start and goes first, before the game and the platform.
+class StartedEngine {
+public:
+    explicit StartedEngine(unsigned fakes = kFakeServices, std::string failAt = {})
+        : factory(log, fakes, std::move(failAt)) {}
+    ~StartedEngine() { engine.reset(); }
+    StartedEngine(const StartedEngine&) = delete;
+    StartedEngine& operator=(const StartedEngine&) = delete;
+
+    // The engine manager, not yet started.
+    EngineManager& Make() {
+        engine = std::make_unique<EngineManager>(platform, &factory);
+        return *engine;
+    }
+    // Start-up (of the engine Make made, else of a new one) of the fake game or of the test's.
+    bool Start(const SZelvGameInitParams& params = GameParams(), IZelvGame* ownGame = nullptr) {
+        if (!engine) Make();
+        return engine->Initialize(params, ownGame ? ownGame : &game);
+    }
+    // The real interface; null when it is faked or the engine is not started.
+    UserInterface* Ui() const { return engine ? dynamic_cast<UserInterface*>(engine->Interface()) : nullptr; }
+
+    CallLog log;
+    FakePlatform platform{log};
+    FakingServiceFactory factory;
+    FakeGame game{log};
+    std::unique_ptr<EngineManager> engine;
+};
+
+}  // namespace ZelvTest
