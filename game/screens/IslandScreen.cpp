@@ -574,7 +574,9 @@ void IslandScreen::ShowIslandHints() {
         BlinkUpgradeButtons(-1);
         m_worker.AddAction(Hold(CExecuteAction1<int32_t>::Create(0, QZ::MakeMethodDelegate1(this, &IslandScreen::BlinkUpgradeButtons))));
     } else if (p.levelNumber == 2) {
-        ShowHint(u"tutorial10");
+        // Its offer cannot be declined: pointed at an upgrade that cannot be bought now (hints
+        // switched on again after buying elsewhere), it would hold the island for good.
+        if (IsUpgradeAllowed(4) && CanAffordUpgrade(4)) ShowHint(u"tutorial10");
     } else if (p.levelNumber == 3) {
         ShowHint(u"tutorial16");
     } else if (p.levelNumber > 3) {

@@ -139,6 +139,12 @@ TEST(ContentChecker, EachBrokenTableIsRefusedByItsRule) {
              s.game.hints[0].next = -1;
              s.game.hints[0].triggerId = 42;
          }},
+        {"a farewell that stops the board", "hints", "gamedata.bin", [](Shipped& s) { s.game.hints.back().pause = 239; }},
+        {"a power-up's hint that stops the board", "hints", "gamedata.bin",
+         [](Shipped& s) {
+             for (TutorialHintDef& h : s.game.hints)
+                 if (h.name == u"Tornado_n") h.pause = 1;
+         }},
         {"an artefact beyond purchase 28", "upgrades", "gamedata.bin",
          [](Shipped& s) {
              s.game.decorations.assign(32, LocationDecorDef{});

@@ -289,6 +289,11 @@ void CheckGame(const GameDataTables& g, const Sink& fail) {
             if (m.id > 41) fail(f, "hints", at + "marker id above 41");
         if (h.next != -1 && (h.next < 0 || size_t(h.next) >= g.hints.size()))
             fail(f, "hints", at + "next names no hint");
+        // The board runs a hint's show, its wait for the OK and its close on its own worker:
+        // a pause that stops that worker (bit 1) holds the board for good. The farewell (the
+        // last record) shows on the board too.
+        if ((h.group != "MENU" || i + 1 == g.hints.size()) && (h.pause & 1u))
+            fail(f, "hints", at + "its pause stops the board's worker, which its own OK waits on");
         // A chain that comes back round shows its hints for ever.
         std::set<int32_t> seen = {int32_t(i)};
         for (int32_t n = h.next; n >= 0 && size_t(n) < g.hints.size(); n = g.hints[size_t(n)].next)

@@ -9,13 +9,18 @@
 #include "game/core/GameServices.h"
 #include "game/core/Settings.h"
 #include "game/screens/CreditsScreen.h"
+#include "game/core/SceneActions.h"
 #include "game/effects/AlphaWildlife.h"
+#include "game/screens/GameHelpWorker.h"
 #include "game/screens/IslandScreen.h"
+#include "game/screens/ScreenSupport.h"
 #include "game/screens/UpgradeButton.h"
 #include "game/screens/UpgradeHint.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 
 using namespace PlayTest;
@@ -34,6 +39,73 @@ protected:
         ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"MainMenuScreen"); }));
     }
     IslandScreen* Island() { return instance_cast<IslandScreen>(run->Find(u"IslandScreen")); }
+
+    // A player back on the island after `level` - 1 won levels, the first visit's lessons seen,
+    // with these upgrades and resources; the main menu's Play takes him there.
+    IslandScreen* EnterIsland(uint32_t level, const std::map<uint32_t, uint32_t>& upgrades, float resources) {
+        NewPlayer();
+        PlayerProfile& p = GetCurrentProfile();
+        p.progressGroups[5].clear();  // the intro comics were seen
+        for (const char* seen : {"tutorial1", "tutorial2", "tutorial3", "tutorial4"}) p.shownHints.push_back(HintIndex(seen));
+        p.levelNumber = level;
+        p.upgrades = upgrades;
+        p.resources = {resources, resources, resources, 0.0f};
+        run->Click(run->Find(u"MainMenuScreen")->FindChildByPath(u"PanelBottom.PlayButton").Get());
+        EXPECT_TRUE(run->StepUntil([&] { return run->Settled(u"IslandScreen") && !run->Find(u"MainMenuScreen"); }, 900));
+        return Island();
+    }
+    static uint32_t HintIndex(const char* name) {
+        const auto& hints = GetGameData().hints;
+        for (size_t i = 0; i < hints.size(); ++i)
+            if (WideToNarrow(hints[i].name) == name) return uint32_t(i);
+        ADD_FAILURE() << "no hint " << name;
+        return 0;
+    }
+    static bool Shown(const char* name) {
+        const auto& shown = GetCurrentProfile().shownHints;
+        return std::find(shown.begin(), shown.end(), HintIndex(name)) != shown.end();
+    }
+    // The hint of that name has come up on the island and waits (for its OK or for the button it
+    // points at): its movie, else null.
+    Instance_Movie* WaitingHint(const char* name) {
+        CGameHelpWorker* hints = CGameHelpWorker::Get();
+        IslandScreen* island = Island();
+        if (!hints || !island || WideToNarrow(hints->GetCurrentHintName()) != name) return nullptr;
+        auto* hint = instance_cast<Instance_Movie>(island->FindChild(NarrowToWide(name)));
+        auto* ok = hint ? instance_cast<Instance_Movie>(hint->FindChild(u"Ok")) : nullptr;
+        return ok && dynamic_cast<CWaitMouseAction*>(ok->GetEventHandler()) && !hint->GetPlaying() ? hint : nullptr;
+    }
+    // A hint that points at an upgrade button: it has no OK to press, only that button blinks
+    // and answers; it opens the tutorial offer, which cannot be declined, and buys the upgrade.
+    void BuyThePointedUpgrade(const char* hint, int32_t location) {
+        SCOPED_TRACE(hint);
+        IslandScreen* island = Island();
+        ASSERT_TRUE(run->StepUntil([&] { return WaitingHint(hint) != nullptr; }, 300)) << "not shown";
+        EXPECT_TRUE(Shown(hint));
+        auto* ok = instance_cast<Instance_Movie>(WaitingHint(hint)->FindChild(u"Ok"));
+        EXPECT_TRUE(ok->GetChildren().empty()) << "a clickable OK would leave the island paused";
+        for (int32_t n = 1; n <= 4; ++n) {
+            EXPECT_EQ(island->GetUpgradeButton(n)->GetEnabled(), n == location) << n;
+            EXPECT_EQ(island->GetUpgradeButton(n)->IsBlinking(), n == location) << n;
+        }
+        for (const char16_t* button : {u"PlayButton", u"JournalButton"})
+            EXPECT_FALSE(FindChildAs<CButtonControl>(*island, button)->GetEnabled()) << WideToNarrow(button);
+        const uint32_t before = GetCurrentProfile().upgrades[uint32_t(location)];
+        const std::vector<float> resources = GetCurrentProfile().resources;
+        run->Click(island->GetUpgradeButton(location));
+        ASSERT_TRUE(run->StepUntil([&] { return island->GetUpgradeOffer() != nullptr; }, 120));
+        CUpgradeHint* offer = island->GetUpgradeOffer();
+        run->Step(40);  // its "show"
+        EXPECT_TRUE(offer->tutorial);
+        EXPECT_FALSE(offer->GetCancelButton()->GetEnabled());
+        ASSERT_TRUE(offer->GetBuyButton()->GetEnabled());
+        EXPECT_EQ(CGameHelpWorker::Get()->GetCurrentHintName(), u"") << "the press answered the hint";
+        run->Click(offer->GetBuyButton());
+        ASSERT_TRUE(run->StepUntil([&] { return island->GetUpgradeOffer() == nullptr; }, 60));
+        EXPECT_EQ(GetCurrentProfile().upgrades[uint32_t(location)], before + 1);
+        const UpgradeDef& bought = GetGameData().upgrades.at(uint32_t(location)).upgrades.at(before);
+        EXPECT_EQ(GetCurrentProfile().resources[0], resources[0] - float(bought.cost0));
+    }
 };
 
 TEST_F(IslandPlay, EveryUpgradeOfTheFirstLocationIsBoughtAndBuiltOnTheIsland) {
@@ -210,6 +282,93 @@ TEST_F(IslandPlay, PlayPressedSoonAfterTheMenuWasEnteredFromTheIslandLeadsBackTo
     run->Step(600);
     ASSERT_NE(Island(), nullptr) << "nothing left on screen";
     EXPECT_TRUE(run->StepUntil([&] { return Island()->GetPauseFlags() == 0; }));
+}
+
+// The second visit: the island points at the fourth location, whose first upgrade is free, and
+// its blinking button is the way on; after the purchase a word on upgrades, then Play, pointed at.
+TEST_F(IslandPlay, TheSecondVisitLeadsThroughTheFreeUpgradeToPlay) {
+    IslandScreen* island = EnterIsland(2, {}, 0.0f);
+    ASSERT_NE(island, nullptr);
+    ASSERT_NO_FATAL_FAILURE(BuyThePointedUpgrade("tutorial10", 4));
+    ASSERT_TRUE(run->StepUntil([&] { return WaitingHint("tutorial11") != nullptr; }, 600)) << "after the building";
+    run->Click(WaitingHint("tutorial11")->FindChild(u"Ok"));
+    ASSERT_TRUE(run->StepUntil([&] { return WaitingHint("tutorial12") != nullptr; }, 300));
+    auto* play = FindChildAs<CButtonControl>(*island, u"PlayButton");
+    EXPECT_TRUE(play->GetEnabled());
+    EXPECT_NE(island->GetPauseFlags(), 0u) << "the island waits for Play";
+    run->Click(play);
+    ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"GameScreen") && !run->Find(u"IslandScreen"); }, 900));
+    for (const char* name : {"tutorial10", "tutorial11", "tutorial12"}) EXPECT_TRUE(Shown(name)) << name;
+}
+
+// The third visit points at the journal, now open; its button leads there.
+TEST_F(IslandPlay, TheThirdVisitOpensTheJournal) {
+    IslandScreen* island = EnterIsland(3, {{4, 1}}, 0.0f);
+    ASSERT_NE(island, nullptr);
+    ASSERT_TRUE(run->StepUntil([&] { return WaitingHint("tutorial16") != nullptr; }, 300));
+    EXPECT_FALSE(FindChildAs<CButtonControl>(*island, u"PlayButton")->GetEnabled());
+    auto* journal = FindChildAs<CButtonControl>(*island, u"JournalButton");
+    ASSERT_TRUE(journal->GetEnabled());
+    run->Click(journal);
+    ASSERT_TRUE(run->StepUntil([&] { return run->Find(u"JournalScreen") && !FadeChanger::IsFading(); }, 900));
+    EXPECT_TRUE(Shown("tutorial16"));
+}
+
+// Later visits point at the first or the third location while it has no upgrade and its first
+// is affordable; otherwise none comes and the island is the player's at once. On the second
+// visit the same holds for the fourth location's pointer: one that could not be bought would
+// hold the island for good.
+TEST_F(IslandPlay, LaterVisitsPointAtAnAffordableFirstUpgrade) {
+    struct Case {
+        const char* name;
+        uint32_t level;
+        std::map<uint32_t, uint32_t> upgrades;
+        float resources;
+        const char* hint;  // null: none
+        int32_t location;
+    } cases[] = {
+        {"the first location", 4, {{4, 1}}, 500.0f, "tutorial33", 1},
+        {"the third location", 5, {{1, 1}, {2, 1}, {4, 1}}, 500.0f, "tutorial34", 3},
+        {"nothing affordable", 4, {{4, 1}}, 0.0f, nullptr, 0},
+        {"a fourth location that may not take one", 2, {{4, 1}}, 500.0f, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IslandScreen* island = EnterIsland(c.level, c.upgrades, c.resources);
+        ASSERT_NE(island, nullptr);
+        if (c.hint) {
+            ASSERT_NO_FATAL_FAILURE(BuyThePointedUpgrade(c.hint, c.location));
+            EXPECT_TRUE(run->StepUntil([&] { return island->GetPauseFlags() == 0; }, 900)) << "the island goes on";
+        } else {
+            EXPECT_TRUE(run->StepUntil([&] { return island->GetPauseFlags() == 0; }, 300));
+            EXPECT_EQ(CGameHelpWorker::Get()->GetCurrentHintName(), u"");
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+// "No more hints" ticked on the first lesson: its OK brings the farewell, which holds the island
+// as every lesson does until its own OK; then no lesson follows and the island is the player's.
+TEST_F(IslandPlay, HintsSwitchedOffOnTheIslandSayFarewellOnce) {
+    NewPlayer();
+    GetCurrentProfile().progressGroups[5].clear();  // the intro comics were seen
+    run->Click(run->Find(u"MainMenuScreen")->FindChildByPath(u"PanelBottom.PlayButton").Get());
+    ASSERT_TRUE(run->StepUntil([&] { return WaitingHint("tutorial1") != nullptr; }, 900));
+    Instance_Movie* lesson = WaitingHint("tutorial1");
+    run->Click(lesson->FindChild(u"DonotshowButton"));
+    EXPECT_FALSE(GetCurrentProfile().hintsEnabled);
+    run->Click(lesson->FindChild(u"Ok"));
+    ASSERT_TRUE(run->StepUntil([&] { return WaitingHint("tutorial_off") != nullptr; }, 300));
+    IslandScreen* island = Island();
+    EXPECT_NE(island->GetPauseFlags(), 0u);
+    EXPECT_FALSE(FindChildAs<CButtonControl>(*island, u"PlayButton")->GetEnabled());
+    run->Click(WaitingHint("tutorial_off")->FindChild(u"Ok"));
+    ASSERT_TRUE(run->StepUntil([&] { return island->GetPauseFlags() == 0; }, 300));
+    EXPECT_EQ(CGameHelpWorker::Get()->GetCurrentHintName(), u"");
+    EXPECT_TRUE(Shown("tutorial_off"));
+    EXPECT_FALSE(Shown("tutorial2"));
+    EXPECT_TRUE(FindChildAs<CButtonControl>(*island, u"PlayButton")->GetEnabled());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "PlayRun.h"
 
+#include "game/board/BoardHelpStrategy.h"
 #include "game/board/BoardObjects.h"
 #include "game/board/BonusStrategy.h"
 #include "game/board/FireStrategy.h"
@@ -15,7 +16,10 @@
 #include "game/board/PowerUps.h"
 #include "game/board/StatisticStrategy.h"
 #include "game/board/WinesStrategy.h"
+#include "game/core/GameData.h"
 #include "game/core/LevelData.h"
+#include "game/core/SceneActions.h"
+#include "game/core/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +57,18 @@ protected:
         ASSERT_EQ(Level()->GetStageName(), level);
     }
     void SetUp() override {}  // each test starts its own level
+    // The program closed and started again on a level, in the same user folder.
+    void StartAgain(const char* level) {
+        run.reset();
+        GetSettings() = CSettings();
+        run = std::make_unique<PlayRun>(pack, level);
+        ASSERT_TRUE(run->started);
+        ASSERT_TRUE(run->StepUntil([&] { return Level() && Level()->GetBoard() && run->Settled(u"GameScreen"); }, 900));
+        hintsAnswered.clear();
+        fired.clear();
+        tried.clear();
+        movesPlayed = 0;
+    }
 
     GameScreen* Level() { return instance_cast<GameScreen>(run->Find(u"GameScreen")); }
     std::pair<int, int> At(CMatchBoard& board, const CCellBase& cell) {
@@ -157,9 +173,19 @@ protected:
         return std::any_of(panel.GetSlots().begin(), panel.GetSlots().end(),
                            [&](const IconHolder& i) { return i && LiveInstance(i->movie) && Ready(i.Get()); });
     }
+    // Kinds that clear cells may free the last piece and end the level: the others go first.
+    static bool Clears(int32_t kind) {
+        return kind != kPowerUpFreeze && kind != kPowerUpVantagePoint && kind != kPowerUpFertileSoil &&
+               kind != kPowerUpWindStorm;
+    }
     void FireAnIcon(CMatchBoard& board, CPowerUpPanel& panel) {
-        for (const IconHolder& icon : panel.GetSlots()) {
+        const auto& all = panel.GetSlots();
+        const bool gentleReady = std::any_of(all.begin(), all.end(), [&](const IconHolder& i) {
+            return i && LiveInstance(i->movie) && Ready(i.Get()) && !Clears(i->ItemId());
+        });
+        for (const IconHolder& icon : all) {
             if (!icon || !LiveInstance(icon->movie) || !Ready(icon.Get())) continue;
+            if (gentleReady && Clears(icon->ItemId())) continue;
             const IconHolder held = icon;
             tried[held.Get()] = run->steps;
             run->Click(LiveInstance(held->movie));
@@ -180,11 +206,28 @@ protected:
         }
     }
 
+    // A tutorial hint up and waiting for its "Ok" (the board waits with it) is answered as a
+    // player would; true when one was.
+    Instance_Movie* WaitingOk(CMatchBoard& board) {
+        CBoardHelpStrategy* help = Strategy<CBoardHelpStrategy>(board);
+        auto* hint = help ? LiveMovie(help->GetHintMovie()) : nullptr;
+        auto* ok = hint ? instance_cast<Instance_Movie>(hint->FindChild(u"Ok")) : nullptr;
+        return ok && dynamic_cast<CWaitMouseAction*>(ok->GetEventHandler()) ? ok : nullptr;
+    }
+    bool AnswerHint(CMatchBoard& board) {
+        Instance_Movie* ok = WaitingOk(board);
+        if (!ok) return false;
+        hintsAnswered.push_back(WideToNarrow(ok->GetParent()->GetName()));
+        run->Click(ok);
+        return true;
+    }
+
     // Plays until the results open (or until stop answers true); the results screen or null.
     Screen* PlayToTheEnd(int limit, const std::function<bool()>& stop = {}) {
         GameScreen* level = Level();
         for (int i = 0; i < limit && !LiveInstance(level->GetResultsScreen()) && !(stop && stop()); ++i) {
             CMatchBoard* board = level->GetBoard();
+            if (board && AnswerHint(*board)) continue;
             const bool free = board && board->GetLevelOver() == 0 && board->GetPauseType() == kPauseNone &&
                               !board->IsChanged() && ActiveCellActionCount == 0 && !FadeChanger::IsFading();
             if (free) {
@@ -203,6 +246,14 @@ protected:
         return instance_cast<Screen>(LiveInstance(level->GetResultsScreen()));
     }
 
+    static bool HintShown(const std::string& name) {
+        const auto& hints = GetGameData().hints;
+        const auto& shown = GetCurrentProfile().shownHints;
+        for (size_t i = 0; i < hints.size(); ++i)
+            if (WideToNarrow(hints[i].name) == name) return std::count(shown.begin(), shown.end(), uint32_t(i)) == 1;
+        return false;
+    }
+
     void ExpectWon(Screen* results) {
         ASSERT_NE(instance_cast<LevelStatisticsScreen>(results), nullptr) << movesPlayed << " moves";
         EXPECT_EQ(Level()->GetBoard()->GetLevelOver(), 2);
@@ -210,6 +261,7 @@ protected:
 
     bool bonusFirst = false;
     int movesPlayed = 0;
+    std::vector<std::string> hintsAnswered;
     std::set<int32_t> fired;
     std::map<const CPowerUpIcon*, long> tried;  // the step each icon was last pressed
 };
@@ -339,6 +391,76 @@ TEST_F(LevelFeatures, EveryPowerUpFromTheBonusesIsFiredOnceAndTheLevelIsWon) {
                                         kPowerUpVantagePoint, kPowerUpTidalWave, kPowerUpHurricane,
                                         kPowerUpLightning, kPowerUpWindStorm, kPowerUpKey}));
     EXPECT_TRUE(ActivePowerUps.empty());
+    // Each kind explained at its first collection and kept as shown; one collected while another
+    // kind's hint was still coming up replaces that hint, so not every one waits for its OK.
+    const std::set<std::string> kinds = {"Tornado_n",   "Freeze_n",    "Earthquake_n", "FertileSoil_n", "VantagePoint_n",
+                                         "TidalWave_n", "Hurricane_n", "Lightning_n",  "WindStorm_n",   "Key_n"};
+    for (const std::string& name : kinds) EXPECT_TRUE(HintShown(name)) << name;
+    EXPECT_GE(hintsAnswered.size(), 5u);
+    std::set<std::string> answered;
+    for (const std::string& name : hintsAnswered) {
+        EXPECT_TRUE(kinds.count(name)) << name;
+        EXPECT_TRUE(answered.insert(name).second) << name << " came twice";
+    }
+}
+
+// "No more hints" ticked on the first level's lesson: its OK brings the farewell, which the
+// board waits for (and which must not stop the board's worker, on which its OK waits); then the
+// board plays on with no further lesson.
+TEST_F(LevelFeatures, HintsSwitchedOffOnTheBoardSayFarewellAndTheBoardPlaysOn) {
+    ASSERT_NO_FATAL_FAILURE(Start("Stage1_1"));
+    if (IsSkipped()) return;
+    CMatchBoard* board = Level()->GetBoard();
+    ASSERT_TRUE(run->StepUntil([&] { return WaitingOk(*board); }, 600));
+    Instance_Movie* lesson = WaitingOk(*board)->GetParent();
+    ASSERT_EQ(lesson->GetName(), u"tutorial5");
+    run->Click(lesson->FindChild(u"DonotshowButton"));
+    EXPECT_FALSE(GetCurrentProfile().hintsEnabled);
+    ASSERT_TRUE(AnswerHint(*board));
+    ASSERT_TRUE(run->StepUntil([&] { return WaitingOk(*board); }, 300));
+    EXPECT_EQ(WaitingOk(*board)->GetParent()->GetName(), u"tutorial_off");
+    EXPECT_NE(board->GetPauseType(), kPauseNone);
+    ASSERT_TRUE(AnswerHint(*board));
+    ASSERT_TRUE(run->StepUntil([&] { return board->GetPauseType() == kPauseNone; }, 300));
+    EXPECT_TRUE(HintShown("tutorial_off"));
+    EXPECT_FALSE(HintShown("tutorial8")) << "the lesson after it stays away";
+    const int before = movesPlayed;
+    PlayToTheEnd(60 * 10);
+    EXPECT_GT(movesPlayed, before);
+    EXPECT_EQ(hintsAnswered.size(), 2u);
+}
+
+// A power-up's hint comes with its first collection and waits for its OK while the board waits;
+// answered, the level plays on to a win. The player keeps it as shown: in the next game the same
+// power-ups come without it.
+TEST_F(LevelFeatures, APowerUpsHintShowsOnceForThePlayer) {
+    ASSERT_NO_FATAL_FAILURE(Start("Stage1_2"));
+    if (IsSkipped()) return;
+    // A developer start plays as "Tester" from its second start on: each start below is his.
+    ASSERT_NO_FATAL_FAILURE(StartAgain("Stage1_2"));
+    ASSERT_EQ(GetSettings().currentProfileName, u"Tester");
+    bonusFirst = true;
+    CMatchBoard* board = Level()->GetBoard();
+    PlayToTheEnd(60 * 60, [&] { return LiveInstance(Strategy<CBoardHelpStrategy>(*board)->GetHintMovie()); });
+    ASSERT_TRUE(run->StepUntil([&] { return WaitingOk(*board); }, 120)) << "no power-up hint came";
+    EXPECT_NE(board->GetPauseType(), kPauseNone) << "the board waits for the OK";
+    ASSERT_TRUE(AnswerHint(*board));
+    EXPECT_TRUE(hintsAnswered[0] == "Earthquake_n" || hintsAnswered[0] == "Lightning_n") << hintsAnswered[0];
+    EXPECT_TRUE(HintShown(hintsAnswered[0]));
+    ASSERT_TRUE(run->StepUntil([&] { return board->GetPauseType() == kPauseNone; }, 120)) << "the OK gives the board back";
+    ExpectWon(PlayToTheEnd(60 * 60 * 3));
+    EXPECT_EQ(std::set<std::string>(hintsAnswered.begin(), hintsAnswered.end()),
+              (std::set<std::string>{"Earthquake_n", "Lightning_n"}));
+    EXPECT_EQ(hintsAnswered.size(), 2u);
+
+    // The same player starts the program again: the power-ups come, their hints do not.
+    ASSERT_NO_FATAL_FAILURE(StartAgain("Stage1_2"));
+    ASSERT_EQ(GetSettings().currentProfileName, u"Tester");
+    CPowerUpPanel& panel = Strategy<CDefaultBonusStrategy>(*Level()->GetBoard())->GetPanel();
+    PlayToTheEnd(60 * 60 * 3, [&] { return panel.GetIconCount() > 0; });
+    ASSERT_GT(panel.GetIconCount(), 0) << "no power-up came";
+    ExpectWon(PlayToTheEnd(60 * 60 * 3));
+    EXPECT_TRUE(hintsAnswered.empty()) << hintsAnswered.front();
 }
 
 // Generated series levels, from the first with four pieces to the last, each won by the finder

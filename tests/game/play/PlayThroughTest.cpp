@@ -12,6 +12,7 @@
 #include "game/effects/PageEffect.h"
 #include "game/screens/JournalScreen.h"
 #include "engine/core/RClass.h"
+#include "game/core/GameData.h"
 #include "game/core/SceneActions.h"
 #include "game/core/Settings.h"
 
@@ -422,7 +423,11 @@ TEST_F(PlayThrough, WinningTheThirdLevelTellsItsStoryAndSetsItsArtefactInTheJour
     EXPECT_FALSE(piece(2)->GetVisible());
     EXPECT_TRUE(GetCurrentProfile().progressGroups[1].empty());
 
-    // Back to the island, and from its journal button into the journal again.
+    // Back to the island, and from its journal button into the journal again. (The island's
+    // pointer at a first upgrade, which holds the journal button meanwhile, is its own test's.)
+    for (size_t i = 0; i < GetGameData().hints.size(); ++i)
+        if (GetGameData().hints[i].name == u"tutorial33" || GetGameData().hints[i].name == u"tutorial34")
+            GetCurrentProfile().shownHints.push_back(uint32_t(i));
     run->Click(journal->FindChild(u"DoneButton"));
     ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"IslandScreen") && !run->Find(u"JournalScreen"); }, 900));
     run->Step(30);
