@@ -3,18 +3,9 @@
 // developer start opens it. Its board must stand complete (every cell with its floor and chip
 // pictures) and take a swap made with two clicks.
 
-#include "BoardFixture.h"
 #include "ShippedPack.h"
 
-#include "engine/files/FileManager.h"
-#include "engine/files/XmlCache.h"
-#include "engine/files/ZipSource.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/Screen.h"
-#include "engine/ui/UserInterface.h"
-#include "framework/FileDataStream.h"
-#include "game/board/GameScreen.h"
-#include "game/core/GameServices.h"
 
 #include <algorithm>
 

@@ -3,6 +3,7 @@
 // archives into the interface's definitions, and the level table from the program's folder.
 
 #include "BoardFixture.h"
+#include "support/ScreenRig.h"
 
 #include "engine/files/FileManager.h"
 #include "engine/files/XmlCache.h"
@@ -61,8 +62,7 @@ protected:
         if (!pack) GTEST_SKIP() << "no content pack";
         bin = std::filesystem::path(pack).parent_path().parent_path() / "bin";
         if (!std::filesystem::exists(bin / "main.dat")) GTEST_SKIP() << "no content pack in " << bin;
-        ASSERT_TRUE(ui.Init());
-        ui.SetSize(1024, 768);
+        ASSERT_TRUE(rig.Start());
         ASSERT_TRUE(LoadShippedLevels(files, cache, ui, bin, libraries));
         GetSettings() = CSettings();
         SetGameSound(&sound);
@@ -70,7 +70,7 @@ protected:
     // A fixture's own SetUp goes on only after this one loaded the pack.
     bool Loaded() const { return !IsSkipped() && !HasFatalFailure(); }
     void TearDown() override {
-        screens.reset();
+        rig.Stop();
         ClearChipContainerCache();
         FadeChanger::ActiveFadeHandle() = ZelvEngine::Handle_IMovie();
         SetGameSound(nullptr);
@@ -84,20 +84,14 @@ protected:
             screens->CloseScreen(u"GameScreen", false);
             Step(3);  // the old level screen leaves the scene
         } else {
-            screens = std::make_unique<ZelvEngine::_ScreenMgr>(ui);
-            ui.UpdateRoot();
+            rig.OpenScreens();
         }
         screen = ZelvEngine::instance_cast<GameScreen>(screens->CreateScreen(u"GameScreen", u"", false, false).Get());
         ASSERT_NE(screen, nullptr);
         Step();
         ASSERT_NE(screen->GetBoard(), nullptr);
     }
-    void Step(int count = 1) {
-        for (int i = 0; i < count; ++i) {
-            ui.UpdateRoot();
-            screens->Update();
-        }
-    }
+    void Step(int count = 1) { rig.Step(count); }
     // The board's strategy of that class, or null.
     template <class S>
     S* Strategy() const {
@@ -112,9 +106,10 @@ protected:
     std::filesystem::path bin;
     ZelvEngine::FileManager files;
     ZelvEngine::XmlCache cache;
-    ZelvEngine::UserInterface ui{nullptr, nullptr};
+    ZelvTest::ScreenRig rig;
+    ZelvEngine::UserInterface& ui = rig.ui;
+    std::unique_ptr<ZelvEngine::_ScreenMgr>& screens = rig.screens;
     RecordingSound sound;
-    std::unique_ptr<ZelvEngine::_ScreenMgr> screens;
     GameScreen* screen = nullptr;
 };
 

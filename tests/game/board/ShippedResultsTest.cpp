@@ -2,20 +2,10 @@
 // results, which count up, take a press to finish and lead to the island; a loss opens the lost
 // screen, whose replay opens the level afresh.
 
-#include "BoardFixture.h"
 #include "ShippedPack.h"
 
-#include "engine/files/FileManager.h"
-#include "engine/files/XmlCache.h"
-#include "engine/files/ZipSource.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/Screen.h"
-#include "engine/ui/UserInterface.h"
-#include "framework/FileDataStream.h"
-#include "game/board/GameScreen.h"
 #include "game/board/LevelResultsScreens.h"
-#include "game/core/GameServices.h"
-#include "game/effects/FadeChanger.h"
 
 using namespace BoardTest;
 
