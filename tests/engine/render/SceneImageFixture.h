@@ -12,6 +12,7 @@
 #include "engine/scene/InstanceImage.h"
 #include "engine/scene/InstanceMovie.h"
 #include "engine/scene/SceneHost.h"
+#include "support/LibraryText.h"
 #include "support/MemorySource.h"
 
 #include <map>
@@ -37,14 +38,8 @@ protected:
 
     // One definitions file and, optionally, a libraries_meta.xml text.
     void Library(const std::string& definitions, const std::string& meta = std::string()) {
-        auto doc = ParseXmlText("<Definitions>" + definitions + "</Definitions>");
-        ASSERT_NE(doc, nullptr);
-        ASSERT_TRUE(library.LoadDefinitionsFile(*doc));
-        if (!meta.empty()) {
-            auto m = ParseXmlText("<Meta>" + meta + "</Meta>");
-            ASSERT_NE(m, nullptr);
-            library.LoadMeta(*m);
-        }
+        ASSERT_TRUE(ZelvTest::LoadLibraryText(library, "<Definitions>" + definitions + "</Definitions>",
+                                              meta.empty() ? std::string() : "<Meta>" + meta + "</Meta>"));
     }
     // A movie with one frame placing one library child at (x, y).
     static std::string MovieWith(const std::string& name, const std::string& child, int x, int y) {

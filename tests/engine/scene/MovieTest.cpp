@@ -28,10 +28,7 @@ class MovieTest : public SceneTest {
 protected:
     void SetUp() override {
         SceneTest::SetUp();
-        Load(kLibrary);
-        auto meta = ParseXmlText(kMeta);
-        ASSERT_NE(meta, nullptr);
-        library.LoadMeta(*meta);
+        Load(kLibrary, kMeta);
     }
 };
 

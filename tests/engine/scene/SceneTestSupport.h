@@ -8,6 +8,7 @@
 #include "engine/scene/Instance.h"
 #include "engine/scene/InstanceMovie.h"
 #include "engine/scene/SceneHost.h"
+#include "support/LibraryText.h"
 
 #include <gtest/gtest.h>
 
@@ -93,11 +94,9 @@ protected:
         root->Init(u"root");
         host.RegisterInstance(root.get());
     }
-    // Loads one definitions file's text into the library.
-    void Load(const std::string& xml) {
-        auto doc = ParseXmlText(xml);
-        ASSERT_NE(doc, nullptr);
-        ASSERT_TRUE(library.LoadDefinitionsFile(*doc));
+    // Loads one definitions file's text and, when given, its meta text into the library.
+    void Load(const std::string& xml, const std::string& meta = std::string()) {
+        ASSERT_TRUE(LoadLibraryText(library, xml, meta));
     }
     template <class T = Instance_Movie>
     T* Get(const Handle_IMovie& h) {

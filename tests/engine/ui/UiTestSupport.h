@@ -12,6 +12,7 @@
 #include "engine/ui/Component.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/UserInterface.h"
+#include "support/LibraryText.h"
 
 #include <gtest/gtest.h>
 
@@ -88,14 +89,7 @@ protected:
         ui.SetSize(1024, 768);
     }
     void Load(const std::string& definitions, const std::string& meta = std::string()) {
-        auto doc = ParseXmlText(definitions);
-        ASSERT_NE(doc, nullptr);
-        ASSERT_TRUE(ui.GetDefinitionLibrary()->LoadDefinitionsFile(*doc));
-        if (!meta.empty()) {
-            auto m = ParseXmlText(meta);
-            ASSERT_NE(m, nullptr);
-            ui.GetDefinitionLibrary()->LoadMeta(*m);
-        }
+        ASSERT_TRUE(ZelvTest::LoadLibraryText(*ui.GetDefinitionLibrary(), definitions, meta));
     }
     Instance_Movie* Movie(const Handle_IMovie& h) { return static_cast<Instance_Movie*>(h.AsMovie().Get()); }
     Instance_Movie* Root() { return ui.GetRoot(); }

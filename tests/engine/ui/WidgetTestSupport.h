@@ -14,6 +14,7 @@
 #include "engine/ui/UserInterface.h"
 #include "engine/ui/WidgetText.h"
 #include "platform/os/NativeWindow.h"
+#include "support/LibraryText.h"
 
 #include <gtest/gtest.h>
 
@@ -113,12 +114,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(ui.Init());
         ui.SetSize(1024, 768);
-        auto doc = ParseXmlText(kWidgetLibrary);
-        ASSERT_NE(doc, nullptr);
-        ASSERT_TRUE(ui.GetDefinitionLibrary()->LoadDefinitionsFile(*doc));
-        auto meta = ParseXmlText(kWidgetMeta);
-        ASSERT_NE(meta, nullptr);
-        ui.GetDefinitionLibrary()->LoadMeta(*meta);
+        ASSERT_TRUE(ZelvTest::LoadLibraryText(*ui.GetDefinitionLibrary(), kWidgetLibrary, kWidgetMeta));
         // A container that fills the window holds the widgets.
         box = static_cast<Container*>(Root()->CreateEmptyInstance(u"box", Container::StaticClass()).Get());
         ASSERT_NE(box, nullptr);

@@ -1,5 +1,7 @@
 #include "BoardFixture.h"
 
+#include "support/LibraryText.h"
+
 namespace BoardTest {
 
 std::string BoardLibraryXml() {
@@ -53,15 +55,7 @@ std::vector<std::string> Pattern(int width, int height) {
 ::testing::AssertionResult StartInterface(UserInterface& ui, const std::string& definitions, const std::string& meta) {
     if (!ui.Init()) return ::testing::AssertionFailure() << "the interface does not start";
     ui.SetSize(1024, 768);
-    const auto doc = ParseXmlText(definitions);
-    if (!doc || !ui.GetDefinitionLibrary()->LoadDefinitionsFile(*doc))
-        return ::testing::AssertionFailure() << "the definitions do not load";
-    if (!meta.empty()) {
-        const auto m = ParseXmlText(meta);
-        if (!m) return ::testing::AssertionFailure() << "the meta does not parse";
-        ui.GetDefinitionLibrary()->LoadMeta(*m);
-    }
-    return ::testing::AssertionSuccess();
+    return ZelvTest::LoadLibraryText(*ui.GetDefinitionLibrary(), definitions, meta);
 }
 
 LevelDef MakeLevel(const std::vector<std::string>& rows, float spacing) {

@@ -64,12 +64,7 @@ class ControlTest : public widgettest::WidgetTest {
 protected:
     void SetUp() override {
         widgettest::WidgetTest::SetUp();
-        auto doc = ParseXmlText(kControlLibrary);
-        ASSERT_NE(doc, nullptr);
-        ASSERT_TRUE(ui.GetDefinitionLibrary()->LoadDefinitionsFile(*doc));
-        auto meta = ParseXmlText(kControlMeta);
-        ASSERT_NE(meta, nullptr);
-        ui.GetDefinitionLibrary()->LoadMeta(*meta);
+        ASSERT_TRUE(ZelvTest::LoadLibraryText(*ui.GetDefinitionLibrary(), kControlLibrary, kControlMeta));
         rec = static_cast<RecordingBox*>(Root()->CreateEmptyInstance(u"rec", RecordingBox::StaticClass()).Get());
         ASSERT_NE(rec, nullptr);
         if (Instance_Base* bg = rec->CreateEmptyInstance(u"bg").Get()) bg->SetClipRect(0, 0, 1024, 768);

@@ -43,12 +43,7 @@ class ListBoxTest : public ControlTest {
 protected:
     void SetUp() override {
         ControlTest::SetUp();
-        auto doc = ParseXmlText(kListLibrary);
-        ASSERT_NE(doc, nullptr);
-        ASSERT_TRUE(ui.GetDefinitionLibrary()->LoadDefinitionsFile(*doc));
-        auto meta = ParseXmlText(kListMeta);
-        ASSERT_NE(meta, nullptr);
-        ui.GetDefinitionLibrary()->LoadMeta(*meta);
+        ASSERT_TRUE(ZelvTest::LoadLibraryText(*ui.GetDefinitionLibrary(), kListLibrary, kListMeta));
         list = instance_cast<CListBoxControl>(rec->CreateInstance(u"ListBox", u"list").Get());
         ASSERT_NE(list, nullptr);
         list->SetPosition(500, 300);

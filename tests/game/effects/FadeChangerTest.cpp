@@ -2,6 +2,7 @@
 #include "engine/scene/Definition.h"
 #include "game/effects/FadeChanger.h"
 #include "support/EngineRig.h"
+#include "support/LibraryText.h"
 #include "support/ScreenRig.h"
 
 #include <gtest/gtest.h>
@@ -63,11 +64,7 @@ class FadeChangerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(rig.Start());
-        auto doc = ParseXmlText(kLibrary);
-        auto meta = ParseXmlText(kMeta);
-        ASSERT_TRUE(doc && meta);
-        ASSERT_TRUE(ui.GetDefinitionLibrary()->LoadDefinitionsFile(*doc));
-        ui.GetDefinitionLibrary()->LoadMeta(*meta);
+        ASSERT_TRUE(ZelvTest::LoadLibraryText(*ui.GetDefinitionLibrary(), kLibrary, kMeta));
         FadeTestScreen::log = &log;
         rig.OpenScreens();
         ASSERT_TRUE(screens->IsLayerLive());

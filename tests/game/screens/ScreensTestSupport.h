@@ -11,6 +11,7 @@
 #include "engine/ui/Screen.h"
 #include "engine/ui/UserInterface.h"
 #include "support/ScreenRig.h"
+#include "support/LibraryText.h"
 #include "engine/ui/WidgetText.h"
 #include "game/RecordingGameSound.h"
 #include "game/RecordingSettingsEnvironment.h"
@@ -152,12 +153,8 @@ protected:
     }
     void Load(const std::string& definitions, const std::string& meta) {
         const std::string text = "<Definitions>" + ControlDefinitions() + FadeDefinition() + definitions + "</Definitions>";
-        auto doc = ParseXmlText(text);
-        ASSERT_NE(doc, nullptr) << text;
-        ASSERT_TRUE(ui.GetDefinitionLibrary()->LoadDefinitionsFile(*doc));
-        auto m = ParseXmlText("<Meta>" + ControlMeta() + meta + "</Meta>");
-        ASSERT_NE(m, nullptr);
-        ui.GetDefinitionLibrary()->LoadMeta(*m);
+        ASSERT_TRUE(ZelvTest::LoadLibraryText(*ui.GetDefinitionLibrary(), text, "<Meta>" + ControlMeta() + meta + "</Meta>"))
+            << text;
     }
     // One fixed step of the game: the scene, then the screens.
     void Step(int n = 1) { rig.Step(n); }
