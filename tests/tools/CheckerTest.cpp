@@ -347,6 +347,39 @@ TEST(ContentChecker, EachBrokenPackIsRefusedWithTheFileAndTheRule) {
              t.chipDefs[1].movieName = u"n";
              content::WriteBytes((r / "leveldata.bin").string(), content::LevelDataBytes(t));
          }},
+        {"a hint without its movie", "hint-movie", "gamedata.bin",
+         [](const fs::path& r) {
+             // Switched off, but the next of one that can come: it comes all the same.
+             GameDataTables t;
+             t.hints.resize(3);
+             for (TutorialHintDef& h : t.hints) h.next = -1;
+             t.hints[0].name = u"m";
+             t.hints[0].enabled = true;
+             t.hints[0].next = 1;
+             t.hints[1].name = u"nope";
+             t.hints[2].name = u"m";
+             content::WriteBytes((r / "gamedata.bin").string(), content::GameDataBytes(t));
+         }},
+        {"a hint movie without hide", "hint-movie", "a/a_defs.xml",
+         [](const fs::path& r) {
+             GameDataTables t;
+             t.hints.resize(1);
+             t.hints[0].name = u"m";
+             content::WriteBytes((r / "gamedata.bin").string(), content::GameDataBytes(t));
+         }},
+        {"a pointer at an upgrade with an OK", "hint-movie", "a/a_defs.xml",
+         [](const fs::path& r) {
+             Replace(r / "a/a_defs.xml", "name='m'", "name='tutorial10'");
+             Replace(r / "a/a_defs.xml", "<Label name='show' frame='0'/>",
+                     "<Label name='show' frame='0'/><Label name='hide' frame='8'/><Event frame='9' type='stop'/>");
+             Replace(r / "a/a_defs.xml", "instancename='i'", "instancename='Ok'");
+             Replace(r / "a/libraries_meta.xml", "name='m'", "name='tutorial10'");
+             Replace(r / "b/b_defs.xml", "definition='m'", "definition='tutorial10'");
+             GameDataTables t;
+             t.hints.resize(1);
+             t.hints[0].name = u"tutorial10";
+             content::WriteBytes((r / "gamedata.bin").string(), content::GameDataBytes(t));
+         }},
         {"a table naming a movie no library has", "data-name", "leveldata.bin",
          [](const fs::path& r) {
              LevelDataTables t;

@@ -337,6 +337,7 @@ struct Definition {
     int length = 0;
     std::set<std::string> labels;
     std::vector<std::string> tracks;  // the definitions its library tracks name
+    std::set<std::string> trackNames;  // the instance names of all its tracks
     std::string movieClass;           // from the meta file
     std::string hitTest;
     bool clickSound = false;          // a "bttn_click" sound nugget
@@ -520,6 +521,7 @@ private:
             }
             for (const TiXmlElement* t = d->FirstChildElement("Instance"); t; t = t->NextSiblingElement("Instance")) {
                 const std::string track = t->Attribute("instancename") ? t->Attribute("instancename") : "";
+                def.trackNames.insert(track);
                 if (Lower(t->Attribute("type") ? t->Attribute("type") : "") == "library" && t->Attribute("definition"))
                     def.tracks.push_back(t->Attribute("definition"));
                 if (Lower(t->Attribute("type") ? t->Attribute("type") : "") == "library")
@@ -630,6 +632,7 @@ private:
         if (haveGame && !ReadGameData(gin, g)) m_fail(kGameFile, "tables", "cut or damaged");
         if (haveLevel && !ReadLevelData(lin, l)) m_fail(kLevelFile, "tables", "cut or damaged");
         if (haveGame && haveLevel) CheckTables(g, l, m_fail.out);
+        if (haveGame) CheckHintMovies(g);
         if (!haveLevel) return;
         // Movies the tables name must be definitions.
         auto need = [&](const ZelvEngine::WString& w, const std::string& what) {
@@ -653,6 +656,37 @@ private:
             frames(l.tileDefs[i].movieName, std::max(1, int(l.tileDefs[i].strength)), "tile " + std::to_string(i));
         for (size_t i = 0; i < l.gameObjectDefs.size(); ++i) need(l.gameObjectDefs[i].movieName, "game object " + std::to_string(i));
         for (size_t i = 0; i < l.backgroundObjects.size(); ++i) need(l.backgroundObjects[i].movieName, "background " + std::to_string(i));
+    }
+
+    // Every hint that can come up (enabled, the farewell, or the next of one that can) is a
+    // movie of its name with "show" and "hide": without it the screen or the board would wait
+    // under the hint's pause for ever. The island's pointers at an upgrade are answered by the
+    // button they point at; an OK of their own would close them and leave the island paused.
+    void CheckHintMovies(const GameDataTables& g) {
+        std::set<size_t> shown;
+        std::vector<size_t> open;
+        for (size_t i = 0; i < g.hints.size(); ++i)
+            if (g.hints[i].enabled || i + 1 == g.hints.size()) open.push_back(i);
+        while (!open.empty()) {
+            const size_t i = open.back();
+            open.pop_back();
+            if (!shown.insert(i).second) continue;
+            if (g.hints[i].next >= 0 && size_t(g.hints[i].next) < g.hints.size()) open.push_back(size_t(g.hints[i].next));
+        }
+        for (const size_t i : shown) {
+            const std::string name = WideToNarrow(g.hints[i].name);
+            const std::string at = "hint " + std::to_string(i) + " (" + name + "): ";
+            const auto it = m_defs.find(name);
+            if (it == m_defs.end() || !it->second.movie) {
+                m_fail(kGameFile, "hint-movie", at + "no library defines its movie");
+                continue;
+            }
+            for (const char* label : {"show", "hide"})
+                if (!it->second.labels.count(label))
+                    m_fail(it->second.file, "hint-movie", at + "its movie has no label \"" + label + "\"");
+            if ((name == "tutorial10" || name == "tutorial33" || name == "tutorial34") && it->second.trackNames.count("Ok"))
+                m_fail(it->second.file, "hint-movie", at + "points at an upgrade button, so it must have no \"Ok\"");
+        }
     }
 
     // The island's location map: one byte per pixel, 1024 columns of 768, values 0..6; the

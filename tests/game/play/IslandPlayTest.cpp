@@ -81,6 +81,7 @@ protected:
         SCOPED_TRACE(hint);
         IslandScreen* island = Island();
         ASSERT_TRUE(run->StepUntil([&] { return WaitingHint(hint) != nullptr; }, 300)) << "not shown";
+        run->Draw().SaveIfAsked(hint);
         EXPECT_TRUE(Shown(hint));
         auto* ok = instance_cast<Instance_Movie>(WaitingHint(hint)->FindChild(u"Ok"));
         EXPECT_TRUE(ok->GetChildren().empty()) << "a clickable OK would leave the island paused";

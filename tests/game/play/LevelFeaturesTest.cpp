@@ -443,6 +443,7 @@ TEST_F(LevelFeatures, APowerUpsHintShowsOnceForThePlayer) {
     CMatchBoard* board = Level()->GetBoard();
     PlayToTheEnd(60 * 60, [&] { return LiveInstance(Strategy<CBoardHelpStrategy>(*board)->GetHintMovie()); });
     ASSERT_TRUE(run->StepUntil([&] { return WaitingOk(*board); }, 120)) << "no power-up hint came";
+    run->Draw().SaveIfAsked("power_up_hint");
     EXPECT_NE(board->GetPauseType(), kPauseNone) << "the board waits for the OK";
     ASSERT_TRUE(AnswerHint(*board));
     EXPECT_TRUE(hintsAnswered[0] == "Earthquake_n" || hintsAnswered[0] == "Lightning_n") << hintsAnswered[0];
