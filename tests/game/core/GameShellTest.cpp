@@ -2,9 +2,9 @@
 // real interface and screen manager) over four small content libraries written by the test.
 
 #include "support/EngineStartRig.h"
+#include "support/GameRun.h"
 
 #include "engine/core/Console.h"
-#include "engine/core/SystemPlatform.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/UserInterface.h"
 #include "game/core/Game.h"
@@ -297,20 +297,12 @@ TEST(GameShellProgram, OnTheShippedPackTheMenuFadesInAndALevelOpens) {
     TempUserHome home;
     for (const char* commandLine : {"", "Stage1_1"}) {
         SCOPED_TRACE(commandLine);
-        SystemPlatform platform;
-        InterfaceServiceFactory services;
-        auto engine = std::make_unique<EngineManager>(platform, &services);
-        auto game = std::make_unique<SimpleGame>(*engine);
-        SZelvGameInitParams params = GameInitParams();
-        params.startFolder = NarrowToWide(pack.string());
-        LevelOverrideText() = commandLine;
-        ASSERT_TRUE(engine->Initialize(params, game.get()));
+        GameRun run(pack, commandLine);
+        ASSERT_TRUE(run.started);
         const char16_t* screen = *commandLine ? Game::kLevelScreen : Game::kMainMenu;
         bool open = false;
         for (int step = 0; step < 300 && !(open && !FadeChanger::IsFading()); ++step) {
-            UserInterface::Instance()->UpdateRoot();
-            game->Update();
-            _ScreenMgr::Instance()->Update();
+            run.GameStep();
             // A child of the dialog layer: on a pack whose screen class is not built yet the
             // screen is a plain movie.
             auto* layer = static_cast<Instance_Movie*>(_ScreenMgr::Instance()->GetLayer().AsMovie().Get());
@@ -318,13 +310,9 @@ TEST(GameShellProgram, OnTheShippedPackTheMenuFadesInAndALevelOpens) {
         }
         EXPECT_TRUE(open);
         EXPECT_FALSE(FadeChanger::IsFading());
-        engine->RequestClose();
-        engine->Run();
-        engine->SaveSettingsAndQuit();
-        engine.reset();
-        game.reset();
+        run.engine->RequestClose();
+        run.engine->Run();
     }
-    LevelOverrideText().clear();
 }
 
 TEST(LoadGameDataFile, TheWorkingFolderBeforeBinary) {

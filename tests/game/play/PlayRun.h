@@ -3,19 +3,12 @@
 // driven by messages posted to the window's queue as the window system would post them. Each
 // step dispatches what waits and then runs one fixed game step, as fast as they go.
 
-#include "engine/core/CommandLine.h"
+#include "support/GameRun.h"
 #include "support/TempFolders.h"
-#include "engine/core/EngineManager.h"
+
 #include "engine/core/Random.h"
-#include "engine/core/SystemPlatform.h"
 #include "engine/render/RenderManager.h"
-#include "engine/ui/InterfaceServiceFactory.h"
-#include "engine/ui/Screen.h"
-#include "engine/ui/UserInterface.h"
-#include "game/core/Game.h"
-#include "game/core/SimpleGame.h"
 #include "game/core/Settings.h"
-#include "game/effects/FadeChanger.h"
 #include "platform/os/Messages.h"
 #include "platform/os/NativeWindow.h"
 
@@ -87,35 +80,20 @@ struct Picture {
     }
 };
 
-class PlayRun {
+class PlayRun : public ZelvTest::GameRun {
 public:
     static constexpr uint32_t kGameSeed = 20261219;
 
     // level: a developer start on that level (as "solvenna Stage1_5" would), else a normal one.
-    explicit PlayRun(const std::filesystem::path& pack, const std::string& level = {}) {
-        // A developer's start without the splash pictures, which hold the start for seconds.
-        CommandLine::SetRaw(u"solvenna -nosplash");
-        engine = std::make_unique<EngineManager>(platform, &services);
-        game = std::make_unique<SimpleGame>(*engine);
-        SZelvGameInitParams params = GameInitParams();
-        params.startFolder = NarrowToWide(pack.string());
-        LevelOverrideText() = level;
-        started = engine->Initialize(params, game.get());
+    // A developer's start without the splash pictures, which hold the start for seconds.
+    explicit PlayRun(const std::filesystem::path& pack, const std::string& level = {})
+        : GameRun(pack, level, u"solvenna -nosplash") {
         // The game seeds its generators from the clock; fixed seeds make every run deal the
         // same boards, so a failure can be replayed.
         Rand15::ThreadInstance().Seed(kGameSeed);
         Random::Instance().Seed(kGameSeed);
         if (started) Post(os::WM_ACTIVATEAPP, 1, 0);
     }
-    ~PlayRun() {
-        if (started) engine->SaveSettingsAndQuit();
-        engine.reset();
-        game.reset();
-        LevelOverrideText().clear();
-    }
-    PlayRun(const PlayRun&) = delete;
-    PlayRun& operator=(const PlayRun&) = delete;
-
     void Post(uint32_t message, uint64_t wParam, int64_t lParam) {
         os::Message msg;
         msg.message = message;
@@ -135,9 +113,7 @@ public:
                 os::DispatchMessage(msg);
             }
             if (quitMessage || engine->quit) return false;
-            UserInterface::Instance()->UpdateRoot();
-            game->Update();
-            _ScreenMgr::Instance()->Update();
+            GameStep();
             ++steps;
         }
         return true;
@@ -188,18 +164,6 @@ public:
         return p;
     }
 
-    Screen* Find(const char16_t* name) { return _ScreenMgr::Instance()->FindScreen(name); }
-    // The screen is open, no fade runs and its own timeline has stopped ("show" has played).
-    bool Settled(const char16_t* name) {
-        Screen* s = Find(name);
-        return s && !FadeChanger::IsFading() && !s->GetPlaying();
-    }
-
-    SystemPlatform platform;
-    InterfaceServiceFactory services;
-    std::unique_ptr<EngineManager> engine;
-    std::unique_ptr<SimpleGame> game;
-    bool started = false;
     bool quitMessage = false;
     long steps = 0;
 };

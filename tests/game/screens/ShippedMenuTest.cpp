@@ -3,18 +3,12 @@
 // options chosen are there again after a restart, the quit question ends the program, and a
 // second player made in the player list becomes the current one.
 
+#include "support/GameRun.h"
 #include "support/TempFolders.h"
-#include "engine/core/EngineManager.h"
-#include "engine/core/SystemPlatform.h"
-#include "engine/ui/InterfaceServiceFactory.h"
-#include "engine/ui/Screen.h"
+
 #include "engine/ui/Slider.h"
-#include "engine/ui/UserInterface.h"
 #include "game/controls/ButtonControl.h"
-#include "game/core/Game.h"
 #include "game/core/Settings.h"
-#include "game/core/SimpleGame.h"
-#include "game/effects/FadeChanger.h"
 #include "game/screens/OptionsScreen.h"
 #include "platform/os/NativeWindow.h"
 
@@ -27,27 +21,12 @@ using namespace ZelvEngine;
 
 namespace {
 
-class ShippedRun {
+// Input straight into the interface, no window messages.
+class ShippedRun : public ZelvTest::GameRun {
 public:
-    explicit ShippedRun(const std::filesystem::path& pack) {
-        engine = std::make_unique<EngineManager>(platform, &services);
-        game = std::make_unique<SimpleGame>(*engine);
-        SZelvGameInitParams params = GameInitParams();
-        params.startFolder = NarrowToWide(pack.string());
-        LevelOverrideText().clear();
-        started = engine->Initialize(params, game.get());
-    }
-    ~ShippedRun() {
-        if (started) engine->SaveSettingsAndQuit();
-        engine.reset();
-        game.reset();
-    }
+    using GameRun::GameRun;
     void Step(int n = 1) {
-        for (int i = 0; i < n; ++i) {
-            UserInterface::Instance()->UpdateRoot();
-            game->Update();
-            _ScreenMgr::Instance()->Update();
-        }
+        for (int i = 0; i < n; ++i) GameStep();
     }
     bool StepUntil(const std::function<bool()>& done, int limit = 400) {
         for (int i = 0; i < limit; ++i) {
@@ -55,12 +34,6 @@ public:
             Step();
         }
         return done();
-    }
-    Screen* Find(const char16_t* name) { return _ScreenMgr::Instance()->FindScreen(name); }
-    // The screen is open, no fade runs and its own timeline has stopped ("show" has played).
-    bool Settled(const char16_t* name) {
-        Screen* s = Find(name);
-        return s && !FadeChanger::IsFading() && !s->GetPlaying();
     }
     void Click(Instance_Base* instance) {
         ASSERT_NE(instance, nullptr);
@@ -73,12 +46,6 @@ public:
         ui->OnMouseUp(0, 0);
         Step();
     }
-
-    SystemPlatform platform;
-    InterfaceServiceFactory services;
-    std::unique_ptr<EngineManager> engine;
-    std::unique_ptr<SimpleGame> game;
-    bool started = false;
 };
 
 TEST(ShippedMenus, FirstStartNameOptionsAgainAfterARestartAndQuit) {
