@@ -10,6 +10,7 @@
 #include "game/board/LevelResultsScreens.h"
 #include "game/board/MatchBoard.h"
 #include "game/effects/PageEffect.h"
+#include "game/screens/GameHelpWorker.h"
 #include "game/screens/JournalScreen.h"
 #include "engine/core/RClass.h"
 #include "game/core/GameData.h"
@@ -333,6 +334,8 @@ TEST_F(PlayThrough, NewPlayerPlaysTheFirstLevelToAWinAndGoesOn) {
     EXPECT_EQ(run->Find(u"LevelCompleteScreen"), nullptr);
     if (IslandStands()) {
         EXPECT_TRUE(run->Settled(u"IslandScreen"));
+        // The second visit's lesson points at the first upgrade won (the island tests go on).
+        EXPECT_TRUE(run->StepUntil([] { return CGameHelpWorker::Get()->GetCurrentHintName() == u"tutorial10"; }, 300));
     }
 }
 

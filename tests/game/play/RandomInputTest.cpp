@@ -14,7 +14,11 @@
 #include "game/core/GameServices.h"
 #include "game/core/Settings.h"
 #include "game/core/IPausable.h"
+#include "game/screens/GameHelpWorker.h"
+#include "game/screens/IslandScreen.h"
 #include "game/screens/JournalSheets.h"
+#include "game/screens/UpgradeButton.h"
+#include "game/screens/UpgradeHint.h"
 
 #include <gtest/gtest.h>
 
@@ -218,6 +222,16 @@ bool RouteToMainMenu(PlayRun& run, int rounds) {
         // The first visit's last lesson on the island waits for Play, the only way on.
         if (open.back() == u"IslandScreen" && !VisibleButton(top, {u"TopPanel.MenuButton"}) && (!button || round % 3 == 2))
             if (Instance_Base* play = VisibleButton(top, {u"PlayButton"})) button = play;
+        // A lesson that points at an upgrade is answered by its blinking button, and the offer it
+        // opens, which cannot be declined, by Buy.
+        if (auto* island = instance_cast<IslandScreen>(top)) {
+            if (CUpgradeHint* offer = island->GetUpgradeOffer(); offer && offer->tutorial && offer->GetBuyButton())
+                button = offer->GetBuyButton();
+            const WString lesson = CGameHelpWorker::Get() ? CGameHelpWorker::Get()->GetCurrentHintName() : WString();
+            const bool pointer = lesson == u"tutorial10" || lesson == u"tutorial33" || lesson == u"tutorial34";
+            for (int32_t n = 1; n <= 4 && pointer && !island->GetUpgradeOffer(); ++n)
+                if (CUpgradeButton* b = island->GetUpgradeButton(n); b && b->IsBlinking() && b->GetEnabled()) button = b;
+        }
         if (open.back() == u"GameScreen") {
             run.Key(0x1B);  // the level's own menu
         } else if (open.back() == u"MapMenuScreen" && VisibleButton(top, {u"MenuButton"})) {
