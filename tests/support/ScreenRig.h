@@ -2,7 +2,8 @@
 // The set-up the interface tests share: a user interface without an engine manager at the
 // game's size, the screen manager over it and the game's fixed step (the scene, then the
 // screens). Each test keeps its own content, tables and services; Stop (or the rig's end)
-// closes the screens before the interface goes.
+// closes the screens before the interface goes. Interface may be a test's own kind of
+// UserInterface made from the same arguments.
 
 #include "engine/ui/Screen.h"
 #include "engine/ui/UserInterface.h"
@@ -12,12 +13,13 @@
 
 namespace ZelvTest {
 
-class ScreenRig {
+template <class Interface = ZelvEngine::UserInterface>
+class BasicScreenRig {
 public:
-    ScreenRig() = default;
-    ~ScreenRig() { Stop(); }
-    ScreenRig(const ScreenRig&) = delete;
-    ScreenRig& operator=(const ScreenRig&) = delete;
+    BasicScreenRig() = default;
+    ~BasicScreenRig() { Stop(); }
+    BasicScreenRig(const BasicScreenRig&) = delete;
+    BasicScreenRig& operator=(const BasicScreenRig&) = delete;
 
     // The interface with its root at width x height; false when it cannot start.
     bool Start(int32_t width = 1024, int32_t height = 768) {
@@ -38,8 +40,10 @@ public:
     }
     void Stop() { screens.reset(); }
 
-    ZelvEngine::UserInterface ui{nullptr, nullptr};
+    Interface ui{nullptr, nullptr};
     std::unique_ptr<ZelvEngine::_ScreenMgr> screens;
 };
+
+using ScreenRig = BasicScreenRig<>;
 
 }  // namespace ZelvTest

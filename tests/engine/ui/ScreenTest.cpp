@@ -58,7 +58,7 @@ protected:
         InterfaceTest::SetUp();
         Load(kLibrary, kMeta);
         UiTestScreen::log = &log;
-        screens = std::make_unique<_ScreenMgr>(ui);
+        rig.screens = std::make_unique<_ScreenMgr>(ui);
         EXPECT_EQ(_ScreenMgr::Instance(), screens.get());
         EXPECT_FALSE(screens->CreateScreen(u"dialog", u"early", true, true).IsValid());  // no layer yet
         ui.UpdateRoot();  // the layer starts
@@ -70,18 +70,15 @@ protected:
         return static_cast<UiTestScreen*>(
             instance_cast<Screen>(screens->CreateScreen(u"dialog", name, true, modal).Get()));
     }
-    // One fixed step as the main loop runs it: the scene, then the screens->
-    void Step() {
-        ui.UpdateRoot();
-        screens->Update();
-    }
+    // One fixed step as the main loop runs it: the scene, then the screens.
+    void Step() { rig.Step(); }
     std::vector<std::string> OpenNames() {
         std::vector<std::string> out;
         for (Screen* s : screens->GetOpenScreens()) out.push_back(WideToNarrow(s->GetName()));
         return out;
     }
 
-    std::unique_ptr<_ScreenMgr> screens;
+    std::unique_ptr<_ScreenMgr>& screens = rig.screens;
 };
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "engine/ui/Screen.h"
 #include "engine/ui/UserInterface.h"
 #include "support/LibraryText.h"
+#include "support/ScreenRig.h"
 
 #include <gtest/gtest.h>
 
@@ -84,10 +85,7 @@ public:
 
 class InterfaceTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(ui.Init());
-        ui.SetSize(1024, 768);
-    }
+    void SetUp() override { ASSERT_TRUE(rig.Start()); }
     void Load(const std::string& definitions, const std::string& meta = std::string()) {
         ASSERT_TRUE(ZelvTest::LoadLibraryText(*ui.GetDefinitionLibrary(), definitions, meta));
     }
@@ -105,7 +103,8 @@ protected:
         return out;
     }
 
-    UserInterface ui{nullptr, nullptr};
+    ZelvTest::ScreenRig rig;
+    UserInterface& ui = rig.ui;
     std::vector<std::string> log;
 };
 

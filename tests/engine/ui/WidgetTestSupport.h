@@ -15,6 +15,7 @@
 #include "engine/ui/WidgetText.h"
 #include "platform/os/NativeWindow.h"
 #include "support/LibraryText.h"
+#include "support/ScreenRig.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ using namespace ZelvEngine;
 
 class SoundRecordingInterface : public UserInterface {
 public:
-    SoundRecordingInterface() : UserInterface(nullptr, nullptr) {}
+    using UserInterface::UserInterface;
     Handle_IMovie StartSound(const WString& soundName) override {
         sounds.push_back(WideToNarrow(soundName));
         return Handle_IMovie{};
@@ -112,8 +113,7 @@ inline const char* const kWidgetMeta = R"(<Meta>
 class WidgetTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(ui.Init());
-        ui.SetSize(1024, 768);
+        ASSERT_TRUE(rig.Start());
         ASSERT_TRUE(ZelvTest::LoadLibraryText(*ui.GetDefinitionLibrary(), kWidgetLibrary, kWidgetMeta));
         // A container that fills the window holds the widgets.
         box = static_cast<Container*>(Root()->CreateEmptyInstance(u"box", Container::StaticClass()).Get());
@@ -147,7 +147,7 @@ protected:
         return widget;
     }
     Instance_Movie* Root() { return ui.GetRoot(); }
-    void Step() { ui.UpdateRoot(); }
+    void Step() { rig.Step(); }
     void MoveTo(int x, int y) { ui.OnMouseMove(static_cast<int16_t>(x), static_cast<int16_t>(y)); }
     void Down(int button = 0) { ui.OnMouseDown(button, 0); }
     void Up(int button = 0) { ui.OnMouseUp(button, 0); }
@@ -163,7 +163,8 @@ protected:
         return out;
     }
 
-    SoundRecordingInterface ui;
+    ZelvTest::BasicScreenRig<SoundRecordingInterface> rig;
+    SoundRecordingInterface& ui = rig.ui;
     Container* box = nullptr;
 };
 
