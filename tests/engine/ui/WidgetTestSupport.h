@@ -116,10 +116,8 @@ protected:
         ASSERT_TRUE(rig.Start());
         ASSERT_TRUE(ZelvTest::LoadLibraryText(*ui.GetDefinitionLibrary(), kWidgetLibrary, kWidgetMeta));
         // A container that fills the window holds the widgets.
-        box = static_cast<Container*>(Root()->CreateEmptyInstance(u"box", Container::StaticClass()).Get());
+        box = WindowContainer<Container>(u"box");
         ASSERT_NE(box, nullptr);
-        // Containers are hit through their children: a background that fills the window.
-        if (Instance_Base* bg = box->CreateEmptyInstance(u"bg").Get()) bg->SetClipRect(0, 0, 1024, 768);
     }
     void TearDown() override {
         platform::os::SetKeyStateOverride(false, false, false);
@@ -147,6 +145,15 @@ protected:
         return widget;
     }
     Instance_Movie* Root() { return ui.GetRoot(); }
+    // A container of class T on the root; containers are hit through their children, so it gets
+    // a background that fills the window.
+    template <class T>
+    T* WindowContainer(const char16_t* name) {
+        auto* container = static_cast<T*>(Root()->CreateEmptyInstance(name, T::StaticClass()).Get());
+        if (!container) return nullptr;
+        if (Instance_Base* bg = container->CreateEmptyInstance(u"bg").Get()) bg->SetClipRect(0, 0, 1024, 768);
+        return container;
+    }
     void Step() { rig.Step(); }
     void MoveTo(int x, int y) { ui.OnMouseMove(static_cast<int16_t>(x), static_cast<int16_t>(y)); }
     void Down(int button = 0) { ui.OnMouseDown(button, 0); }

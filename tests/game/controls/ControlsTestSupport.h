@@ -65,9 +65,8 @@ protected:
     void SetUp() override {
         widgettest::WidgetTest::SetUp();
         ASSERT_TRUE(ZelvTest::LoadLibraryText(*ui.GetDefinitionLibrary(), kControlLibrary, kControlMeta));
-        rec = static_cast<RecordingBox*>(Root()->CreateEmptyInstance(u"rec", RecordingBox::StaticClass()).Get());
+        rec = WindowContainer<RecordingBox>(u"rec");
         ASSERT_NE(rec, nullptr);
-        if (Instance_Base* bg = rec->CreateEmptyInstance(u"bg").Get()) bg->SetClipRect(0, 0, 1024, 768);
         SetGameSound(&sound);
     }
     void TearDown() override {
