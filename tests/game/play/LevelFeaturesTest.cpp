@@ -3,6 +3,7 @@
 // panel, key chips falling onto their locks, vines, a board larger than the view, and a level
 // whose bonuses hold every power-up, each fired once from the panel.
 
+#include "MoveFinder.h"
 #include "PlayRun.h"
 
 #include "game/board/BoardHelpStrategy.h"
@@ -23,17 +24,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
 #include <set>
+#include <sstream>
+#include <string>
+#include <string_view>
 #include <vector>
 
 using namespace PlayTest;
 
 namespace {
-
-constexpr int32_t kBonusHidden = 2;  // floor marker of a cell over a bonus still to find
 
 template <class T>
 T* Strategy(CMatchBoard& board) {
@@ -43,10 +46,6 @@ T* Strategy(CMatchBoard& board) {
     return nullptr;
 }
 
-struct Target {
-    int column, row;
-};
-
 class LevelFeatures : public PlayFixture {
 protected:
     void Start(const char* level) {
@@ -55,6 +54,9 @@ protected:
         if (IsSkipped()) return;
         ASSERT_TRUE(run->StepUntil([&] { return Level() && Level()->GetBoard() && run->Settled(u"GameScreen"); }, 900));
         ASSERT_EQ(Level()->GetStageName(), level);
+        // A developer start plays on a fresh profile, whose first level keeps the view still;
+        // the player who reached this level sees it drift towards their matches.
+        if (std::string_view(level) != "Stage1_1") Level()->GetBoard()->SetValue(MoveSpeedFactor, 0, 1.0f);
     }
     void SetUp() override {}  // each test starts its own level
     // The program closed and started again on a level, in the same user folder.
@@ -71,74 +73,16 @@ protected:
     }
 
     GameScreen* Level() { return instance_cast<GameScreen>(run->Find(u"GameScreen")); }
-    std::pair<int, int> At(CMatchBoard& board, const CCellBase& cell) {
-        Vector2 p{cell.x, cell.y};
-        LiveInstance(board.GetBoardMovie())->LocalToGlobal(p);
-        return {static_cast<int>(p.x), static_cast<int>(p.y)};
-    }
-    // Inside the board's rectangle, where a press reaches the cell.
-    bool OnScreen(CMatchBoard& board, const CCellBase& cell) {
-        const auto [x, y] = At(board, cell);
-        return x > CMatchBoard::kBoardLeft + 10 && x < CMatchBoard::kBoardRight - 10 && y > CMatchBoard::kBoardTop + 10 &&
-               y < CMatchBoard::kBoardBottom - 10;
-    }
-    static bool Reachable(const CellHolder& cell) { return cell && cell->IsActive() && !cell->busy; }
-
-    // Where the finder aims: tiles still over a map piece's ring, and bonus tiles not yet broken
-    // (only those while bonusFirst and some are left).
-    std::vector<Target> Targets(CMatchBoard& board) {
-        std::vector<Target> bonus, rings;
-        for (const CellHolder& cell : board.GetCells()) {
-            if (cell->floorMarker == kBonusHidden && Reachable(cell)) bonus.push_back({cell->column, cell->row});
-        }
-        for (const auto& piece : board.GetObjectsWithAttribute(1)) {
-            const int w = std::max(1, piece->extra1), h = std::max(1, piece->extra2);
-            for (int r = piece->row - 1; r <= piece->row + h; ++r) {
-                for (int c = piece->column - 1; c <= piece->column + w; ++c) {
-                    const CellHolder cell = board.GetCell(c, r);
-                    const CTileBase* top = cell ? cell->TopTile() : nullptr;
-                    // Also out of view: moves towards it draw the view there.
-                    if (top && top->kind > 1 && cell->inPlay && !cell->busy) rings.push_back({c, r});
-                }
-            }
-        }
-        // A key chip comes down as the cells under it clear, until it rests on its lock.
-        for (const CellHolder& cell : board.GetCells()) {
-            if (!cell->HasChip() || !cell->GetChip()->HasAttribute(kAttrEffectLayer)) continue;
-            const CellHolder below = board.GetCell(cell->column, cell->row + 1);
-            if (Reachable(below)) rings.push_back({below->column, below->row});
-        }
-        if (bonusFirst && !bonus.empty()) return bonus;
-        rings.insert(rings.end(), bonus.begin(), bonus.end());
-        return rings;
-    }
-
-    // One legal swap as two presses: the one nearest a target.
+    static std::pair<int, int> At(CMatchBoard& board, const CCellBase& cell) { return MoveFinder::At(board, cell); }
     bool PlayAMove(CMatchBoard& board) {
-        CellList moves;
-        board.GetMatchStrategy()->FindPossibleMoves(board, moves);
-        if (moves.size() < 2) return false;
-        const std::vector<Target> targets = Targets(board);
-        size_t best = moves.size();
-        int bestDistance = 1 << 30;
-        for (size_t i = 0; i + 1 < moves.size(); i += 2) {
-            if (!OnScreen(board, *moves[i]) || !OnScreen(board, *moves[i + 1])) continue;
-            if (best == moves.size()) best = i;
-            for (const CellHolder& cell : {moves[i], moves[i + 1]}) {
-                for (const Target& t : targets) {
-                    const int d = std::abs(cell->column - t.column) + std::abs(cell->row - t.row);
-                    if (d < bestDistance) {
-                        bestDistance = d;
-                        best = i;
-                    }
-                }
-            }
+        // Bonuses first: the goals wait, where another match is there, until every bonus tile is
+        // broken and its icon has left the panel.
+        bool keepGoals = false;
+        if (bonusFirst) {
+            CDefaultBonusStrategy* bonus = Strategy<CDefaultBonusStrategy>(board);
+            keepGoals = !MoveFinder::BonusTiles(board).empty() || (bonus && bonus->GetPanel().GetIconCount() > 0);
         }
-        if (best == moves.size()) return false;
-        for (const CellHolder& cell : {moves[best], moves[best + 1]}) {
-            const auto [x, y] = At(board, *cell);
-            run->Press(x, y);
-        }
+        if (!finder.PlayAMove(*run, board, bonusFirst, keepGoals)) return false;
         ++movesPlayed;
         return true;
     }
@@ -154,7 +98,7 @@ protected:
             }
             return {};
         }
-        for (const Target& t : Targets(board)) {
+        for (const BoardCell& t : MoveFinder::Targets(board, bonusFirst)) {
             const CellHolder cell = board.GetCell(t.column, t.row);
             if (cell && cell->HasChip()) return cell;
         }
@@ -260,6 +204,7 @@ protected:
     }
 
     bool bonusFirst = false;
+    MoveFinder finder;
     int movesPlayed = 0;
     std::vector<std::string> hintsAnswered;
     std::set<int32_t> fired;
@@ -466,18 +411,35 @@ TEST_F(LevelFeatures, APowerUpsHintShowsOnceForThePlayer) {
 
 // Generated series levels, from the first with four pieces to the last, each won by the finder
 // with time to spare: a later, larger board still leaves its pieces where matches reach them.
+// ZELV_PLAY_LEVELS ("Stage1_1 Stage1_17 ...") plays those levels instead, for a local sweep over
+// levels and seeds (scripts/sweep); each prints its outcome as a line of the sweep's table.
 TEST_F(LevelFeatures, SeriesLevelsAreWonWithTimeToSpare) {
-    for (const char* name : {"Stage1_21", "Stage1_31", "Stage1_40"}) {
+    std::vector<std::string> names = {"Stage1_21", "Stage1_31", "Stage1_40"};
+    const char* asked = std::getenv("ZELV_PLAY_LEVELS");
+    const bool sweep = asked && *asked;
+    if (sweep) {
+        names.clear();
+        std::istringstream list(asked);
+        for (std::string name; list >> name;) names.push_back(name);
+    }
+    for (const std::string& name : names) {
         SCOPED_TRACE(name);
-        ASSERT_NO_FATAL_FAILURE(Start(name));
+        ASSERT_NO_FATAL_FAILURE(Start(name.c_str()));
         if (IsSkipped()) return;
         const LevelDef& level = GetLevelData().levels.at(name);
-        EXPECT_GE(Level()->GetBoard()->GetObjectsWithAttribute(1).size(), 4u);
-        ASSERT_NO_FATAL_FAILURE(ExpectWon(PlayToTheEnd(int(level.timeLimit) * 60 + 600)));
+        if (!sweep) {
+            EXPECT_GE(Level()->GetBoard()->GetObjectsWithAttribute(1).size(), 4u);
+        }
+        Screen* results = PlayToTheEnd(int(level.timeLimit) * 60 + 600);
         const CBoardStatisticStrategy* clock = Strategy<CBoardStatisticStrategy>(*Level()->GetBoard());
         ASSERT_NE(clock, nullptr);
+        const bool won = instance_cast<LevelStatisticsScreen>(results) != nullptr;
+        std::printf("sweep %s seed %u %s %.0f/%.0f s\n", name.c_str(), PlayRun::GameSeed(), won ? "won" : "lost",
+                    double(clock->GetElapsed()), double(level.timeLimit));
+        ASSERT_NO_FATAL_FAILURE(ExpectWon(results));
         EXPECT_LT(clock->GetElapsed(), level.timeLimit * 0.75f);
         TearDown();
+        finder = MoveFinder();
         movesPlayed = 0;
         fired.clear();
         tried.clear();

@@ -83,6 +83,12 @@ struct Picture {
 class PlayRun : public ZelvTest::GameRun {
 public:
     static constexpr uint32_t kGameSeed = 20261219;
+    // ZELV_GAME_SEED deals other boards for a local sweep over seeds; unset, every run deals
+    // the same ones.
+    static uint32_t GameSeed() {
+        const char* text = std::getenv("ZELV_GAME_SEED");
+        return text && *text ? static_cast<uint32_t>(std::strtoul(text, nullptr, 10)) : kGameSeed;
+    }
 
     // level: a developer start on that level (as "solvenna Stage1_5" would), else a normal one.
     // A developer's start without the splash pictures, which hold the start for seconds.
@@ -90,8 +96,8 @@ public:
         : GameRun(pack, level, u"solvenna -nosplash") {
         // The game seeds its generators from the clock; fixed seeds make every run deal the
         // same boards, so a failure can be replayed.
-        Rand15::ThreadInstance().Seed(kGameSeed);
-        Random::Instance().Seed(kGameSeed);
+        Rand15::ThreadInstance().Seed(GameSeed());
+        Random::Instance().Seed(GameSeed());
         if (started) Post(os::WM_ACTIVATEAPP, 1, 0);
     }
     void Post(uint32_t message, uint64_t wParam, int64_t lParam) {

@@ -2,6 +2,7 @@
 // player from the main menu, Play, the first level won by a move finder, its results, and the
 // way on; a level lost and replayed.
 
+#include "MoveFinder.h"
 #include "PlayRun.h"
 
 #include "game/board/BoardMoveStrategy.h"
@@ -148,40 +149,8 @@ protected:
         return false;
     }
 
-    // The centre of a cell in the interface frame.
-    std::pair<int, int> At(CMatchBoard& board, const CellHolder& cell) {
-        Instance_Base* movie = LiveInstance(board.GetBoardMovie());
-        Vector2 p{cell->x, cell->y};
-        movie->LocalToGlobal(p);
-        return {static_cast<int>(p.x), static_cast<int>(p.y)};
-    }
-    // One legal swap as two presses: of the swaps the board offers, the one nearest a map piece
-    // still hidden, since clearing the tiles over it is what wins.
     bool PlayAMove(CMatchBoard& board) {
-        CellList moves;
-        board.GetMatchStrategy()->FindPossibleMoves(board, moves);
-        if (moves.size() < 2) return false;
-        std::vector<std::pair<int, int>> targets;
-        for (const auto& piece : board.GetObjectsWithAttribute(1)) {
-            if (const auto cell = piece->GetCell()) targets.emplace_back(cell->column, cell->row);
-        }
-        size_t best = 0;
-        int bestDistance = 1 << 30;
-        for (size_t i = 0; i + 1 < moves.size(); i += 2) {
-            for (const CellHolder& cell : {moves[i], moves[i + 1]}) {
-                for (const auto& [column, row] : targets) {
-                    const int d = std::abs(cell->column - column) + std::abs(cell->row - row);
-                    if (d < bestDistance) {
-                        bestDistance = d;
-                        best = i;
-                    }
-                }
-            }
-        }
-        for (const CellHolder& cell : {moves[best], moves[best + 1]}) {
-            const auto [x, y] = At(board, cell);
-            run->Press(x, y);
-        }
+        if (!finder.PlayAMove(*run, board)) return false;
         ++movesPlayed;
         return true;
     }
@@ -200,6 +169,7 @@ protected:
         return instance_cast<Screen>(LiveInstance(level->GetResultsScreen()));
     }
 
+    MoveFinder finder;
     int movesPlayed = 0;
 };
 
