@@ -5,11 +5,13 @@
 
 #include "support/EngineRig.h"
 
+#include "engine/core/SystemPlatform.h"
 #include "engine/ui/InterfaceServiceFactory.h"
 #include "engine/ui/UserInterface.h"
 
 #include <memory>
 #include <string>
+#include <type_traits>
 
 namespace ZelvTest {
 
@@ -57,14 +59,19 @@ constexpr unsigned kFakeServices = EngineRig::kServices;
 // The real interface and screen manager over a faked renderer and sound.
 constexpr unsigned kFakeMedia = EngineRig::kRender | EngineRig::kAudio;
 
+// None faked: the program's own services.
+constexpr unsigned kNoFakes = 0;
+
 // The engine manager is made by Make or Start and goes first, before the game and the platform.
-class StartedEngine {
+// Platform is the fake one (made with the call log) or the system's.
+template <class Platform>
+class BasicStartedEngine {
 public:
-    explicit StartedEngine(unsigned fakes = kFakeServices, std::string failAt = {})
+    explicit BasicStartedEngine(unsigned fakes = kFakeServices, std::string failAt = {})
         : factory(log, fakes, std::move(failAt)) {}
-    ~StartedEngine() { engine.reset(); }
-    StartedEngine(const StartedEngine&) = delete;
-    StartedEngine& operator=(const StartedEngine&) = delete;
+    ~BasicStartedEngine() { engine.reset(); }
+    BasicStartedEngine(const BasicStartedEngine&) = delete;
+    BasicStartedEngine& operator=(const BasicStartedEngine&) = delete;
 
     // The engine manager, not yet started.
     EngineManager& Make() {
@@ -80,10 +87,22 @@ public:
     UserInterface* Ui() const { return engine ? dynamic_cast<UserInterface*>(engine->Interface()) : nullptr; }
 
     CallLog log;
-    FakePlatform platform{log};
+    Platform platform = MakePlatform(log);
     FakingServiceFactory factory;
     FakeGame game{log};
     std::unique_ptr<EngineManager> engine;
+
+private:
+    static Platform MakePlatform(CallLog& calls) {
+        if constexpr (std::is_constructible_v<Platform, CallLog&>)
+            return Platform(calls);
+        else
+            return Platform();
+    }
 };
+
+using StartedEngine = BasicStartedEngine<FakePlatform>;
+// On the real window, drawing and sound layers (the test gives the private user folder).
+using SystemEngine = BasicStartedEngine<SystemPlatform>;
 
 }  // namespace ZelvTest

@@ -85,13 +85,10 @@ TEST(EngineMedia, RealServicesDrawFramesAndGoInOrder) {
     if (!platform::os::StartWindowSystem()) GTEST_SKIP() << "no window system";
     TempUserHome home;
     MediaBoxes boxes;
-    CallLog log;
-    SystemPlatform platform;
-    InterfaceServiceFactory factory;
-    FakeGame game(log);
+    SystemEngine rig(kNoFakes);
     {
-        EngineManager engine(platform, &factory);
-        ASSERT_TRUE(engine.Initialize(GameParams(), &game));
+        ASSERT_TRUE(rig.Start());
+        EngineManager& engine = *rig.engine;
         auto* render = dynamic_cast<RenderManager*>(engine.RenderMgr());
         ASSERT_NE(render, nullptr);
         EXPECT_EQ(RenderManager::Instance(), render);
@@ -153,16 +150,13 @@ TEST(EngineMedia, NoUsableDisplayAdapterEndsStartUpCleanly) {
             platform::gpu::SetSystemUnavailable(true);
         else
             platform::gpu::SetTestAdapters({tooSmall});
-        CallLog log;
-        SystemPlatform platform;
-        InterfaceServiceFactory factory;
-        FakeGame game(log);
-        EngineManager engine(platform, &factory);
-        EXPECT_FALSE(engine.Initialize(GameParams(), &game));
+        SystemEngine rig(kNoFakes);
+        EXPECT_FALSE(rig.Start());
+        EngineManager& engine = *rig.engine;
         ASSERT_EQ(boxes.boxes.size(), 1u);
         EXPECT_EQ(boxes.boxes[0].text, WideToNarrow(LoadResourceText(902)));
         EXPECT_EQ(boxes.boxes[0].caption, WideToNarrow(LoadResourceText(901)));
-        EXPECT_EQ(log.Count("game.init"), 0u);
+        EXPECT_EQ(rig.log.Count("game.init"), 0u);
         EXPECT_FALSE(engine.IsInitialised());
         EXPECT_EQ(engine.RenderMgr(), nullptr);
         EXPECT_EQ(RenderManager::Instance(), nullptr);
@@ -264,14 +258,11 @@ TEST(EngineMedia, ProgramServicesKeepTextOverADeviceRecreationAndGiveCanvases) {
     std::ifstream font("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
     content.Write("input/fonts/DejaVuSans.ttf", std::string(std::istreambuf_iterator<char>(font), {}));
     MediaBoxes boxes;
-    CallLog log;
-    SystemPlatform platform;
-    InterfaceServiceFactory factory;
-    FakeGame game(log);
-    EngineManager engine(platform, &factory);
+    SystemEngine rig(kNoFakes);
     SZelvGameInitParams params = GameParams();
     params.startFolder = NarrowToWide(content.path);
-    ASSERT_TRUE(engine.Initialize(params, &game));
+    ASSERT_TRUE(rig.Start(params));
+    EngineManager& engine = *rig.engine;
     auto* render = dynamic_cast<RenderManager*>(engine.RenderMgr());
     auto* ui = dynamic_cast<UserInterface*>(engine.Interface());
     ASSERT_TRUE(render && ui && ui->GetRoot());
