@@ -38,6 +38,7 @@ float Num(const TiXmlElement& e, const char* name, float fallback) {
 
 // Field names as in FgpParams; the block's counts come from the lists.
 void ReadParams(const TiXmlElement& e, FgpParams& p) {
+    // clang-format off
     const std::pair<const char*, float*> fields[] = {
         {"m0", &p.m0}, {"m4", &p.m4}, {"m8", &p.m8}, {"m12", &p.m12}, {"m16", &p.m16}, {"m20", &p.m20},
         {"bounce", &p.bounce}, {"velocityX", &p.velocityX}, {"velocityY", &p.velocityY},
@@ -48,6 +49,7 @@ void ReadParams(const TiXmlElement& e, FgpParams& p) {
         {"endRed", &p.endRed}, {"endGreen", &p.endGreen}, {"endBlue", &p.endBlue}, {"endAlpha", &p.endAlpha},
         {"twinkle", &p.twinkle}, {"jitterX", &p.jitterX}, {"jitterY", &p.jitterY}, {"jitterSize", &p.jitterSize},
         {"rate", &p.rate}, {"rotation", &p.rotation}};
+    // clang-format on
     for (const auto& [name, field] : fields) *field = Num(e, name, *field);
     p.blending = int32_t(Num(e, "blending", float(p.blending)));
     p.shape = int32_t(Num(e, "shape", float(p.shape)));

@@ -51,10 +51,12 @@ WString NarrowToWide(std::string_view s) {
         int extra = 0;
         char32_t cp = 0;
         char32_t min = 0;
+        // clang-format off
         if ((c & 0xE0) == 0xC0) { extra = 1; cp = c & 0x1F; min = 0x80; }
         else if ((c & 0xF0) == 0xE0) { extra = 2; cp = c & 0x0F; min = 0x800; }
         else if ((c & 0xF8) == 0xF0) { extra = 3; cp = c & 0x07; min = 0x10000; }
         else { AppendUtf16(out, kReplacement); ++i; continue; }
+        // clang-format on
         bool ok = true;
         size_t j = 1;
         for (; ok && j <= static_cast<size_t>(extra); ++j) {

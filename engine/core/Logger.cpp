@@ -17,6 +17,7 @@ struct Channel {
     uint32_t bits;
 };
 
+// clang-format off
 constexpr Channel kChannels[] = {
     {u"rendering", Logger::kRendering}, {u"resources", Logger::kResources},
     {u"time", Logger::kTime},           {u"library", Logger::kLibrary},
@@ -26,6 +27,7 @@ constexpr Channel kChannels[] = {
     {u"game", Logger::kGame},           {u"lua", Logger::kLua},
     {u"engine", Logger::kEngine},
 };
+// clang-format on
 
 using StringUtil::EqualsNoCase;
 

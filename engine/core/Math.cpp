@@ -244,9 +244,11 @@ Matrix4 Matrix4::LookAt(const Vector3& target, const Vector3& eye, const Vector3
     const Vector3 x = Vector3::Normalize(Vector3::Cross(up, z));
     const Vector3 y = Vector3::Normalize(Vector3::Cross(z, x));
     Matrix4 r;
+    // clang-format off
     r.m[0][0] = x.x; r.m[0][1] = y.x; r.m[0][2] = z.x; r.m[0][3] = 0.0f;
     r.m[1][0] = x.y; r.m[1][1] = y.y; r.m[1][2] = z.y; r.m[1][3] = 0.0f;
     r.m[2][0] = x.z; r.m[2][1] = y.z; r.m[2][2] = z.z; r.m[2][3] = 0.0f;
+    // clang-format on
     r.m[3][0] = -Vector3::Dot(x, eye);
     r.m[3][1] = -Vector3::Dot(y, eye);
     r.m[3][2] = -Vector3::Dot(z, eye);

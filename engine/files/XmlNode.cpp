@@ -66,11 +66,13 @@ int NestingDepth(const std::string& t) {
     };
     size_t i = 0;
     while (i < n) {
+        // clang-format off
         if (t[i] != '<') { ++i; continue; }
         if (t.compare(i, 4, "<!--") == 0) { i = skipTo(i + 4, "-->"); continue; }
         if (t.compare(i, 9, "<![CDATA[") == 0) { i = skipTo(i + 9, "]]>"); continue; }
         if (i + 1 < n && (t[i + 1] == '?' || t[i + 1] == '!')) { i = skipTo(i + 2, ">"); continue; }
         if (i + 1 < n && t[i + 1] == '/') { --depth; i = skipTo(i + 2, ">"); continue; }
+        // clang-format on
         // An opening tag: walk to its end, over quoted values, to see whether it closes itself.
         size_t j = i + 1;
         bool selfClosing = false;

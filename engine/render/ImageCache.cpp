@@ -51,10 +51,12 @@ bool ImageCache::Write(const DecodedImage& image, const WString& cachePath) {
     UserData* store = Store();
     if (!store || !CanWrite()) return false;
     const uint32_t width = image.Width(), height = image.Height();
+    // clang-format off
     const uint8_t header[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                 static_cast<uint8_t>(width), static_cast<uint8_t>(width >> 8),
                                 static_cast<uint8_t>(height), static_cast<uint8_t>(height >> 8),
                                 32, 8};
+    // clang-format on
     Stream_Base stream;
     if (!stream.Write(sizeof header, header)) return false;
     for (uint32_t y = height; y-- > 0;)

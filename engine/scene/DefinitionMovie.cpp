@@ -66,7 +66,9 @@ MovieKey ReadFrameKey(const XmlNode& frame, bool textTrack) {
     float t[6] = {1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f};
     const WString* transform = frame.FindAttribute(u"transform");
     if (!transform || !ReadTransform(*transform, t)) {
+        // clang-format off
         t[0] = 1.0f; t[1] = 0.0f; t[2] = 0.0f; t[3] = 1.0f; t[4] = 0.0f; t[5] = 0.0f;
+        // clang-format on
     }
     DecomposeKeyTransform(t[0], t[1], t[2], t[3], t[4], t[5], textTrack, key);
     return key;

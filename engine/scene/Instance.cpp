@@ -86,6 +86,7 @@ WString Instance_Base::GetPath() const {
 
 // ---- setters ----
 
+// clang-format off
 void Instance_Base::SetPosition(float x, float y) { m_x = x; m_y = y; InvalidateTransform(true); }
 void Instance_Base::SetX(float x) { m_x = x; InvalidateTransform(true); }
 void Instance_Base::SetY(float y) { m_y = y; InvalidateTransform(true); }
@@ -93,6 +94,7 @@ void Instance_Base::SetScale(float x, float y) { m_scaleX = x; m_scaleY = y; Inv
 void Instance_Base::SetScaleX(float x) { m_scaleX = x; InvalidateTransform(true); }
 void Instance_Base::SetScaleY(float y) { m_scaleY = y; InvalidateTransform(true); }
 void Instance_Base::SetRotation(float radians) { m_rotation = radians; InvalidateTransform(true); }
+// clang-format on
 void Instance_Base::SetRegistrationPoint(float x, float y) {
     m_regX = x;
     m_regY = y;
@@ -374,10 +376,12 @@ void Instance_Base::GlobalToLocal(Vector2& point) {
     }
 }
 
+// clang-format off
 float Instance_Base::LocalToGlobalX(float x) { Vector2 p{x, 0.0f}; LocalToGlobal(p); return p.x; }
 float Instance_Base::LocalToGlobalY(float y) { Vector2 p{0.0f, y}; LocalToGlobal(p); return p.y; }
 float Instance_Base::GlobalToLocalX(float x) { Vector2 p{x, 0.0f}; GlobalToLocal(p); return p.x; }
 float Instance_Base::GlobalToLocalY(float y) { Vector2 p{0.0f, y}; GlobalToLocal(p); return p.y; }
+// clang-format on
 
 Matrix3 Instance_Base::WorldMatrix(const Matrix3& parentWorld) {
     return Matrix3::Multiply(parentWorld, GetLocalMatrix());

@@ -29,6 +29,7 @@ public:
     // The movie's eats-mouse flag (false when the handle does not resolve).
     virtual bool IsEatingMouse(const Handle_IMovie& movie);
     virtual void OnFrameChanged(const Handle_IMovie& movie) { (void)movie; }
+    // clang-format off
     virtual void OnChar(const Handle_IMovie& movie, char16_t ch) { (void)movie; (void)ch; }
     virtual void OnKeyDown(const Handle_IMovie& movie, uint32_t key) { (void)movie; (void)key; }
     virtual void OnKeyUp(const Handle_IMovie& movie, uint32_t key) { (void)movie; (void)key; }
@@ -40,6 +41,7 @@ public:
     virtual void OnMouseLeave(const Handle_IMovie& movie) { (void)movie; }
     virtual void OnMouseUp(const Handle_IMovie& movie, int32_t button) { (void)movie; (void)button; }
     virtual void OnMouseUpOutside(const Handle_IMovie& movie, int32_t button) { (void)movie; (void)button; }
+    // clang-format on
     virtual void OnMouseOver(const Handle_IMovie& movie) { (void)movie; }
     virtual void OnUpdate(const Handle_IMovie& movie) { (void)movie; }
     virtual void OnTimelineStop(const Handle_IMovie& movie) { (void)movie; }

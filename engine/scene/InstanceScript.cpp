@@ -28,6 +28,7 @@ ZELV_INSTANCE_METHOD(SetMaterial, {
         self->SetRenderFlags(flags);
     }
 })
+// clang-format off
 ZELV_INSTANCE_METHOD(SetInputEnabled, { bool on; if (args.Bool(2, on)) self->SetInputEnabled(on); })
 ZELV_INSTANCE_METHOD(SetOpacity, { float v; if (args.Number(2, v)) self->SetOpacity(v); })
 ZELV_INSTANCE_METHOD(GetOpacity, { lua_pushnumber(L, self->GetOpacity()); results = 1; })
@@ -80,6 +81,7 @@ ZELV_INSTANCE_CANVAS(CanvasSetClearOnRender, { bool on; if (args.Bool(2, on)) ca
 ZELV_INSTANCE_CANVAS(CanvasGetClearOnRender, { results = lua::PushBool(L, canvas->GetClearOnRender()); })
 ZELV_INSTANCE_CANVAS(CanvasSetVisible, { bool on; if (args.Bool(2, on)) canvas->SetVisible(on); })
 ZELV_INSTANCE_CANVAS(CanvasGetVisible, { results = lua::PushBool(L, canvas->GetVisible()); })
+// clang-format on
 ZELV_INSTANCE_CANVAS(CanvasDrawLine, {
     float x1, y1, x2, y2;
     uint32_t c;
@@ -158,6 +160,7 @@ ZELV_INSTANCE_CANVAS(CanvasSetRenderPass, {
     if (args.UInt(2, pass)) canvas->SetRenderPass(pass);
 })
 
+// clang-format off
 ZELV_INSTANCE_METHOD(MoveToFront, { self->MoveToFront(); })
 ZELV_INSTANCE_METHOD(MoveToBack, { self->MoveToBack(); })
 ZELV_INSTANCE_METHOD(ToggleMaskBase, { bool on; if (args.Bool(2, on)) self->ToggleMaskBase(on); })
@@ -166,6 +169,7 @@ ZELV_INSTANCE_METHOD(ToggleMaskOut, { bool on; if (args.Bool(2, on)) self->Toggl
 ZELV_INSTANCE_METHOD(ToggleMaskClear, { bool on; if (args.Bool(2, on)) self->ToggleMaskClear(on); })
 ZELV_INSTANCE_METHOD(SetAllowFiltering, { bool on; if (args.Bool(2, on)) self->SetAllowFiltering(on); })
 ZELV_INSTANCE_METHOD(SetIsBookmarked, { bool on; if (args.Bool(2, on)) self->SetIsBookmarked(on); })
+// clang-format on
 ZELV_INSTANCE_METHOD(SetDropShadow, {
     float dx, dy;
     uint32_t c;

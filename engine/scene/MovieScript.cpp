@@ -51,6 +51,7 @@ ZELV_MOVIE_METHOD(CreateCloneInstance, {
         results = PushInstanceTable(L, child.Get());
     }
 })
+// clang-format off
 ZELV_MOVIE_METHOD(DeleteAllParticles, { self->DeleteAllParticles(); })
 ZELV_MOVIE_METHOD(AddAsGlobalHandler, { self->AddAsGlobalHandler(); })
 ZELV_MOVIE_METHOD(DeleteSelf, { self->DeleteSelf(); })
@@ -84,6 +85,7 @@ ZELV_MOVIE_METHOD(GetChildByName, {
 ZELV_MOVIE_METHOD(GetNumFrames, { results = lua::PushUInt(L, self->GetNumFrames()); })
 ZELV_MOVIE_METHOD(SetOnUpdateEnabled, { bool on; if (args.Bool(2, on)) self->SetOnUpdateEnabled(on); })
 ZELV_MOVIE_METHOD(GetOnUpdateEnabled, { results = lua::PushBool(L, self->GetOnUpdateEnabled()); })
+// clang-format on
 
 #define ZELV_BIND(Name) ZELV_BIND_SCRIPT_METHOD(binder, Movie, Name)
 

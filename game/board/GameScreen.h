@@ -19,9 +19,11 @@ extern bool SceneryUpdatesEnabled;
 
 // The board strategies in the order every board notification reaches them. A slot without a
 // factory is left out; the Parts that build each strategy fill their slot.
+// clang-format off
 enum class BoardStrategySlot : int32_t {
     Effect, Move, Fire, MapPieces, KeyLock, Statistics, Map, Back, Bonus, Help, Vines, Count
 };
+// clang-format on
 using BoardStrategyFactory = QZ::THolder<IBoardStrategy> (*)(const ZelvEngine::Handle_IMovie& screen);
 void SetBoardStrategyFactory(BoardStrategySlot slot, BoardStrategyFactory factory);
 BoardStrategyFactory GetBoardStrategyFactory(BoardStrategySlot slot);

@@ -48,6 +48,7 @@ protected:
 template <class T>
 class Ref {
 public:
+    // clang-format off
     Ref() = default;
     explicit Ref(T* adopt) : p_(adopt) {}  // takes over a reference the caller owns
     Ref(const Ref& o) : p_(o.p_) { if (p_) p_->AddRef(); }
@@ -59,6 +60,7 @@ public:
     explicit operator bool() const { return p_ != nullptr; }
     T** out() { reset(); return &p_; }  // for Create/Get calls that hand out a reference
     void reset() { if (p_) std::exchange(p_, nullptr)->Release(); }
+    // clang-format on
 private:
     T* p_ = nullptr;
 };
@@ -117,6 +119,7 @@ public:
 
 // One device call as the call log records it. `a`..`d` are the call's numeric arguments in order
 // (for example SetRenderState: a = state, b = value); `object` is the resource passed, if any.
+// clang-format off
 enum class Call : uint8_t {
     BeginScene, EndScene, Clear, Present, Reset, TestCooperativeLevel,
     SetRenderState, SetTextureStageState, SetTexture, SetVertexShader, SetStreamSource,
@@ -124,6 +127,7 @@ enum class Call : uint8_t {
     DrawPrimitive, DrawIndexedPrimitive, DrawPrimitiveUP, DrawIndexedPrimitiveUP, CopyRects,
     CreateTexture, CreateDepthStencilSurface, CreateVertexBuffer, CreateIndexBuffer,
 };
+// clang-format on
 struct CallRecord {
     Call call;
     uint32_t a = 0, b = 0, c = 0, d = 0;

@@ -184,6 +184,7 @@ GLint AddressMode(uint32_t a) {
 }
 
 bool PrimitiveMode(PrimitiveType type, uint32_t count, GLenum& mode, uint32_t& vertices) {
+    // clang-format off
     switch (type) {
     case kPtPointList: mode = GL_POINTS; vertices = count; return true;
     case kPtLineList: mode = GL_LINES; vertices = count * 2; return true;
@@ -193,6 +194,7 @@ bool PrimitiveMode(PrimitiveType type, uint32_t count, GLenum& mode, uint32_t& v
     case kPtTriangleFan: mode = GL_TRIANGLE_FAN; vertices = count + 2; return true;
     default: return false;
     }
+    // clang-format on
 }
 
 // An op reads the texture through one of the arguments it uses.
@@ -421,11 +423,13 @@ bool GlDevice::LinkProgram(const std::string& stage, Program& out) {
     auto loc = [&](const char* n) { return glGetUniformLocation(program, n); };
     out.program = program;
     Uniforms& u = out.u;
+    // clang-format off
     u = Uniforms{loc("uPreTransformed"), loc("uWvp"), loc("uViewport"), loc("uPointRange"),
                  loc("uPointSprite"), loc("uColorOp"), loc("uColorArg1"), loc("uColorArg2"),
                  loc("uAlphaOp"), loc("uAlphaArg1"), loc("uAlphaArg2"), loc("uHasTexture"),
                  loc("uTex"), loc("uTFactor"), loc("uAlphaTest"), loc("uAlphaFunc"),
                  loc("uAlphaRef"), loc("uFlipY")};
+    // clang-format on
     glUniform1i(u.sampler, 0);
     if (current_) glUseProgram(current_->program);
     return true;
@@ -1463,6 +1467,7 @@ const char* CallName(Call call) {
 
 std::string Describe(const CallRecord& r) {
     int n = 0;  // how many numeric arguments the call carries
+    // clang-format off
     switch (r.call) {
     case Call::SetRenderState: case Call::SetIndices: n = 2; break;
     case Call::SetTextureStageState: case Call::Clear: n = 3; break;
@@ -1471,6 +1476,7 @@ std::string Describe(const CallRecord& r) {
     case Call::SetStreamSource: n = 2; break;
     default: n = (r.call == Call::BeginScene || r.call == Call::EndScene ||
                   r.call == Call::Present || r.call == Call::TestCooperativeLevel) ? 0 : 4;
+    // clang-format on
     }
     if (r.call == Call::SetIndices) n = 1;
     std::string s = CallName(r.call);

@@ -356,10 +356,12 @@ FvfLayout DecodeFvf(uint32_t fvf) {
     } else {
         return l;  // blend weights and missing positions are not drawable here
     }
+    // clang-format off
     if (fvf & kFvfNormal) l.size += 12;
     if (fvf & kFvfPSize) { l.psize = int32_t(l.size); l.size += 4; }
     if (fvf & kFvfDiffuse) { l.diffuse = int32_t(l.size); l.size += 4; }
     if (fvf & kFvfSpecular) l.size += 4;
+    // clang-format on
     const uint32_t sets = (fvf & kFvfTexCountMask) >> kFvfTexCountShift;
     if (sets > 8) return l;
     for (uint32_t i = 0; i < sets; ++i) {

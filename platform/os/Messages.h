@@ -78,6 +78,7 @@ enum : uint32_t {
 };
 
 // Virtual-key codes. Letters and digits are their upper-case ASCII codes ('A'..'Z', '0'..'9').
+// clang-format off
 enum : uint16_t {
     VK_LBUTTON = 0x01, VK_RBUTTON = 0x02, VK_CANCEL = 0x03, VK_MBUTTON = 0x04,
     VK_BACK = 0x08, VK_TAB = 0x09, VK_CLEAR = 0x0C, VK_RETURN = 0x0D,
@@ -98,5 +99,6 @@ enum : uint16_t {
     VK_OEM_2 = 0xBF, VK_OEM_3 = 0xC0, VK_OEM_4 = 0xDB, VK_OEM_5 = 0xDC, VK_OEM_6 = 0xDD, VK_OEM_7 = 0xDE,
     VK_OEM_102 = 0xE2,
 };
+// clang-format on
 
 }  // namespace platform::os

@@ -148,6 +148,7 @@ TEST(QZPlaceholder, FormatsTheFirstPlaceholderOnly) {
         int value;
         std::u16string expected;
     };
+    // clang-format off
     const Case cases[] = {
         {u"tile_{0}", 12, u"tile_12"},
         {u"no placeholder", 5, u"no placeholder"},
@@ -155,6 +156,7 @@ TEST(QZPlaceholder, FormatsTheFirstPlaceholderOnly) {
         {u"t{0}", -42, u"t-42"},
         {u"{1}", 3, u"{1}"},
     };
+    // clang-format on
     for (const Case& c : cases) EXPECT_EQ(FormatPlaceholder<int>(c.text, c.value), c.expected);
 
     EXPECT_EQ(FormatPlaceholder<unsigned int>(u"{0}", 4000000000u), u"4000000000");

@@ -10,8 +10,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LocationHitMap map;
     map.Assign(data, size);
     const float inf = std::numeric_limits<float>::infinity();
+    // clang-format off
     const float xs[] = {-1.0f, -0.5f, 0.0f, 1.0f, 511.5f, 1023.0f, 1023.99f, 1024.0f, inf, -inf,
                         std::numeric_limits<float>::quiet_NaN()};
+    // clang-format on
     const float ys[] = {-1.0f, 0.0f, 767.0f, 767.99f, 768.0f, 1e9f, -inf};
     for (float x : xs)
         for (float y : ys)

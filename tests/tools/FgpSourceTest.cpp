@@ -16,6 +16,7 @@ TEST(ContentFgp, FilesThatWouldMisbehaveAreRefused) {
     sound.params.lifeOther = 0.9f;
     EXPECT_EQ(content::FgpProblem(sound, true), "");
 
+    // clang-format off
     struct Case {
         const char* what;
         std::function<void(FgpFile&)> breakIt;
@@ -31,6 +32,7 @@ TEST(ContentFgp, FilesThatWouldMisbehaveAreRefused) {
         {"a long life emitted for ever", [](FgpFile& f) { f.params.lifeOther = 1.5f; }, true, "emitted for ever"},
         {"41 emitters", [](FgpFile& f) { f.emitters.resize(41); }, false, "more than 40"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         FgpFile f = sound;
         c.breakIt(f);

@@ -43,6 +43,7 @@ TEST(ContentTables, GoldenBytesOfOneSmallRecordPerGameTable) {
         for (int i = 0; i < 8; ++i) out += i == index ? bytes : empty;
         return out + kSettings;
     };
+    // clang-format off
     struct Case {
         const char* source;
         int table;
@@ -67,6 +68,7 @@ TEST(ContentTables, GoldenBytesOfOneSmallRecordPerGameTable) {
         {"<Paths><Path name='p' points='0,0 1,0.5'/></Paths>", 7,
          "01000000" "02000000" "00" "00000000" "00000000" "00" "0000803f" "0000003f" "01" "70"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         const GameDataTables t = ReadGame(std::string("<GameData>") + c.source + "</GameData>");
         EXPECT_EQ(Hex(content::GameDataBytes(t)), tables(c.table, c.bytes)) << c.source;
@@ -75,6 +77,7 @@ TEST(ContentTables, GoldenBytesOfOneSmallRecordPerGameTable) {
 
 TEST(ContentTables, GoldenBytesOfOneSmallRecordPerLevelTable) {
     // Tiles, then an empty table each for the rest; the puzzle and the override text last.
+    // clang-format off
     const LevelDataTables tiles = ReadLevel(
         "<LevelData><Tiles><Object movie='m' strength='2' third='e' attributes='4' extra='1 2'/></Tiles></LevelData>");
     EXPECT_EQ(Hex(content::LevelDataBytes(tiles)),
@@ -93,6 +96,7 @@ TEST(ContentTables, GoldenBytesOfOneSmallRecordPerLevelTable) {
               "00000000" "00000000" "00000000" "00000000" "00000000" "00000000"
               "01000000" "00000000" "017000" "04000000" "0153" "05000000"
               "00000000" "00");
+    // clang-format on
 }
 
 TEST(ContentTables, EverySourceFieldReadsBackThroughTheGameReaders) {

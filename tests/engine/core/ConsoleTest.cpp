@@ -77,6 +77,7 @@ TEST(Console, ExecuteLines) {
         std::vector<Words> calls;
         Words scripts;
     };
+    // clang-format off
     const Case cases[] = {
         {"echo alone lacks its argument", u"echo",
          {u"Invalid Param Count - Function \"echo\" uses 1 parameters"}, {}, {}},
@@ -111,6 +112,7 @@ TEST(Console, ExecuteLines) {
         {"slash line is not looked up", u"/echo x", {}, {}, {u"echo x"}},
         {"slash after a blank is a command word", u" /x", {u"Function \"/x\" wasn't found"}, {}, {}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         ConsoleFixture f;
         f.console.Execute(c.line);
@@ -230,6 +232,7 @@ TEST(Console, LoggerCommandsChangeTheMask) {
         WString filter;
         WString lastPrinted;  // empty: nothing printed
     };
+    // clang-format off
     const Case cases[] = {
         {"disable engine keeps the low bits and game", {u"log.disable engine"}, 0x00004047u, u"", u""},
         {"enable in any letter case", {u"log.disableall", u"log.enable XML", u"log.enable Lua"},
@@ -251,6 +254,7 @@ TEST(Console, LoggerCommandsChangeTheMask) {
         {"command names are case-sensitive", {u"LOG.disableall"}, 0xFFFFFFFFu, u"",
          u"Couldn't find namespace for function LOG.disableall"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         Console console;
         Logger logger;

@@ -35,6 +35,7 @@ TEST(Logger, MaskAndFilterFollowCommandSequences) {
         uint32_t mask;
         WString filter;
     };
+    // clang-format off
     const Case cases[] = {
         {"disable engine leaves the low bits and game", {{u"log.disable", u"engine"}}, 0x00004047u, u""},
         {"unknown channel changes nothing", {{u"log.disable", u"nonsense"}, {u"log.enable", u"x"}}, 0xFFFFFFFFu, u""},
@@ -47,6 +48,7 @@ TEST(Logger, MaskAndFilterFollowCommandSequences) {
         {"command names are exact", {{u"LOG.DISABLEALL"}, {u"log.disableall extra"}}, 0xFFFFFFFFu, u""},
         {"missing argument ignored", {{u"log.disable"}, {u"log.filteron"}, {}}, 0xFFFFFFFFu, u""},
     };
+    // clang-format on
     for (const Case& c : cases) {
         Logger logger;
         for (const Call& call : c.calls) logger.OnConsoleCommand(call);

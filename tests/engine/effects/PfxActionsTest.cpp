@@ -95,9 +95,11 @@ struct Owner : IPfxOwner {
 
 TEST_F(PfxActionTest, SetVelocityPointsByAngle) {
     struct Case { float angle, magnitude, vx, vy; };
+    // clang-format off
     const Case cases[] = {
         {90, 100, 100, 0}, {0, 100, 0, -100}, {180, 50, 0, 50}, {-90, 10, -10, 0},
     };
+    // clang-format on
     auto& action = Add<RPfxSetVelocityAction>();
     for (const Case& c : cases) {
         action.GetParams().angle = C(c.angle);
@@ -282,12 +284,14 @@ TEST_F(PfxActionTest, ScaleFromVelocityInvertsBySign) {
     ASSERT_TRUE(action.GetParams().xScale.Parse(u"1;linear;0;2;0,10;0,1;0,0,0;10,1,0;"));
     action.GetParams().yScale = C(2);
     struct Case { I mode; float vx; float sx; };
+    // clang-format off
     const Case cases[] = {
         {I::Never, 5, 0.5f},          {I::Never, -5, 0.5f},
         {I::WhenPositive, 5, -0.5f},  {I::WhenPositive, -5, 0.5f},
         {I::WhenNegative, 5, 0.5f},   {I::WhenNegative, -5, -0.5f},
         {I::Always, 5, -0.5f},        {I::Always, -5, -0.5f},
     };
+    // clang-format on
     for (const Case& c : cases) {
         action.GetParams().xInversion = c.mode;
         RPfxParticle* p = Particle();

@@ -205,10 +205,12 @@ TEST(FileManager, ViewReadChecksTheRangeWithoutWrapping) {
     ASSERT_TRUE(fm.AddSource(new CountingSource(u"System", {{u"f", "0123456789"}})));
     FileSource f = fm.Open(u"f");
     char buf[16] = {};
+    // clang-format off
     struct Case { uint32_t offset, count; bool ok; } cases[] = {
         {0, 10, true}, {9, 1, true}, {10, 0, true}, {10, 1, false}, {0, 11, false},
         {0xFFFFFFFFu, 2, false}, {2, 0xFFFFFFFFu, false}, {11, 0, false},
     };
+    // clang-format on
     for (const Case& c : cases) {
         EXPECT_EQ(f.Read(c.offset, c.count, buf), c.ok) << c.offset << "+" << c.count;
     }

@@ -132,14 +132,17 @@ inline std::string BuildZip(const std::vector<ZipMember>& members, const ZipLayo
         const uint32_t csize = m.compressedSize.value_or(uint32_t(payload.size()));
         const uint32_t usize = m.uncompressedSize.value_or(uint32_t(m.data.size()));
 
+        // clang-format off
         Put32(out, m.badLocalSignature ? 0x04034B51u : 0x04034B50u);
         Put16(out, 20); Put16(out, 0); Put16(out, m.method); Put16(out, 0); Put16(out, 0x21);
         Put32(out, crc); Put32(out, csize); Put32(out, usize);
         Put16(out, uint32_t(m.name.size())); Put16(out, uint32_t(m.extra.size()));
+        // clang-format on
         out += m.name;
         out += m.extra;
         out += payload;
 
+        // clang-format off
         Put32(directory, 0x02014B50u);
         Put16(directory, 20); Put16(directory, 20); Put16(directory, 0); Put16(directory, m.method);
         Put16(directory, 0); Put16(directory, 0x21);
@@ -148,6 +151,7 @@ inline std::string BuildZip(const std::vector<ZipMember>& members, const ZipLayo
         Put16(directory, uint32_t(m.comment.size()));
         Put16(directory, 0); Put16(directory, 0); Put32(directory, 0);
         Put32(directory, m.localOffset.value_or(offset));
+        // clang-format on
         directory += m.name;
         directory += m.extra;
         directory += m.comment;

@@ -48,6 +48,7 @@ TEST_F(LooseFolder, NamesResolveWithoutRegardToCaseOrSeparator) {
     FSLooseFiles src(folder, u"System");
     EXPECT_TRUE(src.Open());
     EXPECT_TRUE(src.IsOpen());
+    // clang-format off
     struct Case { const char16_t* name; const char* content; } cases[] = {
         {u"fonts\\arial.ttf", "arial"},   {u"FONTS/ARIAL.ttf", "arial"},
         {u"Fonts\\Arial.TTF", "arial"},   {u"fonts\\\\sub\\DEEP.TTF", "deep"},
@@ -55,6 +56,7 @@ TEST_F(LooseFolder, NamesResolveWithoutRegardToCaseOrSeparator) {
         {u"fonts\\missing.ttf", nullptr}, {u"nofolder\\arial.ttf", nullptr},
         {u"fonts", nullptr},              {u"fonts\\arial.ttf\\x", nullptr},
     };
+    // clang-format on
     for (const Case& c : cases) {
         bool ok = false;
         const std::string got = Loaded(src, c.name, &ok);
@@ -166,10 +168,12 @@ TEST_F(LooseFolder, EnumerateListsTheFolderInLowerCase) {
 
 // The engine's arrangement: the archive first, then the loose folder.
 TEST_F(LooseFolder, ArchiveComesBeforeTheLooseFolder) {
+    // clang-format off
     WriteFile(tmp.Path() / "data.dat", BuildZip({
         {.name = "fonts/arial.ttf", .data = "from archive"},
         {.name = "Fonts/Other.ttf", .data = "other", .method = 8},
     }));
+    // clang-format on
     FileManager fm;
     ASSERT_TRUE(fm.AddSource(
         new FSCompressedSource(NarrowToWide((tmp.Path() / "data.dat").string()), u"System")));

@@ -26,12 +26,14 @@ const uint8_t kKey[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}
 
 TEST(StreamSeek, ClampsToTheData) {
     struct Case { uint32_t start; int64_t offset; int origin; uint32_t expected; };
+    // clang-format off
     const Case cases[] = {
         {5, 3, 0, 3},   {5, -1, 0, 0},  {5, 99, 0, 10},
         {5, 2, 1, 7},   {5, -9, 1, 0},  {5, 9, 1, 10},
         {5, -4, 2, 6},  {5, 10, 2, 10}, {5, -99, 2, 0},
         {5, 1, 3, 5},   {5, 1, -1, 5},  // unknown origins change nothing
     };
+    // clang-format on
     for (const auto& c : cases) {
         Stream_Base s = StreamOf("0123456789");
         s.Seek(c.start, 0);

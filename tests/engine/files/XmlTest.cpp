@@ -146,10 +146,12 @@ TEST_F(Xml, AttributeGetters) {
 
     using P = std::pair<int32_t, int32_t>;
     struct Case { const char16_t* name; P expected; };
+    // clang-format off
     const Case pairs[] = {
         {u"p", {3, 4}}, {u"p1", {5, 0}}, {u"p2", {7, -8}}, {u"pe", {0, 0}},
         {u"pbig", {2147483647, 1}}, {u"missing", {-1, -2}},
     };
+    // clang-format on
     for (const auto& c : pairs)
         EXPECT_EQ(root->GetIntPair(c.name, {-1, -2}), c.expected) << WideToNarrow(c.name);
 

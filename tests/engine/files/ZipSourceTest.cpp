@@ -38,6 +38,7 @@ struct SampleTree {
         std::string noise(30000, '\0');
         uint32_t x = 99;
         for (char& c : noise) c = char((x = x * 1664525u + 1013904223u) >> 24);
+        // clang-format off
         entries = {
             {"Fonts/Arial.TTF", MakeContent(60000, 1)},
             {"Fonts/readme.TXT", MakeContent(900, 2)},
@@ -47,6 +48,7 @@ struct SampleTree {
             {"empty.bin", ""},
             {"Images/Big/Level01.PNG", noise},
         };
+        // clang-format on
     }
     void WriteUnder(const fs::path& root) const {
         for (const Entry& e : entries) WriteFile(root / e.path, e.data);

@@ -47,6 +47,7 @@ TEST_F(ImageLoaderTest, DecoderChoice) {
     const std::string png = MakePng(8, 8, Flat(kPngColour)), jpg = MakeJpeg(8, 8, Flat(kJpgColour)),
                       jp2 = MakeJp2(8, 8, Flat(kJp2Colour)), tga = MakeTga(8, 8, Flat(kTgaColour)),
                       bmp = MakeBmp8(8, 8, [](uint32_t, uint32_t) { return uint8_t{255}; });
+    // clang-format off
     struct Case {
         const char* name;
         std::map<WString, std::string> files;
@@ -72,6 +73,7 @@ TEST_F(ImageLoaderTest, DecoderChoice) {
         {"a mask alone is no picture", {{u"p.bmp", bmp}}, u"p.x", ImageLoadResult::Failed, 0},
         {"nothing", {}, u"p.png", ImageLoadResult::Failed, 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         content = c.files;

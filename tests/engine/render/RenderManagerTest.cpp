@@ -85,6 +85,7 @@ TEST_F(RenderManagerTest, TheAdapterChoiceFollowsTheRules) {
     noTl.devCaps = 0;
     auto broken = Adapter(0x4444, 1, 5);
     broken.createResult = gpu::kErrNotAvailable;
+    // clang-format off
     const Case cases[] = {
         {"1024 x 512 is too small, 1024 x 1024 will do", {small, exact}, false, true, 1, false},
         {"HAL before REF", {ref, Adapter(0x5555, 1, 6)}, false, true, 1, false},
@@ -97,6 +98,7 @@ TEST_F(RenderManagerTest, TheAdapterChoiceFollowsTheRules) {
         {"no adapter qualifies", {small}, false, false, 0, true},
         {"every adapter excluded", {Adapter(0x1234, 1, 7)}, true, false, 0, false},
     };
+    // clang-format on
     std::map<WString, std::string> files = {
         {u"engine.xml",
          "<engine><SoftwareDeviceAutoDetectList>"

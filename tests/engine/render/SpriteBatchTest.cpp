@@ -145,6 +145,7 @@ TEST_F(SpriteBatchTest, BatchingFollowsTextureFlagsAndFiltering) {
         d->EnableCallLog(false);
         return CountCalls(d->GetCallLog(), gpu::Call::DrawIndexedPrimitive);
     };
+    // clang-format off
     struct Case {
         const char* name;
         std::function<void()> scene;
@@ -159,6 +160,7 @@ TEST_F(SpriteBatchTest, BatchingFollowsTextureFlagsAndFiltering) {
         {"2000 quads", [&] { for (int i = 0; i < 2000; ++i) Image(a, i % 64, 0, 1, 1, Alpha); }, 1},
         {"nothing", [] {}, 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(draws(c.scene), c.expected);

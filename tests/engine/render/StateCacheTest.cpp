@@ -29,6 +29,7 @@ TEST_F(StateCacheTest, UnchangedValuesAreDroppedUnlessForced) {
     gpu::Ref<gpu::Texture> t(MakeDeviceTexture(2, 2, {0xFFFFFFFF}));
     gpu::Ref<gpu::VertexBuffer> vb;
     ASSERT_EQ(Device()->CreateVertexBuffer(280, 0, kBatchVertexFormat, gpu::kPoolManaged, vb.out()), gpu::kOk);
+    // clang-format off
     struct Step {
         const char* name;
         std::function<gpu::Result()> call;
@@ -54,6 +55,7 @@ TEST_F(StateCacheTest, UnchangedValuesAreDroppedUnlessForced) {
                                                     gpu::Result r = cache.SetRenderState(gpu::kRsZFunc, gpu::kCmpGreater);
                                                     cache.SetForceMode(false); return r; }, gpu::Call::SetRenderState, 1},
     };
+    // clang-format on
     for (const Step& s : steps) {
         SCOPED_TRACE(s.name);
         Device()->ClearCallLog();

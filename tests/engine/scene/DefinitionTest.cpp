@@ -236,6 +236,7 @@ TEST_F(DefinitionLibraryTest, BadDefinitionsFailTheirFile) {
         const char* name;
         std::string definition;
     };
+    // clang-format off
     const Case cases[] = {
         {"no type", R"(<Definition name="x" src="a.png"/>)"},
         {"no name", R"(<Definition type="image" src="a.png"/>)"},
@@ -262,6 +263,7 @@ TEST_F(DefinitionLibraryTest, BadDefinitionsFailTheirFile) {
         {"length beyond any timeline", R"(<Definition type="movie" name="M" length="0xFFFFFFFF" fps="30">)" + track + "</Definition>"},
         {"keys beyond the bound", R"(<Definition type="movie" name="M" length="0x100000" fps="30">)" + track + track + track + track + track + track + track + track + track + "</Definition>"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DefinitionLibrary fresh;

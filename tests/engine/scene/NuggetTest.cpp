@@ -79,12 +79,14 @@ TEST(Nugget, ClassesAreRegisteredAndCreatedFromTheirElements) {
         const char* className;
         const char* element;
     };
+    // clang-format off
     const Case cases[] = {
         {"RMaterialNugget", "Material"},         {"RMovieClassNugget", "MovieClass"},
         {"RLuaClassNugget", "LuaClass"},         {"RHitTestTypeNugget", "HitTestType"},
         {"RVideoNugget", "Video"},               {"RSoundEffectNugget", "SoundEffect"},
         {"RImageCachingNugget", "ImageCaching"}, {"REffectNugget", "Effect"},
     };
+    // clang-format on
     const RClass* base = RClassRegistry::Find("RNuggetBase");
     ASSERT_NE(base, nullptr);
     EXPECT_EQ(base, RNuggetBase::StaticClass());

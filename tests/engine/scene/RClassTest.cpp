@@ -171,11 +171,13 @@ TEST(RClass, IsATable) {
         const RClass* other;
         bool isA;
     };
+    // clang-format off
     const Case cases[] = {
         {child, nullptr, false}, {child, child, true},  {child, base, true},
         {base, child, false},    {nugget, base, false}, {child, RObject::StaticClass(), true},
         {RObject::StaticClass(), RObject::StaticClass(), true},
     };
+    // clang-format on
     for (const Case& c : cases) {
         EXPECT_EQ(c.cls->IsA(c.other), c.isA)
             << c.cls->GetName() << " / " << (c.other ? c.other->GetName() : "null");

@@ -82,6 +82,7 @@ TEST_F(TimelineTest, PlaysFramesWithTracksLabelsAndEvents) {
         bool hasA, hasB;
         std::vector<std::string> events;
     };
+    // clang-format off
     const Step steps[] = {
         {1, true, false, {"frame", "update", "start"}},
         {2, true, true, {"frame", "update"}},
@@ -92,6 +93,7 @@ TEST_F(TimelineTest, PlaysFramesWithTracksLabelsAndEvents) {
         {7, false, true, {"stop", "frame", "update"}},
         {7, false, true, {"update"}},
     };
+    // clang-format on
     Handle_IMovie aHandle;
     for (size_t i = 0; i < std::size(steps); ++i) {
         SCOPED_TRACE(i);

@@ -22,6 +22,7 @@ TEST(LuaBinding, ArgumentReaders) {
         bool boolOk;
         bool stringOk;
     };
+    // clang-format off
     const Case cases[] = {
         {"4294967295", [](lua_State* s) { lua_pushnumber(s, 4294967295.0); }, true, 4294967295u, false, 0, true, false, true},
         {"-1", [](lua_State* s) { lua_pushnumber(s, -1); }, true, 4294967295u, true, -1, true, false, true},
@@ -38,6 +39,7 @@ TEST(LuaBinding, ArgumentReaders) {
         {"word", [](lua_State* s) { lua_pushstring(s, "abc"); }, false, 0, false, 0, false, false, true},
         {"table", [](lua_State* s) { lua_newtable(s); }, false, 0, false, 0, false, false, false},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         c.push(L);

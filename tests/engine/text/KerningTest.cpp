@@ -61,6 +61,7 @@ TEST(KerningLookup, LatinScriptIsChosenElseTheFirst) {
 TEST(KerningSubtables, FormatsSumAndZeroRecordsAreNotFound) {
     auto font = Parse(TwoFormatFont());
     ASSERT_TRUE(font->GetGpos()->HasChosenLookup());
+    // clang-format off
     struct Case {
         uint32_t a, b;
         int32_t kern;
@@ -74,6 +75,7 @@ TEST(KerningSubtables, FormatsSumAndZeroRecordsAreNotFound) {
         {7, 1, 0, false},
         {6, 5, 0, false},   // not covered
     };
+    // clang-format on
     for (const Case& c : cases) {
         SOtfValueRecord v1, v2;
         EXPECT_EQ(font->GetGpos()->GetPairAdjustment(c.a, c.b, v1, v2), c.found) << c.a << "," << c.b;

@@ -30,12 +30,14 @@ TEST(BoardBackNight, TimedPlayDarkensFromHalfTheLimitUntimedCycles) {
         bool untimed;
         float limit, opacity;
     };
+    // clang-format off
     const Case cases[] = {
         {50, false, 100, 0.0f}, {75, false, 100, 0.5f}, {100, false, 100, 1.0f}, {150, false, 100, 1.0f},
         {160, true, 100, 1.0f}, {320, true, 100, 0.0f}, {80, true, 0, 0.5f},
         // No limit: never dark, rather than dark at once.
         {10, false, 0, 0.0f},
     };
+    // clang-format on
     for (const Case& c : cases) {
         EXPECT_NEAR(CBoardBackStrategy::NightOpacity(c.time, c.untimed, c.limit), c.opacity, 1e-4f)
             << "time " << c.time << " untimed " << c.untimed;

@@ -64,6 +64,7 @@ TEST_F(BoardMoveTest, EdgePatternsMatchEveryFittingNeighbourhood) {
         int32_t column, row;
         std::vector<int32_t> patterns;
     };
+    // clang-format off
     const Case cases[] = {
         {{"AAA", "A#A", "AAA"}, 1, 1, {5}},
         {{"#AA", "AAA"}, 0, 0, {2, 16}},
@@ -71,6 +72,7 @@ TEST_F(BoardMoveTest, EdgePatternsMatchEveryFittingNeighbourhood) {
         {{"AAA", "##A", "AAA"}, 0, 1, {9, 10}},
         {{"A#A", "###", "A#A"}, 1, 1, {3, 4}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         BuildMoving(c.rows);
         EXPECT_EQ(CBoardMoveStrategy::MatchingEdgePatterns(*board, c.column, c.row), c.patterns)

@@ -151,6 +151,7 @@ TEST_F(LevelEndTest, APieceStaysHiddenWhileABreakableTileIsOnOrAroundIt) {
         std::vector<std::string> rows;
         bool uncovered;
     };
+    // clang-format off
     const Case cases[] = {
         {"nothing around", {"AAA", "AAA", "AAA"}, true},
         {"own origin", {"AAA", "AaA", "AAA"}, true},
@@ -158,6 +159,7 @@ TEST_F(LevelEndTest, APieceStaysHiddenWhileABreakableTileIsOnOrAroundIt) {
         {"right", {"AAA", "AAa", "AAA"}, false},
         {"below", {"AAA", "AAA", "AaA"}, false},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         level = MakeLevel(c.rows);

@@ -120,6 +120,7 @@ TEST_P(SwapTable, SwapsResolveAndCascade) {
     EXPECT_EQ(ActiveCellActionCount, 0);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Board, SwapTable,
     testing::Values(
@@ -135,6 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
         SwapCase{"five", {"ABCDE", "CDEAB", "EABCD", "BCFEA", "FFGFF"}, {2, 4}, {2, 3}, {"cells:2:5"}},
         SwapCase{"no_match", {"ABCDE", "CDEAB", "EABCD", "BCDEA", "DEABC"}, {0, 0}, {1, 0}, {}}),
     [](const testing::TestParamInfo<SwapCase>& info) { return info.param.name; });
+// clang-format on
 
 TEST_F(MatchBoardTest, AnLShapeListsItsCornerOnceRowsFirst) {
     Build({"ABCDE", "CDFAB", "EAFCD", "FFGFA", "DEABC"});

@@ -105,6 +105,7 @@ TEST_F(ButtonControlTest, PointerAndKeyTable) {
     using enum Act;
     const Act enter = kEnter, leave = kLeave, press = kPress, pressRight = kPressRight, release = kRelease,
               escape = kEscape, enterKey = kEnterKey;
+    // clang-format off
     const ButtonCase cases[] = {
         {"hover", true, {enter}, 2, true, {"button_enter"}, {"enter"}, {}},
         {"hover and leave", true, {enter, leave}, 6, true, {"button_enter"}, {"enter", "leave"}, {}},
@@ -117,6 +118,7 @@ TEST_F(ButtonControlTest, PointerAndKeyTable) {
         {"disabled hover", false, {enter}, 8, false, {}, {}, {}},
         {"disabled click", false, {enter, press, release, leave}, 8, false, {}, {}, {}},
     };
+    // clang-format on
     for (const ButtonCase& c : cases) {
         SCOPED_TRACE(c.name);
         CButtonControl* b = MakeButton();

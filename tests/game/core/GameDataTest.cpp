@@ -10,6 +10,7 @@ namespace {
 
 // Reserved bytes in the golden file carry 0xE1..0xE3 (a value no other field uses here).
 Bytes GoldenFile() {
+    // clang-format off
     Bytes b;
     b.u32(2).wstr(u"Turtle").u8(1).wstr(u"Crab").u8(0);        // animals
     b.u32(1)                                                   // named value sets
@@ -47,6 +48,7 @@ Bytes GoldenFile() {
         .u32(4);
     b.u32(1)                                                   // paths
         .u32(2).u8(0).f32(0.0f).f32(0.0f).u8(0).f32(1.0f).f32(0.5f).str("chip_get_1");
+    // clang-format on
     return b;
 }
 
@@ -157,9 +159,11 @@ TEST(QZGameData, TablesAreClearedAndLaterDuplicatesReplace) {
     t.paths["stale"];
     Bytes b;
     b.u32(0).u32(0).u32(0).u32(0);
+    // clang-format off
     b.u32(2)
         .u32(5).wstr(u"First").u8(0).wstr(u"").u32(0).u8(0).u32(9)
         .u32(6).wstr(u"Second").u8(0).wstr(u"").u32(0).u8(0).u32(9);
+    // clang-format on
     b.u32(0).u32(0).u32(0);
     CMemoryInputStream in(b.get());
     ASSERT_TRUE(ReadGameData(in, t));

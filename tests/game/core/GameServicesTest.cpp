@@ -63,6 +63,7 @@ TEST_F(GameServicesTest, DebugSequenceSwitchesTheModeOnAndDigitsJumpToExistingLe
     TypeKeys(sequence);
     EXPECT_TRUE(DebugModeEnabled);
 
+    // clang-format off
     const struct {
         uint32_t key;
         uint32_t number;
@@ -71,6 +72,7 @@ TEST_F(GameServicesTest, DebugSequenceSwitchesTheModeOnAndDigitsJumpToExistingLe
         {'4', 4, 4}, {'0', 40, 40}, {'5', 405, 40},  // no level 405: the level stays
         {0x65, 405, 40},                             // a keypad digit is no digit key
     };
+    // clang-format on
     for (const auto& s : steps) {
         DebugLevelJump(GetDebugKeyMatcher(), s.key);
         EXPECT_EQ(DebugLevelNumber, s.number) << s.key;

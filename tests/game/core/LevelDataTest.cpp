@@ -10,10 +10,12 @@ namespace {
 
 // One ObjectDef with a distinct value in every field.
 void AddObject(Bytes& b, uint32_t base) {
+    // clang-format off
     b.u32(2).u32(base + 1).u32(base + 2)   // attributes
         .wstr(u"movie").wstr(u"edge").f32(2.5f).u32(base + 3).wstr(u"break").u32(base + 4)
         .u8(1).wstr(u"fx").u32(base + 5).f32(0.75f).u32(base + 6)
         .u8(1).u32(base + 7).u32(base + 8);
+    // clang-format on
 }
 
 ObjectDef ExpectedObject(uint32_t base) {
@@ -42,6 +44,7 @@ Bytes GoldenFile() {
     b.u32(1);
     AddObject(b, 200);  // chips
     b.u32(1);           // one level
+    // clang-format off
     b.u32(1).u32(77)                                      // values
         .u32(2).u16(1).u16(3).u16(0).u16(0)               // layout
         .u32(1)                                           // one placement
@@ -56,6 +59,7 @@ Bytes GoldenFile() {
         .f32(1.5f).f32(2.5f)
         .u32(3).u32(10).u32(20).u32(30)                   // goals
         .f32(60.0f).f32(62.0f).u32(1).u32(2).u32(45);
+    // clang-format on
     b.u32(0);  // game objects
     b.u32(0);  // sixth table
     b.u32(1);  // one puzzle with one piece
@@ -156,9 +160,11 @@ TEST(QZLevelData, MinimalFileAndLaterDuplicatesReplace) {
     Bytes dup;
     dup.u32(0).u32(0).u32(0).u32(2);
     for (float time : {1.0f, 2.0f}) {
+        // clang-format off
         dup.u32(0).u32(0).u32(0).u32(0).f32(0).u32(0).f32(0).u8(0).f32(0).str("").u32(0).u32(0)
             .f32(time).str("Stage1_1").u8(0).f32(0).f32(0).u32(0).f32(0).f32(0).u32(0).u32(0)
             .u32(0);
+        // clang-format on
     }
     dup.u32(0).u32(0).u32(0).u32(0).str("");
     CMemoryInputStream in2(dup.get());

@@ -195,6 +195,7 @@ TEST_F(SettingsTest, FileBytesOfTheHeaderAndOneProfile) {
     s.value4 = 0xCAFEu;
 
     Bytes b;
+    // clang-format off
     b.u32(33);
     b.u32(1).str("nv").u32(0x11223344u);                       // named values
     b.u32(1);                                                   // one profile
@@ -218,6 +219,7 @@ TEST_F(SettingsTest, FileBytesOfTheHeaderAndOneProfile) {
     b.u32(12).u32(13).u8(1).u32(15).u8(0).u32(17).u8(1).f32(19.0f)
         .wstr(u"Zo\u0142").u32(21).f32(22.0f).u8(1);            // 12 .. 23
     b.wstr(u"Zo\u0142").u32(0xCAFEu);                           // current name, value
+    // clang-format on
 
     EXPECT_EQ(Encode(s), b.get());
     QZ::CMemoryInputStream in(b.get().data(), b.get().size());

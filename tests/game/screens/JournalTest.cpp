@@ -382,6 +382,7 @@ TEST_F(JournalTest, APauseKeepsClicksFromTheSheetAndAPuzzleThatMayNotBeLeftHolds
 }
 
 TEST_F(JournalTest, NavigationFollowsThePageAndTheLockByKind) {
+    // clang-format off
     const struct {
         JournalPageType kind;
         size_t puzzles;
@@ -394,6 +395,7 @@ TEST_F(JournalTest, NavigationFollowsThePageAndTheLockByKind) {
         // With two puzzles in the level data the second is the last page.
         {kJournalPuzzlePage, 2, 1, false, false, true},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.kind) + " page " + std::to_string(c.index) + (c.locked ? " locked" : ""));
         GetLevelData().puzzles.assign(c.puzzles, HabitatPuzzleDef{});

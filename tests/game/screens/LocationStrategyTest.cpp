@@ -110,6 +110,7 @@ TEST(LocationHitMapTest, EachCoordinateIsBoundedOnItsOwn) {
     auto bytes = LocationHitMap::Build([](int x, int y) { return x == 0 && y == 767 ? 3 : (x == 1 && y == 0 ? 6 : 1); });
     hit.Assign(bytes.data(), bytes.size());
     const float nan = std::numeric_limits<float>::quiet_NaN();
+    // clang-format off
     const struct {
         float x, y;
         std::optional<int32_t> location;
@@ -119,6 +120,7 @@ TEST(LocationHitMapTest, EachCoordinateIsBoundedOnItsOwn) {
         {0, 768, std::nullopt}, {1024, 0, std::nullopt}, {5, -1, std::nullopt}, {-0.5f, 3, std::nullopt},
         {nan, 3, std::nullopt},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
         EXPECT_EQ(hit.LocationAt(c.x, c.y), c.location);

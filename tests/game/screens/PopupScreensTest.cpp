@@ -97,6 +97,7 @@ TEST_F(PopupTest, NameFieldIsTrimmedAndCutAndOkNeedsAName) {
         std::u16string name;
         bool ok;
     };
+    // clang-format off
     const Case cases[] = {
         {u"", u"", u"", false},
         {u" ", u"", u"", false},  // a lone blank never enables OK
@@ -104,6 +105,7 @@ TEST_F(PopupTest, NameFieldIsTrimmedAndCutAndOkNeedsAName) {
         {u"abcdefghi", u"abcdefgh", u"abcdefgh", true},
         {u"ab  ", u"ab  ", u"ab", true},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(WideToNarrow(c.typed));
         field->SetText(c.typed);

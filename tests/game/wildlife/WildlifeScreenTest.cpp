@@ -51,6 +51,7 @@ TEST_F(WildlifeTest, ClassifiesWhatTheViewfinderFrames) {
         const char* name;
     };
     // The frame is 158 x 118 around the aim: (321, 241)-(479, 359) for an aim at (400, 300).
+    // clang-format off
     const std::vector<Row> rows = {
         {"81 % inside counts", {{0, 446.6f, 290}}, {}, {}, 400, 300, WildlifeScreen::kNewAnimal, "A0"},
         {"80 % inside does not", {{0, 447, 290}}, {}, {}, 400, 300, WildlifeScreen::kNoAnimal, ""},
@@ -66,6 +67,7 @@ TEST_F(WildlifeTest, ClassifiesWhatTheViewfinderFrames) {
         {"only photographed ones: the last found", {{0, 340, 290}, {1, 390, 290}}, {0, 1}, {}, 400, 300,
          WildlifeScreen::kOldAnimals, "A1"},
     };
+    // clang-format on
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         for (int i = 0; i < 15; ++i) {

@@ -51,6 +51,7 @@ TEST(GdiSystemFont, MeasuringOneLineAndWrappedText) {
     EXPECT_EQ(five.height, f->LineHeight());
     EXPECT_GT(f->LineHeight(), 16);
     const int32_t cw = one.width;
+    // clang-format off
     struct Case {
         std::u16string text;
         int32_t width;
@@ -63,6 +64,7 @@ TEST(GdiSystemFont, MeasuringOneLineAndWrappedText) {
         {u"aaa\r\nbbb", 100 * cw, 2, 3},
         {u"aaa   ", 100 * cw, 1, 3},     // trailing spaces do not count
     };
+    // clang-format on
     for (const Case& c : cases) {
         TextExtent e = f->MeasureTextWrapped(c.text.data(), c.text.size(), c.width);
         EXPECT_EQ(e.height, c.lines * f->LineHeight()) << std::string(c.text.begin(), c.text.end());

@@ -276,12 +276,14 @@ TEST_F(GpuTest, DrawsSendOnlyTheBufferBytesTheyRead) {
 }
 
 TEST_F(GpuTest, DefaultStatesAreTheReferenceDefaults) {
+    // clang-format off
     struct Case { uint32_t state, value; } cases[] = {
         {kRsZEnable, 1}, {kRsZWriteEnable, 1}, {kRsZFunc, kCmpLessEqual}, {kRsCullMode, kCullCcw},
         {kRsAlphaBlendEnable, 0}, {kRsSrcBlend, kBlendOne}, {kRsDestBlend, kBlendZero},
         {kRsAlphaTestEnable, 0}, {kRsAlphaFunc, kCmpAlways}, {kRsTextureFactor, 0xFFFFFFFF},
         {kRsLighting, 1}, {kRsColorWriteEnable, 0xF}, {kRsPointSpriteEnable, 0},
     };
+    // clang-format on
     for (const Case& c : cases) EXPECT_EQ(RenderState(device_.get(), c.state), c.value) << c.state;
     uint32_t v = 0;
     device_->GetTextureStageState(0, kTssColorOp, &v);

@@ -140,6 +140,7 @@ TEST_F(EventTranslatorTest, PressWithoutFocusAsksForMouseActivation) {
 TEST_F(EventTranslatorTest, ScaledFullScreenMapsThePointerIntoTheFrame) {
     // 1920 x 1080 desktop: the 1024 x 768 frame shows as 1440 x 1080 from x = 240.
     tr.SetFrameMapping(1920, 1080, 1024, 768);
+    // clang-format off
     struct Case { int x, y, fx, fy; } cases[] = {
         {240, 0, 0, 0},
         {1679, 1079, 1023, 767},
@@ -147,6 +148,7 @@ TEST_F(EventTranslatorTest, ScaledFullScreenMapsThePointerIntoTheFrame) {
         {239, 0, -1, 0},  // in the left bar: outside the frame, not folded onto column 0
         {1680, 540, 1024, 384},
     };
+    // clang-format on
     for (const Case& c : cases) {
         auto out = Run(Motion(c.x, c.y, 0));
         ASSERT_EQ(out.size(), 1u);
@@ -160,6 +162,7 @@ TEST_F(EventTranslatorTest, ScaledFullScreenMapsThePointerIntoTheFrame) {
 }
 
 TEST_F(EventTranslatorTest, KeysBecomeVirtualKeyCodes) {
+    // clang-format off
     struct Case { SDL_Scancode sc; uint16_t mod; uint16_t vk; } cases[] = {
         {SDL_SCANCODE_A, 0, 'A'}, {SDL_SCANCODE_Z, 0, 'Z'}, {SDL_SCANCODE_1, 0, '1'},
         {SDL_SCANCODE_9, 0, '9'}, {SDL_SCANCODE_0, 0, '0'}, {SDL_SCANCODE_F1, 0, VK_F1},
@@ -185,6 +188,7 @@ TEST_F(EventTranslatorTest, KeysBecomeVirtualKeyCodes) {
         {SDL_SCANCODE_CAPSLOCK, 0, VK_CAPITAL}, {SDL_SCANCODE_PAUSE, 0, VK_PAUSE},
         {SDL_SCANCODE_LGUI, KMOD_LGUI, VK_LWIN},
     };
+    // clang-format on
     for (const Case& c : cases) {
         auto down = Run(Key(true, c.sc, c.mod));
         ASSERT_GE(down.size(), 1u) << SDL_GetScancodeName(c.sc);
@@ -219,12 +223,14 @@ TEST_F(EventTranslatorTest, TextBecomesOneCharPerUtf16Unit) {
 }
 
 TEST_F(EventTranslatorTest, KeyPressesAddTheControlCharacters) {
+    // clang-format off
     struct Case { SDL_Scancode sc; uint16_t mod; uint64_t ch; } cases[] = {
         {SDL_SCANCODE_BACKSPACE, 0, 8}, {SDL_SCANCODE_TAB, 0, 9}, {SDL_SCANCODE_TAB, KMOD_LSHIFT, 9},
         {SDL_SCANCODE_RETURN, 0, 13}, {SDL_SCANCODE_KP_ENTER, 0, 13}, {SDL_SCANCODE_ESCAPE, 0, 27},
         {SDL_SCANCODE_A, KMOD_LCTRL, 1}, {SDL_SCANCODE_C, KMOD_RCTRL, 3},
         {SDL_SCANCODE_Z, KMOD_LCTRL | KMOD_LSHIFT, 26},
     };
+    // clang-format on
     for (const Case& c : cases) {
         auto out = Run(Key(true, c.sc, c.mod));
         ASSERT_EQ(out.size(), 2u) << SDL_GetScancodeName(c.sc);

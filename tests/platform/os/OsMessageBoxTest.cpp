@@ -33,6 +33,7 @@ protected:
 }  // namespace
 
 TEST(OsMessageBoxDisplay, UsableOnlyWithADisplayAndAScreenDriver) {
+    // clang-format off
     struct Case {
         const char* display;
         const char* wayland;
@@ -47,6 +48,7 @@ TEST(OsMessageBoxDisplay, UsableOnlyWithADisplayAndAScreenDriver) {
         {":0", nullptr, "offscreen", false},
         {nullptr, "wayland-0", "dummy", false},
     };
+    // clang-format on
     for (const Case& c : cases) {
         zelv_os_proc_test::ScopedEnv env;
         env.Set("DISPLAY", c.display);

@@ -22,6 +22,7 @@ TEST(OsProcess, ModulePathIsThisTestProgram) {
 }
 
 TEST(OsProcess, FolderOfPath) {
+    // clang-format off
     struct Case {
         const char* path;
         const char* folder;
@@ -32,6 +33,7 @@ TEST(OsProcess, FolderOfPath) {
         {"a/b/", "a/b"},
         {"", ""},
     };
+    // clang-format on
     for (const Case& c : cases) {
         EXPECT_EQ(os::FolderOfPath(c.path), c.folder) << c.path;
     }

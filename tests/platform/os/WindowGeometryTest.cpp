@@ -13,6 +13,7 @@ void ExpectRect(const Rect& r, int l, int t, int rr, int b) {
 }
 
 TEST(WindowGeometryTest, FitFrameLetterboxesOrFills) {
+    // clang-format off
     struct Case { int ow, oh, fw, fh, l, t, r, b; } cases[] = {
         {1024, 768, 1024, 768, 0, 0, 1024, 768},   // windowed: the whole client
         {2048, 1536, 1024, 768, 0, 0, 2048, 1536}, // high-DPI drawable
@@ -21,6 +22,7 @@ TEST(WindowGeometryTest, FitFrameLetterboxesOrFills) {
         {800, 600, 1024, 768, 0, 0, 800, 600},        // smaller: scaled down
         {1366, 768, 1024, 768, 171, 0, 1195, 768},    // odd bar: the spare pixel goes right
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.ow << "x" << c.oh);
         ExpectRect(FitFrame(c.ow, c.oh, c.fw, c.fh), c.l, c.t, c.r, c.b);
