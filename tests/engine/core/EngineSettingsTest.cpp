@@ -166,14 +166,12 @@ TEST(EngineSettings, WindowPrefsStoreRoundTripAndPlacement) {
     }
 
     // The engine places its window from the file and saves the position when the window closes.
-    CallLog log;
-    FakePlatform platform(log);
+    StartedEngine s;
+    FakePlatform& platform = s.platform;
     WriteBytes(platform.home.LocalData() + "Window.prefs", "<Root><WindowX>100</WindowX><WindowY>50</WindowY></Root>");
-    FakingServiceFactory factory(log, kFakeServices);
-    FakeGame game(log);
-    EngineManager engine(platform, &factory);
-    ASSERT_TRUE(engine.Initialize(GameParams(), &game));
-    EXPECT_EQ(log.Count("window.place 100,50"), 1u);
+    ASSERT_TRUE(s.Start());
+    EngineManager& engine = *s.engine;
+    EXPECT_EQ(s.log.Count("window.place 100,50"), 1u);
     platform.window->Move(300, 200);
     engine.RequestClose();
     engine.Run();
