@@ -20,11 +20,11 @@ COLOURS = {1: "#6fbf73", 2: "#9ccc65", 3: "#4caf50", 4: "#c5a35a", 5: "#81c784",
 
 
 def blob(ctx, cx, cy, rx, ry, seed, steps=48):
-    ctx.move_to(cx + rx * (1 + 0.06 * math.sin(seed)), cy)
-    for k in range(1, steps + 1):
+    # The outline starts at the point it ends on, so it closes without a step.
+    for k in range(steps):
         a = k * 2 * math.pi / steps
         r = 1 + 0.06 * math.sin(3 * a + seed) + 0.04 * math.cos(5 * a + 2 * seed)
-        ctx.line_to(cx + rx * r * math.cos(a), cy + ry * r * math.sin(a))
+        (ctx.move_to if k == 0 else ctx.line_to)(cx + rx * r * math.cos(a), cy + ry * r * math.sin(a))
     ctx.close_path()
 
 

@@ -1,0 +1,134 @@
+// How the shipped screens look to a player where a wrong look was found by hand: the help
+// pages, the player list's rows and the level's clock.
+
+#include "PlayRun.h"
+
+#include "engine/scene/TextInstance.h"
+#include "game/controls/ListBox.h"
+#include "game/core/Settings.h"
+#include "game/screens/ScreenSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <string>
+
+using namespace PlayTest;
+
+namespace {
+
+struct Box {
+    float l = 0, t = 0, r = 0, b = 0;
+};
+Box BoundsOf(Instance_Base* instance) {
+    Box box;
+    if (instance) instance->GetBounds(box.l, box.t, box.r, box.b);
+    return box;
+}
+bool Overlap(const Box& a, const Box& b) { return a.l < b.r && b.l < a.r && a.t < b.b && b.t < a.b; }
+
+WString TextOf(Instance_Movie& page, const char16_t* name) {
+    auto* text = instance_cast<Instance_Text>(page.FindChildByPath(name).Get());
+    return text ? text->GetText() : WString();
+}
+
+class ScreenLook : public PlayFixture {};
+
+// Each of the ten pages explains its own rule: its own title and text, and a picture.
+TEST_F(ScreenLook, EveryHelpPageHasItsOwnTitleTextAndPicture) {
+    Instance_Movie* root = UserInterface::Instance()->GetRoot();
+    ASSERT_NE(root, nullptr);
+    std::set<WString> titles, bodies;
+    for (int k = 1; k <= 10; ++k) {
+        SCOPED_TRACE(k);
+        const WString name = NarrowToWide("Help" + std::to_string(k));
+        auto* page = instance_cast<Instance_Movie>(root->CreateInstance(name, u"page_probe").Get());
+        ASSERT_NE(page, nullptr);
+        page->Update();
+        const WString title = TextOf(*page, u"title"), body = TextOf(*page, u"body");
+        EXPECT_FALSE(title.empty());
+        EXPECT_FALSE(body.empty());
+        titles.insert(title);
+        bodies.insert(body);
+        const Box picture = BoundsOf(page->FindChildByPath(u"picture1").Get());
+        EXPECT_GT(picture.r - picture.l, 20.0f) << "no picture";
+        page->RemoveFromParent(true);
+    }
+    EXPECT_EQ(titles.size(), 10u);
+    EXPECT_EQ(bodies.size(), 10u);
+}
+
+// With several players every name stands inside the list, clear of its neighbours, and the
+// chosen row's highlight covers no other name.
+TEST_F(ScreenLook, PlayerListRowsStandApartInsideTheList) {
+    ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"NewPlayerScreen"); }));
+    for (uint16_t key : {'A', 'N', 'N'}) run->Key(key);
+    run->Step(2);
+    run->Click(run->Find(u"NewPlayerScreen")->FindChild(u"OkButton"));
+    ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"MainMenuScreen") && !run->Find(u"NewPlayerScreen"); }));
+    for (const char16_t* name : {u"bea", u"cyd", u"dov"}) ASSERT_TRUE(CreateProfile(name, false));
+    run->Click(run->Find(u"MainMenuScreen")->FindChildByPath(u"PanelLeft.PlayerButton").Get());
+    ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"PlayersScreen"); }));
+    run->Step(30);  // the rows slide into place
+    auto* list = FindChildAs<CListBoxControl>(*run->Find(u"PlayersScreen"), u"ListBox");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetCount(), 4);
+    const Box back = BoundsOf(list->FindChildByPath(u"back").Get());
+    std::vector<Box> names;
+    Box selected;
+    for (int32_t i = 0; i < list->GetCount(); ++i) {
+        CListBoxItem* item = list->GetItem(i);
+        ASSERT_NE(item, nullptr);
+        names.push_back(BoundsOf(item->FindChildByPath(u"Text").Get()));
+        if (i == list->selectedIndex) selected = BoundsOf(item->FindChildByPath(u"selected").Get());
+    }
+    ASSERT_GT(selected.b - selected.t, 0.0f) << "no row is shown chosen";
+    for (size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_GE(names[i].t, back.t) << "name cut at the list's top";
+        EXPECT_LE(names[i].b, back.b) << "name past the list's bottom";
+        if (i + 1 < names.size()) {
+            EXPECT_FALSE(Overlap(names[i], names[i + 1])) << "names overlap";
+        }
+        if (int32_t(i) != list->selectedIndex) {
+            EXPECT_FALSE(Overlap(selected, names[i])) << "highlight over a name";
+        }
+    }
+}
+
+class LevelLook : public PlayFixture {
+protected:
+    LevelLook() { startLevel = "Stage1_1"; }
+};
+
+// The clock shows the time used: halfway through, the dial's right half has changed and its
+// left half not yet.
+TEST_F(LevelLook, TheClockDialFillsClockwiseAsTheTimeIsUsed) {
+    ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"GameScreen"); }, 900));
+    run->Step(90);  // the level fades in
+    auto* clock = instance_cast<Instance_Movie>(run->Find(u"GameScreen")->FindChildByPath(u"LeftPanel.Clock").Get());
+    ASSERT_NE(clock, nullptr);
+    const Box dial = BoundsOf(clock->FindChildByPath(u"dial").Get());
+    const float cx = (dial.l + dial.r) / 2, cy = (dial.t + dial.b) / 2, radius = (dial.r - dial.l) * 0.25f;
+    auto drawnAt = [&](uint32_t frame) {
+        clock->SetFrame(frame);
+        clock->Update();
+        return run->Draw();
+    };
+    const Picture start = drawnAt(0), half = drawnAt(clock->GetNumFrames() / 2);
+    ASSERT_FALSE(start.Empty());
+    // Probes on a circle, by their angle clockwise from twelve o'clock, in turns.
+    for (float turn : {0.1f, 0.2f, 0.3f, 0.4f, 0.6f, 0.7f, 0.8f, 0.9f}) {
+        SCOPED_TRACE(turn);
+        const float a = turn * 2.0f * 3.14159265f;
+        const int x = int(cx + radius * std::sin(a)), y = int(cy - radius * std::cos(a));
+        const int change = Picture::Distance(start.At(x, y), half.At(x, y));
+        if (turn < 0.5f)
+            EXPECT_GT(change, 30) << "time used not shown";
+        else
+            EXPECT_LT(change, 10) << "time not yet used shown as used";
+    }
+}
+
+}  // namespace
