@@ -126,10 +126,11 @@ def fam_glow(ctx, w, h, p):
 def fam_softrect(ctx, w, h, p):
     """A white square with soft edges (tinted by code)."""
     c = colour(p.get("color", "white"))
-    for i in range(6):
-        inset = i * min(w, h) / 14
+    # Many thin, faint layers: a few thick ones show as rings.
+    for i in range(24):
+        inset = i * min(w, h) / 56
         rounded(ctx, inset, inset, w - 2 * inset, h - 2 * inset, min(w, h) / 5)
-        ctx.set_source_rgba(c[0], c[1], c[2], 0.18)
+        ctx.set_source_rgba(c[0], c[1], c[2], 0.055 * c[3])
         ctx.fill()
 
 

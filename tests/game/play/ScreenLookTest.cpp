@@ -59,8 +59,8 @@ TEST_F(ScreenLook, EveryHelpPageHasItsOwnTitleTextAndPicture) {
     EXPECT_EQ(bodies.size(), 10u);
 }
 
-// With several players every name stands inside the list, clear of its neighbours, and the
-// chosen row's highlight covers no other name.
+// With several players every name stands inside the list, clear of its neighbours, the chosen
+// row's highlight covers no other name, and a click on a name chooses it.
 TEST_F(ScreenLook, PlayerListRowsStandApartInsideTheList) {
     ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"NewPlayerScreen"); }));
     for (uint16_t key : {'A', 'N', 'N'}) run->Key(key);
@@ -95,6 +95,13 @@ TEST_F(ScreenLook, PlayerListRowsStandApartInsideTheList) {
             EXPECT_FALSE(Overlap(selected, names[i])) << "highlight over a name";
         }
     }
+    const int32_t other = list->selectedIndex == 1 ? 2 : 1;
+    const Box name = names[size_t(other)];
+    run->MoveTo(int(name.l) + 8, int((name.t + name.b) / 2));
+    run->Step(2);
+    run->Press(int(name.l) + 8, int((name.t + name.b) / 2));
+    run->Step(2);
+    EXPECT_EQ(list->selectedIndex, other) << "a click on a name does not choose it";
 }
 
 class LevelLook : public PlayFixture {
