@@ -129,7 +129,8 @@ std::vector<MonitorInfo> EnumMonitors();
 // The monitor that holds most of the window; false when unknown.
 bool MonitorFromWindow(const NativeWindow& window, MonitorInfo& out);
 
-// Shift and Ctrl held right now (best effort before the window has the keyboard focus).
+// Shift and Ctrl held as of the key message being dispatched, else right now (best effort before
+// the window has the keyboard focus).
 bool IsShiftHeld();
 bool IsCtrlHeld();
 // Test hook: pretend these keys are held.

@@ -24,6 +24,29 @@ bool g_keyOverride = false;
 bool g_overrideShift = false;
 bool g_overrideCtrl = false;
 
+// Shift and Ctrl as of the key message being handled: the queue may hold a whole quick
+// Shift+letter+release by the time the letter is dispatched, when the live state is already up.
+// Unknown (the live state answers) until the key's own message comes, and again once the
+// window loses the keyboard to another program.
+struct DispatchedKey {
+    bool known = false;
+    bool down = false;
+};
+DispatchedKey g_dispatchedShift;
+DispatchedKey g_dispatchedCtrl;
+
+void FollowKeyState(const Message& msg) {
+    const bool down = msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN;
+    const bool up = msg.message == WM_KEYUP || msg.message == WM_SYSKEYUP;
+    if (down || up) {
+        DispatchedKey* key = msg.wParam == VK_SHIFT ? &g_dispatchedShift : msg.wParam == VK_CONTROL ? &g_dispatchedCtrl : nullptr;
+        if (key) *key = DispatchedKey{true, down};
+    } else if (msg.message == WM_ACTIVATEAPP && msg.wParam == 0) {
+        g_dispatchedShift = DispatchedKey{};
+        g_dispatchedCtrl = DispatchedKey{};
+    }
+}
+
 MessageQueue& Queue() {
     static MessageQueue queue;
     return queue;
@@ -476,6 +499,7 @@ bool GetMessage(Message& out) {
 
 void DispatchMessage(const Message& msg) {
     if (msg.message == WM_QUIT) return;
+    FollowKeyState(msg);
     if (SdlWindow* w = NewestLiveWindow()) {
         (void)w->Send(msg);
     }
@@ -522,11 +546,13 @@ bool MonitorFromWindow(const NativeWindow& window, MonitorInfo& out) {
 
 bool IsShiftHeld() {
     if (g_keyOverride) return g_overrideShift;
+    if (g_dispatchedShift.known) return g_dispatchedShift.down;
     return (SDL_GetModState() & KMOD_SHIFT) != 0;
 }
 
 bool IsCtrlHeld() {
     if (g_keyOverride) return g_overrideCtrl;
+    if (g_dispatchedCtrl.known) return g_dispatchedCtrl.down;
     return (SDL_GetModState() & KMOD_CTRL) != 0;
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 namespace platform::os {
@@ -98,6 +99,31 @@ TEST(WindowQueueTest, KeyStateOverride) {
     EXPECT_TRUE(IsCtrlHeld());
     SetKeyStateOverride(false, true, true);
     EXPECT_FALSE(IsShiftHeld());  // nothing held on a test machine
+}
+
+TEST(WindowQueueTest, ShiftFollowsTheKeyMessagesAsTheyAreDispatched) {
+    // A quick Shift+M: the whole press is queued before the letter is handled, when the live
+    // keyboard says Shift is up again. The letter still sees it held.
+    Message m;
+    while (PeekMessage(m, true)) {
+    }
+    PostMessage(Message{WM_KEYDOWN, VK_SHIFT, 0});
+    PostMessage(Message{WM_KEYDOWN, 'M', 0});
+    PostMessage(Message{WM_KEYUP, VK_SHIFT, 0});
+    PostMessage(Message{WM_KEYDOWN, 'N', 0});
+    std::vector<std::pair<uint64_t, bool>> seen;
+    while (PeekMessage(m, true)) {
+        DispatchMessage(m);
+        if (m.message == WM_KEYDOWN && m.wParam != VK_SHIFT) seen.emplace_back(m.wParam, IsShiftHeld());
+    }
+    EXPECT_EQ(seen, (std::vector<std::pair<uint64_t, bool>>{{'M', true}, {'N', false}}));
+    DispatchMessage(Message{WM_KEYDOWN, VK_CONTROL, 0});
+    EXPECT_TRUE(IsCtrlHeld());
+    // Another program takes the keyboard: what was held is no longer known from the messages.
+    DispatchMessage(Message{WM_KEYDOWN, VK_SHIFT, 0});
+    DispatchMessage(Message{WM_ACTIVATEAPP, 0, 0});
+    EXPECT_FALSE(IsShiftHeld());  // nothing held on a test machine
+    EXPECT_FALSE(IsCtrlHeld());
 }
 
 }  // namespace
