@@ -223,6 +223,13 @@ TEST_F(WildlifePlay, FromTheIslandTheFirstPhotoLeadsToTheJournalsWildlifePage) {
         return screen && screen->GetCameraCursor() && !screen->IsPaused();
     }));
     EXPECT_EQ(run->Find(u"IslandScreen"), nullptr) << "the island closes beneath the zoomed-in habitat";
+    // Zoomed in, the habitat fills the view out to its corners, not a patch round its middle
+    // with the dark backing round it.
+    {
+        const Picture view = run->Draw();
+        for (const auto& [px, py] : {std::pair{120, 130}, {880, 130}, {120, 640}, {880, 560}})
+            EXPECT_GT(Picture::Luma(view.At(px, py)), 80) << "no scene at " << px << ", " << py;
+    }
     GetCurrentProfile().hintsEnabled = true;
     Instance_Base* subject = screen->GetScene()->FindChild(animal);
     ASSERT_NE(subject, nullptr);
