@@ -2,11 +2,14 @@
 
 #include "engine/ui/Button.h"
 #include "engine/ui/Slider.h"
+#include "engine/ui/UserInterface.h"
 #include "game/controls/ButtonControl.h"
 #include "game/core/Settings.h"
 #include "game/effects/FadeChanger.h"
 #include "game/screens/ConfirmDialogScreen.h"
 #include "game/screens/ScreenSupport.h"
+
+#include <vector>
 
 using namespace ZelvEngine;
 
@@ -37,6 +40,7 @@ void OptionsScreen::OnStart(const Handle_IMovie& movie) {
     FindControls();
     m_worker.AddAction(PlayLabelAndWait(*this, u"show"));
     m_worker.AddAction(Call(this, &OptionsScreen::FindButtons));
+    if (UserInterface* ui = UserInterface::Instance()) ui->AddGlobalHandler(GetHandle());
 }
 
 void OptionsScreen::FindControls() {
@@ -73,6 +77,21 @@ void OptionsScreen::OnButtonClick(Button* button) {
     if (!button || button != m_okButton) return;
     m_worker.AddAction(PlayLabelAndWait(*this, u"hide"));
     m_worker.AddAction(Call(this, &OptionsScreen::CloseOk));
+}
+
+void OptionsScreen::OnKeyDown(const Handle_IMovie& movie, uint32_t key) {
+    (void)movie;
+    CButtonControl* ok = m_okButton;
+    // Not while "show" or "hide" plays (a second Esc would close the popup twice), nor under a
+    // question opened over the popup, which the key is for.
+    _ScreenMgr* screens = _ScreenMgr::Instance();
+    if (key != Button::kKeyEscape || !ok || GetPlaying() || !ok->GetEnabled() || !ok->GetVisible() || !screens)
+        return;
+    const std::vector<Screen*> open = screens->GetOpenScreens();
+    if (open.empty() || open.back() != this) return;
+    // As a click: pressed, then released over it (labels, sound and the listener as a press gives).
+    ok->SetVisualState(2);
+    ok->OnMouseUp(ok->GetHandle(), kMouseLeft);
 }
 
 void OptionsScreen::OnCheckBoxChanged(CheckBox* box) {

@@ -45,6 +45,8 @@ class OptionsScreen : public ZelvEngine::Screen {
     void OnButtonClick(ZelvEngine::Button* button) override;
     void OnCheckBoxChanged(ZelvEngine::CheckBox* box) override;
     void OnSliderChanged(ZelvEngine::ISlider* slider) override;
+    // Esc answers as the OK button (the level menu's Resume) would, once it can be clicked.
+    void OnKeyDown(const ZelvEngine::Handle_IMovie& movie, uint32_t key) override;
 
     CActionWorker& GetWorker() { return m_worker; }
 

@@ -1,9 +1,10 @@
-// How the shipped screens look to a player where a wrong look was found by hand: the help
-// pages, the player list's rows and the level's clock.
+// How the shipped screens look and answer a player where a fault was found by hand: the help
+// pages, the player list's rows, the level's clock and the level menu's Esc.
 
 #include "PlayRun.h"
 
 #include "engine/scene/TextInstance.h"
+#include "engine/ui/Button.h"
 #include "game/controls/ListBox.h"
 #include "game/core/Settings.h"
 #include "game/screens/ScreenSupport.h"
@@ -136,6 +137,22 @@ TEST_F(LevelLook, TheClockDialFillsClockwiseAsTheTimeIsUsed) {
         else
             EXPECT_LT(change, 10) << "time not yet used shown as used";
     }
+}
+
+// Esc opens the level's menu and Esc again resumes the level, as its Resume button would.
+TEST_F(LevelLook, EscOpensTheLevelMenuAndEscAgainResumes) {
+    ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"GameScreen"); }, 900));
+    run->Step(90);
+    run->Key(0x1B);
+    ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"IngameMenuScreen"); }));
+    run->Step(5);
+    run->Key(0x1B);
+    ASSERT_TRUE(run->StepUntil([&] { return !run->Find(u"IngameMenuScreen"); })) << "Esc leaves the menu open";
+    run->Step(30);
+    EXPECT_EQ(run->Find(u"IngameMenuScreen"), nullptr) << "the menu came back";
+    auto* menu = instance_cast<Button>(run->Find(u"GameScreen")->FindChildByPath(u"TopPanel.MenuButton").Get());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->GetEnabled()) << "the level is not running again";
 }
 
 }  // namespace
