@@ -8,8 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <iomanip>
+#include <set>
 #include <sstream>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -190,8 +195,8 @@ TEST(ContentTables, ASeriesGivesTheSameLevelsEveryTime) {
 // A margin keeps every piece's ring off the board's outer cells; a small board still gets its piece.
 TEST(ContentTables, ASeriesPieceMarginKeepsRingsOffTheEdge) {
     const LevelDataTables t = ReadLevel(R"(<LevelData><Levels>
-      <LevelSeries first="2" last="21" columns="8 16" rows="7 11" time="100 200" pieces="2 6" sand="0.1 0.3"
-                   widePiecesFrom="4" bigPiecesFrom="6" pieceMargin="1"/></Levels></LevelData>)");
+      <LevelSeries first="2" last="21" columns="8 16" rows="7 11" time="100 200" pieces="1 2" sand="0.1 0.3"
+                   widePiecesFrom="4" bigPiecesFrom="12" pieceMargin="1"/></Levels></LevelData>)");
     ASSERT_EQ(t.levels.size(), 20u);
     for (const auto& [name, l] : t.levels) {
         SCOPED_TRACE(name);
@@ -239,6 +244,37 @@ TEST(ContentTables, ASeriesAddsBonusTilesVinesOnRingsAndAStartViewFromTheirLevel
     }
 }
 
+// However crowded the board, every level gets the pieces its number asks for, never fewer than
+// the level before; its time is so many seconds for each hit its rings need (a stone two), and
+// never less than the time range gives.
+TEST(ContentTables, ASeriesGivesEveryLevelItsPiecesAndTimeForTheHitsItsRingsNeed) {
+    const LevelDataTables t = ReadLevel(R"(<LevelData><Tiles><Object/><Object movie="f"/>
+      <Object movie="s" strength="1"/><Object movie="o" strength="2"/></Tiles><Levels>
+      <LevelSeries first="2" last="40" columns="11 16" rows="9 11" time="80 120" timePerHit="5.5 3.9" pieces="2 6"
+                   sand="0.12 0.3" stone="0.04 0.18" widePiecesFrom="8" bigPiecesFrom="16" pieceMargin="1"/>
+      </Levels></LevelData>)");
+    ASSERT_EQ(t.levels.size(), 39u);
+    for (uint32_t n = 2; n <= 40; ++n) {
+        const LevelDef& l = t.levels.at("Stage1_" + std::to_string(n));
+        SCOPED_TRACE(l.name);
+        const float u = float(n - 2) / 38.0f;
+        std::set<std::pair<uint32_t, uint32_t>> ring;
+        size_t pieces = 0;
+        for (const PlacementDef& p : l.placements) {
+            if (p.definitionIndex > 2) continue;
+            ++pieces;
+            const uint32_t c0 = p.position.first, r0 = p.position.second;
+            for (uint32_t r = r0 - 1; r <= r0 + p.extraPair.second; ++r)
+                for (uint32_t c = c0 - 1; c <= c0 + p.extraPair.first; ++c)
+                    if (!(c == c0 && r == r0) && l.GetCell(c, r).tileKind > 1) ring.insert({c, r});
+        }
+        EXPECT_EQ(pieces, size_t(std::lround(2.0f + 4.0f * u)));
+        uint32_t hits = 0;
+        for (const auto& [c, r] : ring) hits += l.GetCell(c, r).tileKind == 3 ? 2 : 1;
+        EXPECT_FLOAT_EQ(l.timeLimit, std::max(std::round(80.0f + 40.0f * u), std::round(float(hits) * (5.5f - 1.6f * u))));
+    }
+}
+
 TEST(ContentTables, MistakesInASourceNameTheFileTheLineAndTheAttribute) {
     struct Case {
         const char* source;
@@ -251,6 +287,8 @@ TEST(ContentTables, MistakesInASourceNameTheFileTheLineAndTheAttribute) {
          "every <Row> needs the same number of cells"},
         {"<LevelData><Levels><Level name='a' time='1'><Row>.?</Row></Level></Levels></LevelData>", "cell '?' is not in the legend"},
         {"<LevelData><Levels><Bogus/></Levels></LevelData>", "<Bogus>: unknown element"},
+        {"<LevelData><Levels><LevelSeries first='2' last='2' columns='5' rows='5' pieces='6'/></Levels></LevelData>",
+         "level Stage1_2: only 1 of its 6 pieces fit on the board"},
         {"<GameData/>", "the root element must be <LevelData>"},
         {"<LevelData><Tiles>", "l.xml: line"},
     };

@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <set>
 #include <sstream>
+#include <utility>
 
 using ZelvEngine::NarrowToWide;
 using ZelvEngine::WString;
@@ -376,8 +378,29 @@ void ObjectList(const TiXmlElement* parent, const std::string& file, std::string
 
 struct LevelContext {
     float spacing = 57.0f;
-    std::string legend;  // character i stands for tile kind i
+    std::string legend;                          // character i stands for tile kind i
+    const std::vector<ObjectDef>* tiles = nullptr;  // the tile table, for the strength of a tile kind
 };
+
+// The hits the pieces' rings need before every piece shows: each breakable ring tile (kind above
+// 1; the pieces' own cells excepted) once per point of its strength.
+uint32_t RingHits(const LevelDef& l, const LevelContext& ctx) {
+    std::set<std::pair<uint32_t, uint32_t>> ring;
+    for (const PlacementDef& p : l.placements) {
+        if (p.definitionIndex > 2) continue;  // map pieces are the definitions 0-2
+        const uint32_t col = p.position.first, row = p.position.second, w = p.extraPair.first, h = p.extraPair.second;
+        for (uint32_t r = row - 1; r <= row + h; ++r)
+            for (uint32_t c = col - 1; c <= col + w; ++c)
+                if (!(c == col && r == row) && l.GetCell(c, r).tileKind > 1) ring.insert({c, r});
+    }
+    uint32_t hits = 0;
+    for (const auto& [c, r] : ring) {
+        const uint16_t kind = l.GetCell(c, r).tileKind;
+        const float strength = ctx.tiles && kind < ctx.tiles->size() ? (*ctx.tiles)[kind].strength : 1.0f;
+        hits += std::max(1u, uint32_t(strength));
+    }
+    return hits;
+}
 
 PlacementDef Placement(const Attrs& a, const LevelContext& ctx, uint32_t defaultDef) {
     PlacementDef p;
@@ -479,7 +502,8 @@ void AddSeriesFeatures(const Attrs& a, const LevelContext& ctx, uint32_t n, floa
 }
 
 // A series of levels growing from the first to the last: board size, time, pieces and the
-// share of breakable tiles rise with the level number. The last row and column stay holes;
+// share of breakable tiles rise with the level number, the pieces never fewer than the level
+// before (a level whose pieces do not fit is refused). The last row and column stay holes;
 // each piece keeps plain floor under its other cells and sand on its own cell and its ring,
 // so every piece can be freed.
 void GenerateSeries(const Attrs& a, const LevelContext& ctx, std::map<std::string, LevelDef>& levels) {
@@ -513,44 +537,73 @@ void GenerateSeries(const Attrs& a, const LevelContext& ctx, std::map<std::strin
                 else if (u < pStone + pSand) kind = (n >= sandStoneFrom && rng.Below(4) == 0) ? 4 : 2;
                 l.layout[size_t(r) * l.columns + c].tileKind = kind;
             }
-        std::vector<bool> taken(size_t(C) * R, false);
         const uint32_t wanted = std::clamp(uint32_t(std::lround(Lerp(pieces, t, 1))), 1u, 6u);
-        for (uint32_t k = 0, tries = 0; k < wanted && tries < 500; ++tries) {
-            uint32_t w = 1, h = 1;
-            if (n >= bigFrom && k == 0) w = h = 2;
-            else if (n >= wideFrom && k % 2 == 1) w = 2;
-            // A margin keeps rings off the board's edge, where few matches reach and a zoomed
-            // view most often leaves them out.
-            const uint32_t spanC = C - w - 1 > 2 * margin ? C - w - 1 - 2 * margin : 1;
-            const uint32_t spanR = R - h - 1 > 2 * margin ? R - h - 1 - 2 * margin : 1;
-            const uint32_t col = 1 + margin + rng.Below(spanC), row = 1 + margin + rng.Below(spanR);
-            bool free = true;
-            for (uint32_t r = row - 1; r <= row + h && free; ++r)
-                for (uint32_t c = col - 1; c <= col + w; ++c)
-                    if (r < R && c < C && taken[size_t(r) * C + c]) free = false;
-            if (!free) continue;
+        std::vector<bool> taken;
+        std::vector<PlacementDef> placed;
+        // Every place a piece may take, tried in a shuffled order; a few shuffles before the
+        // level is given up, so that a crowded board still gets the pieces its number asks for.
+        for (uint32_t attempt = 0; attempt < 20 && placed.size() < wanted; ++attempt) {
+            taken.assign(size_t(C) * R, false);
+            placed.clear();
+            for (uint32_t k = 0; k < wanted; ++k) {
+                uint32_t w = 1, h = 1;
+                if (n >= bigFrom && k == 0) w = h = 2;
+                else if (n >= wideFrom && k % 2 == 1) w = 2;
+                // A margin keeps rings off the board's edge, where few matches reach and a zoomed
+                // view most often leaves them out.
+                const uint32_t spanC = C - w - 1 > 2 * margin ? C - w - 1 - 2 * margin : 1;
+                const uint32_t spanR = R - h - 1 > 2 * margin ? R - h - 1 - 2 * margin : 1;
+                std::vector<std::pair<uint32_t, uint32_t>> places;
+                for (uint32_t r = 0; r < spanR; ++r)
+                    for (uint32_t c = 0; c < spanC; ++c) places.push_back({1 + margin + c, 1 + margin + r});
+                for (size_t i = places.size(); i > 1; --i) std::swap(places[i - 1], places[rng.Below(uint32_t(i))]);
+                for (const auto& [col, row] : places) {
+                    bool free = true;
+                    for (uint32_t r = row - 1; r <= row + h && free; ++r)
+                        for (uint32_t c = col - 1; c <= col + w; ++c)
+                            if (r < R && c < C && taken[size_t(r) * C + c]) free = false;
+                    if (!free) continue;
+                    for (uint32_t r = row - 1; r <= row + h; ++r)
+                        for (uint32_t c = col - 1; c <= col + w; ++c)
+                            if (r < R && c < C) taken[size_t(r) * C + c] = true;
+                    PlacementDef p;
+                    p.position = {true, col, row};
+                    p.definitionIndex = PieceDef(w, h);
+                    p.x = CellCentre(col, w, ctx.spacing);
+                    p.y = CellCentre(row, h, ctx.spacing);
+                    p.scale = 1.0f;
+                    p.extraPair = {true, w, h};
+                    placed.push_back(p);
+                    break;
+                }
+                if (placed.size() <= k) break;
+            }
+        }
+        if (placed.size() < wanted) {
+            a.Fail("level " + l.name + ": only " + std::to_string(placed.size()) + " of its " + std::to_string(wanted) +
+                   " pieces fit on the board");
+            return;
+        }
+        // Each piece keeps plain floor under its other cells and sand on its own cell and at
+        // least one ring tile; half the ring's plain floor turns to sand.
+        for (const PlacementDef& p : placed) {
+            const uint32_t col = p.position.first, row = p.position.second, w = p.extraPair.first, h = p.extraPair.second;
             for (uint32_t r = row - 1; r <= row + h; ++r)
                 for (uint32_t c = col - 1; c <= col + w; ++c) {
                     if (r >= R || c >= C) continue;
-                    taken[size_t(r) * C + c] = true;
                     uint16_t& kind = l.layout[size_t(r) * l.columns + c].tileKind;
                     const bool inside = r >= row && r < row + h && c >= col && c < col + w;
                     if (inside) kind = (r == row && c == col) ? 2 : 1;
                     else if (kind == 1 && rng.Below(2) == 0) kind = 2;
                 }
-            // The ring always holds at least one sand tile.
             l.layout[size_t(row - 1) * l.columns + col].tileKind = 2;
-            PlacementDef p;
-            p.position = {true, col, row};
-            p.definitionIndex = PieceDef(w, h);
-            p.x = CellCentre(col, w, ctx.spacing);
-            p.y = CellCentre(row, h, ctx.spacing);
-            p.scale = 1.0f;
-            p.extraPair = {true, w, h};
             l.placements.push_back(p);
-            ++k;
         }
         AddSeriesFeatures(a, ctx, n, t, rng, taken, l);
+        // The time grows with the work: so many seconds for each hit the rings need, and never
+        // less than the time range gives.
+        if (a.Has("timePerHit"))
+            l.timeLimit = std::max(l.timeLimit, std::round(float(RingHits(l, ctx)) * Lerp(a.Floats("timePerHit"), t, 5.0f)));
         l.goals = {10 + n * 2, 10 + n * 2, 10 + n * 2};
         FinishLevel(l, a, ctx);
         levels.insert_or_assign(l.name, std::move(l));
@@ -578,6 +631,7 @@ bool ReadLevelDataSource(const std::string& text, const std::string& file, Level
         LevelContext ctx;
         ctx.spacing = la.F32("cellSize", 57.0f);
         ctx.legend = la.Str("legend", "#.soxbXireABCDR");
+        ctx.tiles = &t.tileDefs;
         ForEach(levels, nullptr, [&](const TiXmlElement& e) {
             const Attrs a(e, file, error);
             const std::string kind = e.Value();

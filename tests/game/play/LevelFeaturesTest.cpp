@@ -90,19 +90,22 @@ protected:
     // The cell an armed icon is fired at: a closed lock of the key's kind for a key, else the
     // target nearest the board's middle that holds a chip.
     CellHolder AimFor(CMatchBoard& board, const CPowerUpIcon& icon) {
+        // Only where a press reaches the board: off it, a press may land on a panel's button.
+        const auto shown = [&](const CellHolder& cell) { return cell && MoveFinder::OnScreen(board, *cell) ? cell : CellHolder(); };
         if (icon.ItemId() == kPowerUpKey) {
             const auto& defs = GetLevelData().gameObjectDefs;
             const uint32_t kind = defs.at(static_cast<size_t>(icon.definitionIndex)).kind;
             for (const auto& lock : Strategy<CKeyLockStrategy>(board)->GetLocks()) {
-                if (lock->definition && lock->definition->kind == kind) return board.GetCell(lock->column, lock->row);
+                if (lock->definition && lock->definition->kind == kind) return shown(board.GetCell(lock->column, lock->row));
             }
             return {};
         }
         for (const BoardCell& t : MoveFinder::Targets(board, bonusFirst)) {
-            const CellHolder cell = board.GetCell(t.column, t.row);
+            const CellHolder cell = shown(board.GetCell(t.column, t.row));
             if (cell && cell->HasChip()) return cell;
         }
-        return board.GetCell(board.GetWidth() / 2, board.GetHeight() / 2);
+        const auto& w = board.ActiveWindow;
+        return shown(board.GetCell((w[0] + w[2]) / 2, (w[1] + w[3]) / 2));
     }
 
     // Fires the first icon of the panel: a press on it, and for a kind that is aimed a press on
