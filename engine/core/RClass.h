@@ -179,11 +179,13 @@ public:                                                 \
     ::ZelvEngine::RClass* GetClass() const override;
 
 // Calls the getter from a static initialiser, so the class is registered before main.
+// clang-format off
 #define ZELV_REGISTER_CLASS_AT_STARTUP(Class)                                                \
     namespace {                                                                             \
     [[maybe_unused]] const bool ZELV_RCLASS_CONCAT(zelvClassRegistered_, __COUNTER__) =      \
         (Class::StaticClass(), true);                                                        \
     }
+// clang-format on
 
 // The getter stores the new record before it fetches the parent's, and the parent's Init
 // runs before its own, so the class list always holds a parent ahead of its children.
