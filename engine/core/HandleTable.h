@@ -14,6 +14,7 @@ namespace ZelvEngine {
 
 class HandleTable;
 class Instance_Base;
+class Instance_Movie;
 
 // The instance kind of a scene instance, read by the typed views of a handle. Distinct from
 // the slot kind of the table.
@@ -46,6 +47,9 @@ struct Handle_IMovie {
     Handle_IMovie AsImage() const { return AsKind(InstanceKind::Image); }
     Handle_IMovie AsText() const { return AsKind(InstanceKind::Text); }
     Handle_IMovie AsEffect() const { return AsKind(InstanceKind::Effect); }
+    // The movie instance the handle names, or null when it is empty, stale or names an
+    // instance of another kind (an image, a text, ...).
+    Instance_Movie* GetMovie() const;
 
     // The descendant named by a dotted path ("a.b.c", exact case), or the empty handle when
     // this handle does not resolve to a live movie or nothing matches.

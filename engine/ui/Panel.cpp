@@ -57,7 +57,7 @@ void BitmapNumber::OnStart(const Handle_IMovie& movie) {
         const WString name = u"digit_" + NarrowToWide(std::to_string(m_digitCount));
         Instance_Base* child = FindChild(name);
         const Handle_IMovie handle = child ? child->GetHandle().AsMovie() : Handle_IMovie{};
-        auto* digit = static_cast<Instance_Movie*>(handle.Get());
+        auto* digit = handle.GetMovie();
         if (!digit) break;
         Digit record{handle, digit->FindChildByPath(u"minus"), digit->FindChildByPath(u"point")};
         if (Instance_Base* minus = record.minus.Get()) minus->SetVisible(false);

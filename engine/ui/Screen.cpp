@@ -50,7 +50,7 @@ void Screen::CreateBackground(bool modal) {
             if (s != this && s->IsModal()) otherModal = true;
         }
         const Handle_IMovie back = CreateInstance(u"BlackBack", u"__UIScreenBack");
-        if (Instance_Movie* movie = static_cast<Instance_Movie*>(back.AsMovie().Get())) {
+        if (Instance_Movie* movie = back.GetMovie()) {
             m_background = back;
             int32_t cw = 0, ch = 0;
             UserInterface::GetClientSize(cw, ch);
@@ -143,7 +143,7 @@ _ScreenMgr::_ScreenMgr(UserInterface& ui) : m_ui(ui) {
     g_screenManager = this;
     if (Instance_Movie* root = ui.GetRoot()) {
         m_layerMovie = root->CreateEmptyInstance(u"_dialogs");
-        if (auto* layer = static_cast<Instance_Movie*>(m_layerMovie.AsMovie().Get())) layer->SetEventHandler(this);
+        if (auto* layer = m_layerMovie.GetMovie()) layer->SetEventHandler(this);
     }
 }
 
@@ -154,7 +154,7 @@ _ScreenMgr::~_ScreenMgr() {
         if (g_screenManager == this) g_screenManager = nullptr;
         return;
     }
-    if (auto* layer = static_cast<Instance_Movie*>(m_layerMovie.AsMovie().Get())) {
+    if (auto* layer = m_layerMovie.GetMovie()) {
         if (layer->GetEventHandler() == this) layer->SetEventHandler(nullptr);
     }
     m_open.clear();
@@ -205,7 +205,7 @@ std::vector<Screen*> _ScreenMgr::GetRemovals() const {
 
 Handle_IMovie _ScreenMgr::CreateScreen(const WString& definition, const WString& instanceName, bool withBackground,
                                        bool modal) {
-    auto* layer = static_cast<Instance_Movie*>(m_layer.AsMovie().Get());
+    auto* layer = m_layer.GetMovie();
     if (!layer) return Handle_IMovie{};
     const WString name = instanceName.empty() ? definition : instanceName;
     if (Instance_Base* existing = layer->FindChild(name)) return existing->GetHandle();

@@ -37,7 +37,7 @@ void ISlider::SetValue(float value) {
 void ISlider::SetVisualState(int32_t state) {
     m_visualState = state;
     Instance_Base* handle = m_handle.Get();
-    auto* movie = static_cast<Instance_Movie*>(m_handle.AsMovie().Get());
+    auto* movie = m_handle.GetMovie();
     if (handle && movie && state >= 0 && static_cast<uint32_t>(state) < movie->GetNumFrames()) {
         movie->SetFrame(static_cast<uint32_t>(state));
     }

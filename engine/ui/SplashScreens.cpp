@@ -31,10 +31,6 @@ WString Attribute(const XmlNode& element, const char16_t* name) {
     return value;
 }
 
-Instance_Movie* AsMovieInstance(const Handle_IMovie& handle) {
-    return static_cast<Instance_Movie*>(handle.AsMovie().Get());
-}
-
 }  // namespace
 
 bool ReadSplashSettings(const XmlNode& element, SplashSettings& out) {
@@ -71,7 +67,7 @@ void SplashHandler::StartFadeOut() {
 }
 
 void SplashHandler::OnUpdate(const Handle_IMovie& container) {
-    Instance_Movie* movie = AsMovieInstance(container);
+    Instance_Movie* movie = container.GetMovie();
     Instance_Base* cover = movie ? movie->FindChild(kSplashCoverName) : nullptr;
     auto setCover = [cover](float opacity) {
         if (cover) cover->SetOpacity(opacity);
@@ -157,7 +153,7 @@ bool RunSplashScreens(EngineManager& engine) {
         definitions->AddImageDefinition(kSplashImageName, s.isVideo ? WString(kSplashVideoImageFile) : s.src);
         definitions->AddImageDefinition(kSplashCoverName, kSplashCoverFile);
         const Handle_IMovie container = root->CreateEmptyInstance(kSplashContainerName);
-        Instance_Movie* movie = AsMovieInstance(container);
+        Instance_Movie* movie = container.GetMovie();
 
         SoundHandle sound;
         std::unique_ptr<SplashHandler> handler;
@@ -192,7 +188,7 @@ bool RunSplashScreens(EngineManager& engine) {
             while (!done) {
                 // A screen whose container was taken away, or a raised quit flag, would
                 // otherwise never end: the steps that end it no longer run.
-                if (!AsMovieInstance(container) || engine.quit) {
+                if (!container.GetMovie() || engine.quit) {
                     quitNow = engine.quit;
                     break;
                 }
@@ -203,7 +199,7 @@ bool RunSplashScreens(EngineManager& engine) {
             }
         }
 
-        if (Instance_Movie* live = AsMovieInstance(container)) {
+        if (Instance_Movie* live = container.GetMovie()) {
             live->ClearEventHandlers();
             if (Instance_Movie* parent = live->GetParent()) parent->DetachChild(live);
         }

@@ -89,7 +89,7 @@ void TextField::SetVisualState(int32_t state) {
 
 void TextField::OnFocusChanged(bool focused) {
     Component::OnFocusChanged(focused);
-    auto* caret = static_cast<Instance_Movie*>(m_caret.AsMovie().Get());
+    auto* caret = m_caret.GetMovie();
     if (!caret) return;
     if (focused) {
         caret->SetVisible(true);
@@ -130,7 +130,7 @@ void TextField::OnKeyDown(const Handle_IMovie& movie, uint32_t key) {
     (void)movie;
     if (!m_enabled || !m_focused || !m_textChild.Get()) return;
     if (key >= 106 && key <= 111) return;
-    if (auto* caret = static_cast<Instance_Movie*>(m_caret.AsMovie().Get())) caret->SetFrame(0);
+    if (auto* caret = m_caret.GetMovie()) caret->SetFrame(0);
     const bool upper = platform::os::IsCapsLockOn() != platform::os::IsShiftHeld();
     WString text = GetText();
     const int32_t length = static_cast<int32_t>(text.size());

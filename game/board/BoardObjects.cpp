@@ -52,8 +52,8 @@ Instance_Base* LiveInstance(const Handle_IMovie& handle) {
 }
 
 Instance_Movie* LiveMovie(const Handle_IMovie& handle) {
-    Instance_Base* instance = handle.AsMovie().Get();
-    return instance && !instance->IsRemoved() ? static_cast<Instance_Movie*>(instance) : nullptr;
+    Instance_Movie* movie = handle.GetMovie();
+    return movie && !movie->IsRemoved() ? movie : nullptr;
 }
 
 void RemoveMovie(const Handle_IMovie& handle) {

@@ -23,7 +23,7 @@ Target Classify(const ISlider& slider, const Handle_IMovie& movie) {
 
 // The thumb runs on from the label; the slider movie itself keeps still.
 void PlayThumbLabel(const ISlider& slider, WStringView label) {
-    auto* thumb = static_cast<Instance_Movie*>(slider.GetSliderHandle().AsMovie().Get());
+    auto* thumb = slider.GetSliderHandle().GetMovie();
     if (thumb && thumb->SetFrameFromLabel(label)) thumb->SetPlaying(true);
 }
 
@@ -38,7 +38,7 @@ void Route(const ISlider& slider, const Handle_IMovie& movie, WStringView thumbL
 }
 
 void HandleThumbToo(ISlider& slider) {
-    if (auto* thumb = static_cast<Instance_Movie*>(slider.GetSliderHandle().AsMovie().Get())) {
+    if (auto* thumb = slider.GetSliderHandle().GetMovie()) {
         thumb->SetEventHandler(&slider);
     }
 }
@@ -50,7 +50,7 @@ void HandleThumbToo(ISlider& slider) {
 float CSliderControl::GetPointerPosition() { return GetLocalMousePosition().x; }
 
 void CSliderControl::UpdateProgress() {
-    auto* progress = static_cast<Instance_Movie*>(m_progress.AsMovie().Get());
+    auto* progress = m_progress.GetMovie();
     if (!progress) return;
     const uint32_t frames = progress->GetNumFrames();
     if (frames == 0) return;
@@ -63,7 +63,7 @@ void CSliderControl::OnStart(const Handle_IMovie& movie) {
     ISlider::OnStart(movie);
     HandleThumbToo(*this);
     m_progress = FindChildByPath(u"_progress").AsMovie();
-    if (auto* progress = static_cast<Instance_Movie*>(m_progress.Get())) progress->SetEventHandler(this);
+    if (auto* progress = m_progress.GetMovie()) progress->SetEventHandler(this);
 }
 
 void CSliderControl::OnMouseDown(const Handle_IMovie& movie, int32_t button) {

@@ -15,8 +15,6 @@ namespace {
 
 Game* g_game = nullptr;
 
-Instance_Movie* AsMovie(const Handle_IMovie& h) { return static_cast<Instance_Movie*>(h.AsMovie().Get()); }
-
 }  // namespace
 
 Game::Game(SimpleGame* owner) : m_owner(owner) {
@@ -43,7 +41,7 @@ void Game::Detach() {
         m_root = Handle_IMovie();
         return;
     }
-    if (Instance_Movie* root = AsMovie(m_root); root && root->GetEventHandler() == this)
+    if (Instance_Movie* root = m_root.GetMovie(); root && root->GetEventHandler() == this)
         root->SetEventHandler(nullptr);
     m_root = Handle_IMovie();
 }

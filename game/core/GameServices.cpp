@@ -46,7 +46,7 @@ uint32_t BoughtAt(const PlayerProfile& p, uint32_t location) {
 bool MeasureInDialogLayer(const WString& definition, float& w, float& h) {
     auto* screens = ZelvEngine::_ScreenMgr::Instance();
     if (!screens) return false;
-    auto* layer = dynamic_cast<ZelvEngine::Instance_Movie*>(screens->GetLayer().Get());
+    auto* layer = screens->GetLayer().GetMovie();
     if (!layer) return false;
     ZelvEngine::Handle_IMovie piece = layer->CreateInstance(definition, u"tem_inst");
     ZelvEngine::Instance_Base* inst = piece.Get();

@@ -36,7 +36,7 @@ THolder<CEffectWaitAction> CEffectWaitAction::Create(Handle_IMovie parent, ZelvE
 void CEffectWaitAction::Start() {
     CInstanceExistsWaitAction::Start();  // the parent from its source
     if (m_effect.empty()) return;
-    Instance_Movie* parent = static_cast<Instance_Movie*>(m_handle.AsMovie().Get());
+    Instance_Movie* parent = m_handle.GetMovie();
     // An empty instance name is numbered by the engine: two waits started at the same moment
     // in one parent each get their own effect.
     m_handle = parent ? parent->CreateEffect(m_effect, ZelvEngine::WString(), m_x, m_y)
@@ -54,7 +54,7 @@ THolder<CAnimationWaitAction> CAnimationWaitAction::Create(Handle_IMovie movie,
 }
 
 Instance_Movie* CAnimationWaitAction::Movie() const {
-    return static_cast<Instance_Movie*>(m_movie.AsMovie().Get());
+    return m_movie.GetMovie();
 }
 
 void CAnimationWaitAction::Start() {
@@ -92,7 +92,7 @@ THolder<CWaitMouseAction> CWaitMouseAction::Create(Handle_IMovie movie, int32_t 
 CWaitMouseAction::~CWaitMouseAction() { Restore(); }
 
 Instance_Movie* CWaitMouseAction::Movie() const {
-    return static_cast<Instance_Movie*>(m_movie.AsMovie().Get());
+    return m_movie.GetMovie();
 }
 
 void CWaitMouseAction::Start() {

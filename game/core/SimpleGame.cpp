@@ -30,8 +30,6 @@ constexpr uint32_t kClearColor = 0xFF00FFFF;
 // deleted in the step after it stops resolving.
 constexpr int kRestartQuietSteps = 2;
 
-Instance_Movie* AsMovie(const Handle_IMovie& h) { return static_cast<Instance_Movie*>(h.AsMovie().Get()); }
-
 Instance_Movie* Root() {
     auto* ui = ZelvEngine::UserInterface::Instance();
     return ui ? ui->GetRoot() : nullptr;
@@ -105,11 +103,11 @@ bool SimpleGame::Init() {
 
 void SimpleGame::Update() {
     if (m_paused) {
-        Instance_Movie* overlay = AsMovie(m_pauseOverlay);
+        Instance_Movie* overlay = m_pauseOverlay.GetMovie();
         if (!m_pauseOverlay.IsValid()) {
             if (Instance_Movie* root = Root()) {
                 m_pauseOverlay = root->CreateInstance(kPauseScreen, kPauseScreen);
-                if ((overlay = AsMovie(m_pauseOverlay))) {
+                if ((overlay = m_pauseOverlay.GetMovie())) {
                     overlay->SetFrameFromLabel(u"show");
                     overlay->SetPlaying(true);
                 }
@@ -117,11 +115,11 @@ void SimpleGame::Update() {
             if (auto* audio = ZelvEngine::Audio::Get()) audio->PauseAll(true);
         }
         // Once "show" has played the engine may idle while the window stays inactive.
-        overlay = AsMovie(m_pauseOverlay);
+        overlay = m_pauseOverlay.GetMovie();
         if (!overlay || !overlay->GetPlaying()) m_engine.SetPauseOnLostFocus(true);
         return;
     }
-    if (Instance_Movie* overlay = AsMovie(m_pauseOverlay); overlay && !overlay->GetPlaying()) {
+    if (Instance_Movie* overlay = m_pauseOverlay.GetMovie(); overlay && !overlay->GetPlaying()) {
         overlay->RemoveFromParent(false);
         m_pauseOverlay = Handle_IMovie();
     }
@@ -135,7 +133,7 @@ void SimpleGame::Update() {
 void SimpleGame::Pause() {
     if (!m_initialised) return;
     m_paused = true;
-    if (Instance_Movie* overlay = AsMovie(m_pauseOverlay)) overlay->RemoveFromParent(false);
+    if (Instance_Movie* overlay = m_pauseOverlay.GetMovie()) overlay->RemoveFromParent(false);
     m_pauseOverlay = Handle_IMovie();
     Broadcast(u"On");
 }
@@ -143,7 +141,7 @@ void SimpleGame::Pause() {
 void SimpleGame::Resume() {
     m_paused = false;
     m_engine.SetPauseOnLostFocus(false);
-    if (Instance_Movie* overlay = AsMovie(m_pauseOverlay)) {
+    if (Instance_Movie* overlay = m_pauseOverlay.GetMovie()) {
         overlay->SetFrameFromLabel(u"hide");
         overlay->SetPlaying(true);
     }
@@ -180,7 +178,7 @@ void SimpleGame::OnConsoleCommand(const std::vector<WString>& args) {
 
 void SimpleGame::Restart() {
     auto* screens = ZelvEngine::_ScreenMgr::Instance();
-    Instance_Movie* layer = screens ? AsMovie(screens->GetLayer()) : nullptr;
+    Instance_Movie* layer = screens ? screens->GetLayer().GetMovie() : nullptr;
     if (!layer || m_restart.pending) return;
     // Every removal detaches at once: walk a copy.
     std::vector<Handle_IMovie> children;

@@ -41,8 +41,6 @@ QZ::THolder<CActionBase> Hold(QZ::THolder<T> action) {
     return QZ::THolder<CActionBase>(action);
 }
 
-Instance_Movie* MovieOf(const Handle_IMovie& handle) { return dynamic_cast<Instance_Movie*>(handle.AsMovie().Get()); }
-
 std::set<uint32_t>* NewDecorations(bool create) {
     auto& groups = GetCurrentProfile().progressGroups;
     if (create) return &groups[CAlphaWildlife::kNewDecorationsGroup];
@@ -103,7 +101,7 @@ void CAlphaWildlife::ShowBoughtUpgrades() {
     const std::set<uint32_t>* pending = NewDecorations(false);
     for (uint32_t i = 0; i < bought; ++i) {
         if (pending && pending->count(i)) continue;
-        if (Instance_Movie* layer = MovieOf(GetUpgradeLayer(static_cast<int32_t>(i)))) {
+        if (Instance_Movie* layer = GetUpgradeLayer(static_cast<int32_t>(i)).GetMovie()) {
             const uint32_t frames = layer->GetNumFrames();
             layer->SetFrame(frames > 0 ? frames - 1 : 0);
         }
@@ -138,10 +136,10 @@ int32_t CAlphaWildlife::RevealNewUpgrades() {
 }
 
 void CAlphaWildlife::RevealUpgradeLayer(Handle_IMovie layerHandle) {
-    Instance_Movie* layer = MovieOf(layerHandle);
+    Instance_Movie* layer = layerHandle.GetMovie();
     if (!layer) return;
     for (int32_t n = 1;; ++n) {
-        Instance_Movie* place = MovieOf(layer->FindChildByPath(u"place" + NarrowToWide(std::to_string(n))));
+        Instance_Movie* place = layer->FindChildByPath(u"place" + NarrowToWide(std::to_string(n))).GetMovie();
         if (!place) break;
         place->CreateEffect(u"alfa_upgr", u"alfa_upgr", 0.0f, 0.0f);
     }
@@ -155,7 +153,7 @@ void CAlphaWildlife::ShowWildlife() {
     const size_t first = static_cast<size_t>(m_location) * kAnimalsPerHabitat;
     for (size_t i = first; i < first + kAnimalsPerHabitat && i < animals.size(); ++i) {
         const WString& name = animals[i].name;
-        Instance_Movie* animal = MovieOf(FindChildByPath(name));
+        Instance_Movie* animal = FindChildByPath(name).GetMovie();
         if (!animal) continue;
         AnimalPhoto& photo = profile.photos[name];
         photo.animalName = name;
@@ -181,7 +179,7 @@ void CBack1::OnStart(const Handle_IMovie& movie) {
     if (movie.Get() != this) return;
     const Handle_IMovie place = FindChildByPath(u"WaterPlace").AsMovie();
     CAlphaWildlife::OnStart(movie);
-    auto* placeMovie = MovieOf(place);
+    auto* placeMovie = place.GetMovie();
     // Without its holder the scene has no water: nothing to lay the layers and needles over.
     if (!placeMovie) return;
     CreateWaterLayers(m_water,
@@ -244,7 +242,7 @@ void CBack2::OnStart(const Handle_IMovie& movie) {
     }
 
     // The surface: a scene without "water", or whose first child is no image, has none.
-    if (Instance_Movie* water = MovieOf(FindChildByPath(u"water"))) {
+    if (Instance_Movie* water = FindChildByPath(u"water").GetMovie()) {
         water->SetPlaying(false);
         Instance_Image* image = water->GetChildren().empty() ? nullptr : AsImage(water->GetChildren().front());
         if (image) {
@@ -342,10 +340,10 @@ void CBack5::OnUpdate(const Handle_IMovie& movie) {
 
 int32_t CBack5::RevealNewUpgrades() {
     if (GetUpgradeCount(0) < kSmokeUntil)
-        if (Instance_Movie* smoke = MovieOf(FindChildByPath(u"smoke"))) smoke->CreateEffect(u"smoke", u"smoke", 0.0f, 0.0f);
+        if (Instance_Movie* smoke = FindChildByPath(u"smoke").GetMovie()) smoke->CreateEffect(u"smoke", u"smoke", 0.0f, 0.0f);
     return CAlphaWildlife::RevealNewUpgrades();
 }
 
 void CBack5::OnLeave() {
-    if (Instance_Movie* smoke = MovieOf(FindChildByPath(u"smoke"))) smoke->RemoveEffectsRecursive();
+    if (Instance_Movie* smoke = FindChildByPath(u"smoke").GetMovie()) smoke->RemoveEffectsRecursive();
 }

@@ -237,7 +237,7 @@ void WaterfallLayers::Advance(float seconds) {
 void CreateWaterLayers(WaterfallLayers& water, const std::vector<WaterfallLayer>& descriptions,
                        const Handle_IMovie& parent, const LayerSetDef* layerSet) {
     static uint32_t s_counter = 0;
-    auto* host = dynamic_cast<Instance_Movie*>(parent.Get());
+    auto* host = parent.GetMovie();
     if (!host || !layerSet || layerSet->meshes.empty()) return;
     for (const WaterfallLayer& layer : descriptions) {
         const WString name = u"WaterLayer" + NarrowToWide(std::to_string(s_counter++));

@@ -22,7 +22,7 @@ FadeChanger* FadeChanger::StartScreenChange(const WString& from, const WString& 
                                             IPausable* pausable) {
     if (IsFading()) return nullptr;
     auto* screens = ZelvEngine::_ScreenMgr::Instance();
-    auto* layer = screens ? static_cast<ZelvEngine::Instance_Movie*>(screens->GetLayer().AsMovie().Get())
+    auto* layer = screens ? screens->GetLayer().GetMovie()
                           : nullptr;
     if (!layer) return nullptr;
     ActiveFadeHandle() = layer->CreateInstance(kDefinition, kDefinition, StaticClass());

@@ -40,7 +40,7 @@ void AnimalDescriptionScreen::ShowAnimal() {
     SetScreenPosition(512, 384);
     FindButtons();
     m_photoPlace = FindChildByPath(u"PhotoPlace");
-    auto* place = instance_cast<Instance_Movie>(m_photoPlace.Get());
+    auto* place = m_photoPlace.GetMovie();
     if (place && m_photo) {
         if (auto* imagePlace = FindChildAs<Instance_Movie>(*place, u"ImagePlace")) ShowPhotoIn(*imagePlace, *m_photo);
         if (place->GetNumFrames() > 0) place->SetFrame(place->GetNumFrames() - 1);

@@ -55,7 +55,7 @@ void ComicsScreen::OnStart(const Handle_IMovie& movie) {
     if (name == u"ComicsScreen3") SetScreenPosition(0, 0);
     else SetScreenPosition(512, 384);
     if (name == u"ComicsScreen1") {
-        if (auto* island = instance_cast<Instance_Movie>(CreateInstance(u"Island", u"Island").Get())) {
+        if (auto* island = CreateInstance(u"Island", u"Island").GetMovie()) {
             m_island = island->GetHandle();
             island->MoveToBack();
             island->SetPosition(-512.0f, -384.0f);
@@ -87,7 +87,7 @@ void ComicsScreen::OnFrameChanged(const Handle_IMovie& movie) {
 }
 
 void ComicsScreen::ShowIslandUpgrades(bool upgraded) {
-    auto* island = instance_cast<Instance_Movie>(m_island.Get());
+    auto* island = m_island.GetMovie();
     if (!island) return;
     if (auto* castle = instance_cast<Instance_Movie>(island->FindChild(u"castle"))) {
         const uint32_t frames = castle->GetNumFrames();

@@ -22,8 +22,6 @@ CGameHelpWorker* g_worker = nullptr;
 constexpr char16_t kOkButton[] = u"Ok";
 constexpr char16_t kDontShowBox[] = u"DonotshowButton";
 
-Instance_Movie* AsMovie(const Handle_IMovie& h) { return static_cast<Instance_Movie*>(h.AsMovie().Get()); }
-
 template <class T>
 QZ::THolder<CActionBase> Call(CGameHelpWorker* worker, void (CGameHelpWorker::*method)(T), T value) {
     auto action = CExecuteAction1<T>::Create(std::move(value), QZ::MakeMethodDelegate1(worker, method));
@@ -111,10 +109,10 @@ void CGameHelpWorker::ShowPendingHint() {
 
 Handle_IMovie CGameHelpWorker::DisplayHint(int32_t index, float delay) {
     const TutorialHintDef* hint = Hint(index);
-    Instance_Movie* screen = AsMovie(m_screen);
+    Instance_Movie* screen = m_screen.GetMovie();
     if (!hint || !screen || !m_worker) return {};
     Handle_IMovie movieHandle = screen->CreateInstance(hint->name, hint->name);
-    Instance_Movie* movie = AsMovie(movieHandle);
+    Instance_Movie* movie = movieHandle.GetMovie();
     // No movie, nothing to wait for: the screen must not be paused for a hint nobody sees.
     if (!movie) return {};
     m_current = index;
@@ -130,7 +128,7 @@ Handle_IMovie CGameHelpWorker::DisplayHint(int32_t index, float delay) {
         box->SetChecked(m_boxChecked);
         box->SetListener(this);
     }
-    if (Instance_Movie* okMovie = AsMovie(ok)) okMovie->EnableInputWithChildren(true);
+    if (Instance_Movie* okMovie = ok.GetMovie()) okMovie->EnableInputWithChildren(true);
 
     const float wait = delay > 0.0f ? delay : hint->delay;
     m_worker->AddAction(Call<uint32_t>(this, &CGameHelpWorker::SetScreenPause, hint->pause));
@@ -160,7 +158,7 @@ void CGameHelpWorker::BringHintToFront(Handle_IMovie hint) {
 void CGameHelpWorker::ApplyDontShowBox(Handle_IMovie hint) {
     // The box clears itself when it starts, after the hint movie was made: set it again once
     // "show" has played, when it has surely started.
-    if (Instance_Movie* movie = AsMovie(hint)) {
+    if (Instance_Movie* movie = hint.GetMovie()) {
         if (auto* box = ZelvEngine::instance_cast<ZelvEngine::CheckBox>(movie->FindChild(kDontShowBox)))
             box->SetChecked(m_boxChecked);
     }

@@ -42,7 +42,7 @@ void HelpScreen::ShowPage(int32_t page) {
 void HelpScreen::ReplaceContent() {
     if (Instance_Base* old = m_content.Get()) old->RemoveFromParent(true);
     m_content = Handle_IMovie{};
-    auto* place = static_cast<Instance_Movie*>(m_place.Get());
+    auto* place = m_place.GetMovie();
     if (!place) return;
     const WString definition = QZ::FormatPlaceholder<int32_t>(u"Help{0}", m_page + 1);
     m_content = place->CreateInstance(definition, u"content");

@@ -21,8 +21,6 @@ constexpr uint32_t kBlack = 0xFF000000;
 constexpr uint32_t kOverlayColor = 0xFFFFAA99;
 constexpr float kPulseScale = 0.1f;
 
-Instance_Movie* AsMovie(const Handle_IMovie& h) { return static_cast<Instance_Movie*>(h.AsMovie().Get()); }
-
 }  // namespace
 
 CHightLightAnim::CHightLightAnim(std::vector<Handle_IMovie> targets, float duration, int32_t flags,
@@ -54,7 +52,7 @@ void CHightLightAnim::Start() {
             target->SetColor(kBlack);
         }
         if (m_flags & kOverlay) {
-            if (auto* movie = AsMovie(handle)) {
+            if (auto* movie = handle.GetMovie()) {
                 Handle_IMovie overlay = movie->CreateInstance(kOverlayDefinition, m_effectName);
                 if (Instance_Base* o = overlay.Get()) {
                     const float w = o->GetWidth(), h = o->GetHeight();
@@ -73,8 +71,8 @@ void CHightLightAnim::Start() {
 }
 
 void CHightLightAnim::AddStars(Instance_Base& target) {
-    Instance_Movie* parent = AsMovie(m_particleParent);
-    Instance_Movie* holder = parent ? parent : AsMovie(target.GetHandle());
+    Instance_Movie* parent = m_particleParent.GetMovie();
+    Instance_Movie* holder = parent ? parent : target.GetHandle().GetMovie();
     if (!holder) return;
     char name[32];
     std::snprintf(name, sizeof name, "Hiparticle%u", NextParticleNameNumber());

@@ -334,7 +334,7 @@ void IslandScreen::OnUpgradeButtonPress(Handle_IMovie buttonHandle, MouseButtons
     const auto location = static_cast<uint32_t>(digit - u'0');
 
     if (!IsUpgradeAllowed(location)) {
-        auto* place = instance_cast<Instance_Movie>(m_upgradePlace.Get());
+        auto* place = m_upgradePlace.GetMovie();
         if (!m_refusal.Get() && GetUpgradeCount(location) < 9 && place) {
             Pause(kFadePause);
             m_refusal = place->CreateInstance(u"NotUpdateHint", u"NotUpdateHint");
@@ -342,7 +342,7 @@ void IslandScreen::OnUpgradeButtonPress(Handle_IMovie buttonHandle, MouseButtons
                 m_worker.AddAction(CAnimationWaitAction::Create(m_offer->GetHandle(), u"hide", true));
                 m_offer = nullptr;
             }
-            auto* refusal = instance_cast<Instance_Movie>(m_refusal.Get());
+            auto* refusal = m_refusal.GetMovie();
             Instance_Base* ok = refusal ? refusal->FindChildByPath(u"OkButton").Get() : nullptr;
             m_worker.AddAction(CAnimationWaitAction::Create(m_refusal, u"show"));
             // Without an OK button the window could never be closed: it leaves after its show.
@@ -381,7 +381,7 @@ void IslandScreen::OnUpgradeButtonPress(Handle_IMovie buttonHandle, MouseButtons
 
 void IslandScreen::OpenUpgradeHint(uint32_t location) {
     m_pendingPurchase = {};
-    auto* place = instance_cast<Instance_Movie>(m_upgradePlace.Get());
+    auto* place = m_upgradePlace.GetMovie();
     auto* offer = place ? instance_cast<CUpgradeHint>(place->CreateInstance(u"HintUpgrade", u"HintUpgrade").Get()) : nullptr;
     if (!offer) {
         // Nothing to answer: the island must not stay paused.
@@ -594,7 +594,7 @@ void IslandScreen::OnHintShown(Handle_IMovie hint) {
     m_tutorialOk = nullptr;
     if (name == u"tutorial1" || name == u"tutorial2") {
         EnableUpgradeButtons(true);
-        if (auto* movie = instance_cast<Instance_Movie>(hint.Get())) {
+        if (auto* movie = hint.GetMovie()) {
             m_tutorialOk = FindChildAs<CButtonControl>(*movie, u"Ok");
             if (m_tutorialOk) m_tutorialOk->SetListener(this);
         }

@@ -70,8 +70,8 @@ CPuzzle::~CPuzzle() {
     SetCursorOverride(false);
 }
 
-Instance_Movie* CPuzzle::Board() const { return instance_cast<Instance_Movie>(m_board.Get()); }
-Instance_Movie* CPuzzle::StripPlace() const { return instance_cast<Instance_Movie>(m_stripPlace.Get()); }
+Instance_Movie* CPuzzle::Board() const { return m_board.GetMovie(); }
+Instance_Movie* CPuzzle::StripPlace() const { return m_stripPlace.GetMovie(); }
 
 Point CPuzzle::StripToBoard(float x, float y) const {
     Vector2 p{x, y};
@@ -97,7 +97,7 @@ void CPuzzle::SetCursorOverride(bool on) {
 void CPuzzle::Setup(const Handle_IMovie& strip, const Handle_IMovie& board, HabitatPuzzleDef* record) {
     m_strip = strip;
     m_board = board;
-    auto* stripMovie = instance_cast<Instance_Movie>(strip.Get());
+    auto* stripMovie = strip.GetMovie();
     Instance_Movie* boardMovie = Board();
     if (stripMovie) {
         m_stripPlace = stripMovie->FindChildByPath(u"pieces_place");
@@ -118,7 +118,7 @@ void CPuzzle::Setup(const Handle_IMovie& strip, const Handle_IMovie& board, Habi
     m_complete = AllPlaced();
     const WString picture = NarrowToWide(m_record->habitatName) + (m_complete ? u"Photo" : u"Eskize");
     m_picture = boardMovie->CreateInstance(picture, picture);
-    auto* pictureMovie = instance_cast<Instance_Movie>(m_picture.Get());
+    auto* pictureMovie = m_picture.GetMovie();
     if (pictureMovie && pictureMovie->GetNumFrames() > 0) pictureMovie->SetFrame(pictureMovie->GetNumFrames() - 1);
     if (m_complete) return;
     if (pictureMovie) {
@@ -164,7 +164,7 @@ void CPuzzle::Update(float seconds) {
 
 Handle_IMovie CPuzzle::CreatePieceInstance(const WString& name, Instance_Movie& parent) {
     const Handle_IMovie handle = parent.CreateInstance(name, name);
-    auto* piece = instance_cast<Instance_Movie>(handle.Get());
+    auto* piece = handle.GetMovie();
     if (!piece) return handle;
     if (!m_complete) {
         // The border covers the piece's picture wherever either has its origin.
@@ -238,7 +238,7 @@ void CPuzzle::TakePiece(const Handle_IMovie& hit) {
     // The copy that went back may still be on its way under this name: it goes now.
     if (Instance_Base* old = board->FindChild(piece->GetName())) old->RemoveFromParent(true);
     m_dragged = CreatePieceInstance(piece->GetName(), *board);
-    auto* dragged = instance_cast<Instance_Movie>(m_dragged.Get());
+    auto* dragged = m_dragged.GetMovie();
     if (!dragged) return;
     m_owner->PauseJournal(kHeldPause);
     const Point at = StripToBoard(piece->GetX(), piece->GetY());
@@ -260,7 +260,7 @@ void CPuzzle::RemoveFromStrip(const Handle_IMovie& piece) {
 }
 
 bool CPuzzle::DropPiece(const Handle_IMovie& draggedHandle) {
-    auto* dragged = instance_cast<Instance_Movie>(draggedHandle.Get());
+    auto* dragged = draggedHandle.GetMovie();
     PuzzlePieceDef* record = dragged && m_record ? m_record->FindPiece(dragged->GetName()) : nullptr;
     if (!record) {
         m_owner->PauseJournal(0);
@@ -374,7 +374,7 @@ void CPuzzle::OnComplete() {
 
 void CPuzzle::TakePhoto() {
     Instance_Movie* journal = m_owner->GetJournalMovie();
-    auto* flash = journal ? instance_cast<Instance_Movie>(journal->CreateInstance(u"Flash", u"Flash").Get()) : nullptr;
+    auto* flash = journal ? journal->CreateInstance(u"Flash", u"Flash").GetMovie() : nullptr;
     PlaySoundEffect(u"Camera flash", false);
     float half = 0.0f;
     if (flash) {

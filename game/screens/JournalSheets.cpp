@@ -183,7 +183,7 @@ void CArtefactSheet::DestroyPage() {
 
 Instance_Movie* CArtefactSheet::Piece(int32_t n) const {
     Instance_Movie* page = LiveMovie(m_page);
-    return page ? instance_cast<Instance_Movie>(page->FindChildByPath(PieceName(n)).Get()) : nullptr;
+    return page ? page->FindChildByPath(PieceName(n)).GetMovie() : nullptr;
 }
 
 void CArtefactSheet::OnStart(const Handle_IMovie& movie) {

@@ -116,7 +116,7 @@ void MainMenuScreen::AskPlayerName() {
 
 void MainMenuScreen::CreateWater() {
     const Handle_IMovie place = FindChildByPath(u"PanelRight.WaterPlace").AsMovie();
-    auto* placeMovie = static_cast<Instance_Movie*>(place.Get());
+    auto* placeMovie = place.GetMovie();
     if (!placeMovie) return;
     CreateWaterLayers(m_water, WaterLayers(), place, GetGameData().FindLayerSet("water_mainmenu"));
     CreateWaterLayers(m_falls, FallLayers(), place, GetGameData().FindLayerSet("faterfall"));
@@ -132,7 +132,7 @@ void MainMenuScreen::CreateWater() {
 
 void MainMenuScreen::CreateButterflies() {
     if (!m_butterflies.empty()) return;
-    auto* place = static_cast<Instance_Movie*>(FindChildByPath(u"BaterflayPlace").AsMovie().Get());
+    auto* place = FindChildByPath(u"BaterflayPlace").GetMovie();
     if (!place) return;
     for (int i = 1; i <= 2; ++i) {
         const WString n = NarrowToWide(std::to_string(i));
@@ -153,7 +153,7 @@ void MainMenuScreen::HideButterflies() {
 }
 
 void MainMenuScreen::FlyButterfly(Handle_IMovie butterfly) {
-    auto* movie = static_cast<Instance_Movie*>(butterfly.AsMovie().Get());
+    auto* movie = butterfly.GetMovie();
     if (!movie) return;
     movie->SetPaused(false);
     const PathDef* path = GetGameData().FindPath(WideToNarrow(movie->GetName()));
@@ -172,7 +172,7 @@ void MainMenuScreen::FlyButterfly(Handle_IMovie butterfly) {
 
 Handle_IMovie MainMenuScreen::GetClouds() {
     if (m_clouds.IsValid()) return m_clouds;
-    if (auto* place = static_cast<Instance_Movie*>(FindChildByPath(u"CloudsPlace").AsMovie().Get())) {
+    if (auto* place = FindChildByPath(u"CloudsPlace").GetMovie()) {
         m_clouds = place->CreateInstance(u"cloud_anim_main", u"clouds");
     }
     return m_clouds;

@@ -21,7 +21,7 @@ Instance_Image* FirstImageChild(Instance_Movie& movie) {
 Handle_IMovie ShowPhotoIn(Instance_Movie& place, const AnimalPhoto& photo) {
     Handle_IMovie frame = place.FindChildByPath(u"photo");
     if (!frame.IsValid()) frame = place.CreateInstance(u"camera_cursor_2", u"photo");
-    auto* movie = instance_cast<Instance_Movie>(frame.Get());
+    auto* movie = frame.GetMovie();
     if (!movie) return frame;
     if (IsUsablePhoto(photo)) {
         if (Instance_Image* image = FirstImageChild(*movie)) {

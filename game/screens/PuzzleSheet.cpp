@@ -30,9 +30,9 @@ CPuzzleSheet::~CPuzzleSheet() {
 }
 
 CButtonControl* CPuzzleSheet::Button(const Handle_IMovie& handle) const { return instance_cast<CButtonControl>(handle.Get()); }
-Instance_Movie* CPuzzleSheet::GetStripPanel() const { return instance_cast<Instance_Movie>(m_stripPanel.Get()); }
-Instance_Movie* CPuzzleSheet::GetJournalMovie() { return instance_cast<Instance_Movie>(m_journalHandle.Get()); }
-Instance_Movie* CPuzzleSheet::GetStamp() { return instance_cast<Instance_Movie>(m_stamp.Get()); }
+Instance_Movie* CPuzzleSheet::GetStripPanel() const { return m_stripPanel.GetMovie(); }
+Instance_Movie* CPuzzleSheet::GetJournalMovie() { return m_journalHandle.GetMovie(); }
+Instance_Movie* CPuzzleSheet::GetStamp() { return m_stamp.GetMovie(); }
 
 bool CPuzzleSheet::StripHasPieces() const { return m_puzzle && !m_puzzle->GetStripPieces().empty(); }
 

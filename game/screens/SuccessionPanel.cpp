@@ -71,7 +71,7 @@ void CSuccessionUpgrades::OnUpdate(const Handle_IMovie& movie) {
     if (idle) return;
     const Vector2 p = CursorInRoot(*this);
     const bool inside = area[0] <= p.x && p.x <= area[2] && area[1] <= p.y && p.y <= area[3];
-    auto* shown = static_cast<Instance_Movie*>(content.AsMovie().Get());
+    auto* shown = content.GetMovie();
     if (inside || !shown) return;
     if (shown->GetCurrentLabel() == u"hide" && !shown->GetPlaying()) shown->SetPlaying(true);
 }

@@ -13,10 +13,6 @@ GAME_DEFINE_CLASS(CUpgradeButton, CButtonControl)
 
 namespace {
 
-Instance_Movie* AsMovie(const Handle_IMovie& handle) {
-    return static_cast<Instance_Movie*>(handle.AsMovie().Get());
-}
-
 // The particle-effect upgrades: their preview is the effect itself, not a faded picture.
 bool IsEffectUpgrade(const WString& name) { return name == u"upgrade31" || name == u"upgrade32"; }
 
@@ -61,7 +57,7 @@ void CUpgradeButton::UpdateGlow(bool off) {
     const bool shown = !off && location > 0 && IsUpgradeAllowed(static_cast<uint32_t>(location));
     if (shown == m_glowShown) return;
     m_glowShown = shown;
-    if (Instance_Movie* glow = AsMovie(m_glow)) {
+    if (Instance_Movie* glow = m_glow.GetMovie()) {
         glow->SetFrameFromLabel(shown ? u"show" : u"hide");
         glow->SetPlaying(true);
     }
@@ -77,8 +73,8 @@ void CUpgradeButton::UpdateSparkles(bool off) {
         return;
     }
     if (!m_glowShown || m_sparkle1.Get()) return;
-    Instance_Movie* place1 = AsMovie(m_place1);
-    Instance_Movie* place2 = AsMovie(m_place2);
+    Instance_Movie* place1 = m_place1.GetMovie();
+    Instance_Movie* place2 = m_place2.GetMovie();
     if (place1) place1->DeleteAllParticles();
     if (place2) place2->DeleteAllParticles();
     m_sparkle1 = place1 ? place1->CreateEffect(u"map_upgr", u"map_upgr", 0.0f, 0.0f) : Handle_IMovie();
@@ -123,7 +119,7 @@ void CUpgradeButton::OnMouseEnter(const Handle_IMovie& movie) {
         Instance_Base* art = parent->FindChild(list->upgrades[bought].mainElement.name);
         m_preview = art ? art->GetHandle() : Handle_IMovie();
     }
-    Instance_Movie* preview = AsMovie(m_preview);
+    Instance_Movie* preview = m_preview.GetMovie();
     if (!preview) return;
     const uint32_t frames = preview->GetNumFrames();
     preview->SetFrame(frames == 0 ? 0 : frames - 1);
@@ -134,13 +130,13 @@ void CUpgradeButton::OnMouseEnter(const Handle_IMovie& movie) {
 
 void CUpgradeButton::OnMouseLeave(const Handle_IMovie& movie) {
     CButtonControl::OnMouseLeave(movie);
-    if (movie.Get() != this || !m_glowShown || !AsMovie(m_preview)) return;
+    if (movie.Get() != this || !m_glowShown || !m_preview.GetMovie()) return;
     StopPreviewFade();
     PreviewOut();
 }
 
 void CUpgradeButton::PreviewIn() {
-    Instance_Movie* preview = AsMovie(m_preview);
+    Instance_Movie* preview = m_preview.GetMovie();
     if (!preview) return;
     if (IsEffectUpgrade(preview->GetName())) {
         preview->CreateEffect(preview->GetName(), preview->GetName(), 0.0f, 0.0f);
@@ -152,7 +148,7 @@ void CUpgradeButton::PreviewIn() {
 }
 
 void CUpgradeButton::PreviewOut() {
-    Instance_Movie* preview = AsMovie(m_preview);
+    Instance_Movie* preview = m_preview.GetMovie();
     if (!preview) return;
     if (IsEffectUpgrade(preview->GetName())) {
         preview->DeleteAllParticles();

@@ -137,7 +137,7 @@ void CUpgradeHint::ShowCost(int32_t slot, int32_t resource, uint32_t amount) {
     if (!place) return;
     RemoveFirstResourceChild(*place);
     const WString icon = u"Resource" + NarrowToWide(std::to_string(resource + 1));
-    auto* made = static_cast<Instance_Movie*>(place->CreateInstance(icon, icon).AsMovie().Get());
+    auto* made = place->CreateInstance(icon, icon).GetMovie();
     if (!made) return;
     made->SetX(0.0f);
     SetTextAt(*made, u"Text.Text", NarrowToWide(std::to_string(amount)));

@@ -112,8 +112,8 @@ WildlifeScreen::~WildlifeScreen() {
     if (CGameHelpWorker* hints = CGameHelpWorker::Get()) hints->ReleaseScreen(this, &m_worker);
 }
 
-Instance_Movie* WildlifeScreen::GetScene() const { return instance_cast<Instance_Movie>(m_scene.Get()); }
-Instance_Movie* WildlifeScreen::GetCameraCursor() const { return instance_cast<Instance_Movie>(m_cameraCursor.Get()); }
+Instance_Movie* WildlifeScreen::GetScene() const { return m_scene.GetMovie(); }
+Instance_Movie* WildlifeScreen::GetCameraCursor() const { return m_cameraCursor.GetMovie(); }
 Instance_Image* WildlifeScreen::GetViewfinderImage() const {
     Instance_Base* image = m_viewfinder.Get();
     return image && image->GetKind() == InstanceKind::Image ? static_cast<Instance_Image*>(image) : nullptr;
@@ -188,7 +188,7 @@ void WildlifeScreen::PlayZoom(bool entering) {
         if (Instance_Base* cursor = m_cameraCursor.Get()) cursor->RemoveFromParent(true);
         m_cameraCursor = Handle_IMovie();
         m_viewfinder = Handle_IMovie();
-        if (auto* camera = instance_cast<Instance_Movie>(m_camera.Get())) {
+        if (auto* camera = m_camera.GetMovie()) {
             if (camera->SetFrameFromLabel(u"hide")) camera->SetPlaying(true);
         }
     }
@@ -429,7 +429,7 @@ void WildlifeScreen::OnPopupClosed(Handle_IMovie popup, bool answer) {
 
 int32_t WildlifeScreen::UpdateAnimalsRest() {
     const int32_t n = CountAnimalsWithoutPhoto(WildlifeHabitat);
-    if (auto* rest = instance_cast<Instance_Movie>(m_animalsRest.Get())) {
+    if (auto* rest = m_animalsRest.GetMovie()) {
         if (auto* text = FindChildAs<Instance_Text>(*rest, u"Text")) text->SetText(NarrowToWide(std::to_string(n)));
         if (n > 0) rest->SetVisible(true);
     }

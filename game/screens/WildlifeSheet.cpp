@@ -162,19 +162,19 @@ void CWildlifeSheet::ShowNewPhotos() {
 }
 
 void CWildlifeSheet::OnMouseEnter(const Handle_IMovie& movie) {
-    auto* slot = instance_cast<Instance_Movie>(movie.Get());
+    auto* slot = movie.GetMovie();
     if (m_locked || !slot || !StartsWith(slot->GetName(), u"Photo")) return;
     if (slot->SetFrameFromLabel(u"over")) slot->SetPlaying(true);
 }
 
 void CWildlifeSheet::OnMouseLeave(const Handle_IMovie& movie) {
-    auto* slot = instance_cast<Instance_Movie>(movie.Get());
+    auto* slot = movie.GetMovie();
     if (m_locked || !slot || !StartsWith(slot->GetName(), u"Photo")) return;
     if (slot->SetFrameFromLabel(u"leave")) slot->SetPlaying(true);
 }
 
 void CWildlifeSheet::OnMouseUp(const Handle_IMovie& movie, int32_t button) {
-    auto* slot = instance_cast<Instance_Movie>(movie.Get());
+    auto* slot = movie.GetMovie();
     const int32_t i = SlotIndex(slot);
     if (m_locked || button != 0 || i < 0) return;
     // The animal comes from the slot's place in the list, not from its title, which may be

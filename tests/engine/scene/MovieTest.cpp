@@ -52,6 +52,16 @@ TEST_F(MovieTest, InitDefaultsAndHandles) {
     ASSERT_NE(leaf, nullptr);
     EXPECT_FALSE(leaf->GetHandle().AsMovie().IsValid());
     EXPECT_EQ(leaf->GetHandle().AsImage(), leaf->GetHandle());
+    // The movie behind a handle: none for another kind, an empty or a stale handle.
+    EXPECT_EQ(m->GetHandle().GetMovie(), m);
+    EXPECT_EQ(leaf->GetHandle().GetMovie(), nullptr);
+    EXPECT_EQ(Handle_IMovie().GetMovie(), nullptr);
+    {
+        const Handle_IMovie gone = root->CreateEmptyInstance(u"gone");
+        ASSERT_NE(gone.GetMovie(), nullptr);
+        gone.GetMovie()->RemoveFromParent(true);
+        EXPECT_EQ(gone.GetMovie(), nullptr);
+    }
     EXPECT_EQ(root->GetHandle().FindChildByPath(u"m.leaf"), leaf->GetHandle());
     EXPECT_FALSE(leaf->GetHandle().FindChildByPath(u"x").IsValid());
     EXPECT_EQ(root->GetHandle().FindChild(u"m"), m->GetHandle());
