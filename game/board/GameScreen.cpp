@@ -52,13 +52,25 @@ void SetPowerUpFactory(PowerUpFactory factory) { g_powerUpFactory = factory; }
 
 void SetBitmapNumber(Instance_Movie* movie, const WString& prefix, int32_t number) {
     if (!movie) return;
+    const bool lone = number > 0 && number <= 9;
     int32_t slot = number > 9 ? 1 : 0;
+    Handle_IMovie last;
     while (number > 0) {
         if (Instance_Movie* place = LiveMovie(movie->FindChildByPath(prefix + IntToWString(slot + 1)))) {
-            place->CreateInstance(u"n" + IntToWString(number % 10), u"num");
+            last = place->CreateInstance(u"n" + IntToWString(number % 10), u"num");
         }
         number /= 10;
         --slot;
+    }
+    // A lone digit stands in the first slot but is drawn halfway to the second, so it sits in
+    // the middle of its plate rather than at its left.
+    Instance_Base* digit = lone ? LiveInstance(last) : nullptr;
+    Instance_Base* first = digit ? LiveInstance(movie->FindChildByPath(prefix + u"1")) : nullptr;
+    Instance_Base* second = first ? LiveInstance(movie->FindChildByPath(prefix + u"2")) : nullptr;
+    if (second && second->GetParent() == first->GetParent()) {
+        const float sx = first->GetScaleX() != 0.0f ? first->GetScaleX() : 1.0f;
+        const float sy = first->GetScaleY() != 0.0f ? first->GetScaleY() : 1.0f;
+        digit->SetPosition((second->GetX() - first->GetX()) / (2 * sx), (second->GetY() - first->GetY()) / (2 * sy));
     }
 }
 

@@ -294,22 +294,35 @@ TEST_F(LevelScreenParts, BitmapNumbersFillTheirSlots) {
         int32_t number;
         const char16_t* slot1;  // definition shown in slot 1, null for none
         const char16_t* slot2;
+        float digitX;  // where each digit stands in its slot
     };
-    const Case cases[] = {{0, nullptr, nullptr}, {7, u"n7", nullptr}, {42, u"n4", u"n2"}, {123, u"n2", u"n3"}};
+    // Slots 24 apart: a lone digit stands halfway between them, in the middle of the plate.
+    const Case cases[] = {
+        {0, nullptr, nullptr, 0}, {7, u"n7", nullptr, 12}, {42, u"n4", u"n2", 0}, {123, u"n2", u"n3", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.number);
         Instance_Movie* panel = Movie(root->CreateEmptyInstance(u"p" + IntToWString(c.number)));
         Instance_Movie* s1 = Movie(panel->CreateInstance(u"slot", u"Num1"));
         Instance_Movie* s2 = Movie(panel->CreateInstance(u"slot", u"Num2"));
+        s1->SetPosition(800, 32);
+        s2->SetPosition(824, 32);
         SetBitmapNumber(panel, u"Num", c.number);
         for (auto [slot, expected] : {std::pair{s1, c.slot1}, std::pair{s2, c.slot2}}) {
             Instance_Base* digit = slot->FindChild(u"num");
             EXPECT_EQ(digit != nullptr, expected != nullptr);
             if (digit && expected) {
                 EXPECT_EQ(digit->GetDefinitionName(), expected);
+                EXPECT_FLOAT_EQ(digit->GetX(), c.digitX);
+                EXPECT_FLOAT_EQ(digit->GetY(), 0.0f);
             }
         }
     }
+    // Without a second slot a lone digit keeps its place.
+    Instance_Movie* single = Movie(root->CreateEmptyInstance(u"single"));
+    Instance_Movie* only = Movie(single->CreateInstance(u"slot", u"Num1"));
+    SetBitmapNumber(single, u"Num", 5);
+    ASSERT_NE(only->FindChild(u"num"), nullptr);
+    EXPECT_FLOAT_EQ(only->FindChild(u"num")->GetX(), 0.0f);
 }
 
 TEST(LevelChipKinds, ItemsChooseOneChipPerResourceAndTheRestIsDrawn) {
