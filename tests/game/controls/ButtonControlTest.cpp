@@ -296,3 +296,68 @@ TEST_F(ControlTest, ToolTipFadesInOverHalfASecondAndEndsOpaque) {
     for (int i = 0; i < 6; ++i) Step();
     EXPECT_FLOAT_EQ(late->GetOpacity(), 0.0f);
 }
+
+// A button disabled under the pointer ignores it; enabled again there it shows frame 0 until the
+// pointer next moves, which brings back its hover look, and a click without a move still counts.
+// A press begun while it was disabled is no click.
+TEST_F(ButtonControlTest, DisabledUnderThePointerAndEnabledAgain) {
+    CButtonControl* b = MakeButton();
+    ASSERT_NE(b, nullptr);
+    rec->log.clear();
+    Do(Act::kEnter);
+    Settle();
+    EXPECT_EQ(b->GetFrame(), 2u);
+    EXPECT_EQ(events.Take(), std::vector<std::string>{"enter"});
+    Played();
+
+    b->SetEnabled(false);
+    MoveTo(130, 130);
+    Do(Act::kPress);
+    Step();
+    Do(Act::kRelease);
+    Settle();
+    EXPECT_EQ(b->GetFrame(), 8u);  // "disabled" whatever the pointer did
+    EXPECT_TRUE(Played().empty());
+    EXPECT_TRUE(events.Take().empty());
+
+    b->SetEnabled(true);
+    Settle();
+    EXPECT_EQ(b->GetFrame(), 0u);
+    EXPECT_EQ(b->GetVisualState(), 1);
+    MoveTo(125, 125);
+    Settle();
+    EXPECT_EQ(b->GetFrame(), 2u);
+    Played();
+    events.Take();
+
+    b->SetEnabled(false);
+    b->SetEnabled(true);
+    Do(Act::kPress);
+    Step();
+    Do(Act::kRelease);
+    Settle();
+    EXPECT_EQ(rec->log, std::vector<std::string>{"click b"});
+
+    b->SetEnabled(false);
+    Do(Act::kPress);
+    Step();
+    b->SetEnabled(true);
+    Do(Act::kRelease);
+    Settle();
+    EXPECT_EQ(rec->log.size(), 1u);
+
+    // Left while disabled: enabled again away from the pointer it shows frame 0 and hovers
+    // only once the pointer comes back.
+    b->SetEnabled(false);
+    Do(Act::kLeave);
+    Step();
+    b->SetEnabled(true);
+    Settle();
+    EXPECT_EQ(b->GetFrame(), 0u);
+    EXPECT_EQ(b->GetVisualState(), 0);
+    events.Take();
+    Do(Act::kEnter);
+    Settle();
+    EXPECT_EQ(b->GetFrame(), 2u);
+    EXPECT_EQ(events.Take(), std::vector<std::string>{"enter"});
+}
