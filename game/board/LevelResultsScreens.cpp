@@ -23,7 +23,9 @@ using ZelvEngine::Instance_Movie;
 using ZelvEngine::WString;
 
 GAME_DEFINE_CLASS(LevelStatisticsScreen, ZelvEngine::Screen)
-GAME_DEFINE_CLASS(LevelLostScreen, ZelvEngine::Screen)
+// The lost screen's record carries the results screen's short name, as the map menu's carries
+// the in-game menu's: only the debug listings show it, nothing looks a class up by it.
+GAME_DEFINE_CLASS_SHORT(LevelLostScreen, ZelvEngine::Screen, u"LevelStatisticsScreen")
 
 namespace {
 

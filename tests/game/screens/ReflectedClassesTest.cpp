@@ -60,7 +60,7 @@ const Row kClasses[] = {
     {"IslandScreen", "Screen", nullptr},
     {"GameScreen", "Screen", nullptr},
     {"LevelStatisticsScreen", "Screen", nullptr},
-    {"LevelLostScreen", "Screen", nullptr},
+    {"LevelLostScreen", "Screen", u"LevelStatisticsScreen"},
     {"ConfirmDialogScreen", "Screen", nullptr},
     {"ChangePlayerScreen", "Screen", nullptr},
     {"NewPlayerScreen", "Screen", nullptr},
