@@ -884,41 +884,59 @@ def fam_caustic(ctx, w, h, p):
 
 
 def fam_animal(ctx, w, h, p):
-    """A small creature seen from the side, facing right: body, head, eye, legs or fins."""
+    """A small creature seen from above, facing right: body, head, eyes, legs or fins. Seen
+    from above it looks right whichever way its path turns it (a side view walking left
+    would be upside down)."""
     c = colour(p.get("color", "coral"))
     kind = int(p.get("kind", "1"))
     line = shade(c, -0.5)
     ctx.set_line_width(1.5)
-    if kind % 5 == 3:  # a fish
-        ctx.move_to(w * 0.08, h * 0.25)
-        ctx.line_to(w * 0.25, h * 0.5)
-        ctx.line_to(w * 0.08, h * 0.75)
+    cy = h * 0.5
+    if kind % 5 == 3:  # a fish: a tail behind, a fin on each side
+        ctx.move_to(w * 0.22, cy)
+        ctx.line_to(w * 0.04, cy - h * 0.22)
+        ctx.line_to(w * 0.04, cy + h * 0.22)
         ctx.close_path()
+        for side in (-1, 1):
+            ctx.move_to(w * 0.45, cy + side * h * 0.12)
+            ctx.line_to(w * 0.36, cy + side * h * 0.36)
+            ctx.line_to(w * 0.58, cy + side * h * 0.16)
+            ctx.close_path()
         ctx.set_source_rgba(*shade(c, -0.2))
         ctx.fill()
-    else:
-        for lx in (0.32, 0.62):
-            ctx.rectangle(w * lx, h * 0.6, w * 0.07, h * 0.35)
+    else:  # four legs, two on each side, and a short tail
+        for lx in (0.3, 0.6):
+            for side in (-1, 1):
+                ctx.rectangle(w * lx, cy + (side * 0.14 - (0.22 if side < 0 else 0)) * h, w * 0.07, h * 0.22)
+        ctx.move_to(w * 0.2, cy)
+        ctx.line_to(w * 0.06, cy + h * 0.06)
         ctx.set_source_rgba(*line)
         ctx.fill()
+        ctx.move_to(w * 0.2, cy)
+        ctx.line_to(w * 0.06, cy + h * 0.06)
+        ctx.stroke()
     ctx.save()
-    ctx.translate(w * 0.48, h * 0.55)
-    ctx.scale(w * 0.3, h * 0.25)
+    ctx.translate(w * 0.48, cy)
+    ctx.scale(w * 0.3, h * 0.24)
     ctx.arc(0, 0, 1, 0, 2 * math.pi)
     ctx.restore()
-    ctx.set_source(vertical(h * 0.3, h * 0.8, shade(c, 0.25), shade(c, -0.15)))
+    g = cairo.RadialGradient(w * 0.45, cy, 0, w * 0.48, cy, w * 0.3)
+    g.add_color_stop_rgba(0, *shade(c, 0.3))
+    g.add_color_stop_rgba(1, *shade(c, -0.15))
+    ctx.set_source(g)
     ctx.fill_preserve()
     ctx.set_source_rgba(*line)
     ctx.stroke()
-    hx, hy, hr = w * 0.8, h * (0.32 + 0.04 * (kind % 3)), min(w, h) * 0.17
-    ctx.arc(hx, hy, hr, 0, 2 * math.pi)
+    hx, hr = w * 0.8, min(w, h) * 0.17
+    ctx.arc(hx, cy, hr, 0, 2 * math.pi)
     ctx.set_source_rgba(*shade(c, 0.1))
     ctx.fill_preserve()
     ctx.set_source_rgba(*line)
     ctx.stroke()
-    ctx.arc(hx + hr * 0.35, hy - hr * 0.2, hr * 0.22, 0, 2 * math.pi)
-    ctx.set_source_rgba(0.1, 0.1, 0.1, 1)
-    ctx.fill()
+    for side in (-1, 1):
+        ctx.arc(hx + hr * 0.35, cy + side * hr * 0.45, hr * 0.2, 0, 2 * math.pi)
+        ctx.set_source_rgba(0.1, 0.1, 0.1, 1)
+        ctx.fill()
 
 
 def fam_artefact(ctx, w, h, p):
