@@ -21,6 +21,20 @@ Matrix3 Translation(float x, float y) {
     return m;
 }
 
+// p: the last key at or before x; q: the first key after it (null where there is none).
+template <class Key>
+void BracketKeys(const std::vector<Key>& keys, float x, const Key*& p, const Key*& q) {
+    for (const Key& k : keys) {
+        if (k.time <= x) p = &k;
+    }
+    for (const Key& k : keys) {
+        if (k.time > x) {
+            q = &k;
+            break;
+        }
+    }
+}
+
 float Clamp01(float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
 
 }  // namespace
@@ -31,15 +45,7 @@ float KeyCurve::Evaluate(float x) const {
     if (m_keys.empty()) return 0.0f;
     const Key* p = nullptr;
     const Key* q = nullptr;
-    for (const Key& k : m_keys) {
-        if (k.time <= x) p = &k;
-    }
-    for (const Key& k : m_keys) {
-        if (k.time > x) {
-            q = &k;
-            break;
-        }
-    }
+    BracketKeys(m_keys, x, p, q);
     if (!p) return m_keys.front().value;
     if (!q) return p->value;
     const float b = (x - p->time) / (q->time - p->time);
@@ -50,15 +56,7 @@ uint32_t ColorKeyCurve::Evaluate(float x) const {
     if (m_keys.empty()) return 0xFFFFFFu;
     const Key* p = nullptr;
     const Key* q = nullptr;
-    for (const Key& k : m_keys) {
-        if (k.time <= x) p = &k;
-    }
-    for (const Key& k : m_keys) {
-        if (k.time > x) {
-            q = &k;
-            break;
-        }
-    }
+    BracketKeys(m_keys, x, p, q);
     if (!p) return m_keys.front().rgb & 0xFFFFFFu;
     if (!q) return p->rgb & 0xFFFFFFu;
     const float b = (x - p->time) / (q->time - p->time);

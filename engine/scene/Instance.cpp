@@ -148,25 +148,20 @@ void Instance_Base::MoveToBack() {
     if (Instance_Movie* parent = GetParent()) parent->MoveInDrawList(this, 0);
 }
 
-void Instance_Base::MoveBehind(const Handle_IMovie& sibling) {
-    Instance_Movie* parent = GetParent();
-    Instance_Base* other = sibling.Get();
-    if (!parent || !other || other == this || other->m_parent != m_parent) return;
-    const size_t mine = parent->DrawIndexOf(this);
-    size_t target = parent->DrawIndexOf(other);
-    if (mine == SIZE_MAX || target == SIZE_MAX) return;
-    if (mine < target) --target;  // the sibling moves down once this one is taken out
-    parent->MoveInDrawList(this, target);
-}
+void Instance_Base::MoveBehind(const Handle_IMovie& sibling) { MoveBeside(sibling, false); }
 
-void Instance_Base::MoveInFrontOf(const Handle_IMovie& sibling) {
+void Instance_Base::MoveInFrontOf(const Handle_IMovie& sibling) { MoveBeside(sibling, true); }
+
+void Instance_Base::MoveBeside(const Handle_IMovie& sibling, bool inFront) {
     Instance_Movie* parent = GetParent();
     Instance_Base* other = sibling.Get();
     if (!parent || !other || other == this || other->m_parent != m_parent) return;
     const size_t mine = parent->DrawIndexOf(this);
     size_t target = parent->DrawIndexOf(other);
     if (mine == SIZE_MAX || target == SIZE_MAX) return;
-    if (mine > target) ++target;
+    // Once this one is taken out, a sibling after it stands one place lower.
+    if (inFront && mine > target) ++target;
+    if (!inFront && mine < target) --target;
     parent->MoveInDrawList(this, target);
 }
 

@@ -243,6 +243,7 @@ protected:
 
 private:
     void ResetDefaults();
+    void MoveBeside(const Handle_IMovie& sibling, bool inFront);
 };
 
 }  // namespace ZelvEngine

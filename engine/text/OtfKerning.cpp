@@ -87,6 +87,45 @@ void Add(SOtfValueRecord& to, const SOtfValueRecord& v) {
 
 using namespace SOtfLookupList;
 
+// The format-1 or format-2 table at `at`; any other format, or a table that does not read,
+// fails the reader.
+template <class Table, class Format1, class Format2, class... Args>
+std::unique_ptr<Table> ReadByFormat(OtfReader& r, size_t at, Args... args) {
+    r.Seek(at);
+    uint16_t format = r.U16();
+    r.Seek(at);
+    if (!r.ok()) return nullptr;
+    if (format == 1) {
+        auto t = std::make_unique<Format1>();
+        if (t->Read(r, args...)) return t;
+    } else if (format == 2) {
+        auto t = std::make_unique<Format2>();
+        if (t->Read(r, args...)) return t;
+    }
+    r.Fail();
+    return nullptr;
+}
+
+// A run of glyphs start..end with a value of its own, as coverage and class tables of format
+// 2 store them.
+struct GlyphRange {
+    uint16_t start = 0, end = 0, value = 0;
+};
+
+// A format-2 table's format word, count and ranges.
+bool ReadGlyphRanges(OtfReader& r, std::vector<GlyphRange>& ranges) {
+    r.U16();  // format
+    uint16_t count = r.U16();
+    if (!r.Fits(count, 6)) return false;
+    ranges.resize(count);
+    for (auto& g : ranges) {
+        g.start = r.U16();
+        g.end = r.U16();
+        g.value = r.U16();
+    }
+    return r.ok();
+}
+
 class CCoverageTableFormat1 : public CCoverageTable {
 public:
     bool Read(OtfReader& r) {
@@ -114,17 +153,10 @@ private:
 class CCoverageTableFormat2 : public CCoverageTable {
 public:
     bool Read(OtfReader& r) {
-        r.U16();  // format
-        uint16_t count = r.U16();
-        if (!r.Fits(count, 6)) return false;
-        ranges_.resize(count);
-        for (auto& g : ranges_) {
-            g.start = r.U16();
-            g.end = r.U16();
-            g.startIndex = r.U16();
+        if (!ReadGlyphRanges(r, ranges_)) return false;
+        for (const auto& g : ranges_)
             if (g.end < g.start) return r.Fail(), false;
-        }
-        return r.ok();
+        return true;
     }
     uint32_t GlyphCount() const override {
         uint32_t n = 0;
@@ -133,10 +165,10 @@ public:
     }
     bool GlyphAt(uint32_t index, uint16_t& glyph) const override {
         for (size_t i = 0; i < ranges_.size(); ++i) {
-            const Range& g = ranges_[i];
+            const GlyphRange& g = ranges_[i];
             bool last = i + 1 == ranges_.size();
-            if (g.startIndex <= index && (last || index < ranges_[i + 1].startIndex)) {
-                uint32_t v = uint32_t(g.start) + index - g.startIndex;
+            if (g.value <= index && (last || index < ranges_[i + 1].value)) {
+                uint32_t v = uint32_t(g.start) + index - g.value;
                 if (v > g.end) return false;  // beyond the range: not a covered glyph
                 glyph = uint16_t(v);
                 return true;
@@ -151,26 +183,11 @@ public:
     }
 
 private:
-    struct Range {
-        uint16_t start = 0, end = 0, startIndex = 0;
-    };
-    std::vector<Range> ranges_;
+    std::vector<GlyphRange> ranges_;  // value: the coverage index of start
 };
 
 std::unique_ptr<CCoverageTable> ReadCoverage(OtfReader& r, size_t at) {
-    r.Seek(at);
-    uint16_t format = r.U16();
-    r.Seek(at);
-    if (!r.ok()) return nullptr;
-    if (format == 1) {
-        auto t = std::make_unique<CCoverageTableFormat1>();
-        if (t->Read(r)) return t;
-    } else if (format == 2) {
-        auto t = std::make_unique<CCoverageTableFormat2>();
-        if (t->Read(r)) return t;
-    }
-    r.Fail();
-    return nullptr;
+    return ReadByFormat<CCoverageTable, CCoverageTableFormat1, CCoverageTableFormat2>(r, at);
 }
 
 class CClassDefTableFormat1 : public CClassDefTable {
@@ -200,45 +217,23 @@ private:
 class CClassDefTableFormat2 : public CClassDefTable {
 public:
     bool Read(OtfReader& r, uint16_t classCount) {
-        r.U16();  // format
-        uint16_t count = r.U16();
-        if (!r.Fits(count, 6)) return false;
-        ranges_.resize(count);
-        for (auto& g : ranges_) {
-            g.start = r.U16();
-            g.end = r.U16();
-            g.cls = r.U16();
-            if (g.cls >= classCount) return r.Fail(), false;
-        }
-        return r.ok();
+        if (!ReadGlyphRanges(r, ranges_)) return false;
+        for (const auto& g : ranges_)
+            if (g.value >= classCount) return r.Fail(), false;
+        return true;
     }
     uint16_t ClassOf(uint16_t glyph) const override {
         for (const auto& g : ranges_)
-            if (g.start <= glyph && glyph <= g.end) return g.cls;
+            if (g.start <= glyph && glyph <= g.end) return g.value;
         return 0;
     }
 
 private:
-    struct Range {
-        uint16_t start = 0, end = 0, cls = 0;
-    };
-    std::vector<Range> ranges_;
+    std::vector<GlyphRange> ranges_;  // value: the class of the range
 };
 
 std::unique_ptr<CClassDefTable> ReadClassDef(OtfReader& r, size_t at, uint16_t classCount) {
-    r.Seek(at);
-    uint16_t format = r.U16();
-    r.Seek(at);
-    if (!r.ok()) return nullptr;
-    if (format == 1) {
-        auto t = std::make_unique<CClassDefTableFormat1>();
-        if (t->Read(r, classCount)) return t;
-    } else if (format == 2) {
-        auto t = std::make_unique<CClassDefTableFormat2>();
-        if (t->Read(r, classCount)) return t;
-    }
-    r.Fail();
-    return nullptr;
+    return ReadByFormat<CClassDefTable, CClassDefTableFormat1, CClassDefTableFormat2>(r, at, classCount);
 }
 
 class CPairPosSubTableFormat1 : public CPairPosSubTable {

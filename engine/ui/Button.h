@@ -20,7 +20,17 @@ void OnMouseLeave(Component& c);
 void OnMouseUpOutside(Component& c, int32_t button);
 }  // namespace widget
 
-class Button : public Component {
+// A widget that takes hover from the pointer: the three pointer handlers above as its own.
+class ClickableComponent : public Component {
+public:
+    void OnMouseEnter(const Handle_IMovie&) override { widget::OnMouseEnter(*this); }
+    void OnMouseLeave(const Handle_IMovie&) override { widget::OnMouseLeave(*this); }
+    void OnMouseUpOutside(const Handle_IMovie&, int32_t button) override {
+        widget::OnMouseUpOutside(*this, button);
+    }
+};
+
+class Button : public ClickableComponent {
     ZELV_DECLARE_RINSTANCECLASS(Button)
 
     static constexpr uint32_t kKeyEnter = 13;
@@ -56,12 +66,6 @@ class Button : public Component {
     // The click: a left release over the pressed button shows hover, tells the listener and
     // plays "bttn_click".
     void OnMouseUp(const Handle_IMovie& movie, int32_t button) override;
-    void OnMouseEnter(const Handle_IMovie& movie) override { (void)movie; widget::OnMouseEnter(*this); }
-    void OnMouseLeave(const Handle_IMovie& movie) override { (void)movie; widget::OnMouseLeave(*this); }
-    void OnMouseUpOutside(const Handle_IMovie& movie, int32_t button) override {
-        (void)movie;
-        widget::OnMouseUpOutside(*this, button);
-    }
 
 private:
     ButtonListener* m_listener = nullptr;  // not owned
@@ -70,7 +74,7 @@ private:
 };
 
 // What check boxes and radio buttons share: the checked flag and its look.
-class CheckableComponent : public Component {
+class CheckableComponent : public ClickableComponent {
 public:
     bool IsCheckedFlag() const { return m_checked; }
     // Frame = state, or state + 3 while checked without a "_check" child; frames the movie lacks
@@ -113,12 +117,6 @@ class CheckBox : public CheckableComponent {
     void OnStart(const Handle_IMovie& movie) override;
     // A left release over it in the hover state toggles it, tells the listener, plays "cb_click".
     void OnMouseUp(const Handle_IMovie& movie, int32_t button) override;
-    void OnMouseEnter(const Handle_IMovie& movie) override { (void)movie; widget::OnMouseEnter(*this); }
-    void OnMouseLeave(const Handle_IMovie& movie) override { (void)movie; widget::OnMouseLeave(*this); }
-    void OnMouseUpOutside(const Handle_IMovie& movie, int32_t button) override {
-        (void)movie;
-        widget::OnMouseUpOutside(*this, button);
-    }
 
 private:
     CheckBoxListener* m_listener = nullptr;  // not owned
@@ -158,12 +156,6 @@ class RadioButton : public CheckableComponent, public RadioGroupMember {
     // A left release over it while pressed and unchecked: hover state, the listener (still
     // unchecked), the container's selection, then "rb_click".
     void OnMouseUp(const Handle_IMovie& movie, int32_t button) override;
-    void OnMouseEnter(const Handle_IMovie& movie) override { (void)movie; widget::OnMouseEnter(*this); }
-    void OnMouseLeave(const Handle_IMovie& movie) override { (void)movie; widget::OnMouseLeave(*this); }
-    void OnMouseUpOutside(const Handle_IMovie& movie, int32_t button) override {
-        (void)movie;
-        widget::OnMouseUpOutside(*this, button);
-    }
 
 private:
     RadioButtonListener* m_listener = nullptr;  // not owned

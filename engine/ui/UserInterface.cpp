@@ -431,19 +431,27 @@ void UserInterface::UpdateSystemCursor() {
 
 // ---- keys ----
 
-void UserInterface::OnChar(char16_t ch) {
+// By index: a handler may register further global handlers (they get this call too); handles
+// of instances that are gone are dropped on the way.
+template <class Call>
+void UserInterface::ForEachGlobalHandler(Call call) {
     for (size_t i = 0; i < m_globalHandlers.size();) {
         const Handle_IMovie h = m_globalHandlers[i];
-        Instance_Movie* movie = LiveMovie(h);
         if (!h.IsValid()) {
             m_globalHandlers.erase(m_globalHandlers.begin() + static_cast<std::ptrdiff_t>(i));
             continue;
         }
-        if (movie) {
+        ++i;
+        call(h);
+    }
+}
+
+void UserInterface::OnChar(char16_t ch) {
+    ForEachGlobalHandler([&](const Handle_IMovie& h) {
+        if (Instance_Movie* movie = LiveMovie(h)) {
             if (IInstanceEventHandler* handler = movie->GetEventHandler()) handler->OnChar(h, ch);
         }
-        ++i;
-    }
+    });
 }
 
 void UserInterface::OnKeyDown(uint16_t key) {
@@ -451,40 +459,28 @@ void UserInterface::OnKeyDown(uint16_t key) {
     Event_Key event(kEventKeyDown);
     event.key = key;
     SendToListeners(event);
-    // By index: a handler may register further global handlers (they get this key too).
-    for (size_t i = 0; i < m_globalHandlers.size();) {
-        const Handle_IMovie h = m_globalHandlers[i];
-        if (!h.IsValid()) {
-            m_globalHandlers.erase(m_globalHandlers.begin() + static_cast<std::ptrdiff_t>(i));
-            continue;
-        }
-        ++i;
+    ForEachGlobalHandler([&](const Handle_IMovie& h) {
         if (key < 128) {
-            if (Instance_Base* instance = h.Get()) CallScriptWithString(instance, "OnCharDown", KeyToNarrow(key));
+            if (Instance_Base* instance = h.Get())
+                CallScriptWithString(instance, "OnCharDown", KeyToNarrow(key));
             if (Instance_Base* instance = h.Get()) CallScriptWithNumber(instance, "OnKeyDown", key);
         }
         if (Instance_Movie* movie = LiveMovie(h)) {
             if (IInstanceEventHandler* handler = movie->GetEventHandler()) handler->OnKeyDown(h, key);
         }
-    }
+    });
 }
 
 void UserInterface::OnKeyUp(uint16_t key) {
     Event_Key event(kEventKeyUp);
     event.key = key;
     SendToListeners(event);
-    for (size_t i = 0; i < m_globalHandlers.size();) {
-        const Handle_IMovie h = m_globalHandlers[i];
-        if (!h.IsValid()) {
-            m_globalHandlers.erase(m_globalHandlers.begin() + static_cast<std::ptrdiff_t>(i));
-            continue;
-        }
-        ++i;
+    ForEachGlobalHandler([&](const Handle_IMovie& h) {
         if (Instance_Base* instance = h.Get()) CallScriptWithString(instance, "OnKeyUp", KeyToNarrow(key));
         if (Instance_Movie* movie = LiveMovie(h)) {
             if (IInstanceEventHandler* handler = movie->GetEventHandler()) handler->OnKeyUp(h, key);
         }
-    }
+    });
 }
 
 // ---- update and drawing ----

@@ -151,6 +151,8 @@ private:
     void SendToListeners(const Event_Base& event);
     Event_Mouse MakeMouseEvent(int32_t type, int32_t button, uint32_t flags) const;
     void UpdateSystemCursor();
+    template <class Call>
+    void ForEachGlobalHandler(Call call);
 
     EngineManager* m_engine;  // not owned; may be null
     RInstanceClass* m_rootClass;
