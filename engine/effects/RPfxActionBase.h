@@ -78,15 +78,21 @@ private:
     TimeSource m_timeSource = kSelf;
 };
 
-// Base of an action whose state beyond the base fields is its m_params record: copies carry
-// the base fields and that record.
-template <class Derived>
+// Base of an action whose state beyond the base fields is one record of parameters, as its
+// file gives them: copies carry the base fields and that record.
+template <class Derived, class ParamsRecord>
 class RPfxParamsAction : public RPfxActionBase {
 public:
+    using Params = ParamsRecord;
+
     void CopyTo(RPfxActionBase& target) const override {
         RPfxActionBase::CopyTo(target);
-        if (auto* t = instance_cast<Derived>(&target)) t->m_params = static_cast<const Derived&>(*this).m_params;
+        if (auto* t = instance_cast<Derived>(&target)) t->m_params = m_params;
     }
+    Params& GetParams() { return m_params; }
+
+protected:
+    Params m_params;
 };
 
 // Per-particle values of actions.

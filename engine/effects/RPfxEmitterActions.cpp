@@ -33,6 +33,19 @@ void Advance(float& next, float interval) {
     else next = kNever;
 }
 
+// Runs emit while the next emission time has come and the effect may still create particles
+// for p (its record not reused meanwhile), moving the time on by interval after each. emit
+// gets that test too, for a burst that must stop part-way.
+template <class Emit>
+void EmitWhileDue(RPfxEffect& effect, RPfxParticle& p, float& next, float interval, Emit emit) {
+    const int32_t generation = p.generation;
+    const auto canEmit = [&] { return effect.CanCreateParticle() && p.generation == generation; };
+    while (next <= p.age && canEmit()) {
+        emit(canEmit);
+        Advance(next, interval);
+    }
+}
+
 }  // namespace
 
 // ---- RPfxStreamEmitterAction ----
@@ -54,13 +67,9 @@ void RPfxStreamEmitterAction::Update(RPfxParticle& p, float time, float dt) {
     if (library && library->IsSoftwareRendering()) rate *= m_params.softwareRateMultiplier;
     const float interval = rate > 0.0f ? 1.0f / rate : kNever;
     float& next = RPfxAction::FindParameter(p, effect, this, 0, p.age);
-    const int32_t generation = p.generation;
     // The effect's creation limits end the loop even when the interval is too small to
     // move the next time on.
-    while (next <= p.age && effect.CanCreateParticle() && p.generation == generation) {
-        family->CreateParticle(&p);
-        Advance(next, interval);
-    }
+    EmitWhileDue(effect, p, next, interval, [&](const auto&) { family->CreateParticle(&p); });
 }
 
 // ---- RPfxExplosionEmitterAction ----
@@ -80,17 +89,12 @@ void RPfxExplosionEmitterAction::Update(RPfxParticle& p, float time, float dt) {
     RPfxEffect& effect = *GetEffect();
     const float interval = m_params.interval.Evaluate(time);
     float& next = RPfxAction::FindParameter(p, effect, this, 0, p.age);
-    const int32_t generation = p.generation;
-    while (next <= p.age && effect.CanCreateParticle() && p.generation == generation) {
+    EmitWhileDue(effect, p, next, interval, [&](const auto& canEmit) {
         const double a = m_params.minParticles;
         const double b = m_params.maxParticles;
         const auto count = static_cast<int32_t>(a + (b - a) * PfxRandom::Unit());
-        for (int32_t i = 0; i < count; ++i) {
-            if (!effect.CanCreateParticle() || p.generation != generation) break;
-            family->CreateParticle(&p);
-        }
-        Advance(next, interval);
-    }
+        for (int32_t i = 0; i < count && canEmit(); ++i) family->CreateParticle(&p);
+    });
 }
 
 }  // namespace Effects

@@ -9,48 +9,43 @@
 namespace ZelvEngine {
 namespace Effects {
 
+struct PfxStreamEmitterParams {
+    WString particleType;
+    PfxParam rate;
+    float softwareRateMultiplier = 1.0f;
+};
+
 // "Rate" particles per second (times "SoftwareRateMultiplier" on a software device). A rate
 // that gives no positive, finite interval (0, negative, infinite) emits once and then never.
-class RPfxStreamEmitterAction : public RPfxParamsAction<RPfxStreamEmitterAction> {
+class RPfxStreamEmitterAction : public RPfxParamsAction<RPfxStreamEmitterAction, PfxStreamEmitterParams> {
     ZELV_DECLARE_RCLASS(RPfxStreamEmitterAction)
 
 public:
-    struct Params {
-        WString particleType;
-        PfxParam rate;
-        float softwareRateMultiplier = 1.0f;
-    };
-
     bool Load(const XmlNode& element) override;
     void Update(RPfxParticle& p, float time, float dt) override;
-    Params& GetParams() { return m_params; }
 
 private:
-    friend class RPfxParamsAction<RPfxStreamEmitterAction>;
-    Params m_params;
     RPfxFamily* m_target = nullptr;  // cache; a family of the same effect
+};
+
+struct PfxExplosionEmitterParams {
+    WString particleType;
+    PfxParam interval;
+    int32_t minParticles = 0;
+    int32_t maxParticles = 0;
 };
 
 // Bursts of truncate(rand-range("MinParticles", "MaxParticles")) particles every "Interval"
 // seconds. An interval that is not positive and finite bursts once and then never.
-class RPfxExplosionEmitterAction : public RPfxParamsAction<RPfxExplosionEmitterAction> {
+class RPfxExplosionEmitterAction
+    : public RPfxParamsAction<RPfxExplosionEmitterAction, PfxExplosionEmitterParams> {
     ZELV_DECLARE_RCLASS(RPfxExplosionEmitterAction)
 
 public:
-    struct Params {
-        WString particleType;
-        PfxParam interval;
-        int32_t minParticles = 0;
-        int32_t maxParticles = 0;
-    };
-
     bool Load(const XmlNode& element) override;
     void Update(RPfxParticle& p, float time, float dt) override;
-    Params& GetParams() { return m_params; }
 
 private:
-    friend class RPfxParamsAction<RPfxExplosionEmitterAction>;
-    Params m_params;
     RPfxFamily* m_target = nullptr;  // cache; a family of the same effect
 };
 

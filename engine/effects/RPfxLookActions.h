@@ -10,44 +10,36 @@
 namespace ZelvEngine {
 namespace Effects {
 
+struct PfxSetRotationParams {
+    PfxParam angle, angleRand;
+    bool relative = false;
+};
+
 // a = (Angle +- AngleRand) degrees; rotation += a with "RelativeRotation", else = a.
-class RPfxSetRotationAction : public RPfxParamsAction<RPfxSetRotationAction> {
+class RPfxSetRotationAction : public RPfxParamsAction<RPfxSetRotationAction, PfxSetRotationParams> {
     ZELV_DECLARE_RCLASS(RPfxSetRotationAction)
 
 public:
-    struct Params {
-        PfxParam angle, angleRand;
-        bool relative = false;
-    };
-
     bool Load(const XmlNode& element) override;
     void Update(RPfxParticle& p, float time, float dt) override;
-    Params& GetParams() { return m_params; }
+};
 
-private:
-    friend class RPfxParamsAction<RPfxSetRotationAction>;
-    Params m_params;
+struct PfxSpinRotationParams {
+    PfxParam spin, spinRand;
+    float spinInitRand = 0.0f;
 };
 
 // rotation += ((Spin + o) x dt + (0 +- SpinRand)) degrees, where o is a per-record random
 // offset of +- SpinInitRand drawn once (kept while the action lives, also when the record is
 // reused) and 0 when SpinInitRand is 0.
-class RPfxSpinRotationAction : public RPfxParamsAction<RPfxSpinRotationAction> {
+class RPfxSpinRotationAction : public RPfxParamsAction<RPfxSpinRotationAction, PfxSpinRotationParams> {
     ZELV_DECLARE_RCLASS(RPfxSpinRotationAction)
 
 public:
-    struct Params {
-        PfxParam spin, spinRand;
-        float spinInitRand = 0.0f;
-    };
-
     bool Load(const XmlNode& element) override;
     void Update(RPfxParticle& p, float time, float dt) override;
-    Params& GetParams() { return m_params; }
 
 private:
-    friend class RPfxParamsAction<RPfxSpinRotationAction>;
-    Params m_params;
     std::unordered_map<const RPfxParticle*, float> m_offsets;  // run-time cache
 };
 
@@ -72,84 +64,69 @@ private:
     PfxParam m_scale;
 };
 
+enum class PfxScaleInversion : int32_t { Never, WhenPositive, WhenNegative, Always };
+
+struct PfxSetScaleFromVelocityParams {
+    PfxParam xScale, yScale;
+    PfxScaleInversion xInversion = PfxScaleInversion::Never;
+    PfxScaleInversion yInversion = PfxScaleInversion::Never;
+};
+
 // scale = (XScaleForSpeed(speed), YScaleForSpeed(speed)), each sign flipped by its inversion
 // mode against the velocity's sign on its axis.
-class RPfxSetScaleFromVelocityAction : public RPfxParamsAction<RPfxSetScaleFromVelocityAction> {
+class RPfxSetScaleFromVelocityAction
+    : public RPfxParamsAction<RPfxSetScaleFromVelocityAction, PfxSetScaleFromVelocityParams> {
     ZELV_DECLARE_RCLASS(RPfxSetScaleFromVelocityAction)
 
 public:
-    enum class Inversion : int32_t { Never, WhenPositive, WhenNegative, Always };
-    struct Params {
-        PfxParam xScale, yScale;
-        Inversion xInversion = Inversion::Never;
-        Inversion yInversion = Inversion::Never;
-    };
+    using Inversion = PfxScaleInversion;
 
     bool Load(const XmlNode& element) override;
     void Update(RPfxParticle& p, float time, float dt) override;
-    Params& GetParams() { return m_params; }
+};
 
-private:
-    friend class RPfxParamsAction<RPfxSetScaleFromVelocityAction>;
-    Params m_params;
+struct PfxSetOpacityParams {
+    PfxParam opacity;
+    float range = 1.0f;
 };
 
 // alpha = Opacity / Range (Range above 0), else Opacity.
-class RPfxSetOpacityAction : public RPfxParamsAction<RPfxSetOpacityAction> {
+class RPfxSetOpacityAction : public RPfxParamsAction<RPfxSetOpacityAction, PfxSetOpacityParams> {
     ZELV_DECLARE_RCLASS(RPfxSetOpacityAction)
 
 public:
-    struct Params {
-        PfxParam opacity;
-        float range = 1.0f;
-    };
-
     bool Load(const XmlNode& element) override;
     void Update(RPfxParticle& p, float time, float dt) override;
-    Params& GetParams() { return m_params; }
+};
 
-private:
-    friend class RPfxParamsAction<RPfxSetOpacityAction>;
-    Params m_params;
+struct PfxSetColorRGBParams {
+    PfxParam red, green, blue;
+    float range = 1.0f;
 };
 
 // red, green, blue = each curve / Range (Range above 0), else each curve.
-class RPfxSetColorRGBAction : public RPfxParamsAction<RPfxSetColorRGBAction> {
+class RPfxSetColorRGBAction : public RPfxParamsAction<RPfxSetColorRGBAction, PfxSetColorRGBParams> {
     ZELV_DECLARE_RCLASS(RPfxSetColorRGBAction)
 
 public:
-    struct Params {
-        PfxParam red, green, blue;
-        float range = 1.0f;
-    };
-
     bool Load(const XmlNode& element) override;
     void Update(RPfxParticle& p, float time, float dt) override;
-    Params& GetParams() { return m_params; }
+};
 
-private:
-    friend class RPfxParamsAction<RPfxSetColorRGBAction>;
-    Params m_params;
+struct PfxSetImageListFrameParams {
+    std::vector<uint32_t> sequence;
+    PfxParam rate;
 };
 
 // Steps the particle's frame through "FrameSequence" at "Rate" frames per second, at most
 // one step per update, the first on the first update.
-class RPfxSetImageListFrameAction : public RPfxParamsAction<RPfxSetImageListFrameAction> {
+class RPfxSetImageListFrameAction
+    : public RPfxParamsAction<RPfxSetImageListFrameAction, PfxSetImageListFrameParams> {
     ZELV_DECLARE_RCLASS(RPfxSetImageListFrameAction)
 
 public:
-    struct Params {
-        std::vector<uint32_t> sequence;
-        PfxParam rate;
-    };
-
     bool Load(const XmlNode& element) override;
     void Update(RPfxParticle& p, float time, float dt) override;
-    Params& GetParams() { return m_params; }
-
-private:
-    friend class RPfxParamsAction<RPfxSetImageListFrameAction>;
-    Params m_params;
 };
 
 // A family action: at load it replaces the family's image frames by the images named in

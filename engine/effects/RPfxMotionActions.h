@@ -11,26 +11,23 @@
 namespace ZelvEngine {
 namespace Effects {
 
-class RPfxMovePositionAction : public RPfxParamsAction<RPfxMovePositionAction> {
+// How the reference's transform applies to the point in the emitter and self frames.
+enum class PfxMoveFactors : int32_t { PositionOnly, PositionRotation, PositionScale, PositionRotationScale };
+
+struct PfxMovePositionParams {
+    PfxParam posX, posY;
+    PfxOriginFrame frame = PfxOriginFrame::Screen;
+    PfxMoveFactors factors = PfxMoveFactors::PositionOnly;
+};
+
+class RPfxMovePositionAction : public RPfxParamsAction<RPfxMovePositionAction, PfxMovePositionParams> {
     ZELV_DECLARE_RCLASS(RPfxMovePositionAction)
 
 public:
-    // How the reference's transform applies to the point in the emitter and self frames.
-    enum class Factors : int32_t { PositionOnly, PositionRotation, PositionScale,
-                                   PositionRotationScale };
-    struct Params {
-        PfxParam posX, posY;
-        PfxOriginFrame frame = PfxOriginFrame::Screen;
-        Factors factors = Factors::PositionOnly;
-    };
+    using Factors = PfxMoveFactors;
 
     bool Load(const XmlNode& element) override;
     void Update(RPfxParticle& p, float time, float dt) override;
-    Params& GetParams() { return m_params; }
-
-private:
-    friend class RPfxParamsAction<RPfxMovePositionAction>;
-    Params m_params;
 };
 
 // Random offsets, shared by the two random-move actions: with a grid count of 0 or less
@@ -77,30 +74,20 @@ struct PfxVectorParams {
     Vector2 Evaluate(float time);
 };
 
-class RPfxSetVelocityAction : public RPfxParamsAction<RPfxSetVelocityAction> {
+class RPfxSetVelocityAction : public RPfxParamsAction<RPfxSetVelocityAction, PfxVectorParams> {
     ZELV_DECLARE_RCLASS(RPfxSetVelocityAction)
 
 public:
     bool Load(const XmlNode& element) override;
     void Update(RPfxParticle& p, float time, float dt) override;
-    PfxVectorParams& GetParams() { return m_params; }
-
-private:
-    friend class RPfxParamsAction<RPfxSetVelocityAction>;
-    PfxVectorParams m_params;
 };
 
-class RPfxGravityAction : public RPfxParamsAction<RPfxGravityAction> {
+class RPfxGravityAction : public RPfxParamsAction<RPfxGravityAction, PfxVectorParams> {
     ZELV_DECLARE_RCLASS(RPfxGravityAction)
 
 public:
     bool Load(const XmlNode& element) override;
     void Update(RPfxParticle& p, float time, float dt) override;
-    PfxVectorParams& GetParams() { return m_params; }
-
-private:
-    friend class RPfxParamsAction<RPfxGravityAction>;
-    PfxVectorParams m_params;
 };
 
 // A point and a pull towards it, shared by set-velocity-toward and point gravity:
@@ -115,38 +102,29 @@ struct PfxPointParams {
                   Vector2& pull, float& distance);
 };
 
-class RPfxSetVelocityTowardAction : public RPfxParamsAction<RPfxSetVelocityTowardAction> {
+struct PfxSetVelocityTowardParams {
+    PfxPointParams point;
+    float autoDestroyDistance = 0.0f;
+};
+
+class RPfxSetVelocityTowardAction
+    : public RPfxParamsAction<RPfxSetVelocityTowardAction, PfxSetVelocityTowardParams> {
     ZELV_DECLARE_RCLASS(RPfxSetVelocityTowardAction)
 
 public:
-    struct Params {
-        PfxPointParams point;
-        float autoDestroyDistance = 0.0f;
-    };
-
     bool Load(const XmlNode& element) override;
     // Sets the velocity to the pull; then, with AutoDestroyDistance above 0, destroys a
     // particle at most that far from the point.
     void Update(RPfxParticle& p, float time, float dt) override;
-    Params& GetParams() { return m_params; }
-
-private:
-    friend class RPfxParamsAction<RPfxSetVelocityTowardAction>;
-    Params m_params;
 };
 
-class RPfxPointGravityAction : public RPfxParamsAction<RPfxPointGravityAction> {
+class RPfxPointGravityAction : public RPfxParamsAction<RPfxPointGravityAction, PfxPointParams> {
     ZELV_DECLARE_RCLASS(RPfxPointGravityAction)
 
 public:
     bool Load(const XmlNode& element) override;
     // Adds the pull to the acceleration.
     void Update(RPfxParticle& p, float time, float dt) override;
-    PfxPointParams& GetParams() { return m_params; }
-
-private:
-    friend class RPfxParamsAction<RPfxPointGravityAction>;
-    PfxPointParams m_params;
 };
 
 }  // namespace Effects
