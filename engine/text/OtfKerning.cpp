@@ -106,6 +106,29 @@ std::unique_ptr<Table> ReadByFormat(OtfReader& r, size_t at, Args... args) {
     return nullptr;
 }
 
+// A count and that many 16-bit values, as glyph, index and offset lists store them.
+template <class Value>
+bool ReadU16List(OtfReader& r, std::vector<Value>& values) {
+    uint16_t count = r.U16();
+    if (!r.Fits(count, 2)) return false;
+    values.resize(count);
+    for (auto& v : values) v = r.U16();
+    return r.ok();
+}
+
+// A count and that many records of a tag and a 16-bit offset, as script, language and
+// feature lists store them.
+bool ReadTaggedOffsets(OtfReader& r, std::vector<std::pair<uint32_t, uint16_t>>& records) {
+    uint16_t count = r.U16();
+    if (!r.Fits(count, 6)) return false;
+    records.resize(count);
+    for (auto& rec : records) {
+        rec.first = r.U32();
+        rec.second = r.U16();
+    }
+    return r.ok();
+}
+
 // A run of glyphs start..end with a value of its own, as coverage and class tables of format
 // 2 store them.
 struct GlyphRange {
@@ -130,11 +153,7 @@ class CCoverageTableFormat1 : public CCoverageTable {
 public:
     bool Read(OtfReader& r) {
         r.U16();  // format
-        uint16_t count = r.U16();
-        if (!r.Fits(count, 2)) return false;
-        glyphs_.resize(count);
-        for (auto& g : glyphs_) g = r.U16();
-        return r.ok();
+        return ReadU16List(r, glyphs_);
     }
     uint32_t GlyphCount() const override { return uint32_t(glyphs_.size()); }
     bool GlyphAt(uint32_t index, uint16_t& glyph) const override {
@@ -195,14 +214,10 @@ public:
     bool Read(OtfReader& r, uint16_t classCount) {
         r.U16();  // format
         start_ = r.U16();
-        uint16_t count = r.U16();
-        if (!r.Fits(count, 2)) return false;
-        classes_.resize(count);
-        for (auto& c : classes_) {
-            c = r.U16();
+        if (!ReadU16List(r, classes_)) return false;
+        for (uint16_t c : classes_)
             if (c >= classCount) return r.Fail(), false;
-        }
-        return r.ok();
+        return true;
     }
     uint16_t ClassOf(uint16_t glyph) const override {
         if (glyph < start_ || glyph - start_ >= int32_t(classes_.size())) return 0;
@@ -332,38 +347,22 @@ bool ReadLangSys(OtfReader& r, size_t at, SOtfLangSys& ls) {
     r.Seek(at);
     r.U16();  // lookup order: reserved
     ls.requiredFeatureIndex = r.U16();
-    uint16_t count = r.U16();
-    if (!r.Fits(count, 2)) return false;
-    ls.featureIndexes.resize(count);
-    for (auto& f : ls.featureIndexes) f = r.U16();
-    return r.ok();
+    return ReadU16List(r, ls.featureIndexes);
 }
 
 bool ReadScriptList(OtfReader& r, size_t at, std::vector<SOtfScriptRecord>& scripts) {
     r.Seek(at);
-    uint16_t count = r.U16();
-    if (!r.Fits(count, 6)) return false;
-    std::vector<std::pair<uint32_t, uint16_t>> records(count);
-    for (auto& rec : records) {
-        rec.first = r.U32();
-        rec.second = r.U16();
-    }
-    if (!r.ok()) return false;
-    scripts.resize(count);
-    for (size_t i = 0; i < count; ++i) {
+    std::vector<std::pair<uint32_t, uint16_t>> records;
+    if (!ReadTaggedOffsets(r, records)) return false;
+    scripts.resize(records.size());
+    for (size_t i = 0; i < records.size(); ++i) {
         SOtfScriptRecord& s = scripts[i];
         s.tag = records[i].first;
         const size_t table = at + records[i].second;
         r.Seek(table);
         uint16_t defaultOffset = r.U16();
-        uint16_t langCount = r.U16();
-        if (!r.Fits(langCount, 6)) return false;
-        std::vector<std::pair<uint32_t, uint16_t>> langs(langCount);
-        for (auto& l : langs) {
-            l.first = r.U32();
-            l.second = r.U16();
-        }
-        if (!r.ok()) return false;
+        std::vector<std::pair<uint32_t, uint16_t>> langs;
+        if (!ReadTaggedOffsets(r, langs)) return false;
         if (defaultOffset != 0) {
             s.hasDefaultLangSys = true;
             if (!ReadLangSys(r, table + defaultOffset, s.defaultLangSys)) return false;
@@ -379,45 +378,31 @@ bool ReadScriptList(OtfReader& r, size_t at, std::vector<SOtfScriptRecord>& scri
 
 bool ReadFeatureList(OtfReader& r, size_t at, std::vector<SOtfFeatureRecord>& features) {
     r.Seek(at);
-    uint16_t count = r.U16();
-    if (!r.Fits(count, 6)) return false;
-    std::vector<uint16_t> offsets(count);
-    features.resize(count);
-    for (size_t i = 0; i < count; ++i) {
-        features[i].tag = r.U32();
-        offsets[i] = r.U16();
-    }
-    if (!r.ok()) return false;
-    for (size_t i = 0; i < count; ++i) {
-        r.Seek(at + offsets[i]);
+    std::vector<std::pair<uint32_t, uint16_t>> records;
+    if (!ReadTaggedOffsets(r, records)) return false;
+    features.resize(records.size());
+    for (size_t i = 0; i < records.size(); ++i) {
+        features[i].tag = records[i].first;
+        r.Seek(at + records[i].second);
         r.U16();  // feature parameters: not used
-        uint16_t lookups = r.U16();
-        if (!r.Fits(lookups, 2)) return false;
-        features[i].lookupIndexes.resize(lookups);
-        for (auto& l : features[i].lookupIndexes) l = r.U16();
-        if (!r.ok()) return false;
+        if (!ReadU16List(r, features[i].lookupIndexes)) return false;
     }
     return true;
 }
 
 bool ReadLookupList(OtfReader& r, size_t at, std::vector<Lookup>& lookups) {
     r.Seek(at);
-    uint16_t count = r.U16();
-    if (!r.Fits(count, 2)) return false;
-    std::vector<uint16_t> offsets(count);
-    for (auto& o : offsets) o = r.U16();
-    if (!r.ok()) return false;
-    lookups.resize(count);
-    for (size_t i = 0; i < count; ++i) {
+    std::vector<uint16_t> offsets;
+    if (!ReadU16List(r, offsets)) return false;
+    lookups.resize(offsets.size());
+    for (size_t i = 0; i < offsets.size(); ++i) {
         Lookup& lookup = lookups[i];
         const size_t start = at + offsets[i];
         r.Seek(start);
         lookup.type = r.U16();
         lookup.flag = r.U16();
-        uint16_t subCount = r.U16();
-        if (!r.Fits(subCount, 2)) return false;
-        for (uint32_t k = 0; k < subCount; ++k) lookup.subtablePositions.push_back(r.U16());
-        if (!r.ok()) return false;
+        if (!ReadU16List(r, lookup.subtablePositions)) return false;
+        const size_t subCount = lookup.subtablePositions.size();
         for (uint32_t pos : lookup.subtablePositions) {
             r.Seek(start + pos);
             lookup.subtableFormats.push_back(r.U16());
