@@ -22,6 +22,25 @@ std::string Loaded(FileManager::IFSSource& src, const WString& name, bool* ok = 
     return std::string(reinterpret_cast<const char*>(data.get()), size);
 }
 
+// A name and the content it loads, or null for a name that neither loads nor exists.
+struct NameCase {
+    WString name;
+    const char* content;
+};
+
+template <size_t N>
+void ExpectFound(FileManager::IFSSource& src, const NameCase (&cases)[N]) {
+    for (const NameCase& c : cases) {
+        bool ok = false;
+        const std::string got = Loaded(src, c.name, &ok);
+        EXPECT_EQ(ok, c.content != nullptr) << WideToNarrow(c.name);
+        EXPECT_EQ(src.Exists(c.name), c.content != nullptr) << WideToNarrow(c.name);
+        if (c.content) {
+            EXPECT_EQ(got, c.content) << WideToNarrow(c.name);
+        }
+    }
+}
+
 std::string Text(const FileSource& f) {
     return f.IsEmpty() ? "<empty>" : std::string(reinterpret_cast<const char*>(f.Data()), f.Size());
 }
@@ -49,7 +68,7 @@ TEST_F(LooseFolder, NamesResolveWithoutRegardToCaseOrSeparator) {
     EXPECT_TRUE(src.Open());
     EXPECT_TRUE(src.IsOpen());
     // clang-format off
-    struct Case { const char16_t* name; const char* content; } cases[] = {
+    const NameCase cases[] = {
         {u"fonts\\arial.ttf", "arial"},   {u"FONTS/ARIAL.ttf", "arial"},
         {u"Fonts\\Arial.TTF", "arial"},   {u"fonts\\\\sub\\DEEP.TTF", "deep"},
         {u"\\script\\main.lua", "print()"}, {u"./fonts/./second.ttf", "second"},
@@ -57,15 +76,7 @@ TEST_F(LooseFolder, NamesResolveWithoutRegardToCaseOrSeparator) {
         {u"fonts", nullptr},              {u"fonts\\arial.ttf\\x", nullptr},
     };
     // clang-format on
-    for (const Case& c : cases) {
-        bool ok = false;
-        const std::string got = Loaded(src, c.name, &ok);
-        EXPECT_EQ(ok, c.content != nullptr) << WideToNarrow(c.name);
-        EXPECT_EQ(src.Exists(c.name), c.content != nullptr) << WideToNarrow(c.name);
-        if (c.content) {
-            EXPECT_EQ(got, c.content) << WideToNarrow(c.name);
-        }
-    }
+    ExpectFound(src, cases);
 }
 
 TEST_F(LooseFolder, NamesReachTheParentFolderButNoFurther) {
@@ -73,10 +84,7 @@ TEST_F(LooseFolder, NamesReachTheParentFolderButNoFurther) {
     WriteFile(tmp.Path().parent_path() / (tmp.Path().filename().string() + "-beyond.txt"), "beyond");
     const std::string beyond = "..\\..\\" + tmp.Path().filename().string() + "-beyond.txt";
     FSLooseFiles src(folder, u"System");
-    struct Case {
-        WString name;
-        const char* content;
-    } cases[] = {
+    const NameCase cases[] = {
         {u"..\\secret.txt", "outside"},
         {u"../SECRET.TXT", "outside"},
         {u"fonts\\..\\..\\secret.txt", "outside"},
@@ -85,15 +93,7 @@ TEST_F(LooseFolder, NamesReachTheParentFolderButNoFurther) {
         {u"fonts\\..\\..\\..\\x.txt", nullptr},
         {u"..\\..\\..\\..\\..\\..\\etc\\passwd", nullptr},
     };
-    for (const Case& c : cases) {
-        bool ok = false;
-        const std::string got = Loaded(src, c.name, &ok);
-        EXPECT_EQ(ok, c.content != nullptr) << WideToNarrow(c.name);
-        EXPECT_EQ(src.Exists(c.name), c.content != nullptr) << WideToNarrow(c.name);
-        if (c.content) {
-            EXPECT_EQ(got, c.content) << WideToNarrow(c.name);
-        }
-    }
+    ExpectFound(src, cases);
     std::filesystem::remove(tmp.Path().parent_path() / (tmp.Path().filename().string() + "-beyond.txt"));
     // A leading separator stays under the folder rather than meaning the file system's root.
     const WString absolute = u"\\" + NarrowToWide((tmp.Path() / "secret.txt").string());
@@ -107,10 +107,7 @@ TEST_F(LooseFolder, WithoutItsFolderTheFilesBesideItAreStillFound) {
     FSLooseFiles src(NarrowToWide(tmp.Path().string()) + u"/content\\", u"System");
     WriteFile(tmp.Path().parent_path() / (tmp.Path().filename().string() + "-beyond.txt"), "beyond");
     const std::string beyond = "..\\..\\" + tmp.Path().filename().string() + "-beyond.txt";
-    struct Case {
-        WString name;
-        const char* content;
-    } cases[] = {
+    const NameCase cases[] = {
         {u"..\\secret.txt", "outside"},
         {u".\\../SECRET.txt", "outside"},
         {u"..\\input\\fonts\\arial.ttf", "arial"},
@@ -119,15 +116,7 @@ TEST_F(LooseFolder, WithoutItsFolderTheFilesBesideItAreStillFound) {
         {NarrowToWide(beyond), nullptr},
         {u"..\\input\\..\\..\\x.txt", nullptr},
     };
-    for (const Case& c : cases) {
-        bool ok = false;
-        const std::string got = Loaded(src, c.name, &ok);
-        EXPECT_EQ(ok, c.content != nullptr) << WideToNarrow(c.name);
-        EXPECT_EQ(src.Exists(c.name), c.content != nullptr) << WideToNarrow(c.name);
-        if (c.content) {
-            EXPECT_EQ(got, c.content) << WideToNarrow(c.name);
-        }
-    }
+    ExpectFound(src, cases);
     std::filesystem::remove(tmp.Path().parent_path() / (tmp.Path().filename().string() + "-beyond.txt"));
     // A relative folder: the working folder is the one it sits in.
     const auto old = std::filesystem::current_path();
