@@ -106,27 +106,29 @@ std::unique_ptr<Table> ReadByFormat(OtfReader& r, size_t at, Args... args) {
     return nullptr;
 }
 
+// A count and that many records of recordSize bytes, each read by read.
+template <class Record, class Read>
+bool ReadCounted(OtfReader& r, size_t recordSize, std::vector<Record>& records, Read read) {
+    uint16_t count = r.U16();
+    if (!r.Fits(count, recordSize)) return false;
+    records.resize(count);
+    for (auto& rec : records) read(rec);
+    return r.ok();
+}
+
 // A count and that many 16-bit values, as glyph, index and offset lists store them.
 template <class Value>
 bool ReadU16List(OtfReader& r, std::vector<Value>& values) {
-    uint16_t count = r.U16();
-    if (!r.Fits(count, 2)) return false;
-    values.resize(count);
-    for (auto& v : values) v = r.U16();
-    return r.ok();
+    return ReadCounted(r, 2, values, [&](Value& v) { v = r.U16(); });
 }
 
 // A count and that many records of a tag and a 16-bit offset, as script, language and
 // feature lists store them.
 bool ReadTaggedOffsets(OtfReader& r, std::vector<std::pair<uint32_t, uint16_t>>& records) {
-    uint16_t count = r.U16();
-    if (!r.Fits(count, 6)) return false;
-    records.resize(count);
-    for (auto& rec : records) {
+    return ReadCounted(r, 6, records, [&](std::pair<uint32_t, uint16_t>& rec) {
         rec.first = r.U32();
         rec.second = r.U16();
-    }
-    return r.ok();
+    });
 }
 
 // A run of glyphs start..end with a value of its own, as coverage and class tables of format
@@ -138,15 +140,11 @@ struct GlyphRange {
 // A format-2 table's format word, count and ranges.
 bool ReadGlyphRanges(OtfReader& r, std::vector<GlyphRange>& ranges) {
     r.U16();  // format
-    uint16_t count = r.U16();
-    if (!r.Fits(count, 6)) return false;
-    ranges.resize(count);
-    for (auto& g : ranges) {
+    return ReadCounted(r, 6, ranges, [&](GlyphRange& g) {
         g.start = r.U16();
         g.end = r.U16();
         g.value = r.U16();
-    }
-    return r.ok();
+    });
 }
 
 class CCoverageTableFormat1 : public CCoverageTable {
