@@ -152,7 +152,10 @@ void CheckFeatures(const LevelDataTables& t, const GameDataTables& g, const Sink
             fail(f, "features", "key-item bonus object " + std::to_string(i) +
                                     " needs attribute 10 (its panel slot) and a key kind 0..3");
     }
-    for (const auto& [name, l] : t.levels) {
+    for (const auto& entry : t.levels) {
+        // Named, not bound: the lambdas below capture it, which clang 14 refuses for a binding.
+        const std::string& name = entry.first;
+        const auto& l = entry.second;
         const std::string at = "level " + name + ": ";
         if (l.layout.size() != size_t(l.rows) * l.columns) continue;  // refused by "levels"
         auto tileDef = [&](uint32_t c, uint32_t r) { return t.GetTileDef(l.GetCell(c, r).tileKind); };
