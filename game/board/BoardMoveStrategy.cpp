@@ -117,6 +117,7 @@ void CBoardMoveStrategy::Start(CMatchBoard& board) {
         if (Instance_Base* movie = LiveInstance(board.GetBoardMovie())) movie->SetRegistrationPoint(view->x, view->y);
     }
     AddEdges(board);
+    MeasureFit(board);
     m_velocity = {0.0001f, 0.0f};
     float none = 0.0f;
     Update(board, none);
@@ -226,6 +227,31 @@ void CBoardMoveStrategy::PlaySands(THolder<CMatchBoard> board) {
     }
 }
 
+void CBoardMoveStrategy::MeasureFit(const CMatchBoard& board) {
+    m_fits = {};
+    bool any = false;
+    float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
+    for (const CellHolder& cell : board.GetCells()) {
+        if (!IsRealCell(board, cell->column, cell->row)) continue;
+        left = any ? std::min(left, cell->x) : cell->x;
+        right = any ? std::max(right, cell->x) : cell->x;
+        top = any ? std::min(top, cell->y) : cell->y;
+        bottom = any ? std::max(bottom, cell->y) : cell->y;
+        any = true;
+    }
+    const LevelDef* level = board.GetLevel();
+    if (!any || !level) return;
+    const float w = level->cellWidth > 0.0f ? level->cellWidth : 1.0f;
+    const float h = level->cellHeight > 0.0f ? level->cellHeight : w;
+    m_fits = {right - left + w <= static_cast<float>(CMatchBoard::kBoardRight - CMatchBoard::kBoardLeft),
+              bottom - top + h <= static_cast<float>(CMatchBoard::kBoardBottom - CMatchBoard::kBoardTop)};
+    m_fitCentre = {(left + right) / 2, (top + bottom) / 2};
+}
+
+TPoint<float> CBoardMoveStrategy::KeepFit(TPoint<float> p) const {
+    return {m_fits[0] ? m_fitCentre.x : p.x, m_fits[1] ? m_fitCentre.y : p.y};
+}
+
 TPoint<float> CBoardMoveStrategy::ClampToLimits(const CMatchBoard& board, TPoint<float> p) const {
     const Instance_Base* movie = LiveInstance(board.GetBoardMovie());
     if (!movie) return p;
@@ -282,7 +308,7 @@ void CBoardMoveStrategy::Update(CMatchBoard& board, float& step) {
         }
     }
     if (HasLimits()) p = ClampToLimits(board, p);
-    p = ClampToBoard(board, p);
+    p = KeepFit(ClampToBoard(board, p));
     movie->SetRegistrationPoint(p.x, p.y);
     const float d = CellWidth(board);
     if (std::fabs(p.x - (m_viewReference.x + d / 2)) > d || std::fabs(p.y - (m_viewReference.y + d / 2)) > d) {
@@ -303,6 +329,7 @@ void CBoardMoveStrategy::SwingStep(CMatchBoard& board, float t) {
     const float scale = (1.0f - k) * m_baseScale + k * m_swingScale;
     movie->SetScale(scale, scale);
     if (HasLimits()) p = ClampToLimits(board, p);
+    p = KeepFit(p);
     movie->SetRegistrationPoint(p.x, p.y);
     const float d = CellWidth(board);
     if (std::fabs(p.x - m_viewReference.x) > d || std::fabs(p.y - m_viewReference.y) > d) {

@@ -54,6 +54,13 @@ private:
     // The point kept over the board's cells, so that the view's centre never leaves the board.
     static QZ::TPoint<float> ClampToBoard(const CMatchBoard& board, QZ::TPoint<float> p);
     void SwingStep(CMatchBoard& board, float t);
+    // Which axes the cells with a floor fit the board rectangle in, and their middle.
+    void MeasureFit(const CMatchBoard& board);
+    // On an axis the board fits, the view stays on its middle: the build's middle cell counts
+    // the hole column and row, a drift or a swing has nothing to bring into view there, and a
+    // lock's limits with their open sides (-10000) would pin the view to their far corner and
+    // push the rest of the board out of view.
+    QZ::TPoint<float> KeepFit(QZ::TPoint<float> p) const;
     void SetLimitRectangle(CMatchBoard& board);
     void AddEdges(CMatchBoard& board);
     void PlayIntro(CMatchBoard& board);
@@ -78,5 +85,7 @@ private:
     CellPair m_centre;
     std::array<int32_t, 4> m_limits{};           // left column, top row, right column, bottom row
     std::array<float, 4> m_limitRect{};          // left, top, right, bottom
+    std::array<bool, 2> m_fits{};                // x, y
+    QZ::TPoint<float> m_fitCentre;
     std::array<ZelvEngine::Handle_IMovie, 6> m_sands;
 };

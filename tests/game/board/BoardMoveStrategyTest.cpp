@@ -219,19 +219,59 @@ TEST_F(BoardMoveTest, SwapsDriftTheViewByUpToFourCellsAndTheFirstLevelNotAtAll) 
 // Fast swaps far to one side (a wind storm triples the drift) would carry an unlimited view
 // past the board until its window held no cell; the view stops over the board's last cell.
 TEST_F(BoardMoveTest, ADriftFarPastTheBoardStopsWithTheViewOverItsEdge) {
-    BuildMoving(Pattern(12, 8));
+    BuildMoving(Pattern(30, 12));
     Settle();
     board->SetValue(MoveSpeedFactor, 0, 3.0f);
     CellList four(4);
-    for (int i = 0; i < 6; ++i) move->OnCellsEvent(*board, kStateSwap, 11, 7, four);
+    for (int i = 0; i < 6; ++i) move->OnCellsEvent(*board, kStateSwap, 29, 11, four);
     Step(600);
-    const CellHolder last = board->GetCell(11, 7);
+    const CellHolder last = board->GetCell(29, 11);
     EXPECT_EQ(BoardMovie()->GetRegistrationX(), last->x);
     EXPECT_EQ(BoardMovie()->GetRegistrationY(), last->y);
-    EXPECT_GE(move->GetCentreCell().x, 10);
+    EXPECT_GE(move->GetCentreCell().x, 28);
     const auto& w = board->ActiveWindow;
-    EXPECT_TRUE(w[0] <= 10 && w[1] <= 6) << w[0] << "," << w[1];
-    EXPECT_TRUE(board->GetCell(10, 6)->visible);
+    EXPECT_TRUE(w[0] <= 28 && w[1] <= 10) << w[0] << "," << w[1];
+    EXPECT_TRUE(board->GetCell(28, 10)->visible);
+}
+
+// A lock's limits on a board that fits the view, with their open left and top sides, pinned the
+// view to the limits' far corner and pushed the board's other cells out of view; and the build's
+// middle cell counts the hole column and row. Each axis the board fits opens on its floor cells'
+// middle and stays there through limits and drifts; an axis it does not fit is still limited.
+TEST_F(BoardMoveTest, ABoardOpensCentredOnTheAxesItFitsAndLimitsMoveOnlyTheOthers) {
+    const float d = 64.0f;
+    struct Case {
+        int width, height;
+        bool fits;
+        float x, y;  // the registration point after the limits
+    } cases[] = {
+        {12, 8, true, 10 * d / 2, 6 * d / 2},
+        {30, 8, false, 10 * d - (1014 - 574 + d / 2), 6 * d / 2},  // too wide: the limits keep x
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        std::vector<std::string> rows = Pattern(c.width, c.height);
+        for (std::string& row : rows) row.back() = '#';
+        rows.back() = std::string(static_cast<size_t>(c.width), '#');
+        BuildMoving(rows);
+        Settle();
+        EXPECT_EQ(BoardMovie()->GetRegistrationY(), c.y);
+        if (c.fits) {
+            EXPECT_EQ(BoardMovie()->GetRegistrationX(), c.x);
+        }
+        Limit(0, 0, 9, 3);
+        CellList four(4);
+        move->OnCellsEvent(*board, kStateSwap, c.width - 2, c.height - 2, four);
+        Step(300);
+        EXPECT_EQ(BoardMovie()->GetRegistrationX(), c.x);
+        EXPECT_EQ(BoardMovie()->GetRegistrationY(), c.y);
+        if (!c.fits) continue;
+        for (const CellHolder& cell : board->GetCells()) {
+            if (cell->FloorTile() && cell->FloorTile()->kind > 0) {
+                EXPECT_TRUE(cell->visible) << cell->column << ", " << cell->row;
+            }
+        }
+    }
 }
 
 TEST_F(BoardMoveTest, MeterFillsWithResourcesFromLevelEightAndAJumpSpendsIt) {
