@@ -123,6 +123,8 @@ void BoardTestBase::TearDown() {
     board.Reset();
     rules.Reset();
     probe.Reset();
+    // Its handles belong to this fixture's interface, which goes next.
+    ClearChipContainerCache();
     SetGameSound(nullptr);
     GetLevelData().Clear();
     SceneTest::TearDown();
