@@ -7,8 +7,8 @@
 // frames is timed, ending with every queued frame finished.
 
 #include "engine/core/Math.h"
-#include "engine/render/RenderManager.h"
 #include "engine/core/ResourceManager.h"
+#include "engine/render/RenderManager.h"
 #include "engine/render/ResourceTexture.h"
 #include "engine/render/SpriteBatch.h"
 #include "platform/os/NativeWindow.h"
@@ -88,9 +88,8 @@ public:
         desc.className = "sprites_Render";
         desc.clientWidth = kWidth;
         desc.clientHeight = kHeight;
-        m_window = platform::os::NativeWindow::Create(desc, [](const platform::os::Message&, int64_t&) {
-            return false;
-        });
+        m_window = platform::os::NativeWindow::Create(
+            desc, [](const platform::os::Message&, int64_t&) { return false; });
         if (!m_window) return false;
         m_window->Show(true);
         m_resources = std::make_unique<ResourceManager>();
@@ -220,11 +219,12 @@ inline void PrintEnvironment(int rounds, const OurRenderer& ours) {
                 Frames(), Warmup(), rounds, kWidth, kHeight, kSprite, kSprite);
     const gpu::Counters& c = ours.DeviceCounters();
     const double frames = c.presents ? double(c.presents) : 1.0;
-    std::printf("our back buffer: %s; per frame: %.2f frame copies, %.2f draws, %.2f state changes, "
-                "%.2f texture binds, %.0f bytes uploaded\n",
-                ours.BackBufferInWindow() ? "in the window" : "off-screen", double(c.frameCopies) / frames,
-                double(c.drawCalls) / frames, double(c.stateChanges) / frames, double(c.textureBinds) / frames,
-                double(c.bytesUploaded) / frames);
+    std::printf(
+        "our back buffer: %s; per frame: %.2f frame copies, %.2f draws, %.2f state changes, "
+        "%.2f texture binds, %.0f bytes uploaded\n",
+        ours.BackBufferInWindow() ? "in the window" : "off-screen", double(c.frameCopies) / frames,
+        double(c.drawCalls) / frames, double(c.stateChanges) / frames, double(c.textureBinds) / frames,
+        double(c.bytesUploaded) / frames);
 }
 
 // The other side's frame rates of one run, each kept as that side's best and shown as the

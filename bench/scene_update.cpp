@@ -31,7 +31,8 @@ std::string Library() {
         cell += "</Instance>";
     }
     cell += "</Definition>";
-    return "<Definitions><Definition type=\"movie\" name=\"dot\" length=\"1\" fps=\"30\"/>" + cell + "</Definitions>";
+    return "<Definitions><Definition type=\"movie\" name=\"dot\" length=\"1\" fps=\"30\"/>" + cell +
+           "</Definitions>";
 }
 
 class NullHandler : public IInstanceEventHandler {};

@@ -41,7 +41,8 @@ void BM_Mix16Voices(benchmark::State& state) {
     const std::string file = Wav(22050 * 4, 22050);
     ps::Sound* sample = nullptr;
     ps::Sound* stream = nullptr;
-    system->CreateSound(file.data(), uint32_t(file.size()), ps::kModeOpenMemory | ps::kModeLoopNormal, &sample);
+    system->CreateSound(file.data(), uint32_t(file.size()), ps::kModeOpenMemory | ps::kModeLoopNormal,
+                        &sample);
     system->CreateSound(file.data(), uint32_t(file.size()),
                         ps::kModeOpenMemory | ps::kModeLoopNormal | ps::kModeCreateStream, &stream);
     for (int i = 0; i < 16; ++i) {

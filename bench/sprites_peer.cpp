@@ -165,6 +165,7 @@ void BM_PeerSprites(benchmark::State& state) {
 int main(int argc, char** argv) {
     SetSceneEnvironment();
     return RunComparison(argc, argv, "BM_PeerSprites", BM_PeerSprites, g_peerFps, "peer", [] {
-        std::printf("peer renderer: %s\n", g_peerRenderer.empty() ? "(peer did not run)" : g_peerRenderer.c_str());
+        std::printf("peer renderer: %s\n",
+                    g_peerRenderer.empty() ? "(peer did not run)" : g_peerRenderer.c_str());
     });
 }

@@ -83,7 +83,8 @@ int RunRawChild() {
     SDL_GL_SetSwapInterval(0);
 
     const GLuint program = glCreateProgram();
-    const GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader), fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
+    const GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader),
+                 fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
     if (!vs || !fs) return 1;
     glAttachShader(program, vs);
     glAttachShader(program, fs);
@@ -147,13 +148,17 @@ int RunRawChild() {
                 const float a = s.phase + float(t) * s.speed;
                 const float c = std::cos(a) * kSprite, si = std::sin(a) * kSprite;
                 const uint32_t color = s.alpha << 24 | 0xFFFFFFu;
-                const float corners[4][4] = {{-0.5f, -0.5f, 0, 0}, {0.5f, -0.5f, 1, 0}, {0.5f, 0.5f, 1, 1}, {-0.5f, 0.5f, 0, 1}};
+                const float corners[4][4] = {
+                    {-0.5f, -0.5f, 0, 0}, {0.5f, -0.5f, 1, 0}, {0.5f, 0.5f, 1, 1}, {-0.5f, 0.5f, 0, 1}};
                 for (const auto& k : corners) {
-                    *v++ = RawVertex{c * k[0] - si * k[1] + s.x, si * k[0] + c * k[1] + s.y, k[2], k[3], color};
+                    *v++ =
+                        RawVertex{c * k[0] - si * k[1] + s.x, si * k[0] + c * k[1] + s.y, k[2], k[3], color};
                 }
             }
-            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(RawVertex)), nullptr, GL_STREAM_DRAW);
-            glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(vertices.size() * sizeof(RawVertex)), vertices.data());
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(RawVertex)), nullptr,
+                         GL_STREAM_DRAW);
+            glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(vertices.size() * sizeof(RawVertex)),
+                            vertices.data());
             glDrawElements(GL_TRIANGLES, GLsizei(indices.size()), GL_UNSIGNED_INT, nullptr);
             SDL_GL_SwapWindow(window);
         };
@@ -163,7 +168,8 @@ int RunRawChild() {
         const auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < Frames(); ++i) frame(t++);
         glFinish();
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         std::printf("fps %d %.2f\n", n, double(Frames()) / seconds);
         std::fflush(stdout);
     }
@@ -205,7 +211,8 @@ std::map<int, double> RunRaw() {
         double v = 0;
         if (in >> n >> v) fps[n] = v;
     }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::printf("raw side exited with status %d\n", status);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        std::printf("raw side exited with status %d\n", status);
     return fps;
 }
 

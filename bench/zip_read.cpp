@@ -137,14 +137,12 @@ int main(int argc, char** argv) {
         deflated += m.deflated;
     }
     std::printf("archive: %zu members (%zu deflated), %.1f MB stored, %.1f MB unpacked\n",
-                corpus.members.size(), deflated, archiveBytes / 1048576.0,
-                corpus.totalBytes / 1048576.0);
+                corpus.members.size(), deflated, archiveBytes / 1048576.0, corpus.totalBytes / 1048576.0);
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     const double ours = reporter.rates["BM_Ours"] / 1048576.0;
     const double peer = reporter.rates["BM_Peer"] / 1048576.0;
-    std::printf("zip_read: ours %.1f, peer %.1f, ratio %.3f\n", ours, peer,
-                peer > 0 ? ours / peer : 0.0);
+    std::printf("zip_read: ours %.1f, peer %.1f, ratio %.3f\n", ours, peer, peer > 0 ? ours / peer : 0.0);
     return 0;
 }

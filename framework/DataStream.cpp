@@ -23,9 +23,7 @@ CMemoryInputStream::CMemoryInputStream(const void* data, size_t size)
 CMemoryInputStream::CMemoryInputStream(std::vector<uint8_t> bytes)
     : m_own(std::move(bytes)), m_data(m_own.data()), m_size(m_own.size()) {}
 
-uint64_t CMemoryInputStream::Remaining() const {
-    return IsFailed() ? 0 : m_size - m_position;
-}
+uint64_t CMemoryInputStream::Remaining() const { return IsFailed() ? 0 : m_size - m_position; }
 
 uint32_t CMemoryInputStream::Read(void* buffer, uint32_t n) {
     const size_t available = static_cast<size_t>(Remaining());
@@ -65,8 +63,7 @@ uint16_t ReadUInt16(CInputStream& in) {
 uint32_t ReadUInt32(CInputStream& in) {
     uint8_t b[4] = {0, 0, 0, 0};
     in.Read(b, 4);
-    return uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) |
-           (uint32_t(b[3]) << 24);
+    return uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24);
 }
 
 void ReadFloat(CInputStream& in, float& value) {
@@ -74,8 +71,7 @@ void ReadFloat(CInputStream& in, float& value) {
     uint32_t bits = std::bit_cast<uint32_t>(value);
     uint8_t b[4] = {uint8_t(bits), uint8_t(bits >> 8), uint8_t(bits >> 16), uint8_t(bits >> 24)};
     in.Read(b, 4);
-    bits = uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) |
-           (uint32_t(b[3]) << 24);
+    bits = uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24);
     value = std::bit_cast<float>(bits);
 }
 
@@ -139,9 +135,7 @@ void WriteUInt32(COutputStream& out, uint32_t value) {
     WriteUInt16(out, static_cast<uint16_t>(value >> 16));
 }
 
-void WriteFloat(COutputStream& out, float value) {
-    WriteUInt32(out, std::bit_cast<uint32_t>(value));
-}
+void WriteFloat(COutputStream& out, float value) { WriteUInt32(out, std::bit_cast<uint32_t>(value)); }
 
 void WriteVarUInt(COutputStream& out, uint32_t value) {
     uint8_t bytes[5];

@@ -47,9 +47,7 @@ THolder<CDataInputStream> CDataInputStream::Create() {
     return THolder<CDataInputStream>(new CDataInputStream());
 }
 
-bool CDataInputStream::Open(const std::string& path) {
-    return Open(ZelvEngine::NarrowToWide(path));
-}
+bool CDataInputStream::Open(const std::string& path) { return Open(ZelvEngine::NarrowToWide(path)); }
 
 bool CDataInputStream::Open(const ZelvEngine::WString& path) {
     Close();

@@ -22,8 +22,7 @@ S Replace(int32_t n, S text, const std::string& formatted, int32_t& position) {
 }  // namespace
 
 template <class T>
-ZelvEngine::WString ReplacePlaceholder(int32_t n, ZelvEngine::WString text, T value,
-                                       int32_t& position) {
+ZelvEngine::WString ReplacePlaceholder(int32_t n, ZelvEngine::WString text, T value, int32_t& position) {
     return Replace(n, std::move(text), std::to_string(value), position);
 }
 
@@ -32,10 +31,8 @@ std::string ReplacePlaceholderA(int32_t n, std::string text, T value, int32_t& p
     return Replace(n, std::move(text), std::to_string(value), position);
 }
 
-template ZelvEngine::WString ReplacePlaceholder<int32_t>(int32_t, ZelvEngine::WString, int32_t,
-                                                         int32_t&);
-template ZelvEngine::WString ReplacePlaceholder<uint32_t>(int32_t, ZelvEngine::WString, uint32_t,
-                                                          int32_t&);
+template ZelvEngine::WString ReplacePlaceholder<int32_t>(int32_t, ZelvEngine::WString, int32_t, int32_t&);
+template ZelvEngine::WString ReplacePlaceholder<uint32_t>(int32_t, ZelvEngine::WString, uint32_t, int32_t&);
 template std::string ReplacePlaceholderA<int32_t>(int32_t, std::string, int32_t, int32_t&);
 template std::string ReplacePlaceholderA<uint32_t>(int32_t, std::string, uint32_t, int32_t&);
 

@@ -50,8 +50,8 @@ struct TRect {
     // empty, or they only touch, out is all zero and the answer false.
     bool Intersect(const TRect& other, TRect& out) const {
         if (!IsEmpty() && !other.IsEmpty()) {
-            const TRect r(std::max(left, other.left), std::max(top, other.top),
-                          std::min(right, other.right), std::min(bottom, other.bottom));
+            const TRect r(std::max(left, other.left), std::max(top, other.top), std::min(right, other.right),
+                          std::min(bottom, other.bottom));
             if (!r.IsEmpty()) {
                 out = r;
                 return true;
@@ -64,15 +64,16 @@ struct TRect {
     // Every edge is inclusive: a point on the right or bottom edge lies inside.
     template <class U>
     bool Contains(const TPoint<U>& p) const {
-        return static_cast<U>(left) <= p.x && p.x <= static_cast<U>(right) &&
-               static_cast<U>(top) <= p.y && p.y <= static_cast<U>(bottom);
+        return static_cast<U>(left) <= p.x && p.x <= static_cast<U>(right) && static_cast<U>(top) <= p.y &&
+               p.y <= static_cast<U>(bottom);
     }
 
     // The point moved into the rectangle (x into left..right, y into top..bottom).
     template <class U>
     TPoint<U> ClampPoint(const TPoint<U>& p) const {
-        return TPoint<U>(std::clamp(p.x, static_cast<U>(left), std::max(static_cast<U>(left), static_cast<U>(right))),
-                         std::clamp(p.y, static_cast<U>(top), std::max(static_cast<U>(top), static_cast<U>(bottom))));
+        return TPoint<U>(
+            std::clamp(p.x, static_cast<U>(left), std::max(static_cast<U>(left), static_cast<U>(right))),
+            std::clamp(p.y, static_cast<U>(top), std::max(static_cast<U>(top), static_cast<U>(bottom))));
     }
 };
 

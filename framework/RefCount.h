@@ -90,7 +90,9 @@ public:
     explicit operator bool() const { return m_object != nullptr; }
 
     template <class U>
-    bool operator==(const THolder<U>& other) const { return m_object == other.Get(); }
+    bool operator==(const THolder<U>& other) const {
+        return m_object == other.Get();
+    }
     bool operator==(const T* object) const { return m_object == object; }
     bool operator==(std::nullptr_t) const { return m_object == nullptr; }
 

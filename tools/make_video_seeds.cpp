@@ -48,7 +48,8 @@ int main(int argc, char** argv) {
         s.width = s.height = 16;
         s.frames = 3;
         s.pixel = [](uint32_t f, int x, int y) {
-            return Yuv{static_cast<uint8_t>(40 + 60 * f), static_cast<uint8_t>(x * 16), static_cast<uint8_t>(y * 16)};
+            return Yuv{static_cast<uint8_t>(40 + 60 * f), static_cast<uint8_t>(x * 16),
+                       static_cast<uint8_t>(y * 16)};
         };
         seeds.push_back({"clip420", 0, s});
         seeds.push_back({"clip420_loop_luma", 3, s});

@@ -25,7 +25,8 @@ std::string g_error;
 void Fail(const TiXmlElement& e, const std::string& what) {
     if (g_error.empty()) {
         const char* name = e.Attribute("name");
-        g_error = "line " + std::to_string(e.Row()) + ", <" + e.Value() + " name=\"" + (name ? name : "") + "\">: " + what;
+        g_error = "line " + std::to_string(e.Row()) + ", <" + e.Value() + " name=\"" + (name ? name : "") +
+                  "\">: " + what;
     }
 }
 
@@ -99,7 +100,8 @@ int main(int argc, char** argv) {
     }
     const std::string out = argv[2];
     std::map<std::string, std::vector<uint8_t>> files;
-    for (const TiXmlElement* e = doc.RootElement()->FirstChildElement(); e && g_error.empty(); e = e->NextSiblingElement()) {
+    for (const TiXmlElement* e = doc.RootElement()->FirstChildElement(); e && g_error.empty();
+         e = e->NextSiblingElement()) {
         const std::string kind = e->Value();
         const char* name = e->Attribute("name");
         if (!name || !*name) {
@@ -109,11 +111,14 @@ int main(int argc, char** argv) {
         if (kind == "Fgp") {
             FgpFile f;
             ReadParams(*e, f.params);
-            for (const TiXmlElement* s = e->FirstChildElement("Emitter"); s; s = s->NextSiblingElement("Emitter"))
-                f.emitters.push_back({Num(*s, "x1", 0), Num(*s, "y1", 0), Num(*s, "x2", 0), Num(*s, "y2", 0), 0, 0});
-            for (const TiXmlElement* s = e->FirstChildElement("Deflector"); s; s = s->NextSiblingElement("Deflector"))
-                f.deflectors.push_back({Num(*s, "x1", 0), Num(*s, "y1", 0), Num(*s, "x2", 0), Num(*s, "y2", 0),
-                                        Num(*s, "nx", 0), Num(*s, "ny", -1)});
+            for (const TiXmlElement* s = e->FirstChildElement("Emitter"); s;
+                 s = s->NextSiblingElement("Emitter"))
+                f.emitters.push_back(
+                    {Num(*s, "x1", 0), Num(*s, "y1", 0), Num(*s, "x2", 0), Num(*s, "y2", 0), 0, 0});
+            for (const TiXmlElement* s = e->FirstChildElement("Deflector"); s;
+                 s = s->NextSiblingElement("Deflector"))
+                f.deflectors.push_back({Num(*s, "x1", 0), Num(*s, "y1", 0), Num(*s, "x2", 0),
+                                        Num(*s, "y2", 0), Num(*s, "nx", 0), Num(*s, "ny", -1)});
             if (e->FirstChildElement("Key")) f.keys.push_back({0, 0, 0.1f, 0, 0});  // key 0 is never used
             for (const TiXmlElement* s = e->FirstChildElement("Key"); s; s = s->NextSiblingElement("Key"))
                 f.keys.push_back({0, 0, Num(*s, "duration", 0.1f), Num(*s, "vx", 0), Num(*s, "vy", 0)});

@@ -42,15 +42,20 @@ int main(int argc, char** argv) {
 
     std::ostringstream xml;
     xml << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Audio>\n";
-    for (const TiXmlElement* c = root->FirstChildElement("ClassDef"); c; c = c->NextSiblingElement("ClassDef"))
-        xml << "  <ClassDef name=\"" << content::XmlEscape(c->Attribute("name") ? c->Attribute("name") : "") << "\"/>\n";
+    for (const TiXmlElement* c = root->FirstChildElement("ClassDef"); c;
+         c = c->NextSiblingElement("ClassDef"))
+        xml << "  <ClassDef name=\"" << content::XmlEscape(c->Attribute("name") ? c->Attribute("name") : "")
+            << "\"/>\n";
 
     std::set<std::string> names, files;
     for (const TiXmlElement* e = root->FirstChildElement("Sound"); e; e = e->NextSiblingElement("Sound")) {
         const char* name = e->Attribute("name");
-        if (!name || !*name) return Fail(std::string(argv[1]) + ": line " + std::to_string(e->Row()) + ": a <Sound> without a name");
+        if (!name || !*name)
+            return Fail(std::string(argv[1]) + ": line " + std::to_string(e->Row()) +
+                        ": a <Sound> without a name");
         // A second declaration of a name would end the engine's reading of the file there.
-        if (!names.insert(name).second) return Fail(std::string(argv[1]) + ": sound \"" + name + "\" declared twice");
+        if (!names.insert(name).second)
+            return Fail(std::string(argv[1]) + ": sound \"" + name + "\" declared twice");
         content::SoundSpec spec;
         if (const char* v = e->Attribute("voice")) spec.voice = v;
         spec.length = Num(*e, "length", spec.length);
@@ -72,14 +77,16 @@ int main(int argc, char** argv) {
         const bool music = spec.voice == "music";
         const std::string file = FileStem(name) + ".ogg";
         if (!files.insert(file).second) return Fail(std::string("two sounds share the file ") + file);
-        const std::vector<uint8_t> ogg = content::EncodeVorbis(content::Synthesize(spec), music ? 0.1f : 0.4f);
+        const std::vector<uint8_t> ogg =
+            content::EncodeVorbis(content::Synthesize(spec), music ? 0.1f : 0.4f);
         if (ogg.empty() || !content::WriteBytes(out + "/Audio/" + file, ogg))
             return Fail(std::string("sound \"") + name + "\" could not be encoded or written");
         const char* cls = e->Attribute("class");
-        xml << "  <Sound name=\"" << content::XmlEscape(name) << "\" source=\"Audio\\" << file << "\" class=\""
-            << content::XmlEscape(cls ? cls : (music ? "Music" : "Effects")) << "\"";
+        xml << "  <Sound name=\"" << content::XmlEscape(name) << "\" source=\"Audio\\" << file
+            << "\" class=\"" << content::XmlEscape(cls ? cls : (music ? "Music" : "Effects")) << "\"";
         if (music) xml << " streaming=\"1\" priority=\"0\"";
-        if (const char* v = e->Attribute("defaultvolume")) xml << " defaultvolume=\"" << content::XmlEscape(v) << "\"";
+        if (const char* v = e->Attribute("defaultvolume"))
+            xml << " defaultvolume=\"" << content::XmlEscape(v) << "\"";
         xml << "/>\n";
     }
     xml << "</Audio>\n";

@@ -2,10 +2,10 @@
 
 #include "engine/audio/ResourceSound.h"
 #include "engine/audio/SoundPlayer.h"
+#include "engine/core/ResourceManager.h"
 #include "engine/core/StringUtil.h"
 #include "engine/files/XmlCache.h"
 #include "engine/files/XmlNode.h"
-#include "engine/core/ResourceManager.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -52,8 +52,10 @@ bool Audio::Init(uint32_t channelCount) {
     if (m_system) Shutdown();
     ps::System* system = nullptr;
     if (ps::System::Create(&system) != ps::kOk) return false;
-    if (!m_enabled) system->SetOutput(ps::OutputType::kNoSound);
-    else if (g_testOutput) system->SetOutput(*g_testOutput);
+    if (!m_enabled)
+        system->SetOutput(ps::OutputType::kNoSound);
+    else if (g_testOutput)
+        system->SetOutput(*g_testOutput);
     system->SetDSPBufferSize(kDSPBufferLength, kDSPBufferCount);
     m_channelCount = static_cast<int32_t>(std::min<uint32_t>(channelCount, 0x7FFFFFFF));
     if (system->Init(m_channelCount, 0, nullptr) != ps::kOk) {
@@ -218,7 +220,8 @@ SoundHandle Audio::FindSoundChannel(const WString& name) {
     for (ps::Channel* channel : m_channels) {
         ps::Sound* current = nullptr;
         ps::channel::GetCurrentSound(channel, &current);
-        if (current == sound) return SoundHandle(m_handles.FindOfKind(channel, HandleTable::kKindSoundChannel));
+        if (current == sound)
+            return SoundHandle(m_handles.FindOfKind(channel, HandleTable::kKindSoundChannel));
     }
     return SoundHandle();
 }

@@ -9,9 +9,7 @@ namespace ps = platform::sound;
 ResourceSound::ResourceSound(const WString& fileName, bool streaming, ps::System* system)
     : ResourceBase(ResourceType::kSound), m_streaming(streaming), m_system(system), m_fileName(fileName) {}
 
-ResourceSound::~ResourceSound() {
-    Unload();
-}
+ResourceSound::~ResourceSound() { Unload(); }
 
 void ResourceSound::Unload() {
     if (!m_sound) return;

@@ -4,8 +4,8 @@
 // demand (its first counting use), never unloaded for idleness. Its key is the file name +
 // "_sound"; several sound names of Audio may share it.
 
-#include "engine/files/FileManager.h"
 #include "engine/core/ResourceManager.h"
+#include "engine/files/FileManager.h"
 
 namespace platform::sound {
 class System;
@@ -49,7 +49,7 @@ public:
 private:
     FileSource m_fileData;
     bool m_streaming;
-    platform::sound::System* m_system;       // not owned; Audio releases its resources first
+    platform::sound::System* m_system;             // not owned; Audio releases its resources first
     platform::sound::SoundTag* m_sound = nullptr;  // owned, as a token of the sound layer
     WString m_fileName;
 };

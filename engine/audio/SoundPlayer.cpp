@@ -16,7 +16,8 @@ constexpr float kStepsPerSecond = 60.0f;
 using Fades = std::vector<SoundPlayer::Fade>;
 
 Fades::iterator FindFade(Fades& fades, const SoundHandle& handle) {
-    return std::find_if(fades.begin(), fades.end(), [&](const SoundPlayer::Fade& f) { return f.handle == handle; });
+    return std::find_if(fades.begin(), fades.end(),
+                        [&](const SoundPlayer::Fade& f) { return f.handle == handle; });
 }
 
 // Removes the first record of each finished handle.
@@ -63,17 +64,20 @@ void SoundPlayer::FadeIn(const WString& name, float duration, float start, float
         SoundHandle(handle).SetVolume(start);
     }
     if (duration < 0.0f || start < 0.0f || !(start < target)) return;
-    m_fadeIn.push_back(Fade{handle, name, (target - start) / (duration * kStepsPerSecond), start, start, target, false});
+    m_fadeIn.push_back(
+        Fade{handle, name, (target - start) / (duration * kStepsPerSecond), start, start, target, false});
 }
 
 void SoundPlayer::FadeOut(const WString& name, float duration, float start, float target, bool stopAtEnd,
                           bool startIfIdle) {
-    const SoundHandle handle = (startIfIdle && !m_audio.IsSoundPlaying(name)) ? m_audio.StartSound(name, false)
-                                                                             : m_audio.FindSoundChannel(name);
+    const SoundHandle handle = (startIfIdle && !m_audio.IsSoundPlaying(name))
+                                   ? m_audio.StartSound(name, false)
+                                   : m_audio.FindSoundChannel(name);
     FadeOutChannel(handle, name, duration, start, target, stopAtEnd);
 }
 
-void SoundPlayer::FadeOut(const SoundHandle& channel, float duration, float start, float target, bool stopAtEnd) {
+void SoundPlayer::FadeOut(const SoundHandle& channel, float duration, float start, float target,
+                          bool stopAtEnd) {
     FadeOutChannel(channel, WString(), duration, start, target, stopAtEnd);
 }
 

@@ -51,8 +51,8 @@ public:
     const std::vector<Fade>& FadeOuts() const { return m_fadeOut; }
 
 private:
-    void FadeOutChannel(const SoundHandle& handle, const WString& name, float duration, float start, float target,
-                        bool stopAtEnd);
+    void FadeOutChannel(const SoundHandle& handle, const WString& name, float duration, float start,
+                        float target, bool stopAtEnd);
 
     Audio& m_audio;
     std::vector<Fade> m_fadeIn;

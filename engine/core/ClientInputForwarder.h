@@ -19,8 +19,7 @@ public:
     // converted it, so Ctrl+left arrives as right) at x, y in the event's coordinates; key kinds
     // one key report with the 16-bit virtual-key code. gameTime is the frame clock's stepped
     // time in seconds.
-    void Forward(int32_t kind, int32_t button, int32_t x, int32_t y, uint16_t keyCode,
-                 double gameTime) const;
+    void Forward(int32_t kind, int32_t button, int32_t x, int32_t y, uint16_t keyCode, double gameTime) const;
 };
 
 }  // namespace ZelvEngine

@@ -27,7 +27,10 @@ using StringUtil::EqualsNoCase;
 void AppendQuoted(WString& out, WStringView arg) {
     bool needsQuotes = arg.empty();
     for (char16_t c : arg) {
-        if (c == u' ' || c == u'\t' || c == u'"') { needsQuotes = true; break; }
+        if (c == u' ' || c == u'\t' || c == u'"') {
+            needsQuotes = true;
+            break;
+        }
     }
     if (!needsQuotes) {
         out.append(arg);
@@ -56,13 +59,9 @@ void AppendQuoted(WString& out, WStringView arg) {
 
 }  // namespace
 
-const CommandLine::Words& CommandLine::Instance() {
-    return State().words;
-}
+const CommandLine::Words& CommandLine::Instance() { return State().words; }
 
-bool CommandLine::Has(WStringView word) {
-    return Contains(Instance(), word);
-}
+bool CommandLine::Has(WStringView word) { return Contains(Instance(), word); }
 
 void CommandLine::SetRaw(WString raw) {
     CommandLineState& state = State();
@@ -70,9 +69,7 @@ void CommandLine::SetRaw(WString raw) {
     state.raw = std::move(raw);
 }
 
-const WString& CommandLine::Raw() {
-    return State().raw;
-}
+const WString& CommandLine::Raw() { return State().raw; }
 
 CommandLine::Words CommandLine::Split(WStringView raw) {
     WStringView text = raw;

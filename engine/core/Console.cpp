@@ -135,8 +135,8 @@ void Console::OnConsoleCommand(const std::vector<WString>& args) {
     if (command == u"echo") {
         if (args.size() >= 2) Print(args[1]);
     } else if (command == u"?") {
-        const WString text = u"Console functions:\n-----------------------------------\n" +
-                             ListFunctions() + u"\n\n";
+        const WString text =
+            u"Console functions:\n-----------------------------------\n" + ListFunctions() + u"\n\n";
         std::vector<WString> lines;
         StringUtil::Split(text, lines, u'\n', true, -1);
         for (const WString& l : lines) {

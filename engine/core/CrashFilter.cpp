@@ -95,8 +95,9 @@ bool InstallCrashFilter(PreCrashHook hook) {
 WString LoadResourceText(uint32_t id) { return NarrowToWide(platform::os::LoadResourceString(id)); }
 
 void ShowCriticalErrorBox(uint32_t textId) {
-    platform::os::ShowMessageBox(std::string(platform::os::LoadResourceString(textId)),
-                                 std::string(platform::os::LoadResourceString(platform::os::IDS_CRITICAL_ERROR)));
+    platform::os::ShowMessageBox(
+        std::string(platform::os::LoadResourceString(textId)),
+        std::string(platform::os::LoadResourceString(platform::os::IDS_CRITICAL_ERROR)));
 }
 
 void FatalVideoMemoryExit() {

@@ -116,17 +116,13 @@ bool EngineManager::Initialize(const SZelvGameInitParams& params, IZelvGame* gam
 
     // A second start asks the first to raise its window and ends.
     switch (m_platform.AcquireInstanceLock("Zelvar_" + WideToNarrow(m_title) + "_Singleton")) {
-    case EnginePlatform::InstanceLock::Acquired:
-        m_instanceMutexHeld = true;
-        break;
+    case EnginePlatform::InstanceLock::Acquired: m_instanceMutexHeld = true; break;
     case EnginePlatform::InstanceLock::HeldElsewhere:
         m_platform.SignalFirstInstance();
         m_startFailed = false;
         Shutdown();
         return false;
-    case EnginePlatform::InstanceLock::Failed:
-        Shutdown();
-        return false;
+    case EnginePlatform::InstanceLock::Failed: Shutdown(); return false;
     }
 
     {

@@ -144,7 +144,8 @@ public:
     const EnginePrefs& Prefs() const { return m_prefs; }
 
     // Test hooks: attach services and clocks without running start-up.
-    void AttachForTest(std::unique_ptr<IEngineUserInterface> ui, std::unique_ptr<IEngineScreenManager> screens,
+    void AttachForTest(std::unique_ptr<IEngineUserInterface> ui,
+                       std::unique_ptr<IEngineScreenManager> screens,
                        std::unique_ptr<IEngineRenderManager> render, std::unique_ptr<IEngineAudio> audio);
     void CreateClocksForTest();
     void SetGameForTest(IZelvGame* game) { m_game = game; }

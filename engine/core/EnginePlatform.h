@@ -57,11 +57,17 @@ public:
     // client does not report crashes). hook runs before the crash box. The defaults install
     // nothing, so test processes keep their own handlers.
     virtual void InstallProcessEndingHandlers() {}
-    virtual bool InstallCrashFilter(void (*hook)()) { (void)hook; return false; }
+    virtual bool InstallCrashFilter(void (*hook)()) {
+        (void)hook;
+        return false;
+    }
 
     // The single-instance lock of the game's name.
     enum class InstanceLock { Acquired, HeldElsewhere, Failed };
-    virtual InstanceLock AcquireInstanceLock(const std::string& name) { (void)name; return InstanceLock::Acquired; }
+    virtual InstanceLock AcquireInstanceLock(const std::string& name) {
+        (void)name;
+        return InstanceLock::Acquired;
+    }
     virtual void ReleaseInstanceLock() {}
     // Second start: asks the holder to raise its window. False when nobody listens.
     virtual bool SignalFirstInstance() { return false; }

@@ -59,7 +59,7 @@ public:
     virtual void OnMouseDown(int32_t button, uint32_t flags) = 0;
     virtual void OnMouseUp(int32_t button, uint32_t flags) = 0;
     virtual void OnMouseMove(int16_t x, int16_t y) = 0;  // client coordinates
-    virtual void OnKeyDown(uint16_t key) = 0;             // virtual-key code
+    virtual void OnKeyDown(uint16_t key) = 0;            // virtual-key code
     virtual void OnKeyUp(uint16_t key) = 0;
     virtual void OnChar(char16_t ch) = 0;
     virtual void UpdateHover(bool clear) = 0;
@@ -223,12 +223,13 @@ public:
     // The emitter manager, and the effect library with the images it takes from the
     // interface's definitions.
     virtual void CreateEffectServices(EngineManager&, ServiceSlot<EmitterManager>& emitters,
-                                      ServiceSlot<EffectLibrary>& effects, ServiceSlot<DefinitionImageFrames>& images) {
+                                      ServiceSlot<EffectLibrary>& effects,
+                                      ServiceSlot<DefinitionImageFrames>& images) {
         (void)emitters, (void)effects, (void)images;
     }
     // EngineManager::MountLibrary's work; false without the content services.
-    virtual bool MountLibrary(EngineManager&, const WString& name, const WString& folder, bool checkReferences,
-                              bool skipLoad) {
+    virtual bool MountLibrary(EngineManager&, const WString& name, const WString& folder,
+                              bool checkReferences, bool skipLoad) {
         (void)name, (void)folder, (void)checkReferences, (void)skipLoad;
         return false;
     }

@@ -60,9 +60,15 @@ WString NarrowToWide(std::string_view s) {
         bool ok = true;
         size_t j = 1;
         for (; ok && j <= static_cast<size_t>(extra); ++j) {
-            if (i + j >= n) { ok = false; break; }
+            if (i + j >= n) {
+                ok = false;
+                break;
+            }
             const unsigned char cc = static_cast<unsigned char>(s[i + j]);
-            if ((cc & 0xC0) != 0x80) { ok = false; break; }
+            if ((cc & 0xC0) != 0x80) {
+                ok = false;
+                break;
+            }
             cp = (cp << 6) | (cc & 0x3F);
         }
         if (!ok || cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {

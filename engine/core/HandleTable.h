@@ -120,8 +120,6 @@ inline Instance_Base* Handle_IMovie::Get() const {
     return table ? static_cast<Instance_Base*>(table->Get(index, serial)) : nullptr;
 }
 
-inline bool Handle_IMovie::IsValid() const {
-    return table && table->IsValid(index, serial);
-}
+inline bool Handle_IMovie::IsValid() const { return table && table->IsValid(index, serial); }
 
 }  // namespace ZelvEngine

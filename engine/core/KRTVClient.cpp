@@ -16,16 +16,15 @@ void DefaultText(const char16_t*) {}
 void DefaultEvent(double, const char16_t*, double, const char16_t*) {}
 void DefaultMouse(double, const char16_t*, int32_t, int32_t, int32_t, int32_t, int32_t) {}
 void DefaultKey(double, const char16_t*, int32_t, int32_t, int32_t) {}
-void DefaultOptions(const char16_t*, double, const char16_t* const*, const char16_t* const*,
-                    int32_t, int32_t) {}
+void DefaultOptions(const char16_t*, double, const char16_t* const*, const char16_t* const*, int32_t,
+                    int32_t) {}
 void DefaultOther() {}
 
 constexpr KRTVClientTable kDefaultTable = {
-    DefaultStart, DefaultAnswer, DefaultOther,  DefaultText,   DefaultOther,  DefaultEvent,
-    DefaultOther, DefaultOther,  DefaultOther,  DefaultOther,  DefaultMouse,  DefaultKey,
-    DefaultOther, DefaultOther,  DefaultOther,  DefaultOther,  DefaultOther,  DefaultOther,
-    DefaultOptions, DefaultOther, DefaultOther, DefaultOther,  DefaultNotice, DefaultAnswer,
-    DefaultNotice, DefaultAnswer, DefaultNotice,
+    DefaultStart, DefaultAnswer, DefaultOther,  DefaultText,   DefaultOther,   DefaultEvent,  DefaultOther,
+    DefaultOther, DefaultOther,  DefaultOther,  DefaultMouse,  DefaultKey,     DefaultOther,  DefaultOther,
+    DefaultOther, DefaultOther,  DefaultOther,  DefaultOther,  DefaultOptions, DefaultOther,  DefaultOther,
+    DefaultOther, DefaultNotice, DefaultAnswer, DefaultNotice, DefaultAnswer,  DefaultNotice,
 };
 
 KRTVClientTable g_table = kDefaultTable;
@@ -38,8 +37,7 @@ constexpr int32_t kTag = -1;
 
 template <typename Fn>
 void Fetch(platform::publisher::ClientLibrary* library, int ordinal, Fn& slot) {
-    if (platform::publisher::ClientEntry entry =
-            platform::publisher::FindClientEntry(library, ordinal)) {
+    if (platform::publisher::ClientEntry entry = platform::publisher::FindClientEntry(library, ordinal)) {
         slot = reinterpret_cast<Fn>(entry);
     }
 }
@@ -98,13 +96,13 @@ bool KRTVClient_Load(const KRTVClientStartupBlock& block) {
     return g_table.ordinal1(g_startupBlock.data()) != 0;
 }
 
-void KRTVClient_ReportOptions(const char16_t* const* names, const char16_t* const* values,
-                              int32_t count, double gameTime) {
+void KRTVClient_ReportOptions(const char16_t* const* names, const char16_t* const* values, int32_t count,
+                              double gameTime) {
     g_table.ordinal19(u"Options", gameTime, names, values, count, kTag);
 }
 
-void KRTVClient_ReportOptions(const std::vector<WString>& names,
-                              const std::vector<WString>& values, double gameTime) {
+void KRTVClient_ReportOptions(const std::vector<WString>& names, const std::vector<WString>& values,
+                              double gameTime) {
     const size_t count = std::min(names.size(), values.size());
     std::vector<const char16_t*> namePtrs(count + 1, nullptr);
     std::vector<const char16_t*> valuePtrs(count + 1, nullptr);
@@ -112,15 +110,12 @@ void KRTVClient_ReportOptions(const std::vector<WString>& names,
         namePtrs[i] = names[i].c_str();
         valuePtrs[i] = values[i].c_str();
     }
-    KRTVClient_ReportOptions(namePtrs.data(), valuePtrs.data(), static_cast<int32_t>(count),
-                             gameTime);
+    KRTVClient_ReportOptions(namePtrs.data(), valuePtrs.data(), static_cast<int32_t>(count), gameTime);
 }
 
 void KRTVClient_ShutdownNotice() { g_table.ordinal4(u"ui"); }
 
-void KRTVClient_GameClosed(double gameTime) {
-    g_table.ordinal6(gameTime, u"Kestrune2", 0.0, u"Game_Closed");
-}
+void KRTVClient_GameClosed(double gameTime) { g_table.ordinal6(gameTime, u"Kestrune2", 0.0, u"Game_Closed"); }
 
 void KRTVClient_MouseButton(double gameTime, int32_t button, bool pressed, int32_t x, int32_t y) {
     g_table.ordinal11(gameTime, kPlayer, button, pressed ? 1 : 0, x, y, kTag);

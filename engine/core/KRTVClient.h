@@ -18,20 +18,19 @@ constexpr size_t kKRTVClientStartupBlockSize = 56;
 using KRTVClientStartupBlock = std::array<uint8_t, kKRTVClientStartupBlockSize>;
 
 // Entry point types by ordinal; yes/no results are int32_t, non-zero meaning yes.
-using KRTVClientFnStart = int32_t (*)(const uint8_t* startupBlock);                // 1
-using KRTVClientFnAnswer = int32_t (*)();                                          // 2, 24, 26
-using KRTVClientFnNotice = void (*)();                                             // 23, 25, 27
-using KRTVClientFnText = void (*)(const char16_t* text);                           // 4
+using KRTVClientFnStart = int32_t (*)(const uint8_t* startupBlock);  // 1
+using KRTVClientFnAnswer = int32_t (*)();                            // 2, 24, 26
+using KRTVClientFnNotice = void (*)();                               // 23, 25, 27
+using KRTVClientFnText = void (*)(const char16_t* text);             // 4
 using KRTVClientFnEvent = void (*)(double time, const char16_t* game, double value,
-                                   const char16_t* event);                         // 6
-using KRTVClientFnMouse = void (*)(double time, const char16_t* player, int32_t button,
-                                   int32_t pressed, int32_t x, int32_t y, int32_t tag);  // 11
-using KRTVClientFnKey = void (*)(double time, const char16_t* player, int32_t key,
-                                 int32_t pressed, int32_t tag);                    // 12
-using KRTVClientFnOptions = void (*)(const char16_t* kind, double time,
-                                     const char16_t* const* names,
+                                   const char16_t* event);  // 6
+using KRTVClientFnMouse = void (*)(double time, const char16_t* player, int32_t button, int32_t pressed,
+                                   int32_t x, int32_t y, int32_t tag);  // 11
+using KRTVClientFnKey = void (*)(double time, const char16_t* player, int32_t key, int32_t pressed,
+                                 int32_t tag);  // 12
+using KRTVClientFnOptions = void (*)(const char16_t* kind, double time, const char16_t* const* names,
                                      const char16_t* const* values, int32_t count,
-                                     int32_t tag);                                 // 19
+                                     int32_t tag);  // 19
 // Entry points the engine fetches but never calls; their argument lists are the library's.
 using KRTVClientFnOther = void (*)();
 
@@ -88,11 +87,11 @@ bool KRTVClient_IsLoaded();
 
 // Entry point 19: the settings report, "Options" with the game time, `count` names and values
 // (UTF-16, zero-terminated; must stay valid for the call) and -1.
-void KRTVClient_ReportOptions(const char16_t* const* names, const char16_t* const* values,
-                              int32_t count, double gameTime);
+void KRTVClient_ReportOptions(const char16_t* const* names, const char16_t* const* values, int32_t count,
+                              double gameTime);
 // The same from lists of strings; pairs beyond the shorter list are left out.
-void KRTVClient_ReportOptions(const std::vector<WString>& names,
-                              const std::vector<WString>& values, double gameTime);
+void KRTVClient_ReportOptions(const std::vector<WString>& names, const std::vector<WString>& values,
+                              double gameTime);
 
 // Entry point 4 with "ui": the engine's shutdown notice, after the window is hidden.
 void KRTVClient_ShutdownNotice();

@@ -8,8 +8,8 @@ namespace {
 Logger* g_logger = nullptr;
 
 constexpr Logger::Command kCommands[] = {
-    {u"log.enable", 1},  {u"log.enableall", 0}, {u"log.disable", 1},
-    {u"log.disableall", 0}, {u"log.filteron", 1}, {u"log.filteroff", 0},
+    {u"log.enable", 1},     {u"log.enableall", 0}, {u"log.disable", 1},
+    {u"log.disableall", 0}, {u"log.filteron", 1},  {u"log.filteroff", 0},
 };
 
 struct Channel {

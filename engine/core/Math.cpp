@@ -137,8 +137,8 @@ bool Matrix3::IsAxisAligned(const Matrix3& matrix) {
     const auto& m = matrix.m;
     auto near = [](float v, float target) { return std::fabs(v - target) <= 0.001f; };
     auto whole = [](float v) { return std::floor(v) == v; };
-    return near(m[0][0], 1.0f) && near(m[1][1], 1.0f) && near(m[0][1], 0.0f) &&
-           near(m[1][0], 0.0f) && whole(m[2][0]) && whole(m[2][1]);
+    return near(m[0][0], 1.0f) && near(m[1][1], 1.0f) && near(m[0][1], 0.0f) && near(m[1][0], 0.0f) &&
+           whole(m[2][0]) && whole(m[2][1]);
 }
 
 Matrix3 Matrix3::FromAxisAngle(const Vector3& axis, float angle) {
@@ -256,8 +256,7 @@ Matrix4 Matrix4::LookAt(const Vector3& target, const Vector3& eye, const Vector3
     return r;
 }
 
-Matrix4 Matrix4::Frustum(float left, float right, float bottom, float top, float nearZ,
-                         float farZ) {
+Matrix4 Matrix4::Frustum(float left, float right, float bottom, float top, float nearZ, float farZ) {
     Matrix4 r;
     r.m[0][0] = 2.0f * nearZ / (right - left);
     r.m[1][1] = 2.0f * nearZ / (top - bottom);

@@ -99,8 +99,7 @@ struct Matrix4 {
     // Left-handed view matrix looking from eye towards target.
     static Matrix4 LookAt(const Vector3& target, const Vector3& eye, const Vector3& up);
     // Perspective projection of the view volume; depth -1 at the near plane, +1 at the far.
-    static Matrix4 Frustum(float left, float right, float bottom, float top, float nearZ,
-                           float farZ);
+    static Matrix4 Frustum(float left, float right, float bottom, float top, float nearZ, float farZ);
     // Frustum with a vertical field of view in degrees and an aspect ratio (width / height).
     static Matrix4 PerspectiveFov(float fovDegrees, float aspect, float nearZ, float farZ);
     // Orthographic projection centred on the origin.

@@ -33,9 +33,7 @@ ZELV_REGISTER_CLASS_AT_STARTUP(RObject)
 
 RClass* RObject::GetClass() const { return StaticClass(); }
 
-bool RObject::IsA(const RClass* cls) const {
-    return GetClass()->IsA(cls);
-}
+bool RObject::IsA(const RClass* cls) const { return GetClass()->IsA(cls); }
 
 // ---- RClass ----
 
@@ -75,8 +73,7 @@ void RInstanceClass::RegisterScriptClass() {
 
 // ---- class getters ----
 
-RClass* GetOrRegisterClass(RClass*& record, const char* name, RParentGetter parent,
-                           RFactory factory) {
+RClass* GetOrRegisterClass(RClass*& record, const char* name, RParentGetter parent, RFactory factory) {
     if (record) return record;
     RClass* created = new RClass();
     record = created;
@@ -85,9 +82,8 @@ RClass* GetOrRegisterClass(RClass*& record, const char* name, RParentGetter pare
     return created;
 }
 
-RInstanceClass* GetOrRegisterInstanceClass(RInstanceClass*& record, const char* name,
-                                           RParentGetter parent, RFactory factory,
-                                           const char16_t* displayName,
+RInstanceClass* GetOrRegisterInstanceClass(RInstanceClass*& record, const char* name, RParentGetter parent,
+                                           RFactory factory, const char16_t* displayName,
                                            RScriptRegistration scriptRegistration) {
     if (record) return record;
     RInstanceClass* created = new RInstanceClass();
@@ -107,9 +103,7 @@ void RClassRegistry::Register(RClass* record) {
     registry.byName[NarrowToWide(record->GetName() ? record->GetName() : "")] = record;
 }
 
-RClass* RClassRegistry::Find(std::string_view name) {
-    return Find(NarrowToWide(name));
-}
+RClass* RClassRegistry::Find(std::string_view name) { return Find(NarrowToWide(name)); }
 
 RClass* RClassRegistry::Find(WStringView name) {
     const Registry& registry = TheRegistry();
@@ -117,8 +111,6 @@ RClass* RClassRegistry::Find(WStringView name) {
     return it == registry.byName.end() ? nullptr : it->second;
 }
 
-const std::vector<RClass*>& RClassRegistry::GetClasses() {
-    return TheRegistry().classes;
-}
+const std::vector<RClass*>& RClassRegistry::GetClasses() { return TheRegistry().classes; }
 
 }  // namespace ZelvEngine

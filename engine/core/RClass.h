@@ -141,11 +141,9 @@ private:
 // record at once, fetches the parent's record through parent (which registers the parent
 // first when needed) and initialises and registers the new record.
 using RParentGetter = RClass* (*)();
-RClass* GetOrRegisterClass(RClass*& record, const char* name, RParentGetter parent,
-                           RFactory factory);
-RInstanceClass* GetOrRegisterInstanceClass(RInstanceClass*& record, const char* name,
-                                           RParentGetter parent, RFactory factory,
-                                           const char16_t* displayName,
+RClass* GetOrRegisterClass(RClass*& record, const char* name, RParentGetter parent, RFactory factory);
+RInstanceClass* GetOrRegisterInstanceClass(RInstanceClass*& record, const char* name, RParentGetter parent,
+                                           RFactory factory, const char16_t* displayName,
                                            RScriptRegistration scriptRegistration);
 
 // The object itself when it is not null and is an instance of T or of a class derived from
@@ -156,8 +154,7 @@ T* instance_cast(RObject* object) {
 }
 template <class T>
 const T* instance_cast(const RObject* object) {
-    return (object && object->RObject::IsA(T::StaticClass())) ? static_cast<const T*>(object)
-                                                              : nullptr;
+    return (object && object->RObject::IsA(T::StaticClass())) ? static_cast<const T*>(object) : nullptr;
 }
 
 }  // namespace ZelvEngine
@@ -168,8 +165,8 @@ const T* instance_cast(const RObject* object) {
 #define ZELV_FACTORY(Class) (&::ZelvEngine::RCreate<Class>)
 #define ZELV_NO_FACTORY (&::ZelvEngine::RNoFactory)
 
-#define ZELV_DECLARE_RCLASS(Class)             \
-public:                                        \
+#define ZELV_DECLARE_RCLASS(Class)              \
+public:                                         \
     static ::ZelvEngine::RClass* StaticClass(); \
     ::ZelvEngine::RClass* GetClass() const override { return StaticClass(); }
 
@@ -189,26 +186,24 @@ public:                                                 \
 
 // The getter stores the new record before it fetches the parent's, and the parent's Init
 // runs before its own, so the class list always holds a parent ahead of its children.
-#define ZELV_DEFINE_RCLASS_NAMED(Class, Name, Parent, Factory)                              \
-    ::ZelvEngine::RClass* Class::StaticClass() {                                            \
-        static ::ZelvEngine::RClass* record = nullptr;                                      \
-        return ::ZelvEngine::GetOrRegisterClass(                                            \
-            record, Name, []() -> ::ZelvEngine::RClass* { return Parent::StaticClass(); },  \
-            Factory);                                                                       \
-    }                                                                                       \
+#define ZELV_DEFINE_RCLASS_NAMED(Class, Name, Parent, Factory)                                       \
+    ::ZelvEngine::RClass* Class::StaticClass() {                                                     \
+        static ::ZelvEngine::RClass* record = nullptr;                                               \
+        return ::ZelvEngine::GetOrRegisterClass(                                                     \
+            record, Name, []() -> ::ZelvEngine::RClass* { return Parent::StaticClass(); }, Factory); \
+    }                                                                                                \
     ZELV_REGISTER_CLASS_AT_STARTUP(Class)
 
-#define ZELV_DEFINE_RCLASS(Class, Parent, Factory) \
-    ZELV_DEFINE_RCLASS_NAMED(Class, #Class, Parent, Factory)
+#define ZELV_DEFINE_RCLASS(Class, Parent, Factory) ZELV_DEFINE_RCLASS_NAMED(Class, #Class, Parent, Factory)
 
 #define ZELV_DEFINE_RINSTANCECLASS_NAMED(Class, Name, Parent, Factory, DisplayName, ScriptRegistration) \
-    ::ZelvEngine::RInstanceClass* Class::StaticClass() {                                            \
-        static ::ZelvEngine::RInstanceClass* record = nullptr;                                      \
-        return ::ZelvEngine::GetOrRegisterInstanceClass(                                            \
-            record, Name, []() -> ::ZelvEngine::RClass* { return Parent::StaticClass(); },          \
-            Factory, DisplayName, ScriptRegistration);                                              \
-    }                                                                                               \
-    ::ZelvEngine::RClass* Class::GetClass() const { return StaticClass(); }                         \
+    ::ZelvEngine::RInstanceClass* Class::StaticClass() {                                                \
+        static ::ZelvEngine::RInstanceClass* record = nullptr;                                          \
+        return ::ZelvEngine::GetOrRegisterInstanceClass(                                                \
+            record, Name, []() -> ::ZelvEngine::RClass* { return Parent::StaticClass(); }, Factory,     \
+            DisplayName, ScriptRegistration);                                                           \
+    }                                                                                                   \
+    ::ZelvEngine::RClass* Class::GetClass() const { return StaticClass(); }                             \
     ZELV_REGISTER_CLASS_AT_STARTUP(Class)
 
 #define ZELV_DEFINE_RINSTANCECLASS(Class, Parent, Factory, DisplayName, ScriptRegistration) \

@@ -26,8 +26,8 @@ public:
 private:
     bool m_initialised = false;
     uint32_t m_words[kWords] = {};
-    int32_t m_next = 0;    // index of the next word to temper
-    int32_t m_left = -1;   // words left before the next regeneration
+    int32_t m_next = 0;   // index of the next word to temper
+    int32_t m_left = -1;  // words left before the next regeneration
 };
 
 class Rand15 {

@@ -49,8 +49,10 @@ bool RenderWindow::ProcessWindowMessage(const Message& msg, int64_t& result, uin
 
     switch (msg.message) {
     case WM_CREATE:
-        if (m_handle) InitialPlacement();
-        else m_createSeen = true;
+        if (m_handle)
+            InitialPlacement();
+        else
+            m_createSeen = true;
         return true;
     case WM_DESTROY:
         // Session-change notifications are not available here, so there is nothing to unregister.
@@ -66,13 +68,11 @@ bool RenderWindow::ProcessWindowMessage(const Message& msg, int64_t& result, uin
             m_owner.OnActivate();
         }
         return false;
-    case WM_ACTIVATE:
-        return false;
+    case WM_ACTIVATE: return false;
     case WM_PAINT:
         if (rmRunning && !m_owner.IsSplashRunning() && !(m_handle && m_handle->IsMinimised())) rm->Repaint();
         return true;
-    case WM_CLOSE:
-        return CloseRequest();
+    case WM_CLOSE: return CloseRequest();
     case WM_ACTIVATEAPP:
         if (msg.wParam == 1) {
             m_active = true;
@@ -120,7 +120,8 @@ bool RenderWindow::ProcessWindowMessage(const Message& msg, int64_t& result, uin
             m_trackingLeave = true;
         }
         if (ui && (m_active || !HasFrame()))
-            ui->OnMouseMove(static_cast<int16_t>(MouseX(msg.lParam)), static_cast<int16_t>(MouseY(msg.lParam)));
+            ui->OnMouseMove(static_cast<int16_t>(MouseX(msg.lParam)),
+                            static_cast<int16_t>(MouseY(msg.lParam)));
         return true;
     case WM_LBUTTONDOWN: ButtonDown(0, static_cast<uint32_t>(msg.wParam)); return true;
     case WM_RBUTTONDOWN: ButtonDown(1, static_cast<uint32_t>(msg.wParam)); return true;
@@ -129,12 +130,8 @@ bool RenderWindow::ProcessWindowMessage(const Message& msg, int64_t& result, uin
     case WM_RBUTTONUP: ButtonUp(1, static_cast<uint32_t>(msg.wParam)); return true;
     case WM_MBUTTONUP: ButtonUp(2, static_cast<uint32_t>(msg.wParam)); return true;
     case WM_ENTERMENULOOP:
-    case WM_ENTERSIZEMOVE:
-        m_owner.OnDeactivate();
-        return true;
-    case WM_EXITMENULOOP:
-        m_owner.OnActivate();
-        return true;
+    case WM_ENTERSIZEMOVE: m_owner.OnDeactivate(); return true;
+    case WM_EXITMENULOOP: m_owner.OnActivate(); return true;
     case WM_EXITSIZEMOVE:
         if (rm) rm->CheckWindowMonitor();
         m_owner.OnActivate();
@@ -159,8 +156,7 @@ bool RenderWindow::ProcessWindowMessage(const Message& msg, int64_t& result, uin
             if (m_handle) m_handle->Invalidate();
         }
         return false;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -230,8 +226,10 @@ bool RenderWindow::GetCenteredWindowPos(int32_t& x, int32_t& y) const {
                                       return m.monitor.Width() < 800 || m.monitor.Height() < 600;
                                   }),
                    monitors.end());
-    auto primary = std::find_if(monitors.begin(), monitors.end(), [](const MonitorInfo& m) { return m.primary; });
-    if (primary != monitors.end() && primary != monitors.begin()) std::rotate(monitors.begin(), primary, primary + 1);
+    auto primary =
+        std::find_if(monitors.begin(), monitors.end(), [](const MonitorInfo& m) { return m.primary; });
+    if (primary != monitors.end() && primary != monitors.begin())
+        std::rotate(monitors.begin(), primary, primary + 1);
     if (monitors.empty()) return false;
     const Rect& work = monitors.front().work;
     const Rect win = m_handle->GetWindowRect();

@@ -70,7 +70,8 @@ void ResourceManager::Remove(ResourceBase* resource) {
     auto key = m_keys.find(resource->GetKey());
     if (key != m_keys.end() && key->second == resource->GetId()) m_keys.erase(key);
     m_resources.erase(resource->GetId());
-    if (resource->IsTimed()) m_timed.erase(std::remove(m_timed.begin(), m_timed.end(), resource), m_timed.end());
+    if (resource->IsTimed())
+        m_timed.erase(std::remove(m_timed.begin(), m_timed.end(), resource), m_timed.end());
     // The reload pass must not meet a deleted resource.
     m_deviceReleased.erase(std::remove(m_deviceReleased.begin(), m_deviceReleased.end(), resource),
                            m_deviceReleased.end());

@@ -7,11 +7,11 @@
 namespace ZelvEngine {
 
 struct StartModeInputs {
-    bool shiftHeld = false;          // sampled once at start
+    bool shiftHeld = false;  // sampled once at start
     bool ctrlHeld = false;
-    bool savedFullscreen = false;    // the preference loaded from System.prefs or its defaults
-    bool monitorTooSmall = false;    // nearest monitor not wider and not taller than the client
-    bool fullscreenAllowed = true;   // from the start-up record
+    bool savedFullscreen = false;   // the preference loaded from System.prefs or its defaults
+    bool monitorTooSmall = false;   // nearest monitor not wider and not taller than the client
+    bool fullscreenAllowed = true;  // from the start-up record
 };
 
 struct StartMode {

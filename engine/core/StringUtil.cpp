@@ -3,9 +3,9 @@
 #include "engine/core/StringTable.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
-#include <cmath>
 #include <limits>
 #include <string>
 
@@ -31,8 +31,7 @@ int DigitValue(WChar c) {
 
 }  // namespace
 
-bool ParseIntegerPrefix(WStringView s, int base, bool& negative, uint64_t& magnitude,
-                        size_t& consumed) {
+bool ParseIntegerPrefix(WStringView s, int base, bool& negative, uint64_t& magnitude, size_t& consumed) {
     negative = false;
     magnitude = 0;
     consumed = 0;
@@ -45,8 +44,8 @@ bool ParseIntegerPrefix(WStringView s, int base, bool& negative, uint64_t& magni
     }
     // A "0x" counts as a prefix only when a hexadecimal digit follows; otherwise the "0" is
     // the number, as the standard conversion reads it.
-    if ((base == 0 || base == 16) && i + 1 < n && s[i] == u'0' &&
-        (s[i + 1] == u'x' || s[i + 1] == u'X') && i + 2 < n && DigitValue(s[i + 2]) < 16) {
+    if ((base == 0 || base == 16) && i + 1 < n && s[i] == u'0' && (s[i + 1] == u'x' || s[i + 1] == u'X') &&
+        i + 2 < n && DigitValue(s[i + 2]) < 16) {
         base = 16;
         i += 2;
     } else if (base == 0) {
@@ -107,8 +106,8 @@ double ParseDoublePrefix(WStringView s, size_t& consumed) {
     for (size_t j = i; j < n && narrow.size() < 4096; ++j) {
         const WChar c = s[j];
         const bool ok = (c >= u'0' && c <= u'9') || c == u'.' || c == u'+' || c == u'-' ||
-                        (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'(' ||
-                        c == u')' || c == u'_';
+                        (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'(' || c == u')' ||
+                        c == u'_';
         if (!ok) break;
         narrow.push_back(static_cast<char>(c));
     }
@@ -126,15 +125,24 @@ double ParseDoublePrefix(WStringView s, size_t& consumed) {
         long long intDigits = 0, leadingFracZeros = 0;
         const char* p = first;
         for (; p < res.ptr && *p != 'e' && *p != 'E'; ++p) {
-            if (*p == '.') { seenPoint = true; continue; }
-            if (!seenDigit && *p == '0') { if (seenPoint) ++leadingFracZeros; continue; }
+            if (*p == '.') {
+                seenPoint = true;
+                continue;
+            }
+            if (!seenDigit && *p == '0') {
+                if (seenPoint) ++leadingFracZeros;
+                continue;
+            }
             seenDigit = true;
             if (!seenPoint) ++intDigits;
         }
         if (p < res.ptr) {
             bool expNeg = false;
             ++p;
-            if (*p == '+' || *p == '-') { expNeg = *p == '-'; ++p; }
+            if (*p == '+' || *p == '-') {
+                expNeg = *p == '-';
+                ++p;
+            }
             for (; p < res.ptr && exponent < 100000; ++p) exponent = exponent * 10 + (*p - '0');
             if (expNeg) exponent = -exponent;
         }
@@ -149,9 +157,7 @@ namespace StringUtil {
 
 bool Equals(WStringView a, WStringView b) { return a == b; }
 
-bool EqualsCStr(WStringView a, const WChar* b) {
-    return a == (b ? WStringView(b) : WStringView());
-}
+bool EqualsCStr(WStringView a, const WChar* b) { return a == (b ? WStringView(b) : WStringView()); }
 
 bool EqualsNoCase(WStringView a, WStringView b) {
     if (a.size() != b.size()) return false;
@@ -169,8 +175,7 @@ bool StartsWith(WStringView s, WStringView prefix) {
 }
 
 bool EndsWith(WStringView s, WStringView suffix) {
-    return s.size() >= suffix.size() &&
-           s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 int32_t ReverseFind(WStringView s, WChar c) {
@@ -178,9 +183,7 @@ int32_t ReverseFind(WStringView s, WChar c) {
     return pos == WStringView::npos ? -1 : static_cast<int32_t>(pos);
 }
 
-WString LastChar(WStringView s) {
-    return s.empty() ? WString() : WString(1, s.back());
-}
+WString LastChar(WStringView s) { return s.empty() ? WString() : WString(1, s.back()); }
 
 uint32_t ToUInt(WStringView s) {
     bool neg;
@@ -204,14 +207,11 @@ float ToFloat(WStringView s) {
     // A double beyond the float range becomes infinity, as the float conversion does, rather
     // than an undefined narrowing.
     if (std::isfinite(d) && std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max()))
-        return d > 0 ? std::numeric_limits<float>::infinity()
-                     : -std::numeric_limits<float>::infinity();
+        return d > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
     return static_cast<float>(d);
 }
 
-WString Utf8ToWide(const char* utf8) {
-    return utf8 ? NarrowToWide(utf8) : WString();
-}
+WString Utf8ToWide(const char* utf8) { return utf8 ? NarrowToWide(utf8) : WString(); }
 
 WString Unescape(WStringView s) {
     WString out;
@@ -224,11 +224,11 @@ WString Unescape(WStringView s) {
         if (i + 1 >= s.size()) break;  // a lone "\" at the end is dropped
         const WChar c = s[++i];
         switch (c) {
-            case u'\\': out.push_back(u'\\'); break;
-            case u'n': out.push_back(u'\n'); break;
-            case u'r': out.push_back(u'\r'); break;
-            case u't': out.push_back(u'\t'); break;
-            default: break;  // unknown escapes vanish with their character
+        case u'\\': out.push_back(u'\\'); break;
+        case u'n': out.push_back(u'\n'); break;
+        case u'r': out.push_back(u'\r'); break;
+        case u't': out.push_back(u'\t'); break;
+        default: break;  // unknown escapes vanish with their character
         }
     }
     return out;
@@ -245,8 +245,7 @@ WString Trim(WStringView s) {
     return WString(s.substr(b, e - b));
 }
 
-int32_t Split(WStringView s, std::vector<WString>& out, WChar separator, bool trim,
-              int32_t maxParts) {
+int32_t Split(WStringView s, std::vector<WString>& out, WChar separator, bool trim, int32_t maxParts) {
     if (separator == 0 || maxParts == 1) {
         out.push_back(trim ? Trim(s) : WString(s));
         return 1;
@@ -290,8 +289,8 @@ WString Join(const std::vector<WString>& parts) {
 WString Localize(WStringView text) {
     if (text.empty()) return WString(text);
     size_t p = 0;
-    while (p < text.size() && (text[p] == u'\n' || text[p] == u'\r' || text[p] == u'\t' ||
-                               text[p] == u'\v' || text[p] == u' '))
+    while (p < text.size() &&
+           (text[p] == u'\n' || text[p] == u'\r' || text[p] == u'\t' || text[p] == u'\v' || text[p] == u' '))
         ++p;
     const WStringView prefix = text.substr(0, p);
     const WStringView rest = text.substr(p);

@@ -73,8 +73,7 @@ WString Localize(WStringView text);
 // base 0 picks the base from the prefix, 10 and 16 force it. Returns false when there is no
 // number at the start (value 0, *consumed 0). On success *consumed is the count of characters
 // used (white space, sign and prefix included) and the magnitude saturates at 2^64 - 1.
-bool ParseIntegerPrefix(WStringView s, int base, bool& negative, uint64_t& magnitude,
-                        size_t& consumed);
+bool ParseIntegerPrefix(WStringView s, int base, bool& negative, uint64_t& magnitude, size_t& consumed);
 // The standard signed 32-bit conversion (wcstol semantics, clamped to 32 bits).
 int32_t ToInt32Clamped(bool negative, uint64_t magnitude);
 // The standard unsigned 32-bit conversion (wcstoul semantics on a 32-bit unsigned long).

@@ -3,8 +3,8 @@
 // one and hands it to the EngineManager; tests use fakes instead. Header-only so that only the
 // program, not every test executable, needs the window layer's symbols.
 
-#include "engine/core/EnginePlatform.h"
 #include "engine/core/CrashFilter.h"
+#include "engine/core/EnginePlatform.h"
 #include "platform/os/Clock.h"
 #include "platform/os/Session.h"
 #include "platform/os/SingleInstanceLock.h"
@@ -36,7 +36,8 @@ public:
     void PostMessage(const platform::os::Message& msg) override { platform::os::PostMessage(msg); }
 
     std::vector<platform::os::MonitorInfo> EnumMonitors() override { return platform::os::EnumMonitors(); }
-    bool MonitorFromWindow(const platform::os::NativeWindow& window, platform::os::MonitorInfo& out) override {
+    bool MonitorFromWindow(const platform::os::NativeWindow& window,
+                           platform::os::MonitorInfo& out) override {
         return platform::os::MonitorFromWindow(window, out);
     }
     bool IsShiftHeld() override { return platform::os::IsShiftHeld(); }

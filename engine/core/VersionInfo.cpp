@@ -36,7 +36,8 @@ uint32_t VersionInfo::GetBuildNumber() const {
 WString VersionInfo::GetVersionString() const {
     char text[32];
     std::snprintf(text, sizeof(text), "%u.%02u.%05u", static_cast<unsigned>(info_.fileVersionMS >> 16),
-                  static_cast<unsigned>(info_.fileVersionMS & 0xFFFF), static_cast<unsigned>(GetBuildNumber()));
+                  static_cast<unsigned>(info_.fileVersionMS & 0xFFFF),
+                  static_cast<unsigned>(GetBuildNumber()));
     return NarrowToWide(text);
 }
 

@@ -12,17 +12,17 @@ class RInstanceClass;
 
 // Start-up record; the engine keeps a copy for its whole life.
 struct SZelvGameInitParams {
-    WString title;              // caption and name of the game; may be a string-table reference
-    int32_t iconId = 0;         // icon resource id, 0 = none; only the low 16 bits count
-    WString secondText;         // kept, never read
-    void* instance = nullptr;   // the program's module
+    WString title;                 // caption and name of the game; may be a string-table reference
+    int32_t iconId = 0;            // icon resource id, 0 = none; only the low 16 bits count
+    WString secondText;            // kept, never read
+    void* instance = nullptr;      // the program's module
     void* parentWindow = nullptr;  // an existing window to attach to; not supported here, must be null
-    int32_t clientWidth = 0;    // client size of the window and size of the interface, pixels
+    int32_t clientWidth = 0;       // client size of the window and size of the interface, pixels
     int32_t clientHeight = 0;
-    uint32_t backgroundColor = 0;  // byte 0 red, byte 1 green, byte 2 blue
-    bool fullscreenAllowed = true; // false forces a windowed start
+    uint32_t backgroundColor = 0;         // byte 0 red, byte 1 green, byte 2 blue
+    bool fullscreenAllowed = true;        // false forces a windowed start
     RInstanceClass* rootClass = nullptr;  // class of the interface root movie; null = its default
-    WString startFolder;        // made current at start; empty = the program's folder
+    WString startFolder;                  // made current at start; empty = the program's folder
 };
 
 // The game's side. The engine calls the first eight operations; the last four never.

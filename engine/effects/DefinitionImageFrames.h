@@ -14,7 +14,8 @@ class DefinitionLibrary;
 class DefinitionImageFrames : public IPfxImageSource {
 public:
     // library: asked on every call, since the definitions come and go with the interface.
-    explicit DefinitionImageFrames(std::function<DefinitionLibrary*()> library) : m_library(std::move(library)) {}
+    explicit DefinitionImageFrames(std::function<DefinitionLibrary*()> library)
+        : m_library(std::move(library)) {}
 
     // False when there is no library, or the last definition of the name is missing or not an
     // image definition.

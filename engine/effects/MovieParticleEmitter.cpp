@@ -78,8 +78,7 @@ float CurveSet::Evaluate(const char16_t* name, float x) const {
 
 // ---- emitter ----
 
-MovieParticleEmitter::MovieParticleEmitter(EmitterManager* manager,
-                                           const EmitterDefinition& definition)
+MovieParticleEmitter::MovieParticleEmitter(EmitterManager* manager, const EmitterDefinition& definition)
     : EmitterDefinition(definition), m_manager(manager) {
     for (MovieParticleType& type : types) type.lastSpawnTime = 0.0f;
 }
@@ -234,8 +233,7 @@ bool MovieParticleEmitter::SpawnParticle(int32_t typeIndex) {
     return appended;
 }
 
-void MovieParticleEmitter::Draw(const Matrix3& parentWorld, float parentOpacity,
-                                IPfxSpriteSink& sink) const {
+void MovieParticleEmitter::Draw(const Matrix3& parentWorld, float parentOpacity, IPfxSpriteSink& sink) const {
     if (!m_visible) return;
     for (const MovieEmitterParticle& p : m_particles) {
         if (!p.active) continue;

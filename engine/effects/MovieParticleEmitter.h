@@ -123,7 +123,10 @@ public:
     void SetHandle(const Handle_IMovie& handle) { m_handle = handle; }
     float GetX() const { return m_x; }
     float GetY() const { return m_y; }
-    void SetPosition(float x, float y) { m_x = x; m_y = y; }
+    void SetPosition(float x, float y) {
+        m_x = x;
+        m_y = y;
+    }
     float GetElapsed() const { return m_elapsed; }
     void SetStop(bool on) { m_stop = on; }
     bool GetStop() const { return m_stop; }

@@ -59,8 +59,7 @@ bool PfxParam::Parse(WStringView text) {
     size_t present = fields.size() - 6;
     if (present > 0 && fields.back().empty()) --present;
     const int32_t declared = StringUtil::ToInt(fields[3]);
-    const size_t count =
-        declared <= 0 ? 0 : std::min(present, static_cast<size_t>(declared));
+    const size_t count = declared <= 0 ? 0 : std::min(present, static_cast<size_t>(declared));
 
     m_keys.clear();
     m_keys.reserve(count);

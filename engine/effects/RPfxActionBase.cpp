@@ -13,14 +13,14 @@ namespace Effects {
 
 ZELV_DEFINE_RCLASS(RPfxActionBase, RObject, ZELV_NO_FACTORY)
 
-RPfxEffect* RPfxActionBase::GetEffect() const {
-    return m_family ? m_family->GetEffect() : nullptr;
-}
+RPfxEffect* RPfxActionBase::GetEffect() const { return m_family ? m_family->GetEffect() : nullptr; }
 
 bool RPfxActionBase::Load(const XmlNode& element) {
     const WString& source = element.GetText(u"TimeSource");
-    if (EqualsIgnoringAsciiCase(source, u"Self")) m_timeSource = kSelf;
-    else if (EqualsIgnoringAsciiCase(source, u"Emitter")) m_timeSource = kEmitter;
+    if (EqualsIgnoringAsciiCase(source, u"Self"))
+        m_timeSource = kSelf;
+    else if (EqualsIgnoringAsciiCase(source, u"Emitter"))
+        m_timeSource = kEmitter;
     return true;
 }
 
@@ -31,9 +31,7 @@ void RPfxActionBase::CopyTo(RPfxActionBase& target) const {
     target.m_timeSource = m_timeSource;
 }
 
-bool RPfxActionBase::ParseParameter(WStringView text, PfxParam& param) {
-    return param.Parse(text);
-}
+bool RPfxActionBase::ParseParameter(WStringView text, PfxParam& param) { return param.Parse(text); }
 
 void RPfxActionBase::ReadCurve(const XmlNode& element, const char16_t* name, PfxParam& param) {
     const WString& text = element.GetText(name);
@@ -57,13 +55,14 @@ void RPfxActionBase::ReadFloat(const XmlNode& element, const char16_t* name, flo
 
 void RPfxActionBase::ReadBool(const XmlNode& element, const char16_t* name, bool& value) {
     const WString& text = element.GetText(name);
-    if (EqualsIgnoringAsciiCase(text, u"true")) value = true;
-    else if (EqualsIgnoringAsciiCase(text, u"false")) value = false;
+    if (EqualsIgnoringAsciiCase(text, u"true"))
+        value = true;
+    else if (EqualsIgnoringAsciiCase(text, u"false"))
+        value = false;
 }
 
-float& RPfxAction::FindParameter(RPfxParticle& p, RPfxEffect& effect,
-                                 const RPfxActionBase* action, int32_t key,
-                                 float defaultValue) {
+float& RPfxAction::FindParameter(RPfxParticle& p, RPfxEffect& effect, const RPfxActionBase* action,
+                                 int32_t key, float defaultValue) {
     for (RPfxParticleValue* v = p.values; v; v = v->next) {
         if (v->action == action && v->key == key) return v->value;
     }
@@ -78,9 +77,7 @@ float& RPfxAction::FindParameter(RPfxParticle& p, RPfxEffect& effect,
 
 namespace PfxRandom {
 
-double Unit() {
-    return static_cast<double>(EngineRandom::Instance().Next()) / 4294967296.0;
-}
+double Unit() { return static_cast<double>(EngineRandom::Instance().Next()) / 4294967296.0; }
 
 float Scale(float x) { return static_cast<float>(x * Unit()); }
 
@@ -95,9 +92,7 @@ float Jitter(float x, float spread) { return x + Scale(2.0f * spread) - spread; 
 
 }  // namespace PfxRandom
 
-Vector2 PfxDirection(float radians) {
-    return Vector2{std::sin(radians), -std::cos(radians)};
-}
+Vector2 PfxDirection(float radians) { return Vector2{std::sin(radians), -std::cos(radians)}; }
 
 PfxOriginFrame ParseOriginFrame(WStringView text, PfxOriginFrame fallback, bool allowSelf) {
     if (EqualsIgnoringAsciiCase(text, u"screen")) return PfxOriginFrame::Screen;

@@ -10,8 +10,8 @@
 
 #include "engine/core/EngineString.h"
 #include "engine/core/Math.h"
-#include "engine/effects/PfxParam.h"
 #include "engine/core/RClass.h"
+#include "engine/effects/PfxParam.h"
 
 #include <cstdint>
 #include <utility>
@@ -99,8 +99,8 @@ protected:
 struct RPfxAction {
     // p's value record for the action and key, added with defaultValue when there is none.
     // The reference stays valid until the particle's record is reused.
-    static float& FindParameter(RPfxParticle& p, RPfxEffect& effect,
-                                const RPfxActionBase* action, int32_t key, float defaultValue);
+    static float& FindParameter(RPfxParticle& p, RPfxEffect& effect, const RPfxActionBase* action,
+                                int32_t key, float defaultValue);
 };
 
 // Random values from the engine's 32-bit generator, r fresh on every call.

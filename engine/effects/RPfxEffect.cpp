@@ -85,8 +85,8 @@ void RPfxFamily::AddAction(RPfxActionBase* action) {
 }
 
 RPfxLayer& RPfxFamily::AddLayer(float startTime, float endTime) {
-    m_layers.push_back(std::make_unique<RPfxLayer>(
-        this, static_cast<int32_t>(m_layers.size()), startTime, endTime));
+    m_layers.push_back(
+        std::make_unique<RPfxLayer>(this, static_cast<int32_t>(m_layers.size()), startTime, endTime));
     return *m_layers.back();
 }
 
@@ -332,8 +332,7 @@ void RPfxEffect::Draw(const Matrix3& world, float opacity, IPfxSpriteSink& sink)
     for (const auto& family : m_families) {
         const auto& frames = family->ImageFrames();
         if (frames.empty()) continue;
-        const PfxBlendMode blend =
-            family->IsAdditive() ? PfxBlendMode::Additive : PfxBlendMode::Alpha;
+        const PfxBlendMode blend = family->IsAdditive() ? PfxBlendMode::Additive : PfxBlendMode::Alpha;
         Matrix3 reg;
         reg.SetIdentity();
         reg.m[2][0] = -static_cast<float>(family->GetRegX());
@@ -341,8 +340,7 @@ void RPfxEffect::Draw(const Matrix3& world, float opacity, IPfxSpriteSink& sink)
         for (const auto& layer : family->GetLayers()) {
             for (const PfxLink* l = layer->particles.prev; l != &layer->particles; l = l->prev) {
                 const auto* p = static_cast<const RPfxParticle*>(l);
-                const RPfxImageFrame& frame =
-                    frames[static_cast<uint32_t>(p->frame) % frames.size()];
+                const RPfxImageFrame& frame = frames[static_cast<uint32_t>(p->frame) % frames.size()];
                 Matrix3 scale;
                 scale.SetIdentity();
                 scale.m[0][0] = p->scaleX;
@@ -358,9 +356,9 @@ void RPfxEffect::Draw(const Matrix3& world, float opacity, IPfxSpriteSink& sink)
                 m = Matrix3::Multiply(rotation, m);
                 m = Matrix3::Multiply(world, m);
                 const uint32_t colour = (uint32_t{ColourByte(p->alpha * 255.0f * opacity)} << 24) |
-                    (uint32_t{ColourByte(p->red * 255.0f)} << 16) |
-                    (uint32_t{ColourByte(p->green * 255.0f)} << 8) |
-                    uint32_t{ColourByte(p->blue * 255.0f)};
+                                        (uint32_t{ColourByte(p->red * 255.0f)} << 16) |
+                                        (uint32_t{ColourByte(p->green * 255.0f)} << 8) |
+                                        uint32_t{ColourByte(p->blue * 255.0f)};
                 sink.AddImageQuad(m, frame.rect, frame.texture, colour, blend);
             }
         }

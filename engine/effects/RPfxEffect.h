@@ -47,9 +47,9 @@ enum class PfxBlendMode : uint32_t { Alpha = RenderFlags::kAlpha, Additive = Ren
 // reports of its texture.
 struct RPfxImageFrame {
     WString imageName;
-    uint32_t texture = 0;     // resource id of the texture; the frame keeps no reference
-    float rect[4] = {};       // texture rectangle u0, v0, u1, v1
-    Matrix3 textureMatrix;    // maps the unit quad centred on the origin onto the picture
+    uint32_t texture = 0;   // resource id of the texture; the frame keeps no reference
+    float rect[4] = {};     // texture rectangle u0, v0, u1, v1
+    Matrix3 textureMatrix;  // maps the unit quad centred on the origin onto the picture
 };
 
 // Resolves image definition names into frames (the scene supplies the implementation: the
@@ -116,8 +116,7 @@ struct RPfxParticle : PfxLink {
 
     // The parent while it is still the particle that emitted this one, else null.
     RPfxParticle* GetLiveParent() const {
-        return parent && parent->alive && parent->generation == parentGeneration ? parent
-                                                                                 : nullptr;
+        return parent && parent->alive && parent->generation == parentGeneration ? parent : nullptr;
     }
 };
 
@@ -131,8 +130,7 @@ struct RPfxParticleRef {
     }
     // The particle while it is still alive, else null.
     RPfxParticle* Get() const {
-        return particle && particle->alive && particle->generation == generation ? particle
-                                                                                 : nullptr;
+        return particle && particle->alive && particle->generation == generation ? particle : nullptr;
     }
 };
 
@@ -190,7 +188,10 @@ public:
     void SetLifetime(float seconds) { m_lifetime = seconds; }
     int32_t GetRegX() const { return m_regX; }
     int32_t GetRegY() const { return m_regY; }
-    void SetRegistration(int32_t x, int32_t y) { m_regX = x; m_regY = y; }
+    void SetRegistration(int32_t x, int32_t y) {
+        m_regX = x;
+        m_regY = y;
+    }
     bool IsAutoEmit() const { return m_autoEmit; }
     void SetAutoEmit(bool on) { m_autoEmit = on; }
     bool IsAdditive() const { return m_additive; }
@@ -275,7 +276,10 @@ public:
 
     float GetTargetX() const { return m_targetX; }
     float GetTargetY() const { return m_targetY; }
-    void SetTarget(float x, float y) { m_targetX = x; m_targetY = y; }
+    void SetTarget(float x, float y) {
+        m_targetX = x;
+        m_targetY = y;
+    }
 
     // The instance that plays the effect: its handle, and its position reader (not owned;
     // the owner owns this effect and outlives it). Either may be empty.

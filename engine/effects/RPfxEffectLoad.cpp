@@ -2,10 +2,10 @@
 
 #include "engine/effects/RPfxEffect.h"
 
+#include "engine/core/RClass.h"
 #include "engine/core/StringUtil.h"
 #include "engine/effects/RPfxActionBase.h"
 #include "engine/files/XmlNode.h"
-#include "engine/core/RClass.h"
 #include "engine/scene/TextCompare.h"
 
 #include <algorithm>
@@ -73,13 +73,14 @@ void ReadTemplate(const XmlNode& tmpl, RPfxFamily& family) {
             enabled && EqualsIgnoringAsciiCase(*enabled, u"false"))
             continue;
         Item item;
-        if (const WString* layer = node->FindAttribute(u"layer"))
-            item.layer = StringUtil::ToInt(*layer);
+        if (const WString* layer = node->FindAttribute(u"layer")) item.layer = StringUtil::ToInt(*layer);
         if (const WString* event = node->FindAttribute(u"event")) {
-            if (EqualsIgnoringAsciiCase(*event, u"creation")) item.kind = EventKind::kCreation;
+            if (EqualsIgnoringAsciiCase(*event, u"creation"))
+                item.kind = EventKind::kCreation;
             else if (EqualsIgnoringAsciiCase(*event, u"destruction"))
                 item.kind = EventKind::kDestruction;
-            else item.time = StringUtil::ToFloat(*event);
+            else
+                item.time = StringUtil::ToFloat(*event);
         }
         // A time that is not a number cannot be ordered among the others.
         if (item.kind == EventKind::kTimed && std::isnan(item.time)) continue;

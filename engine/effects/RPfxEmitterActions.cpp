@@ -11,15 +11,13 @@ namespace ZelvEngine {
 namespace Effects {
 
 ZELV_DEFINE_RCLASS(RPfxStreamEmitterAction, RPfxActionBase, ZELV_FACTORY(RPfxStreamEmitterAction))
-ZELV_DEFINE_RCLASS(RPfxExplosionEmitterAction, RPfxActionBase,
-                   ZELV_FACTORY(RPfxExplosionEmitterAction))
+ZELV_DEFINE_RCLASS(RPfxExplosionEmitterAction, RPfxActionBase, ZELV_FACTORY(RPfxExplosionEmitterAction))
 
 namespace {
 
 constexpr float kNever = std::numeric_limits<float>::infinity();
 
-RPfxFamily* ResolveFamily(RPfxFamily*& cache, const RPfxActionBase& action,
-                          const WString& name) {
+RPfxFamily* ResolveFamily(RPfxFamily*& cache, const RPfxActionBase& action, const WString& name) {
     if (!cache) {
         if (RPfxEffect* effect = action.GetEffect()) cache = effect->FindFamily(name);
     }
@@ -29,8 +27,10 @@ RPfxFamily* ResolveFamily(RPfxFamily*& cache, const RPfxActionBase& action,
 // Moves the next emission time on by interval. An interval that would never pass the age
 // (0, negative, infinite, not a number) ends the emissions, as a rate of 0 does.
 void Advance(float& next, float interval) {
-    if (interval > 0.0f && std::isfinite(interval)) next += interval;
-    else next = kNever;
+    if (interval > 0.0f && std::isfinite(interval))
+        next += interval;
+    else
+        next = kNever;
 }
 
 // Runs emit while the next emission time has come and the effect may still create particles

@@ -20,10 +20,8 @@ ZELV_DEFINE_RCLASS(RPfxSetScaleFromVelocityAction, RPfxActionBase,
                    ZELV_FACTORY(RPfxSetScaleFromVelocityAction))
 ZELV_DEFINE_RCLASS(RPfxSetOpacityAction, RPfxActionBase, ZELV_FACTORY(RPfxSetOpacityAction))
 ZELV_DEFINE_RCLASS(RPfxSetColorRGBAction, RPfxActionBase, ZELV_FACTORY(RPfxSetColorRGBAction))
-ZELV_DEFINE_RCLASS(RPfxSetImageListFrameAction, RPfxActionBase,
-                   ZELV_FACTORY(RPfxSetImageListFrameAction))
-ZELV_DEFINE_RCLASS(RPfxSetFamilyImageListAction, RPfxActionBase,
-                   ZELV_FACTORY(RPfxSetFamilyImageListAction))
+ZELV_DEFINE_RCLASS(RPfxSetImageListFrameAction, RPfxActionBase, ZELV_FACTORY(RPfxSetImageListFrameAction))
+ZELV_DEFINE_RCLASS(RPfxSetFamilyImageListAction, RPfxActionBase, ZELV_FACTORY(RPfxSetFamilyImageListAction))
 
 namespace {
 
@@ -59,8 +57,8 @@ bool RPfxSetRotationAction::Load(const XmlNode& element) {
 }
 
 void RPfxSetRotationAction::Update(RPfxParticle& p, float time, float dt) {
-    const float a = PfxRadians(
-        PfxRandom::Jitter(m_params.angle.Evaluate(time), m_params.angleRand.Evaluate(time)));
+    const float a =
+        PfxRadians(PfxRandom::Jitter(m_params.angle.Evaluate(time), m_params.angleRand.Evaluate(time)));
     p.rotation = m_params.relative ? p.rotation + a : a;
 }
 

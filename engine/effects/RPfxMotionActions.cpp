@@ -11,11 +11,9 @@ namespace Effects {
 
 ZELV_DEFINE_RCLASS(RPfxMovePositionAction, RPfxActionBase, ZELV_FACTORY(RPfxMovePositionAction))
 ZELV_DEFINE_RCLASS(RPfxRandomMoveAction, RPfxActionBase, ZELV_FACTORY(RPfxRandomMoveAction))
-ZELV_DEFINE_RCLASS(RPfxRandomMoveTargetAction, RPfxActionBase,
-                   ZELV_FACTORY(RPfxRandomMoveTargetAction))
+ZELV_DEFINE_RCLASS(RPfxRandomMoveTargetAction, RPfxActionBase, ZELV_FACTORY(RPfxRandomMoveTargetAction))
 ZELV_DEFINE_RCLASS(RPfxSetVelocityAction, RPfxActionBase, ZELV_FACTORY(RPfxSetVelocityAction))
-ZELV_DEFINE_RCLASS(RPfxSetVelocityTowardAction, RPfxActionBase,
-                   ZELV_FACTORY(RPfxSetVelocityTowardAction))
+ZELV_DEFINE_RCLASS(RPfxSetVelocityTowardAction, RPfxActionBase, ZELV_FACTORY(RPfxSetVelocityTowardAction))
 ZELV_DEFINE_RCLASS(RPfxGravityAction, RPfxActionBase, ZELV_FACTORY(RPfxGravityAction))
 ZELV_DEFINE_RCLASS(RPfxPointGravityAction, RPfxActionBase, ZELV_FACTORY(RPfxPointGravityAction))
 
@@ -29,37 +27,34 @@ Vector2 Turn(Vector2 v, float radians) {
 float GridOffset(float size, int32_t count) {
     if (count <= 0) return PfxRandom::Scale(size) - size / 2.0f;
     float offset = -size / 2.0f;
-    if (count > 1) offset += size * static_cast<float>(PfxRandom::Int(count)) /
-                             static_cast<float>(count - 1);
+    if (count > 1) offset += size * static_cast<float>(PfxRandom::Int(count)) / static_cast<float>(count - 1);
     return offset;
 }
 
 // The point P in the frame, in the effect's coordinates; false when the frame's reference
 // is gone.
-bool PlacePoint(PfxOriginFrame frame, Vector2 point, const RPfxActionBase& action,
-                const RPfxParticle& p, Vector2& out) {
+bool PlacePoint(PfxOriginFrame frame, Vector2 point, const RPfxActionBase& action, const RPfxParticle& p,
+                Vector2& out) {
     switch (frame) {
-        case PfxOriginFrame::Effect:
-            out = point;
-            return true;
-        case PfxOriginFrame::Emitter: {
-            const RPfxParticle* parent = p.GetLiveParent();
-            if (!parent) return false;
-            out = Vector2{parent->x + point.x, parent->y + point.y};
-            return true;
-        }
-        case PfxOriginFrame::Target: {
-            const Vector2 owner = action.GetEffect()->GetOwnerPosition();
-            out = Vector2{point.x - owner.x + p.targetX, point.y - owner.y + p.targetY};
-            return true;
-        }
-        case PfxOriginFrame::Screen:
-        case PfxOriginFrame::Self:
-        default: {
-            const Vector2 owner = action.GetEffect()->GetOwnerPosition();
-            out = Vector2{point.x - owner.x, point.y - owner.y};
-            return true;
-        }
+    case PfxOriginFrame::Effect: out = point; return true;
+    case PfxOriginFrame::Emitter: {
+        const RPfxParticle* parent = p.GetLiveParent();
+        if (!parent) return false;
+        out = Vector2{parent->x + point.x, parent->y + point.y};
+        return true;
+    }
+    case PfxOriginFrame::Target: {
+        const Vector2 owner = action.GetEffect()->GetOwnerPosition();
+        out = Vector2{point.x - owner.x + p.targetX, point.y - owner.y + p.targetY};
+        return true;
+    }
+    case PfxOriginFrame::Screen:
+    case PfxOriginFrame::Self:
+    default: {
+        const Vector2 owner = action.GetEffect()->GetOwnerPosition();
+        out = Vector2{point.x - owner.x, point.y - owner.y};
+        return true;
+    }
     }
 }
 
@@ -71,8 +66,7 @@ bool RPfxMovePositionAction::Load(const XmlNode& element) {
     RPfxActionBase::Load(element);
     ReadCurve(element, u"PosX", m_params.posX);
     ReadCurve(element, u"PosY", m_params.posY);
-    m_params.frame =
-        ParseOriginFrame(element.GetText(u"OriginFrame"), m_params.frame, /*allowSelf=*/true);
+    m_params.frame = ParseOriginFrame(element.GetText(u"OriginFrame"), m_params.frame, /*allowSelf=*/true);
     const WString& factors = element.GetText(u"OriginFrameFactors");
     if (EqualsIgnoringAsciiCase(factors, u"positiononly"))
         m_params.factors = Factors::PositionOnly;
@@ -98,13 +92,11 @@ void RPfxMovePositionAction::Update(RPfxParticle& p, float time, float dt) {
     const RPfxParticle* ref = m_params.frame == PfxOriginFrame::Self ? &p : p.GetLiveParent();
     if (!ref) return;
     Vector2 offset = point;
-    if (m_params.factors == Factors::PositionScale ||
-        m_params.factors == Factors::PositionRotationScale) {
+    if (m_params.factors == Factors::PositionScale || m_params.factors == Factors::PositionRotationScale) {
         offset.x *= ref->scaleX;
         offset.y *= ref->scaleY;
     }
-    if (m_params.factors == Factors::PositionRotation ||
-        m_params.factors == Factors::PositionRotationScale)
+    if (m_params.factors == Factors::PositionRotation || m_params.factors == Factors::PositionRotationScale)
         offset = Turn(offset, ref->rotation);
     const float x = ref->x + offset.x, y = ref->y + offset.y;
     p.x = x;
@@ -125,8 +117,7 @@ bool PfxRandomMoveBase::Load(const XmlNode& element) {
 void PfxRandomMoveBase::CopyTo(RPfxActionBase& target) const {
     RPfxActionBase::CopyTo(target);
     // Both actions share this base; copy only between actions of one class.
-    if (target.GetClass() == GetClass())
-        static_cast<PfxRandomMoveBase&>(target).m_params = m_params;
+    if (target.GetClass() == GetClass()) static_cast<PfxRandomMoveBase&>(target).m_params = m_params;
 }
 
 Vector2 PfxRandomMoveBase::RandomOffset(float time) {
@@ -200,11 +191,10 @@ void PfxPointParams::Load(const XmlNode& element) {
     frame = ParseOriginFrame(element.GetText(u"OriginFrame"), frame, /*allowSelf=*/false);
 }
 
-bool PfxPointParams::Evaluate(const RPfxActionBase& action, const RPfxParticle& p, float time,
-                              Vector2& pull, float& distance) {
+bool PfxPointParams::Evaluate(const RPfxActionBase& action, const RPfxParticle& p, float time, Vector2& pull,
+                              float& distance) {
     Vector2 point;
-    if (!PlacePoint(frame, Vector2{posX.Evaluate(time), posY.Evaluate(time)}, action, p, point))
-        return false;
+    if (!PlacePoint(frame, Vector2{posX.Evaluate(time), posY.Evaluate(time)}, action, p, point)) return false;
     const float dx = point.x - p.x, dy = point.y - p.y;
     distance = std::sqrt(dx * dx + dy * dy);
     const float m = PfxRandom::Jitter(magnitude.Evaluate(time), magnitudeRand.Evaluate(time)) *

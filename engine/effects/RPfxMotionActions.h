@@ -98,8 +98,8 @@ struct PfxPointParams {
     PfxOriginFrame frame = PfxOriginFrame::Screen;
     void Load(const XmlNode& element);
     // False while the frame's reference is missing (an emitter frame without a live parent).
-    bool Evaluate(const RPfxActionBase& action, const RPfxParticle& p, float time,
-                  Vector2& pull, float& distance);
+    bool Evaluate(const RPfxActionBase& action, const RPfxParticle& p, float time, Vector2& pull,
+                  float& distance);
 };
 
 struct PfxSetVelocityTowardParams {

@@ -40,7 +40,8 @@ void SceneRenderer::DrawCanvas(IInstanceCanvas& canvas, const Matrix3& world, ui
 }
 
 bool SceneRenderer::DrawEmitter(const Handle_IMovie& emitter, const Matrix3& world, float opacity) {
-    if (EmitterManager* manager = EmitterManager::Get()) return manager->DrawEmitter(emitter, world, opacity, *this);
+    if (EmitterManager* manager = EmitterManager::Get())
+        return manager->DrawEmitter(emitter, world, opacity, *this);
     return emitter.IsValid();
 }
 
@@ -52,8 +53,8 @@ void SceneRenderer::DrawImage(const Matrix3& matrix, const float uvRect[4], int3
     batch->AddImageQuad(matrix, uv, textureId, color, flags, smooth, pixelSnap);
 }
 
-void SceneRenderer::AddImageQuad(const Matrix3& matrix, const float uvRect[4], uint32_t textureId, uint32_t colour,
-                                 PfxBlendMode blend) {
+void SceneRenderer::AddImageQuad(const Matrix3& matrix, const float uvRect[4], uint32_t textureId,
+                                 uint32_t colour, PfxBlendMode blend) {
     DrawImage(matrix, uvRect, int32_t(textureId), colour, uint32_t(blend), true, false);
 }
 

@@ -27,8 +27,8 @@ public:
     // Without an emitter manager an emitter is kept while its handle is valid.
     bool DrawEmitter(const Handle_IMovie& emitter, const Matrix3& world, float opacity) override;
     IPfxSpriteSink* GetSpriteSink() override { return this; }
-    void DrawImage(const Matrix3& matrix, const float uvRect[4], int32_t textureId, uint32_t color, uint32_t flags,
-                   bool smooth, bool pixelSnap) override;
+    void DrawImage(const Matrix3& matrix, const float uvRect[4], int32_t textureId, uint32_t color,
+                   uint32_t flags, bool smooth, bool pixelSnap) override;
 
     // Draws a scene from its root at full opacity in screen pixels (call it inside a frame).
     static void RenderRoot(Instance_Base& root);

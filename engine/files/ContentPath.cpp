@@ -69,8 +69,7 @@ bool EqualNoCase(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-bool ResolvePathNoCase(const std::string& root, WStringView relative, int maxClimb,
-                       std::string& resolved) {
+bool ResolvePathNoCase(const std::string& root, WStringView relative, int maxClimb, std::string& resolved) {
     std::string current = root;
     int depth = 0;  // folders below root; negative above it
     std::vector<platform::os::FolderEntry> entries;

@@ -29,8 +29,7 @@ bool WildcardMatch(WStringView pattern, WStringView name);
 // above `root` (kUnlimitedClimb: any number). False when some component is not there or the
 // name climbs too far.
 constexpr int kUnlimitedClimb = -1;
-bool ResolvePathNoCase(const std::string& root, WStringView relative, int maxClimb,
-                       std::string& resolved);
+bool ResolvePathNoCase(const std::string& root, WStringView relative, int maxClimb, std::string& resolved);
 
 // A configured location (an archive or a loose folder): absolute when it starts with "/" or
 // "\", otherwise under the working folder; ".." allowed.

@@ -17,8 +17,7 @@ FileBuffer AllocateFileBuffer(uint32_t size) {
 
 // ---- FileSource ----
 
-FileSource::FileSource(FileManager* owner, const WString& name, const uint8_t* data,
-                       uint32_t size)
+FileSource::FileSource(FileManager* owner, const WString& name, const uint8_t* data, uint32_t size)
     : data_(data), size_(size), owner_(owner), name_(name) {
     if (owner_) owner_->AddReference(name_);
 }

@@ -156,8 +156,8 @@ private:
     void AddReference(const WString& name);
     void ReleaseReference(const WString& name);
 
-    std::vector<IFSSource*> sources_;    // owned, in search order
-    std::vector<IFSSource*> override_;   // not owned; points into sources_
+    std::vector<IFSSource*> sources_;   // owned, in search order
+    std::vector<IFSSource*> override_;  // not owned; points into sources_
     std::map<WString, CacheEntry> cache_;
 };
 

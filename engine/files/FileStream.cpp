@@ -45,10 +45,10 @@ StreamResult FileStream::Seek(int64_t offset, uint32_t origin, uint64_t* newPosi
     const uint32_t low = static_cast<uint32_t>(static_cast<uint64_t>(offset));
     uint32_t target;
     switch (origin) {
-        case STREAM_SEEK_SET: target = low; break;
-        case STREAM_SEEK_CUR: target = position_ + low; break;
-        case STREAM_SEEK_END: target = view_.Size() + low; break;
-        default: return StreamResult::E_INVALIDARG;
+    case STREAM_SEEK_SET: target = low; break;
+    case STREAM_SEEK_CUR: target = position_ + low; break;
+    case STREAM_SEEK_END: target = view_.Size() + low; break;
+    default: return StreamResult::E_INVALIDARG;
     }
     if (target >= view_.Size()) return StreamResult::E_INVALIDARG;
     position_ = target;
@@ -73,9 +73,7 @@ StreamResult FileStream::CopyTo(FileStream*, uint64_t, uint64_t*, uint64_t*) {
 StreamResult FileStream::Commit(uint32_t) { return StreamResult::E_NOTIMPL; }
 StreamResult FileStream::Revert() { return StreamResult::E_NOTIMPL; }
 StreamResult FileStream::LockRegion(uint64_t, uint64_t, uint32_t) { return StreamResult::E_NOTIMPL; }
-StreamResult FileStream::UnlockRegion(uint64_t, uint64_t, uint32_t) {
-    return StreamResult::E_NOTIMPL;
-}
+StreamResult FileStream::UnlockRegion(uint64_t, uint64_t, uint32_t) { return StreamResult::E_NOTIMPL; }
 StreamResult FileStream::Clone(FileStream** out) {
     if (out) *out = nullptr;
     return StreamResult::E_NOTIMPL;

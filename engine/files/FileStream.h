@@ -87,8 +87,7 @@ public:
     // Not supported by a read view: E_NOTIMPL.
     StreamResult Write(const void* buffer, uint32_t count, uint32_t* countWritten);
     StreamResult SetSize(uint64_t newSize);
-    StreamResult CopyTo(FileStream* target, uint64_t count, uint64_t* countRead,
-                        uint64_t* countWritten);
+    StreamResult CopyTo(FileStream* target, uint64_t count, uint64_t* countRead, uint64_t* countWritten);
     StreamResult Commit(uint32_t flags);
     StreamResult Revert();
     StreamResult LockRegion(uint64_t offset, uint64_t count, uint32_t lockType);

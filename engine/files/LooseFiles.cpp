@@ -49,8 +49,7 @@ bool FSLooseFiles::Resolve(const WString& name, std::string& path) const {
     // Without the folder itself, the files beside it are still there.
     WStringView rest;
     std::string parent;
-    if (!ClimbsOutFirst(name, rest) || !ResolveLocationNoCase(ParentFolder(folder_), parent))
-        return false;
+    if (!ClimbsOutFirst(name, rest) || !ResolveLocationNoCase(ParentFolder(folder_), parent)) return false;
     return ResolvePathNoCase(parent, rest, 0, path);
 }
 
@@ -84,8 +83,7 @@ uint32_t FSLooseFiles::Enumerate(const WString& pattern, std::vector<WString>* f
     const WString folderPart = cut == WString::npos ? WString() : pattern.substr(0, cut);
     const WString mask = cut == WString::npos ? pattern : pattern.substr(cut + 1);
     std::string root, folder;
-    if (!ResolveLocationNoCase(folder_, root) || !ResolvePathNoCase(root, folderPart, 0, folder))
-        return 0;
+    if (!ResolveLocationNoCase(folder_, root) || !ResolvePathNoCase(root, folderPart, 0, folder)) return 0;
     CIoPhysicalEnumerator walker(NarrowToWide(folder) + u"/" + mask);
     uint32_t count = 0;
     while (walker.Next()) {

@@ -11,15 +11,14 @@ namespace {
 
 constexpr uint32_t kDelta = 0x9E3779B9u;
 
-inline uint32_t Mx(uint32_t sum, uint32_t y, uint32_t z, uint32_t p, uint32_t e,
-                   const uint32_t k[4]) {
+inline uint32_t Mx(uint32_t sum, uint32_t y, uint32_t z, uint32_t p, uint32_t e, const uint32_t k[4]) {
     return (((z >> 5) ^ (y << 2)) + ((y >> 3) ^ (z << 4))) ^ ((sum ^ y) + (k[(p & 3) ^ e] ^ z));
 }
 
 void LoadKey(const uint8_t key[16], uint32_t k[4]) {
     for (int i = 0; i < 4; ++i)
-        k[i] = uint32_t(key[4 * i]) | uint32_t(key[4 * i + 1]) << 8 |
-               uint32_t(key[4 * i + 2]) << 16 | uint32_t(key[4 * i + 3]) << 24;
+        k[i] = uint32_t(key[4 * i]) | uint32_t(key[4 * i + 1]) << 8 | uint32_t(key[4 * i + 2]) << 16 |
+               uint32_t(key[4 * i + 3]) << 24;
 }
 
 }  // namespace
@@ -125,10 +124,10 @@ bool Stream_Base::Append(Stream_Base& other) {
 void Stream_Base::Seek(int64_t offset, int origin) {
     int64_t base;
     switch (origin) {
-        case 0: base = 0; break;
-        case 1: base = m_position; break;
-        case 2: base = m_size; break;
-        default: return;
+    case 0: base = 0; break;
+    case 1: base = m_position; break;
+    case 2: base = m_size; break;
+    default: return;
     }
     const int64_t target = std::clamp<int64_t>(base + offset, 0, m_size);
     m_position = static_cast<uint32_t>(target);
@@ -149,8 +148,7 @@ void Stream_Base::Cipher(const uint8_t key[16], bool encipher) {
     std::vector<uint32_t> words(n);
     for (uint32_t i = 0; i < n; ++i) {
         const uint8_t* b = m_data + 4 * i;
-        words[i] = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 |
-                   uint32_t(b[3]) << 24;
+        words[i] = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
     }
     uint32_t k[4];
     LoadKey(key, k);

@@ -68,11 +68,11 @@ bool CreateFolderPath(const WString& path) {
         const std::string part = p.substr(0, i);
         if (part.empty() || part == "." || part == "..") continue;  // the root or the cwd
         switch (platform::os::QueryPath(part)) {
-            case platform::os::PathKind::Folder: break;
-            case platform::os::PathKind::Missing:
-                if (!platform::os::MakeFolder(part)) return false;
-                break;
-            default: return false;
+        case platform::os::PathKind::Folder: break;
+        case platform::os::PathKind::Missing:
+            if (!platform::os::MakeFolder(part)) return false;
+            break;
+        default: return false;
         }
     }
     return true;
@@ -109,11 +109,10 @@ std::unique_ptr<XmlNode> ParseUserFile(const uint8_t* data, size_t size) {
     return ParseXmlText(text);
 }
 
-std::unique_ptr<XmlNode> ParseStoredUserFile(const uint8_t* data, size_t size,
-                                             const uint8_t* key) {
+std::unique_ptr<XmlNode> ParseStoredUserFile(const uint8_t* data, size_t size, const uint8_t* key) {
     if (!data || size <= 4) return nullptr;
-    const uint32_t stored = uint32_t(data[0]) | uint32_t(data[1]) << 8 |
-                            uint32_t(data[2]) << 16 | uint32_t(data[3]) << 24;
+    const uint32_t stored =
+        uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16 | uint32_t(data[3]) << 24;
     if (key && Crc32(data + 4, size - 4) == stored) {
         Stream_Base payload;
         if (payload.Write(static_cast<uint32_t>(size - 4), data + 4)) {
@@ -138,13 +137,12 @@ UserData* UserData::Get() { return g_userData; }
 
 WString UserData::FindFolder(FolderKind kind, bool create) const {
     const bool saved = kind == FolderKind::SavedGames;
-    const std::string base =
-        platform::os::GetKnownFolder(saved ? platform::os::KnownFolder::SavedGames
-                                           : platform::os::KnownFolder::LocalData);
+    const std::string base = platform::os::GetKnownFolder(saved ? platform::os::KnownFolder::SavedGames
+                                                                : platform::os::KnownFolder::LocalData);
     // Without a known system folder the stand-in lies under the working folder.
-    const WString folder = base.empty()
-        ? WString(saved ? u"./Saved Games/" : u"./Local Data/")
-        : WithTrailingSlash(NarrowToWide(base)) + u"Zelvar Games/" + m_folderTitle + u"/";
+    const WString folder =
+        base.empty() ? WString(saved ? u"./Saved Games/" : u"./Local Data/")
+                     : WithTrailingSlash(NarrowToWide(base)) + u"Zelvar Games/" + m_folderTitle + u"/";
     return TestFolder(folder, create) ? folder : WString();
 }
 
@@ -154,13 +152,9 @@ WString UserData::GetFolder(FolderKind kind, bool create) {
     return cached;
 }
 
-WString UserData::GetSavedGamesFolder(bool create) {
-    return GetFolder(FolderKind::SavedGames, create);
-}
+WString UserData::GetSavedGamesFolder(bool create) { return GetFolder(FolderKind::SavedGames, create); }
 
-WString UserData::GetLocalDataFolder(bool create) {
-    return GetFolder(FolderKind::LocalData, create);
-}
+WString UserData::GetLocalDataFolder(bool create) { return GetFolder(FolderKind::LocalData, create); }
 
 std::unique_ptr<platform::os::DiskFile> UserData::OpenFile(const WString& name, FolderKind kind,
                                                            bool readOnly) {
@@ -215,8 +209,8 @@ bool UserData::SafeSave(const WString& name, FolderKind kind, Stream_Base& strea
 
 bool UserData::BuildFileKey(uint8_t key[16]) const { return ZelvEngine::BuildFileKey(m_keyTitle, key); }
 
-bool UserData::SaveXml(const XmlNode& node, UserData* store, const WString& name,
-                       FolderKind kind, bool encipher) {
+bool UserData::SaveXml(const XmlNode& node, UserData* store, const WString& name, FolderKind kind,
+                       bool encipher) {
     if (!store) return false;
     const WString text = node.ToString();
     std::vector<uint8_t> bytes;
@@ -236,8 +230,7 @@ bool UserData::SaveXml(const XmlNode& node, UserData* store, const WString& name
     if (!store->BuildFileKey(key)) return false;
     stream.Encrypt(key);
     const uint32_t crc = Crc32(stream.Data(), stream.Size());
-    const uint8_t crcBytes[4] = {uint8_t(crc), uint8_t(crc >> 8), uint8_t(crc >> 16),
-                                 uint8_t(crc >> 24)};
+    const uint8_t crcBytes[4] = {uint8_t(crc), uint8_t(crc >> 8), uint8_t(crc >> 16), uint8_t(crc >> 24)};
     Stream_Base file;
     stream.Seek(0, 0);
     if (!file.Write(4, crcBytes) || !file.Append(stream)) return false;

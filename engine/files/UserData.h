@@ -51,8 +51,7 @@ public:
     // Opens folder + name: read-only opens an existing file, otherwise the file is created or
     // emptied (missing subfolders are made). Null for a refused name (empty, holding ":" or a
     // ".." part, starting with ".", "/" or "\"), an unknown folder or a failed open.
-    std::unique_ptr<platform::os::DiskFile> OpenFile(const WString& name, FolderKind kind,
-                                                     bool readOnly);
+    std::unique_ptr<platform::os::DiskFile> OpenFile(const WString& name, FolderKind kind, bool readOnly);
     // Appends the whole file from the local-data folder to the stream at its position; false
     // (stream unchanged) when it cannot be read completely.
     bool ReadFile(const WString& name, Stream_Base& stream);
@@ -66,8 +65,8 @@ public:
 
     // Writes node as a UTF-16LE user file with its byte-order mark, enciphered when asked.
     // False when store is null, the key cannot be built (empty title) or the save fails.
-    static bool SaveXml(const XmlNode& node, UserData* store, const WString& name,
-                        FolderKind kind, bool encipher);
+    static bool SaveXml(const XmlNode& node, UserData* store, const WString& name, FolderKind kind,
+                        bool encipher);
     // Reads name from the local-data folder: an enciphered file whose CRC matches is
     // deciphered and parsed; otherwise (or when that does not parse) the file is parsed as
     // plain text. Null when nothing parses or the file has 4 bytes or fewer.
@@ -93,8 +92,7 @@ bool BuildFileKey(const WString& title, uint8_t key[16]);
 std::unique_ptr<XmlNode> ParseUserFile(const uint8_t* data, size_t size);
 // Parses a user file as it lies on disk: CRC + enciphered payload when the CRC matches and the
 // payload parses, else plain. Null for 4 bytes or fewer.
-std::unique_ptr<XmlNode> ParseStoredUserFile(const uint8_t* data, size_t size,
-                                             const uint8_t* key);
+std::unique_ptr<XmlNode> ParseStoredUserFile(const uint8_t* data, size_t size, const uint8_t* key);
 
 // Creates every folder along path up to its last separator ("\" or "/"); the part after the
 // last separator is not created. False when a part is a file or cannot be created.

@@ -42,11 +42,11 @@ bool EqualsNoCase(WStringView a, WStringView b) {
 void AppendEscaped(WString& out, const WString& s) {
     for (WChar c : s) {
         switch (c) {
-            case u'&': out += u"&amp;"; break;
-            case u'<': out += u"&lt;"; break;
-            case u'>': out += u"&gt;"; break;
-            case u'"': out += u"&quot;"; break;
-            default: out.push_back(c); break;
+        case u'&': out += u"&amp;"; break;
+        case u'<': out += u"&lt;"; break;
+        case u'>': out += u"&gt;"; break;
+        case u'"': out += u"&quot;"; break;
+        default: out.push_back(c); break;
         }
     }
 }
@@ -99,19 +99,18 @@ std::unique_ptr<XmlNode> BuildNode(const TiXmlElement* element) {
     bool hasContent = false;
     for (const TiXmlNode* child = element->FirstChild(); child; child = child->NextSibling()) {
         switch (child->Type()) {
-            case TiXmlNode::TINYXML_ELEMENT: {
-                auto built = BuildNode(child->ToElement());
-                if (!built) return nullptr;
-                node->AddChild(std::move(built));
-                hasContent = true;
-                break;
-            }
-            case TiXmlNode::TINYXML_TEXT:
-                text += NarrowToWide(child->Value() ? child->Value() : "");
-                hasContent = true;
-                break;
-            default:
-                break;  // comments, declarations and unknown nodes do not count
+        case TiXmlNode::TINYXML_ELEMENT: {
+            auto built = BuildNode(child->ToElement());
+            if (!built) return nullptr;
+            node->AddChild(std::move(built));
+            hasContent = true;
+            break;
+        }
+        case TiXmlNode::TINYXML_TEXT:
+            text += NarrowToWide(child->Value() ? child->Value() : "");
+            hasContent = true;
+            break;
+        default: break;  // comments, declarations and unknown nodes do not count
         }
     }
     if (hasContent) node->SetText(std::move(text));
@@ -228,9 +227,7 @@ std::pair<int32_t, int32_t> XmlNode::GetIntPair(WStringView name,
     return result;
 }
 
-void XmlNode::SetAttribute(WString name, WString value) {
-    m_attributes[std::move(name)] = std::move(value);
-}
+void XmlNode::SetAttribute(WString name, WString value) { m_attributes[std::move(name)] = std::move(value); }
 
 WString XmlNode::ToString() const {
     WString out;
@@ -301,8 +298,7 @@ std::unique_ptr<XmlNode> ParseXmlText(const std::string& text) {
     return BuildNode(root);
 }
 
-std::unique_ptr<XmlNode> ParseXmlDocument(const uint8_t* data, size_t size,
-                                          bool keepWhiteSpace) {
+std::unique_ptr<XmlNode> ParseXmlDocument(const uint8_t* data, size_t size, bool keepWhiteSpace) {
     if (!data || size < 3) return nullptr;
     if (data[0] == 0xFE && data[1] == 0xFF) return nullptr;  // UTF-16BE is not supported
     std::string text;

@@ -69,8 +69,7 @@ public:
     double GetDouble(WStringView name, double defaultValue) const;
     // Missing: the default. Present: two base-10 integers (clamped to 32 bits), the second
     // read one character after the end of the first ("3,4"); 0 for a missing second one.
-    std::pair<int32_t, int32_t> GetIntPair(WStringView name,
-                                           std::pair<int32_t, int32_t> defaultValue) const;
+    std::pair<int32_t, int32_t> GetIntPair(WStringView name, std::pair<int32_t, int32_t> defaultValue) const;
     void SetAttribute(WString name, WString value);
 
     // The tree as indented text: four blanks per level, attributes in name order, an
@@ -110,8 +109,7 @@ std::unique_ptr<XmlNode> ParseXmlText(const std::string& text);
 // Parses the bytes of a content document: files shorter than 3 bytes and UTF-16BE (FE FF)
 // are refused; FF FE marks UTF-16LE, converted to UTF-8; anything else is taken as it stands.
 // keepWhiteSpace switches TinyXML's white-space condensing off for the rest of the process.
-std::unique_ptr<XmlNode> ParseXmlDocument(const uint8_t* data, size_t size,
-                                          bool keepWhiteSpace);
+std::unique_ptr<XmlNode> ParseXmlDocument(const uint8_t* data, size_t size, bool keepWhiteSpace);
 
 // UTF-16LE code units (count units, zero ends the text early) -> UTF-8.
 std::string Utf16LeToUtf8(const uint8_t* data, size_t units);

@@ -31,8 +31,7 @@ uint32_t Get32(const uint8_t* p) {
 FSCompressedSource::FSCompressedSource(const WString& archivePath, const WString& libraryName)
     : path_(archivePath), library_(libraryName) {}
 
-FSCompressedSource::FSCompressedSource(std::vector<uint8_t> archiveBytes,
-                                       const WString& libraryName)
+FSCompressedSource::FSCompressedSource(std::vector<uint8_t> archiveBytes, const WString& libraryName)
     : library_(libraryName), inMemory_(true), bytes_(std::move(archiveBytes)) {}
 
 FSCompressedSource::~FSCompressedSource() { Close(); }
@@ -65,8 +64,7 @@ bool FSCompressedSource::Open() {
         memoryOpen_ = true;
     } else {
         std::string resolved;
-        if (!ResolveLocationNoCase(path_, resolved) || !file_.Open(resolved) ||
-            !file_.Size(archiveSize_)) {
+        if (!ResolveLocationNoCase(path_, resolved) || !file_.Open(resolved) || !file_.Size(archiveSize_)) {
             Close();
             return false;
         }
@@ -152,8 +150,7 @@ bool FSCompressedSource::Load(const WString& name, FileBuffer& data, uint32_t& s
     }
 
     if (m.compressedSize > remaining) return false;
-    if (m.uncompressedSize > uint64_t(m.compressedSize) * kMaxInflateRatio + kMaxInflateRatio)
-        return false;
+    if (m.uncompressedSize > uint64_t(m.compressedSize) * kMaxInflateRatio + kMaxInflateRatio) return false;
     FileBuffer packed = AllocateFileBuffer(m.compressedSize);
     if (!packed) return false;
     if (m.compressedSize && !ReadAt(dataStart, packed.get(), m.compressedSize)) return false;

@@ -55,7 +55,7 @@ private:
     WString library_;
     bool inMemory_ = false;
     bool memoryOpen_ = false;
-    std::vector<uint8_t> bytes_;    // the archive when held in memory
+    std::vector<uint8_t> bytes_;  // the archive when held in memory
     platform::os::ReadOnlyFile file_;
     uint64_t archiveSize_ = 0;
     std::map<WString, Member> directory_;

@@ -13,8 +13,7 @@ uint32_t TextureSideFor(uint32_t n) {
     return side;
 }
 
-bool DecodedImage::Allocate(uint32_t width, uint32_t height, const ImageLimits& limits,
-                            uint8_t fill) {
+bool DecodedImage::Allocate(uint32_t width, uint32_t height, const ImageLimits& limits, uint8_t fill) {
     Reset();
     if (width == 0 || height == 0) return false;
     const uint32_t tw = TextureSideFor(width);

@@ -52,7 +52,9 @@ public:
     // Nothing without a sprite batch or with an empty grid.
     void Draw(const Matrix3& matrix, int32_t textureId, uint32_t blendFlags, bool smooth) const;
 
-    GridVertex& At(int32_t row, int32_t column) { return vertices[size_t(row) * size_t(columns) + size_t(column)]; }
+    GridVertex& At(int32_t row, int32_t column) {
+        return vertices[size_t(row) * size_t(columns) + size_t(column)];
+    }
     const GridVertex& At(int32_t row, int32_t column) const {
         return vertices[size_t(row) * size_t(columns) + size_t(column)];
     }
@@ -64,7 +66,7 @@ public:
     float stepY = 0.0f;
     float originU = 0.0f;
     float originV = 0.0f;
-    std::vector<GridVertex> vertices;  // row by row
+    std::vector<GridVertex> vertices;       // row by row
     IDistortionUpdater* updater = nullptr;  // not owned
 };
 

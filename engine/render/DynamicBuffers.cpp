@@ -28,8 +28,8 @@ namespace {
 // translation at all.
 bool IsIdentity(const Matrix3& m) {
     return std::fabs(m.m[0][0] - 1.0f) <= 0.001f && std::fabs(m.m[0][1]) <= 0.001f &&
-           std::fabs(m.m[1][0]) <= 0.001f && std::fabs(m.m[1][1] - 1.0f) <= 0.001f &&
-           m.m[2][0] == 0.0f && m.m[2][1] == 0.0f;
+           std::fabs(m.m[1][0]) <= 0.001f && std::fabs(m.m[1][1] - 1.0f) <= 0.001f && m.m[2][0] == 0.0f &&
+           m.m[2][1] == 0.0f;
 }
 
 // A sentinel going away leaves its members alone in lists of their own.

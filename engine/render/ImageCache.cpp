@@ -46,8 +46,7 @@ bool ImageCache::CanWrite() {
 }
 
 bool ImageCache::Write(const DecodedImage& image, const WString& cachePath) {
-    if (image.IsEmpty() || image.Width() > kTgaMaxSide || image.Height() > kTgaMaxSide)
-        return false;
+    if (image.IsEmpty() || image.Width() > kTgaMaxSide || image.Height() > kTgaMaxSide) return false;
     UserData* store = Store();
     if (!store || !CanWrite()) return false;
     const uint32_t width = image.Width(), height = image.Height();

@@ -38,8 +38,7 @@ enum class Jpeg2000Result {
 };
 // JPEG 2000 (JP2 file or bare codestream). The buffer starts filled with 0xFF; one band is
 // grey, two grey and alpha, three RGB, four RGBA. Alpha stays 255 without an alpha band.
-Jpeg2000Result DecodeJpeg2000(const uint8_t* data, size_t size, const ImageLimits& limits,
-                              DecodedImage& out);
+Jpeg2000Result DecodeJpeg2000(const uint8_t* data, size_t size, const ImageLimits& limits, DecodedImage& out);
 
 // Applies an 8-bit BMP as the alpha channel of `image`: the mask must be the size of the
 // texture (not the picture), its rows are bottom-up and padded to four bytes, its palette is

@@ -30,15 +30,14 @@ public:
     virtual bool GetVisible() const = 0;
     virtual void SetRenderPass(uint32_t pass) = 0;
     virtual void DrawLine(float x1, float y1, float x2, float y2, uint32_t color) = 0;
-    virtual void DrawTriangle(float x1, float y1, float x2, float y2, float x3, float y3,
-                              uint32_t color, bool filled) = 0;
+    virtual void DrawTriangle(float x1, float y1, float x2, float y2, float x3, float y3, uint32_t color,
+                              bool filled) = 0;
     virtual void DrawRect(float x1, float y1, float x2, float y2, uint32_t color, bool filled) = 0;
     // Nothing for fewer than 3 segments.
     virtual void DrawCircle(float x, float y, float radius, uint32_t color, int32_t segments,
                             bool filled) = 0;
     // One line of literal text in the debug font of that pixel size (0..127).
-    virtual void DrawTextLine(float x, float y, int32_t fontSize, uint32_t color,
-                              const WString& text) = 0;
+    virtual void DrawTextLine(float x, float y, int32_t fontSize, uint32_t color, const WString& text) = 0;
 };
 
 class IInstanceRenderer {

@@ -34,10 +34,10 @@ bool Jp2MemoryReader::Seek(int64_t offset, platform::jpeg2000::SeekOrigin origin
     if (!data_) return false;
     int64_t base;
     switch (origin) {
-        case platform::jpeg2000::SeekOrigin::Begin: base = 0; break;
-        case platform::jpeg2000::SeekOrigin::Current: base = position_; break;
-        case platform::jpeg2000::SeekOrigin::End: base = size_; break;
-        default: return false;
+    case platform::jpeg2000::SeekOrigin::Begin: base = 0; break;
+    case platform::jpeg2000::SeekOrigin::Current: base = position_; break;
+    case platform::jpeg2000::SeekOrigin::End: base = size_; break;
+    default: return false;
     }
     if (offset < -base || offset > static_cast<int64_t>(size_) - base) return false;
     position_ = static_cast<uint32_t>(base + offset);

@@ -15,8 +15,7 @@ Jpeg2000Result DecodeJpeg2000(const uint8_t* data, size_t size, const ImageLimit
     Jp2MemoryReader reader;
     if (!reader.OpenMemory(data, static_cast<uint32_t>(size))) return Jpeg2000Result::Failed;
     platform::jpeg2000::View view;
-    if (!view.Open(reader, limits.maxTextureSide, limits.maxTextureSide))
-        return Jpeg2000Result::Failed;
+    if (!view.Open(reader, limits.maxTextureSide, limits.maxTextureSide)) return Jpeg2000Result::Failed;
     if (!out.Allocate(view.Width(), view.Height(), limits, 0xFF)) return Jpeg2000Result::Failed;
     if (!view.ReadBgra(out.Rows(), out.Pitch())) {
         std::memset(out.Rows(), 0, static_cast<size_t>(out.Pitch()) * out.TextureHeight());

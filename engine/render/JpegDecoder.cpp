@@ -4,8 +4,8 @@
 
 #include <cstdio>  // jpeglib.h needs FILE and size_t first
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 #include <csetjmp>
 
@@ -19,9 +19,7 @@ struct JpegErrorJump {
     jmp_buf jump;
 };
 
-void OnFatalError(j_common_ptr cinfo) {
-    longjmp(reinterpret_cast<JpegErrorJump*>(cinfo->err)->jump, 1);
-}
+void OnFatalError(j_common_ptr cinfo) { longjmp(reinterpret_cast<JpegErrorJump*>(cinfo->err)->jump, 1); }
 void OnMessage(j_common_ptr) {}
 
 struct MemorySource {
@@ -83,8 +81,8 @@ bool Decompress(jpeg_decompress_struct* cinfo, JpegErrorJump* error, MemorySourc
     if (cinfo->output_components != 3) return false;
     if (!out->Allocate(cinfo->output_width, cinfo->output_height, *limits)) return false;
     const JDIMENSION width = cinfo->output_width;
-    JSAMPARRAY line = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo),
-                                                  JPOOL_IMAGE, width * 3, 1);
+    JSAMPARRAY line =
+        (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, width * 3, 1);
     while (cinfo->output_scanline < cinfo->output_height) {
         const JDIMENSION y = cinfo->output_scanline;
         if (jpeg_read_scanlines(cinfo, line, 1) != 1) return false;

@@ -54,8 +54,8 @@ bool ParseJointLine(const char* line, Md5Joint& joint, bool& nameTooLong) {
     int32_t parent = 0;
     float px, py, pz, qx, qy, qz;
     nameTooLong = false;
-    if (std::sscanf(line, "%65s %d ( %f %f %f ) ( %f %f %f )", name, &parent, &px, &py, &pz, &qx, &qy,
-                    &qz) != 8)
+    if (std::sscanf(line, "%65s %d ( %f %f %f ) ( %f %f %f )", name, &parent, &px, &py, &pz, &qx, &qy, &qz) !=
+        8)
         return false;
     if (std::strlen(name) >= sizeof joint.name) {
         nameTooLong = true;
@@ -102,11 +102,12 @@ bool ParseMeshBlock(LineReader& reader, Md5Mesh& mesh) {
                             &v.weightCount) == 5) {
                 if (!InRange(index, mesh.vertices.size())) return false;
                 mesh.vertices[size_t(index)] = v;
-            } else if (std::sscanf(line, " tri %d %d %d %d", &index, &t.index[0], &t.index[1], &t.index[2]) == 4) {
+            } else if (std::sscanf(line, " tri %d %d %d %d", &index, &t.index[0], &t.index[1], &t.index[2]) ==
+                       4) {
                 if (!InRange(index, mesh.triangles.size())) return false;
                 mesh.triangles[size_t(index)] = t;
-            } else if (std::sscanf(line, " weight %d %d %f ( %f %f %f )", &index, &w.joint, &w.bias, &w.position.x,
-                                   &w.position.y, &w.position.z) == 6) {
+            } else if (std::sscanf(line, " weight %d %d %f ( %f %f %f )", &index, &w.joint, &w.bias,
+                                   &w.position.x, &w.position.y, &w.position.z) == 6) {
                 if (!InRange(index, mesh.weights.size())) return false;
                 mesh.weights[size_t(index)] = w;
             }
@@ -220,7 +221,8 @@ std::vector<Vector3> SkinMd5Mesh(const Md5Model& model, const Md5Mesh& mesh) {
     return positions;
 }
 
-ResourceMesh::ResourceMesh(WString fileName) : ResourceBase(ResourceType::kMesh), m_fileName(std::move(fileName)) {}
+ResourceMesh::ResourceMesh(WString fileName)
+    : ResourceBase(ResourceType::kMesh), m_fileName(std::move(fileName)) {}
 
 bool ResourceMesh::Load() {
     auto model = std::make_unique<Md5Model>();

@@ -52,7 +52,8 @@ MeshInstance::MeshInstance(int32_t resourceId, MeshSet* set) : m_set(set), m_res
         m_vertexCount += uint32_t(mesh.vertices.size());
         m_indexCount += uint32_t(mesh.triangles.size() * 3);
         // A mesh without a shader has no texture to look for.
-        m_textures.push_back(mesh.shader.empty() ? 0 : TextureLoader::LoadTexture(mesh.shader, manager, false));
+        m_textures.push_back(mesh.shader.empty() ? 0
+                                                 : TextureLoader::LoadTexture(mesh.shader, manager, false));
     }
     m_drawTextures = m_textures;
     BuildBuffers();
@@ -98,7 +99,8 @@ void MeshInstance::BuildBuffers() {
     if (!render || !render->GetDevice() || !m_model || m_vertexCount == 0 || m_indexCount == 0) return;
     m_vertexBuffer = render->CreateVertexBuffer(m_vertexCount, sizeof(MeshVertex), kMeshVertexFormat);
     m_indexBuffer = render->CreateIndexBuffer(m_indexCount);
-    if (!m_vertexBuffer->GetDeviceBuffer() || !m_indexBuffer->GetDeviceBuffer() || !Fill(true, true)) ReleaseBuffers();
+    if (!m_vertexBuffer->GetDeviceBuffer() || !m_indexBuffer->GetDeviceBuffer() || !Fill(true, true))
+        ReleaseBuffers();
 }
 
 bool MeshInstance::Fill(bool withNormals, bool withIndices) {
@@ -130,7 +132,8 @@ bool MeshInstance::Fill(bool withNormals, bool withIndices) {
             MeshVertex& a = vertices[t.index[0]];
             MeshVertex& b = vertices[t.index[1]];
             MeshVertex& c = vertices[t.index[2]];
-            const Vector3 n = Vector3::Cross({a.x - c.x, a.y - c.y, a.z - c.z}, {a.x - b.x, a.y - b.y, a.z - b.z});
+            const Vector3 n =
+                Vector3::Cross({a.x - c.x, a.y - c.y, a.z - c.z}, {a.x - b.x, a.y - b.y, a.z - b.z});
             for (MeshVertex* v : {&a, &b, &c}) v->nx += n.x, v->ny += n.y, v->nz += n.z;
         }
         if (withNormals)
@@ -182,8 +185,8 @@ bool MeshInstance::Draw(float aspect) {
         // The base vertex goes straight to the device; the cache only knows base 0.
         device->SetIndices(m_indexBuffer->GetDeviceBuffer(), verticesBefore);
         if (!mesh.triangles.empty())
-            device->DrawIndexedPrimitive(gpu::kPtTriangleList, 0, uint32_t(mesh.vertices.size()), trianglesBefore * 3,
-                                         uint32_t(mesh.triangles.size()));
+            device->DrawIndexedPrimitive(gpu::kPtTriangleList, 0, uint32_t(mesh.vertices.size()),
+                                         trianglesBefore * 3, uint32_t(mesh.triangles.size()));
         device->SetIndices(m_indexBuffer->GetDeviceBuffer(), 0);
         context->SetTexture(0, nullptr);
         verticesBefore += uint32_t(mesh.vertices.size());

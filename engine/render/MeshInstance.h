@@ -75,7 +75,9 @@ public:
     const std::vector<int32_t>& TextureIds() const { return m_textures; }
     // The texture each mesh draws with: the loaded one until the game sets another (not held:
     // its owner keeps it alive while the mesh shows it). Out-of-range meshes are ignored.
-    int32_t GetMeshTexture(size_t mesh) const { return mesh < m_drawTextures.size() ? m_drawTextures[mesh] : 0; }
+    int32_t GetMeshTexture(size_t mesh) const {
+        return mesh < m_drawTextures.size() ? m_drawTextures[mesh] : 0;
+    }
     void SetMeshTexture(size_t mesh, int32_t textureId) {
         if (mesh < m_drawTextures.size()) m_drawTextures[mesh] = textureId;
     }
@@ -91,14 +93,14 @@ private:
     Vector3 m_eye{0.0f, 0.0f, 1.0f};
     Vector3 m_up{0.0f, 1.0f, 0.0f};
     Vector3 m_target{0.0f, 0.0f, 0.0f};
-    Md5Model* m_model = nullptr;  // the resource's
+    Md5Model* m_model = nullptr;                     // the resource's
     CDynamicVertexBuffer* m_vertexBuffer = nullptr;  // owned; in the renderer's pool
     uint32_t m_vertexCount = 0;
     CDynamicIndexBuffer* m_indexBuffer = nullptr;  // owned
     uint32_t m_indexCount = 0;
-    std::vector<int32_t> m_textures;  // one texture resource per mesh (0: none), one reference each
+    std::vector<int32_t> m_textures;      // one texture resource per mesh (0: none), one reference each
     std::vector<int32_t> m_drawTextures;  // in use; not held
-    MeshSet* m_set;  // not owned
+    MeshSet* m_set;                       // not owned
     int32_t m_resourceId;
 };
 

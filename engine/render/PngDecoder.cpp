@@ -41,8 +41,8 @@ struct PngHeader {
 bool ReadHeader(png_structp png, png_infop info, PngHeader* header) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_read_info(png, info);
-    png_get_IHDR(png, info, &header->width, &header->height, &header->bitDepth,
-                 &header->colorType, nullptr, nullptr, nullptr);
+    png_get_IHDR(png, info, &header->width, &header->height, &header->bitDepth, &header->colorType, nullptr,
+                 nullptr, nullptr);
     if (header->bitDepth != 8 ||
         (header->colorType != PNG_COLOR_TYPE_RGB && header->colorType != PNG_COLOR_TYPE_RGBA))
         return true;  // the caller refuses the layout

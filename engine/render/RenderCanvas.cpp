@@ -73,7 +73,8 @@ void CRenderCanvas::Clear() {
     m_heldTextures.clear();
 }
 
-CanvasBatch& CRenderCanvas::Batch(gpu::PrimitiveType type, uint32_t textureId, uint32_t vertices, uint32_t indices) {
+CanvasBatch& CRenderCanvas::Batch(gpu::PrimitiveType type, uint32_t textureId, uint32_t vertices,
+                                  uint32_t indices) {
     std::vector<CanvasBatch>& list = m_renderPass ? m_after : m_before;
     if (!list.empty()) {
         CanvasBatch& last = list.back();
@@ -93,8 +94,8 @@ CanvasBatch& CRenderCanvas::Batch(gpu::PrimitiveType type, uint32_t textureId, u
     batch.firstIndex = uint32_t(m_indices.size());
     list.push_back(batch);
     if (textureId) {
-        ResourceBase* resource = ResourceManager::Get() ? ResourceManager::Get()->GetResource(int32_t(textureId), true)
-                                                        : nullptr;
+        ResourceBase* resource =
+            ResourceManager::Get() ? ResourceManager::Get()->GetResource(int32_t(textureId), true) : nullptr;
         if (resource && !resource->IsPersistent()) {
             resource->SetPersistent(true);
             m_heldTextures.push_back(int32_t(textureId));
@@ -128,7 +129,8 @@ void CRenderCanvas::DrawPolyline(const std::vector<Vector2>& points, const std::
         const size_t count = std::min(n - start, kPiece);
         CanvasBatch& b = Batch(gpu::kPtLineList, 0, uint32_t(count), uint32_t(2 * (count - 1)));
         const uint32_t base = b.vertexCount;
-        for (size_t i = 0; i < count; ++i) AddVertex(b, points[start + i].x, points[start + i].y, colors[start + i]);
+        for (size_t i = 0; i < count; ++i)
+            AddVertex(b, points[start + i].x, points[start + i].y, colors[start + i]);
         for (uint32_t i = 0; i + 1 < count; ++i) {
             AddIndex(b, base + i);
             AddIndex(b, base + i + 1);
@@ -142,7 +144,8 @@ void CRenderCanvas::DrawPolyline(const std::vector<Vector2>& points, uint32_t co
     DrawPolyline(points, std::vector<uint32_t>(points.size(), color));
 }
 
-void CRenderCanvas::DrawTriangle(const Vector2& p1, const Vector2& p2, const Vector2& p3, uint32_t color, bool filled) {
+void CRenderCanvas::DrawTriangle(const Vector2& p1, const Vector2& p2, const Vector2& p3, uint32_t color,
+                                 bool filled) {
     if (!filled) {
         DrawLine(p1, p2, color);
         DrawLine(p2, p3, color);
@@ -190,7 +193,8 @@ void CRenderCanvas::DrawTexturedRect(const Vector2& p1, const Vector2& p2, uint3
     AddTexturedQuad(p1, p2, color, uint32_t(textureId), uv, -0.5f);
 }
 
-void CRenderCanvas::DrawCircle(const Vector2& centre, float radius, uint32_t color, bool filled, int32_t segments) {
+void CRenderCanvas::DrawCircle(const Vector2& centre, float radius, uint32_t color, bool filled,
+                               int32_t segments) {
     if (segments < 3) return;
     segments = std::min(segments, kMaxCircleSegments);
     const uint32_t n = uint32_t(segments);
@@ -231,8 +235,8 @@ void CRenderCanvas::DrawText(const Vector2& position, int32_t size, uint32_t col
     CanvasText record;
     if (!m_manager->GetTextTexture(size, text, record)) return;
     const float uv[4] = {0.0f, 0.0f, record.u1, record.v1};
-    AddTexturedQuad(position, Vector2{position.x + float(record.width), position.y + float(record.height)}, color,
-                    uint32_t(record.textureId), uv, 0.0f);
+    AddTexturedQuad(position, Vector2{position.x + float(record.width), position.y + float(record.height)},
+                    color, uint32_t(record.textureId), uv, 0.0f);
 }
 
 bool CRenderCanvas::MeasureText(int32_t& width, int32_t& height, int32_t size, WStringView text) {
@@ -276,7 +280,8 @@ void CRenderCanvas::DrawPie(const Vector2& centre, float radius, const std::vect
     }
 }
 
-void CRenderCanvas::AddHotTriangle(const Vector2& p1, const Vector2& p2, const Vector2& p3, const HotSpotData& data) {
+void CRenderCanvas::AddHotTriangle(const Vector2& p1, const Vector2& p2, const Vector2& p3,
+                                   const HotSpotData& data) {
     m_hotTriangles.push_back(HotTriangle{data, {p1, p2, p3}});
 }
 
@@ -304,7 +309,8 @@ bool CRenderCanvas::HitTest(const Vector2& point, HotSpotData* out) const {
     }
     for (size_t i = 0; !hit && i < m_hotRects.size(); ++i) {
         const HotRect& r = m_hotRects[i];
-        if (r.minimum.x <= point.x && point.x <= r.maximum.x && r.minimum.y <= point.y && point.y <= r.maximum.y)
+        if (r.minimum.x <= point.x && point.x <= r.maximum.x && r.minimum.y <= point.y &&
+            point.y <= r.maximum.y)
             hit = &r.data;
     }
     if (!hit) return false;
@@ -346,7 +352,8 @@ void CRenderCanvas::Flush(const Matrix3& matrix, uint32_t pass) {
 CRenderCanvasManager::CRenderCanvasManager() {
     std::fill(std::begin(m_fonts), std::end(m_fonts), -1);
     if (RenderManager* render = RenderManager::Instance()) {
-        m_vertexBuffer = render->CreateVertexBuffer(kManagerCapacity, sizeof(CanvasVertex), kBatchVertexFormat);
+        m_vertexBuffer =
+            render->CreateVertexBuffer(kManagerCapacity, sizeof(CanvasVertex), kBatchVertexFormat);
         m_indexBuffer = render->CreateIndexBuffer(kManagerCapacity);
     }
     g_canvasManager = this;
@@ -366,7 +373,9 @@ CRenderCanvasManager::~CRenderCanvasManager() {
 
 CRenderCanvasManager* CRenderCanvasManager::Get() { return g_canvasManager; }
 
-std::unique_ptr<CRenderCanvas> CRenderCanvasManager::CreateCanvas() { return std::make_unique<CRenderCanvas>(this); }
+std::unique_ptr<CRenderCanvas> CRenderCanvasManager::CreateCanvas() {
+    return std::make_unique<CRenderCanvas>(this);
+}
 
 int32_t CRenderCanvasManager::GetDebugTextFont(ICanvasTextSource* source, int32_t size) {
     if (!source || size < 0 || size >= int32_t(kFontSizes)) return -1;
@@ -386,7 +395,8 @@ bool CRenderCanvasManager::GetTextTexture(int32_t size, WStringView text, Canvas
     ResourceManager* resources = ResourceManager::Get();
     if (font < 0 || !resources) return false;
     const auto key = std::make_pair(size, WString(text));
-    if (auto it = m_texts.find(key); it != m_texts.end() && resources->GetResource(it->second.textureId, true)) {
+    if (auto it = m_texts.find(key);
+        it != m_texts.end() && resources->GetResource(it->second.textureId, true)) {
         out = it->second;
         return true;
     }

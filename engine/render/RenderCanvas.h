@@ -16,8 +16,8 @@
 #include "engine/core/EngineString.h"
 #include "engine/core/Math.h"
 #include "engine/render/DynamicBuffers.h"
-#include "engine/render/RenderManager.h"
 #include "engine/render/InstanceRenderer.h"
+#include "engine/render/RenderManager.h"
 #include "platform/gpu/Device.h"
 
 #include <cstdint>
@@ -240,7 +240,7 @@ public:
 
 private:
     friend class CRenderCanvas;
-    std::vector<CRenderCanvas*> m_canvases;  // not owned; each leaves as it goes
+    std::vector<CRenderCanvas*> m_canvases;          // not owned; each leaves as it goes
     CDynamicVertexBuffer* m_vertexBuffer = nullptr;  // owned
     CDynamicIndexBuffer* m_indexBuffer = nullptr;    // owned
     int32_t m_fonts[kFontSizes];

@@ -5,13 +5,13 @@
 #include "engine/core/EnginePlatform.h"
 #include "engine/core/FrameClock.h"
 #include "engine/core/KRTVClient.h"
+#include "engine/core/ResourceManager.h"
 #include "engine/core/StringUtil.h"
 #include "engine/files/XmlCache.h"
 #include "engine/files/XmlNode.h"
 #include "engine/render/DynamicBuffers.h"
 #include "engine/render/RenderManagerContext.h"
 #include "engine/render/RenderTarget.h"
-#include "engine/core/ResourceManager.h"
 #include "engine/render/SpriteBatch.h"
 #include "engine/render/TextSource.h"
 #include "platform/os/Clock.h"
@@ -165,9 +165,7 @@ bool RenderManager::Init(platform::os::NativeWindow& window, bool fullscreen) {
 
 void RenderManager::Update() {
     switch (m_state) {
-    case kRenderDeviceOutOfVideoMemory:
-        RepairVideoMemory();
-        break;
+    case kRenderDeviceOutOfVideoMemory: RepairVideoMemory(); break;
     case kRenderDeviceRecreate:
     case kRenderDeviceDriverError:
     case kRenderDeviceResetFailed:
@@ -178,14 +176,9 @@ void RenderManager::Update() {
             Sleep(1000);
         }
         break;
-    case kRenderDeviceLost:
-        RepairLostDevice();
-        break;
-    case kRenderDeviceRunning:
-        DrawFrame();
-        break;
-    default:
-        break;
+    case kRenderDeviceLost: RepairLostDevice(); break;
+    case kRenderDeviceRunning: DrawFrame(); break;
+    default: break;
     }
 }
 
@@ -267,7 +260,8 @@ void RenderManager::SetFullscreen(bool fullscreen) {
     m_switchingMode = true;
     m_presentParams.windowed = !fullscreen;
     m_presentParams.backBufferFormat = fullscreen ? m_fullscreenFormat : m_desktopFormat;
-    m_presentParams.presentationInterval = fullscreen ? gpu::kPresentIntervalOne : gpu::kPresentIntervalDefault;
+    m_presentParams.presentationInterval =
+        fullscreen ? gpu::kPresentIntervalOne : gpu::kPresentIntervalDefault;
     ReleaseDeviceObjects();
     if (!ResetDevice() || !RestoreDeviceObjects()) m_state = kRenderDeviceLost;
     m_switchingMode = false;
@@ -294,7 +288,8 @@ std::vector<RenderManager::Exclusion> RenderManager::ReadExclusionList() const {
         WString vendor, device;
         d->GetAttribute(u"vendorid", vendor);
         d->GetAttribute(u"deviceid", device);
-        list.push_back({vendor.empty() ? 0u : StringUtil::ToUInt(vendor), device.empty() ? 0u : StringUtil::ToUInt(device)});
+        list.push_back({vendor.empty() ? 0u : StringUtil::ToUInt(vendor),
+                        device.empty() ? 0u : StringUtil::ToUInt(device)});
     }
     return list;
 }
@@ -307,7 +302,8 @@ bool RenderManager::ChooseAdapter(gpu::Caps& capsOut, gpu::Ref<gpu::System>& sys
         return false;
     }
     const uint32_t count = system->GetAdapterCount();
-    const std::vector<Exclusion> excluded = autoDetectSoftware ? ReadExclusionList() : std::vector<Exclusion>{};
+    const std::vector<Exclusion> excluded =
+        autoDetectSoftware ? ReadExclusionList() : std::vector<Exclusion>{};
 
     // Every adapter of this layer drives every display, so no adapter is passed over for the
     // window's monitor.
@@ -358,7 +354,8 @@ bool RenderManager::CreateDevice() {
             return false;
         }
         const uint32_t adapter = caps.adapterOrdinal;
-        const bool hardwareTl = (caps.devCaps & gpu::kDevCapsHwTransformAndLight) && caps.deviceType == gpu::kDevTypeHal;
+        const bool hardwareTl =
+            (caps.devCaps & gpu::kDevCapsHwTransformAndLight) && caps.deviceType == gpu::kDevTypeHal;
         const uint32_t vertexProcessing =
             hardwareTl ? gpu::kCreateHardwareVertexProcessing : gpu::kCreateSoftwareVertexProcessing;
         gpu::DisplayMode mode;
@@ -386,7 +383,8 @@ bool RenderManager::CreateDevice() {
             }
             void* window = m_window ? m_window->SystemHandle() : nullptr;
             gpu::PresentParameters pp = m_presentParams;
-            if (gpu::Failed(system->CreateDevice(adapter, caps.deviceType, window, vertexProcessing, pp, &device)))
+            if (gpu::Failed(
+                    system->CreateDevice(adapter, caps.deviceType, window, vertexProcessing, pp, &device)))
                 device = nullptr;
         }
         if (!device) {
@@ -506,8 +504,8 @@ void RenderManager::DestroyDevice() {
 bool RenderManager::RenderToTarget(RenderTarget* target, const std::function<void(const Matrix3&)>& draw,
                                    const Matrix3* matrix) {
     // A target whose sizing failed, or nothing to draw, is refused before any state is touched.
-    if (!target || !target->GetTexture() || !target->GetDepthSurface() || !draw || !m_device || !m_spriteBatch ||
-        !m_context)
+    if (!target || !target->GetTexture() || !target->GetDepthSurface() || !draw || !m_device ||
+        !m_spriteBatch || !m_context)
         return false;
     m_spriteBatch->Flush();
     const bool ownScene = !m_inScene;

@@ -199,8 +199,8 @@ private:
     bool WindowMonitor(platform::os::MonitorInfo& out) const;
 
     std::set<RenderEventSubscriber*> m_subscribers;
-    EngineManager* m_owner;  // not owned; outlives the renderer
-    CRenderManagerContext* m_context = nullptr;  // owned
+    EngineManager* m_owner;                       // not owned; outlives the renderer
+    CRenderManagerContext* m_context = nullptr;   // owned
     SpriteBatch* m_spriteBatch = nullptr;         // owned
     ICanvasTextSource* m_textRenderer = nullptr;  // owned
     bool m_canvasManagerMade = false;
@@ -222,7 +222,7 @@ private:
     std::vector<gpu::AdapterIdentifier> m_failedAdapters;
 
     platform::os::NativeWindow* m_window = nullptr;  // not owned; the engine's render window
-    IRenderHooks* m_hooks = nullptr;                  // not owned
+    IRenderHooks* m_hooks = nullptr;                 // not owned
     uint32_t m_interfaceWidth = 1024;
     uint32_t m_interfaceHeight = 768;
     bool m_interfaceSizeSet = false;

@@ -44,11 +44,11 @@ public:
     virtual gpu::Result DrawPrimitive(gpu::PrimitiveType type, uint32_t startVertex,
                                       uint32_t primitiveCount) = 0;
     // baseVertex is not sent: the base of the last SetIndices applies (0 through this cache).
-    virtual gpu::Result DrawIndexedPrimitive(gpu::PrimitiveType type, uint32_t baseVertex,
-                                             uint32_t minIndex, uint32_t vertexCount,
-                                             uint32_t startIndex, uint32_t primitiveCount) = 0;
-    virtual gpu::Result Clear(uint32_t rectCount, const gpu::Rect* rects, uint32_t flags,
-                              uint32_t color, float z, uint32_t stencil) = 0;
+    virtual gpu::Result DrawIndexedPrimitive(gpu::PrimitiveType type, uint32_t baseVertex, uint32_t minIndex,
+                                             uint32_t vertexCount, uint32_t startIndex,
+                                             uint32_t primitiveCount) = 0;
+    virtual gpu::Result Clear(uint32_t rectCount, const gpu::Rect* rects, uint32_t flags, uint32_t color,
+                              float z, uint32_t stencil) = 0;
 };
 
 class CRenderManagerContext final : public IRenderManagerContext {
@@ -80,8 +80,8 @@ public:
     gpu::Result DrawIndexedPrimitive(gpu::PrimitiveType type, uint32_t baseVertex, uint32_t minIndex,
                                      uint32_t vertexCount, uint32_t startIndex,
                                      uint32_t primitiveCount) override;
-    gpu::Result Clear(uint32_t rectCount, const gpu::Rect* rects, uint32_t flags, uint32_t color,
-                      float z, uint32_t stencil) override;
+    gpu::Result Clear(uint32_t rectCount, const gpu::Rect* rects, uint32_t flags, uint32_t color, float z,
+                      uint32_t stencil) override;
 
     bool IsForced() const { return m_force; }
     gpu::Device* GetDevice() const { return m_device; }
@@ -125,13 +125,13 @@ private:
 
 // Mask bits of DeviceStateBlock.
 enum DeviceStateMask : uint32_t {
-    kStateStream0 = 0x2,        // stream 0: vertex buffer and stride
+    kStateStream0 = 0x2,  // stream 0: vertex buffer and stride
     kStateRenderTarget = 0x4,
     kStateDepthSurface = 0x8,
     kStateVertexShader = 0x10,
-    kStateFilters = 0x20,       // stage-0 magnification, minification and mip filters
-    kStateDepthStates = 0x40,   // z enable, z write enable, z function
-    kStateIndices = 0x80,       // index buffer and base vertex index
+    kStateFilters = 0x20,      // stage-0 magnification, minification and mip filters
+    kStateDepthStates = 0x40,  // z enable, z write enable, z function
+    kStateIndices = 0x80,      // index buffer and base vertex index
     kStateTexture0 = 0x100,
 };
 

@@ -14,7 +14,8 @@ namespace {
 constexpr uint32_t kTargetClearColor = 0x00888888;  // transparent grey
 constexpr uint32_t kSaveTargetMask = kStateRenderTarget | kStateDepthSurface | kStateTexture0;  // 268
 constexpr uint32_t kSetTargetMask = kStateRenderTarget | kStateDepthSurface;                    // 12
-constexpr uint32_t kSaveFixedMask = kStateStream0 | kStateVertexShader | kStateFilters | kStateTexture0;  // 306
+constexpr uint32_t kSaveFixedMask =
+    kStateStream0 | kStateVertexShader | kStateFilters | kStateTexture0;                // 306
 constexpr uint32_t kSetFixedMask = kStateStream0 | kStateVertexShader | kStateFilters;  // 50
 constexpr uint32_t kFixedFormat = gpu::kFvfXyz | gpu::kFvfTex1;
 
@@ -72,8 +73,8 @@ bool RenderTarget::Resize(uint32_t width, uint32_t height) {
         m_depth = nullptr;
         return false;
     }
-    if (gpu::Failed(device->CreateTexture(w, h, 1, gpu::kUsageRenderTarget, gpu::kFmtA8R8G8B8, gpu::kPoolDefault,
-                                          &m_texture))) {
+    if (gpu::Failed(device->CreateTexture(w, h, 1, gpu::kUsageRenderTarget, gpu::kFmtA8R8G8B8,
+                                          gpu::kPoolDefault, &m_texture))) {
         m_texture = nullptr;
         OnDeviceLost();
         return false;
@@ -94,7 +95,8 @@ void RenderTarget::CopyToTexture(int32_t textureId) {
     const uint32_t h = std::min({m_requestedHeight, desc.height, m_textureHeight});
     if (w == 0 || h == 0) return;
     gpu::Ref<gpu::Surface> src, dst;
-    if (gpu::Failed(m_texture->GetSurfaceLevel(0, src.out())) || gpu::Failed(image->GetSurfaceLevel(0, dst.out())))
+    if (gpu::Failed(m_texture->GetSurfaceLevel(0, src.out())) ||
+        gpu::Failed(image->GetSurfaceLevel(0, dst.out())))
         return;
     const gpu::Rect rect{0, 0, int32_t(w), int32_t(h)};
     const gpu::Point at{0, 0};
@@ -110,7 +112,8 @@ bool R2Texture::RenderToImage(const float screenRect[4], uint32_t width, uint32_
         DeviceStateBlock saved, switched;
         SwitchToTarget(*this, saved, switched);
         rm->GetSpriteBatch()->SetBlendMode(Alpha, false, true);
-        rm->GetContext()->Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, kTargetClearColor, 1.0f, 0);
+        rm->GetContext()->Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, kTargetClearColor, 1.0f,
+                                0);
         RenderContent();
         saved.Restore(saved.mask);
     }

@@ -40,7 +40,8 @@ public:
 
 private:
     ResourceTextureD3DDyn(platform::gpu::Texture* texture, uint32_t width, uint32_t height)
-        : ResourceTexture(ResourceType::kDynamicTexture), m_texture(texture), m_width(width), m_height(height) {}
+        : ResourceTexture(ResourceType::kDynamicTexture), m_texture(texture), m_width(width),
+          m_height(height) {}
 
     platform::gpu::Texture* m_texture;  // one reference
     uint32_t m_width;

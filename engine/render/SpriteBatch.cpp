@@ -141,8 +141,9 @@ void SpriteBatch::AddColoredQuad(const Vector2 corners[4], const Matrix3& matrix
     Add(corners, matrix, uvs, textureId, colors, false, flags, smooth, true);
 }
 
-void SpriteBatch::Add(const Vector2 corners[4], const Matrix3& matrix, const Vector2 uvs[4], int32_t textureId,
-                      const uint32_t colorsIn[4], bool oneColor, uint32_t flags, bool smooth, bool pixelSnap) {
+void SpriteBatch::Add(const Vector2 corners[4], const Matrix3& matrix, const Vector2 uvs[4],
+                      int32_t textureId, const uint32_t colorsIn[4], bool oneColor, uint32_t flags,
+                      bool smooth, bool pixelSnap) {
     flags = SanitizeRenderFlags(flags);
     Vector2 p[4];
     for (int i = 0; i < 4; ++i) p[i] = Matrix3::TransformPoint(matrix, corners[i]);
@@ -169,7 +170,8 @@ void SpriteBatch::Add(const Vector2 corners[4], const Matrix3& matrix, const Vec
 
     Flush(smooth, texture, flags);
 
-    if (m_vertices.size() < 4 || m_vertices.size() - 4 < m_count) m_vertices.resize(m_vertices.size() + kGrowth);
+    if (m_vertices.size() < 4 || m_vertices.size() - 4 < m_count)
+        m_vertices.resize(m_vertices.size() + kGrowth);
 
     const float z = (flags & 0x4) ? kDepthMaskLayer : kDepth;
     const float snap = pixelSnap ? -0.5f : 0.0f;
@@ -187,9 +189,11 @@ void SpriteBatch::SetBlendMode(uint32_t flags, bool smooth, bool textured) {
     const uint32_t masks = flags & ~RenderFlags::kBlendMask;
 
     auto maskDepth = [&] {
-        c->SetRenderState(gpu::kRsZEnable, (masks & (RenderFlags::kMaskedIn | RenderFlags::kMaskedOut)) ? 1 : 0);
+        c->SetRenderState(gpu::kRsZEnable,
+                          (masks & (RenderFlags::kMaskedIn | RenderFlags::kMaskedOut)) ? 1 : 0);
         c->SetRenderState(gpu::kRsZWriteEnable, 0);
-        c->SetRenderState(gpu::kRsZFunc, (masks & RenderFlags::kMaskedOut) ? gpu::kCmpLess : gpu::kCmpGreater);
+        c->SetRenderState(gpu::kRsZFunc,
+                          (masks & RenderFlags::kMaskedOut) ? gpu::kCmpLess : gpu::kCmpGreater);
     };
     auto filters = [&](uint32_t filter) {
         c->SetTextureStageState(0, gpu::kTssMagFilter, filter);
@@ -260,7 +264,8 @@ void SpriteBatch::SetBlendMode(uint32_t flags, bool smooth, bool textured) {
         factors(gpu::kBlendSrcAlpha, gpu::kBlendInvSrcAlpha);
         c->SetRenderState(gpu::kRsZEnable, 0);
         c->SetRenderState(gpu::kRsZWriteEnable, 0);
-        c->SetRenderState(gpu::kRsZFunc, (masks & RenderFlags::kMaskedOut) ? gpu::kCmpLess : gpu::kCmpGreater);
+        c->SetRenderState(gpu::kRsZFunc,
+                          (masks & RenderFlags::kMaskedOut) ? gpu::kCmpLess : gpu::kCmpGreater);
         filters(smooth ? gpu::kTexfLinear : gpu::kTexfPoint);
         c->SetTextureStageState(0, gpu::kTssColorOp, gpu::kTopSelectArg1);
         c->SetTextureStageState(0, gpu::kTssColorArg1, gpu::kTaTFactor);

@@ -81,7 +81,8 @@ bool ResourceTextureD3D::Load() {
     // A picture the device cannot hold was refused by the decoders' limit already; the limit
     // used there is the layer's largest side, which the caps confirm here.
     const gpu::Caps& caps = rm->GetCaps();
-    if (image.TextureWidth() > caps.maxTextureWidth || image.TextureHeight() > caps.maxTextureHeight) return false;
+    if (image.TextureWidth() > caps.maxTextureWidth || image.TextureHeight() > caps.maxTextureHeight)
+        return false;
     uint32_t tw = 0, th = 0;
     gpu::Texture* texture = TextureLoader::CreateTexture(image.Width(), image.Height(), tw, th);
     if (!texture) return false;

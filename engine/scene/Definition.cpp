@@ -3,8 +3,8 @@
 #include "engine/core/StringUtil.h"
 #include "engine/files/XmlCache.h"
 #include "engine/files/XmlNode.h"
-#include "engine/scene/TextCompare.h"
 #include "engine/scene/DefinitionMovie.h"
+#include "engine/scene/TextCompare.h"
 
 #include <utility>
 
@@ -44,14 +44,13 @@ bool Definition_Image::Load(const XmlNode& element) {
     if (StringUtil::Split(*bi, parts, u' ', true) != 8) return false;
     uint32_t values[8];
     for (int i = 0; i < 8; ++i) values[i] = StringUtil::ToUInt(parts[i]);
-    m_atlas = AtlasRect{values[0], values[1], values[2], values[3],
-                        values[4], values[5], values[6], values[7]};
+    m_atlas =
+        AtlasRect{values[0], values[1], values[2], values[3], values[4], values[5], values[6], values[7]};
     return true;
 }
 
 ImageLayout Definition_Image::ComputeLayout(uint32_t pictureWidth, uint32_t pictureHeight,
-                                            uint32_t textureWidth,
-                                            uint32_t textureHeight) const {
+                                            uint32_t textureWidth, uint32_t textureHeight) const {
     ImageLayout layout;
     // Without an allocation there is nothing to divide by: the texture rectangle stays 0
     // rather than turning into infinities that would spread into bounds and hit tests.
@@ -85,8 +84,7 @@ ImageLayout Definition_Image::ComputeLayout(uint32_t pictureWidth, uint32_t pict
 
 // ---- CreateDefinition ----
 
-std::unique_ptr<Definition_Base> CreateDefinition(const XmlNode& element,
-                                                  DefinitionLibrary* library) {
+std::unique_ptr<Definition_Base> CreateDefinition(const XmlNode& element, DefinitionLibrary* library) {
     const WString* type = element.FindAttribute(u"type");
     const WString* name = element.FindAttribute(u"name");
     if (!type || !name) return nullptr;
@@ -106,9 +104,8 @@ std::unique_ptr<Definition_Base> CreateDefinition(const XmlNode& element,
 
 DefinitionLibrary::~DefinitionLibrary() = default;
 
-bool DefinitionLibrary::Load(const WString& library, EngineManager* engine,
-                             const XmlNode* librariesRoot, const XmlNode* metaRoot,
-                             bool checkReferences) {
+bool DefinitionLibrary::Load(const WString& library, EngineManager* engine, const XmlNode* librariesRoot,
+                             const XmlNode* metaRoot, bool checkReferences) {
     // The mount restricts file lookups to the library before it calls this; nothing here
     // depends on the library's name or on the engine manager.
     (void)library;

@@ -86,7 +86,7 @@ public:
         uint32_t height = 0;         // h
         uint32_t x = 0;              // in the texture
         uint32_t y = 0;
-        uint32_t offsetX = 0;        // of the rectangle inside the logical image
+        uint32_t offsetX = 0;  // of the rectangle inside the logical image
         uint32_t offsetY = 0;
     };
 
@@ -108,8 +108,8 @@ public:
     // inside an allocation of textureWidth x textureHeight. Without a texture (a zero
     // allocation) the texture rectangle stays all 0 and the size is the atlas's logical size,
     // or 0 x 0 without atlas.
-    ImageLayout ComputeLayout(uint32_t pictureWidth, uint32_t pictureHeight,
-                              uint32_t textureWidth, uint32_t textureHeight) const;
+    ImageLayout ComputeLayout(uint32_t pictureWidth, uint32_t pictureHeight, uint32_t textureWidth,
+                              uint32_t textureHeight) const;
 
     // The alpha of each pixel of the image for the hit test, one byte per pixel; built by the
     // first hit test that needs it and shared by every instance. Empty until then.
@@ -187,7 +187,6 @@ private:
 
 // A new definition from a "Definition" element ("type" image or movie in any letter case,
 // "name" required; the kind's Load must pass), or null.
-std::unique_ptr<Definition_Base> CreateDefinition(const XmlNode& element,
-                                                  DefinitionLibrary* library);
+std::unique_ptr<Definition_Base> CreateDefinition(const XmlNode& element, DefinitionLibrary* library);
 
 }  // namespace ZelvEngine

@@ -1,17 +1,17 @@
 // The operations of definitions and nuggets that act on scene instances.
 // Image definitions make image instances; text tracks make text instances.
 
+#include "engine/core/ResourceManager.h"
+#include "engine/core/StringUtil.h"
+#include "engine/render/ResourceTexture.h"
+#include "engine/render/TextureLoader.h"
 #include "engine/scene/Definition.h"
 #include "engine/scene/DefinitionMovie.h"
 #include "engine/scene/Instance.h"
 #include "engine/scene/InstanceImage.h"
 #include "engine/scene/InstanceMovie.h"
-#include "engine/core/ResourceManager.h"
-#include "engine/render/ResourceTexture.h"
-#include "engine/render/TextureLoader.h"
 #include "engine/scene/Nugget.h"
 #include "engine/scene/SceneHost.h"
-#include "engine/core/StringUtil.h"
 #include "engine/scene/TextInstance.h"
 
 #include <new>

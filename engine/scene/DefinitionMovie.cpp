@@ -53,8 +53,7 @@ bool ReadTransform(const WString& text, float out[6]) {
 // One "Frame" element's key values.
 MovieKey ReadFrameKey(const XmlNode& frame, bool textTrack) {
     MovieKey key;
-    key.opacity = static_cast<float>(StringUtil::ToInt(frame.GetAttributeString(u"alpha", u"")))
-                  / 100.0f;
+    key.opacity = static_cast<float>(StringUtil::ToInt(frame.GetAttributeString(u"alpha", u""))) / 100.0f;
     if (const WString* color = frame.FindAttribute(u"color")) {
         bool negative = false;
         uint64_t magnitude = 0;

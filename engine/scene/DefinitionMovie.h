@@ -62,10 +62,10 @@ struct MovieTrack {
     uint32_t textSize = 0;
     uint32_t textColor = 0;
     uint8_t bold = 0;
-    WString face;            // trailing "*" removed
-    int32_t alignment = 0;   // kAlign* plus kVAlign*
-    uint32_t width = 0;      // the attribute plus one
-    uint32_t height = 0;     // the attribute plus one
+    WString face;           // trailing "*" removed
+    int32_t alignment = 0;  // kAlign* plus kVAlign*
+    uint32_t width = 0;     // the attribute plus one
+    uint32_t height = 0;    // the attribute plus one
     WString userData;
     NuggetList nuggets;
 };
@@ -73,8 +73,8 @@ struct MovieTrack {
 class Definition_Movie : public Definition_Base {
 public:
     // Bounds on what one definition may make the loader allocate.
-    static constexpr uint32_t kMaxLength = 1u << 20;    // frames
-    static constexpr uint64_t kMaxKeys = 1ull << 23;    // keys over all tracks
+    static constexpr uint32_t kMaxLength = 1u << 20;  // frames
+    static constexpr uint64_t kMaxKeys = 1ull << 23;  // keys over all tracks
 
     Definition_Movie(WString name, DefinitionLibrary* library);
     ~Definition_Movie() override;

@@ -23,9 +23,7 @@ void PrintLine(const std::string& line) {
     if (ISceneHost* host = GetSceneHost()) host->Print(NarrowToWide(line));
 }
 
-Vector2 Transform(const Matrix3& m, float x, float y) {
-    return Matrix3::TransformPoint(m, Vector2{x, y});
-}
+Vector2 Transform(const Matrix3& m, float x, float y) { return Matrix3::TransformPoint(m, Vector2{x, y}); }
 
 }  // namespace
 
@@ -69,8 +67,7 @@ void Instance_Base::Init(const WString& name) {
 
 Instance_Movie* Instance_Base::GetParent() const {
     Instance_Base* parent = m_parent.Get();
-    return (parent && parent->m_kind == InstanceKind::Movie) ? static_cast<Instance_Movie*>(parent)
-                                                             : nullptr;
+    return (parent && parent->m_kind == InstanceKind::Movie) ? static_cast<Instance_Movie*>(parent) : nullptr;
 }
 
 WString Instance_Base::GetPath() const {

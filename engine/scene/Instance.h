@@ -80,9 +80,16 @@ class Instance_Base : public InstanceScriptBase {
     virtual void CopyFrom(const Instance_Base& source);
     // Effects: advances by seconds; true when the effect has finished (and has told its
     // listener). Other kinds: false.
-    virtual bool AdvanceEffect(float seconds) { (void)seconds; return false; }
+    virtual bool AdvanceEffect(float seconds) {
+        (void)seconds;
+        return false;
+    }
     // Images: the pixel test at a point of their own space (already known to be >= 0).
-    virtual bool HitTestPixel(float x, float y) const { (void)x; (void)y; return true; }
+    virtual bool HitTestPixel(float x, float y) const {
+        (void)x;
+        (void)y;
+        return true;
+    }
 
     // ---- identity ----
     const WString& GetName() const { return m_name; }
@@ -175,9 +182,15 @@ class Instance_Base : public InstanceScriptBase {
     void UpdateCachedBounds();
     // Corners in the parent's space, in the order (left, top), (left, bottom), (right, top),
     // (right, bottom); check HasBounds first.
-    const float* GetCorners() { UpdateCachedBounds(); return m_corners; }
+    const float* GetCorners() {
+        UpdateCachedBounds();
+        return m_corners;
+    }
     // False when the instance has nothing to bound.
-    bool HasBounds() { UpdateCachedBounds(); return !m_boundsEmpty; }
+    bool HasBounds() {
+        UpdateCachedBounds();
+        return !m_boundsEmpty;
+    }
     // Global bounds: minimum x, minimum y, maximum x, maximum y (an instance without bounds:
     // its global origin).
     void GetBounds(float& minX, float& minY, float& maxX, float& maxY);

@@ -14,7 +14,8 @@ Handle_IMovie Handle_IMovie::AsKind(int32_t kind) const {
 
 Instance_Movie* Handle_IMovie::GetMovie() const {
     Instance_Base* instance = Get();
-    return (instance && instance->GetKind() == InstanceKind::Movie) ? static_cast<Instance_Movie*>(instance) : nullptr;
+    return (instance && instance->GetKind() == InstanceKind::Movie) ? static_cast<Instance_Movie*>(instance)
+                                                                    : nullptr;
 }
 
 Handle_IMovie Handle_IMovie::FindChildByPath(const WString& path) const {

@@ -1,8 +1,8 @@
 #include "engine/scene/InstanceImage.h"
 
+#include "engine/core/ResourceManager.h"
 #include "engine/render/MeshInstance.h"
 #include "engine/render/RenderManager.h"
-#include "engine/core/ResourceManager.h"
 #include "engine/render/ResourceTexture.h"
 #include "engine/scene/Definition.h"
 #include "engine/scene/SceneHost.h"
@@ -49,7 +49,8 @@ public:
     TextureLock& operator=(const TextureLock&) = delete;
     bool Ok() const { return m_texture != nullptr; }
     uint32_t* Row(uint32_t y) const {
-        return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(m_rect.bits) + size_t(y) * uint32_t(m_rect.pitch));
+        return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(m_rect.bits) +
+                                           size_t(y) * uint32_t(m_rect.pitch));
     }
     uint32_t width = 0, height = 0;
 
@@ -69,7 +70,8 @@ void CopyBlock(const Plane& from, uint32_t fromX, uint32_t fromY, const Plane& t
     if (fromX >= from.width || fromY >= from.height || toX >= to.width || toY >= to.height) return;
     w = std::min({w, from.width - fromX, to.width - toX});
     h = std::min({h, from.height - fromY, to.height - toY});
-    for (uint32_t r = 0; r < h; ++r) std::memcpy(to.row(toY + r) + toX, from.row(fromY + r) + fromX, size_t(w) * 4);
+    for (uint32_t r = 0; r < h; ++r)
+        std::memcpy(to.row(toY + r) + toX, from.row(fromY + r) + fromX, size_t(w) * 4);
 }
 
 }  // namespace
@@ -85,7 +87,9 @@ void Instance_Image::CreateScriptTable(const char* className) {
     lua::CreateScriptTableFor<Instance_Image>(this, className);
 }
 
-void Instance_Image::BindScriptClass() { lua::BindPlainClass<Instance_Image, Instance_Base>("Instance_Image"); }
+void Instance_Image::BindScriptClass() {
+    lua::BindPlainClass<Instance_Image, Instance_Base>("Instance_Image");
+}
 
 void Instance_Image::Init(const WString& name) {
     Instance_Base::Init(name);
@@ -172,7 +176,8 @@ void Instance_Image::Render(const Matrix3& parentWorld, float parentOpacity) {
         // The unit quad's corners on the screen: (left, right, bottom, top).
         float left = 0, right = 0, top = 0, bottom = 0;
         for (int i = 0; i < 4; ++i) {
-            const Vector2 p = Matrix3::TransformPoint(draw, Vector2{i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f});
+            const Vector2 p =
+                Matrix3::TransformPoint(draw, Vector2{i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f});
             left = i ? std::min(left, p.x) : p.x;
             right = i ? std::max(right, p.x) : p.x;
             top = i ? std::min(top, p.y) : p.y;
@@ -193,14 +198,14 @@ Definition_Image* Instance_Image::FindDefinition() const {
     if (m_definitionName.empty()) return nullptr;
     ISceneHost* host = GetSceneHost();
     DefinitionLibrary* library = host ? host->GetDefinitionLibrary() : nullptr;
-    Definition_Base* definition = library ? library->FindDefinition(m_definitionName, m_definitionIndex) : nullptr;
-    return definition && definition->GetType() == Definition_Base::kImage ? static_cast<Definition_Image*>(definition)
-                                                                         : nullptr;
+    Definition_Base* definition =
+        library ? library->FindDefinition(m_definitionName, m_definitionIndex) : nullptr;
+    return definition && definition->GetType() == Definition_Base::kImage
+               ? static_cast<Definition_Image*>(definition)
+               : nullptr;
 }
 
-bool Instance_Image::HitTestPixel(float x, float y) const {
-    return HitTestPixelAt(int32_t(x), int32_t(y));
-}
+bool Instance_Image::HitTestPixel(float x, float y) const { return HitTestPixelAt(int32_t(x), int32_t(y)); }
 
 bool Instance_Image::HitTestPixelAt(int32_t x, int32_t y) const {
     if (uint32_t(x) >= m_width || uint32_t(y) >= m_height) return false;
@@ -220,7 +225,8 @@ bool Instance_Image::HitTestPixelAt(int32_t x, int32_t y) const {
         definition->SetAlphaMask(std::move(mask), w, h);
     }
     // The mask may have been built by an instance of another size.
-    if (uint32_t(x) >= definition->AlphaMaskWidth() || uint32_t(y) >= definition->AlphaMaskHeight()) return false;
+    if (uint32_t(x) >= definition->AlphaMaskWidth() || uint32_t(y) >= definition->AlphaMaskHeight())
+        return false;
     const uint8_t alpha = definition->AlphaMask()[size_t(y) * definition->AlphaMaskWidth() + uint32_t(x)];
     return int32_t(alpha) > m_hitTestThreshold;
 }
@@ -298,7 +304,8 @@ void Instance_Image::CreateDynamicTexture(uint32_t width, uint32_t height) {
     if (!device || width == 0 || height == 0) return;
     if (render->GetCaps().textureCaps & gpu::kTexCapsSquareOnly) width = height = std::max(width, height);
     gpu::Texture* texture = nullptr;
-    if (gpu::Failed(device->CreateTexture(width, height, 1, 0, gpu::kFmtA8R8G8B8, gpu::kPoolManaged, &texture)) ||
+    if (gpu::Failed(
+            device->CreateTexture(width, height, 1, 0, gpu::kFmtA8R8G8B8, gpu::kPoolManaged, &texture)) ||
         !texture)
         return;
     const int32_t id = ResourceTextureD3DDyn::Create(texture, width, height, ResourceManager::Get());

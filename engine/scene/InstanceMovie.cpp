@@ -22,7 +22,6 @@ void Print(const std::string& line) {
     if (ISceneHost* host = GetSceneHost()) host->Print(NarrowToWide(line));
 }
 
-
 // The instance class of an object, or null.
 RClass* InstanceClassOf(const Instance_Base& instance) {
     RClass* cls = instance.GetClass();
@@ -114,21 +113,24 @@ void Instance_Movie::SetDropShadow(float dx, float dy, uint32_t argb) {
 void Instance_Movie::SetPlayingRecursive(bool on) {
     m_playing = on;
     for (Instance_Base* child : m_children) {
-        if (child->GetKind() == InstanceKind::Movie) static_cast<Instance_Movie*>(child)->SetPlayingRecursive(on);
+        if (child->GetKind() == InstanceKind::Movie)
+            static_cast<Instance_Movie*>(child)->SetPlayingRecursive(on);
     }
 }
 
 void Instance_Movie::SetPausedRecursive(bool on) {
     m_paused = on;
     for (Instance_Base* child : m_children) {
-        if (child->GetKind() == InstanceKind::Movie) static_cast<Instance_Movie*>(child)->SetPausedRecursive(on);
+        if (child->GetKind() == InstanceKind::Movie)
+            static_cast<Instance_Movie*>(child)->SetPausedRecursive(on);
     }
 }
 
 void Instance_Movie::SetReverseRecursive(bool on) {
     m_reverse = on;
     for (Instance_Base* child : m_children) {
-        if (child->GetKind() == InstanceKind::Movie) static_cast<Instance_Movie*>(child)->SetReverseRecursive(on);
+        if (child->GetKind() == InstanceKind::Movie)
+            static_cast<Instance_Movie*>(child)->SetReverseRecursive(on);
     }
 }
 
@@ -271,8 +273,8 @@ void Instance_Movie::AddToLists(Instance_Base* child) {
     InvalidateTransform(false);
 }
 
-Handle_IMovie Instance_Movie::CreateChild(const WString& definitionName, const WString& name,
-                                          bool start, RClass* cls, Instance_Base** created) {
+Handle_IMovie Instance_Movie::CreateChild(const WString& definitionName, const WString& name, bool start,
+                                          RClass* cls, Instance_Base** created) {
     if (created) *created = nullptr;
     if (HasChild(name)) return Handle_IMovie{};
     ISceneHost* host = GetSceneHost();
@@ -311,8 +313,7 @@ Handle_IMovie Instance_Movie::CreateChild(const WString& definitionName, const W
     return handle;
 }
 
-Handle_IMovie Instance_Movie::CreateInstance(const WString& definition, const WString& name,
-                                             RClass* cls) {
+Handle_IMovie Instance_Movie::CreateInstance(const WString& definition, const WString& name, RClass* cls) {
     return CreateChild(definition, name, true, cls);
 }
 
@@ -325,8 +326,7 @@ Handle_IMovie Instance_Movie::CreateEmptyInstance(const WString& name, RClass* c
     return CreateChild(WString(), name, true, cls);
 }
 
-Handle_IMovie Instance_Movie::CreateEmptyInstanceOfClass(const WString& name,
-                                                         std::string_view className) {
+Handle_IMovie Instance_Movie::CreateEmptyInstanceOfClass(const WString& name, std::string_view className) {
     return CreateEmptyInstance(name, FindInstanceClass(className));
 }
 
@@ -376,7 +376,10 @@ void Instance_Movie::CopyFrom(const Instance_Base& source) {
         Instance_Base* mine = nullptr;
         if (sc->GetTrackIndex() != -1) {
             for (Instance_Base* c : m_children) {
-                if (c->GetTrackIndex() == sc->GetTrackIndex()) { mine = c; break; }
+                if (c->GetTrackIndex() == sc->GetTrackIndex()) {
+                    mine = c;
+                    break;
+                }
             }
             if (mine) mine->CopyFrom(*sc);
         } else {
@@ -399,8 +402,8 @@ void Instance_Movie::CopyFrom(const Instance_Base& source) {
     m_drawList.swap(draw);
 }
 
-Handle_IMovie Instance_Movie::CreateEffect(const WString& effect, const WString& name, float x,
-                                           float y, bool play) {
+Handle_IMovie Instance_Movie::CreateEffect(const WString& effect, const WString& name, float x, float y,
+                                           bool play) {
     static uint32_t s_counter = 1;
     ISceneHost* host = GetSceneHost();
     if (!host || !host->HasEffect(effect)) return Handle_IMovie{};
@@ -409,7 +412,8 @@ Handle_IMovie Instance_Movie::CreateEffect(const WString& effect, const WString&
     WString childName = name;
     if (childName.empty()) childName = effect + NarrowToWide(std::to_string(s_counter++));
     Instance_Base* child = nullptr;
-    const Handle_IMovie handle = CreateChild(WString(), childName, true, host->GetEffectInstanceClass(), &child);
+    const Handle_IMovie handle =
+        CreateChild(WString(), childName, true, host->GetEffectInstanceClass(), &child);
     if (!child || child->GetKind() != InstanceKind::Effect) {
         if (child) DetachChild(child);
         host->DestroyEffectObject(object);
@@ -454,7 +458,8 @@ void Instance_Movie::SetEventHandler(IInstanceEventHandler* handler) {
 void Instance_Movie::ClearEventHandlers() {
     SetEventHandler(nullptr);
     for (Instance_Base* child : m_children) {
-        if (child->GetKind() == InstanceKind::Movie) static_cast<Instance_Movie*>(child)->ClearEventHandlers();
+        if (child->GetKind() == InstanceKind::Movie)
+            static_cast<Instance_Movie*>(child)->ClearEventHandlers();
     }
 }
 
@@ -480,16 +485,16 @@ void Instance_Movie::DeliverEvents() {
         if (!handler || m_removed) continue;
         const Handle_IMovie self = m_handle;
         switch (event.kind) {
-            case kEventStart:
-                started = true;
-                m_startPending = false;
-                handler->OnStart(self);
-                break;
-            case kEventLabel: handler->OnLabel(self, event.label ? *event.label : WString()); break;
-            case kEventFrameChanged: handler->OnFrameChanged(self); break;
-            case kEventUpdate: handler->OnUpdate(self); break;
-            case kEventTimelineStop: handler->OnTimelineStop(self); break;
-            default: break;
+        case kEventStart:
+            started = true;
+            m_startPending = false;
+            handler->OnStart(self);
+            break;
+        case kEventLabel: handler->OnLabel(self, event.label ? *event.label : WString()); break;
+        case kEventFrameChanged: handler->OnFrameChanged(self); break;
+        case kEventUpdate: handler->OnUpdate(self); break;
+        case kEventTimelineStop: handler->OnTimelineStop(self); break;
+        default: break;
         }
     }
     if (m_startPending && !started && m_handler && !m_removed) {
@@ -544,8 +549,8 @@ void Instance_Movie::DumpDebugInfo() {
     Instance_Base::DumpDebugInfo();
     const Definition_Movie* definition = GetDefinition();
     Print(FormatText("Frame: %u / %u, Child Count: %zu, Handler: %p", m_frame,
-                 definition ? definition->GetLength() : 0u, m_children.size(),
-                 static_cast<void*>(m_handler)));
+                     definition ? definition->GetLength() : 0u, m_children.size(),
+                     static_cast<void*>(m_handler)));
     std::string names = "{";
     for (size_t i = 0; i < m_children.size(); ++i) {
         if (i) names += ", ";
@@ -577,7 +582,7 @@ void Instance_Movie::OnConsoleCommand(const std::vector<WString>& words) {
             const std::string definition =
                 child->GetDefinitionName().empty() ? "<empty>" : WideToNarrow(child->GetDefinitionName());
             Print(FormatText("%s.%s instance of %s (%s)", me.c_str(), WideToNarrow(child->GetName()).c_str(),
-                         definition.c_str(), cls ? WideToNarrow(cls->GetDisplayName()).c_str() : ""));
+                             definition.c_str(), cls ? WideToNarrow(cls->GetDisplayName()).c_str() : ""));
         }
         Print(FormatText("Printed %zu instances", m_children.size()));
     } else if (c == u"reverse") {

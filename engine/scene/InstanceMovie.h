@@ -104,10 +104,9 @@ class Instance_Movie : public Instance_Base {
     // The common path: definition (empty: none, the class or the default class is made), the
     // child's name (unique among the children), start (enter the first frame of a new movie),
     // class (null: the definition's or the default). created receives the object.
-    Handle_IMovie CreateChild(const WString& definition, const WString& name, bool start,
-                              RClass* cls, Instance_Base** created = nullptr);
-    Handle_IMovie CreateInstance(const WString& definition, const WString& name,
-                                 RClass* cls = nullptr);
+    Handle_IMovie CreateChild(const WString& definition, const WString& name, bool start, RClass* cls,
+                              Instance_Base** created = nullptr);
+    Handle_IMovie CreateInstance(const WString& definition, const WString& name, RClass* cls = nullptr);
     // The class named (kept only when it is an instance class), then CreateInstance.
     Handle_IMovie CreateInstanceCustom(const WString& definition, const WString& name,
                                        std::string_view className);

@@ -6,7 +6,8 @@
 
 namespace ZelvEngine {
 
-bool RenderManager::RenderToTarget(RenderTarget* target, const Handle_IMovie& instance, const Matrix3* matrix) {
+bool RenderManager::RenderToTarget(RenderTarget* target, const Handle_IMovie& instance,
+                                   const Matrix3* matrix) {
     if (!instance.Get()) return false;
     return RenderToTarget(
         target,

@@ -15,10 +15,12 @@ namespace {
 // body pushed.
 #define ZELV_INSTANCE_METHOD(Name, ...) ZELV_SCRIPT_METHOD(Instance, Instance_Base, Name, __VA_ARGS__)
 
-#define ZELV_INSTANCE_CANVAS(Name, ...)                                 \
-    ZELV_INSTANCE_METHOD(Name, {                                        \
-        IInstanceCanvas* canvas = self->GetCanvas(true);                \
-        if (canvas) { __VA_ARGS__ }                                     \
+#define ZELV_INSTANCE_CANVAS(Name, ...)                  \
+    ZELV_INSTANCE_METHOD(Name, {                         \
+        IInstanceCanvas* canvas = self->GetCanvas(true); \
+        if (canvas) {                                    \
+            __VA_ARGS__                                  \
+        }                                                \
     })
 
 ZELV_INSTANCE_METHOD(SetMaterial, {

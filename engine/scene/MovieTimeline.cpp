@@ -167,32 +167,27 @@ void Instance_Movie::EnterFrameAt(int32_t jumpDepth) {
             return true;
         };
         switch (event.kind) {
-            case MovieEvent::kStop:
+        case MovieEvent::kStop:
+            stop();
+            m_playing = false;
+            break;
+        case MovieEvent::kPlay: m_playing = true; break;
+        case MovieEvent::kDeleteSelf: deleteSelf = true; break;
+        case MovieEvent::kGotoAndStop:
+            stop();
+            jump(event.targetFrame);
+            m_playing = false;
+            break;
+        case MovieEvent::kGotoAndPlay:
+            if (!jump(event.targetFrame)) {
                 stop();
                 m_playing = false;
-                break;
-            case MovieEvent::kPlay:
+            } else if (!m_jumpCut) {
+                // A jump cut off further in has stopped the movie; the outer ones keep it so.
                 m_playing = true;
-                break;
-            case MovieEvent::kDeleteSelf:
-                deleteSelf = true;
-                break;
-            case MovieEvent::kGotoAndStop:
-                stop();
-                jump(event.targetFrame);
-                m_playing = false;
-                break;
-            case MovieEvent::kGotoAndPlay:
-                if (!jump(event.targetFrame)) {
-                    stop();
-                    m_playing = false;
-                } else if (!m_jumpCut) {
-                    // A jump cut off further in has stopped the movie; the outer ones keep it so.
-                    m_playing = true;
-                }
-                break;
-            default:
-                break;
+            }
+            break;
+        default: break;
         }
     }
 

@@ -52,8 +52,7 @@ void ISceneHost::DestroyEmitter(const Handle_IMovie& emitter) {
 ISceneHost* GetSceneHost() { return g_host; }
 void SetSceneHost(ISceneHost* host) { g_host = host; }
 
-BasicSceneHost::BasicSceneHost(DefinitionLibrary* library)
-    : m_previous(g_host), m_library(library) {
+BasicSceneHost::BasicSceneHost(DefinitionLibrary* library) : m_previous(g_host), m_library(library) {
     g_host = this;
 }
 

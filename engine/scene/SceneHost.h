@@ -47,7 +47,10 @@ public:
 
     // One console line (debug dumps and instance console commands).
     virtual void Print(WStringView line) { (void)line; }
-    virtual void SetBookmarked(const Handle_IMovie& handle, bool on) { (void)handle; (void)on; }
+    virtual void SetBookmarked(const Handle_IMovie& handle, bool on) {
+        (void)handle;
+        (void)on;
+    }
     virtual void AddGlobalHandler(const Handle_IMovie& handle) { (void)handle; }
 
     // Plays a declared sound once; the empty handle when it cannot be played.
@@ -110,8 +113,14 @@ public:
     DefinitionLibrary* GetDefinitionLibrary() override { return m_library; }
     void SetDefinitionLibrary(DefinitionLibrary* library) { m_library = library; }
     void Print(WStringView line) override { m_lines.emplace_back(line); }
-    void GetMousePosition(int32_t& x, int32_t& y) const override { x = m_mouseX; y = m_mouseY; }
-    void SetMousePosition(int32_t x, int32_t y) { m_mouseX = x; m_mouseY = y; }
+    void GetMousePosition(int32_t& x, int32_t& y) const override {
+        x = m_mouseX;
+        y = m_mouseY;
+    }
+    void SetMousePosition(int32_t x, int32_t y) {
+        m_mouseX = x;
+        m_mouseY = y;
+    }
     void SetBookmarked(const Handle_IMovie& handle, bool on) override;
 
     HandleTable& GetHandleTable() { return m_table; }

@@ -6,8 +6,6 @@
 
 namespace ZelvEngine {
 
-inline bool EqualsIgnoringAsciiCase(WStringView a, WStringView b) {
-    return StringUtil::EqualsNoCase(a, b);
-}
+inline bool EqualsIgnoringAsciiCase(WStringView a, WStringView b) { return StringUtil::EqualsNoCase(a, b); }
 
 }  // namespace ZelvEngine

@@ -227,7 +227,9 @@ void BitmapText::SetFontData(BitmapFontData* font) {
     }
 }
 
-void BitmapText::Layout() { m_layoutSize = LayoutBitmapText(m_font, m_text, m_format, m_boxWidth, m_boxHeight, m_quads); }
+void BitmapText::Layout() {
+    m_layoutSize = LayoutBitmapText(m_font, m_text, m_format, m_boxWidth, m_boxHeight, m_quads);
+}
 
 bool BitmapText::SetFont(const WString& face, int32_t size, bool bold, bool italic) {
     (void)size, (void)bold, (void)italic;
@@ -271,7 +273,8 @@ void BitmapText::Render(const Matrix3& parentWorld, float parentOpacity) {
     DrawCanvasPass(world, 0);
     if (SpriteBatch* batch = Batch()) {
         for (const BitmapGlyphQuad& q : m_quads) {
-            batch->AddQuad(q.corners, world, q.glyph->uv, q.glyph->textureId, color, m_renderFlags, smooth, true);
+            batch->AddQuad(q.corners, world, q.glyph->uv, q.glyph->textureId, color, m_renderFlags, smooth,
+                           true);
         }
     }
     DrawCanvasPass(world, 1);

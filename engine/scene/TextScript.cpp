@@ -2,8 +2,8 @@
 // methods of their own. On the table of a text that is gone every method does nothing.
 
 #include "engine/core/StringUtil.h"
-#include "engine/script/LuaBinding.h"
 #include "engine/scene/TextInstance.h"
+#include "engine/script/LuaBinding.h"
 
 namespace ZelvEngine {
 

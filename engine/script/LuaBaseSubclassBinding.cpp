@@ -29,7 +29,8 @@ int wrap_LuaSubclass_SetTimer(lua_State* L) {
         float seconds = 0.0f;
         bool repeat = false;
         uint32_t clock = 0;
-        if (args.UInt(2, id) && args.Number(3, seconds) && args.OptBool(4, repeat) && args.OptUInt(5, clock)) {
+        if (args.UInt(2, id) && args.Number(3, seconds) && args.OptBool(4, repeat) &&
+            args.OptUInt(5, clock)) {
             if (clock > 1) {
                 args.Fail("clock %u is neither 0 nor 1", clock);
             } else if (timers) {
@@ -79,16 +80,16 @@ void BindLuaBaseClass() {
 template <>
 RInstanceClass* LuaStrongSubclass::StaticClass() {
     static RInstanceClass* record = nullptr;
-    return GetOrRegisterInstanceClass(record, "LuaBaseSubclass<LuaObjectType>",
-                                      []() -> RClass* { return RObject::StaticClass(); }, ZELV_NO_FACTORY,
-                                      u"LuaBaseSubclass", &BindLuaSubclass);
+    return GetOrRegisterInstanceClass(
+        record, "LuaBaseSubclass<LuaObjectType>", []() -> RClass* { return RObject::StaticClass(); },
+        ZELV_NO_FACTORY, u"LuaBaseSubclass", &BindLuaSubclass);
 }
 template <>
 RInstanceClass* LuaWeakSubclass::StaticClass() {
     static RInstanceClass* record = nullptr;
-    return GetOrRegisterInstanceClass(record, "LuaBaseSubclass<LuaObjectType>",
-                                      []() -> RClass* { return RObject::StaticClass(); }, ZELV_NO_FACTORY,
-                                      u"LuaBaseSubclass", &BindLuaBaseClass);
+    return GetOrRegisterInstanceClass(
+        record, "LuaBaseSubclass<LuaObjectType>", []() -> RClass* { return RObject::StaticClass(); },
+        ZELV_NO_FACTORY, u"LuaBaseSubclass", &BindLuaBaseClass);
 }
 ZELV_REGISTER_CLASS_AT_STARTUP(LuaStrongSubclass)
 ZELV_REGISTER_CLASS_AT_STARTUP(LuaWeakSubclass)

@@ -1,8 +1,8 @@
 #include "engine/script/LuaBinding.h"
 
 #include "engine/core/EngineString.h"
-#include "engine/core/Random.h"
 #include "engine/core/RClass.h"
+#include "engine/core/Random.h"
 #include "engine/script/LuaMgr2.h"
 
 #include <cfloat>
@@ -116,9 +116,15 @@ bool ArgCheck::UInt(int index, uint32_t& out) {
     return Misfit(index, lua_isnumber(m_L, index) ? "number in integer range" : "number");
 }
 
-bool ArgCheck::OptNumber(int index, float& out) { return lua_isnoneornil(m_L, index) ? !m_failed : Number(index, out); }
-bool ArgCheck::OptUInt(int index, uint32_t& out) { return lua_isnoneornil(m_L, index) ? !m_failed : UInt(index, out); }
-bool ArgCheck::OptBool(int index, bool& out) { return lua_isnoneornil(m_L, index) ? !m_failed : Bool(index, out); }
+bool ArgCheck::OptNumber(int index, float& out) {
+    return lua_isnoneornil(m_L, index) ? !m_failed : Number(index, out);
+}
+bool ArgCheck::OptUInt(int index, uint32_t& out) {
+    return lua_isnoneornil(m_L, index) ? !m_failed : UInt(index, out);
+}
+bool ArgCheck::OptBool(int index, bool& out) {
+    return lua_isnoneornil(m_L, index) ? !m_failed : Bool(index, out);
+}
 
 ILuaObject* ArgCheck::AnyObject(int index, LuaHandle& handle) {
     if (m_failed) return nullptr;
@@ -134,8 +140,8 @@ void ArgCheck::WrongClass(int index, ILuaObject* object, const RClass* expected)
     const RObject* r = object->GetRObject();
     const char* actual = r && r->GetClass() ? r->GetClass()->GetName() : "native object";
     const char* wanted = expected && expected->GetName() ? expected->GetName() : "object";
-    std::snprintf(m_message, sizeof m_message, "bad argument #%d to '%s' (%s expected, got %s)", index, m_function,
-                  wanted, actual);
+    std::snprintf(m_message, sizeof m_message, "bad argument #%d to '%s' (%s expected, got %s)", index,
+                  m_function, wanted, actual);
     m_failed = true;
 }
 
@@ -176,7 +182,8 @@ void DeleteScriptObjects() {
         ILuaObject* object = it->Get();
         if (!object || !object->IsOwnedByScript()) continue;
         object->OnTableDisconnect();
-        if ((object = it->Get()) && object->IsOwnedByScript()) object->GetReferenced()->DeleteIfUnreferenced();
+        if ((object = it->Get()) && object->IsOwnedByScript())
+            object->GetReferenced()->DeleteIfUnreferenced();
     }
     objects.clear();
     if (!ScriptObjects().empty()) DeleteScriptObjects();

@@ -108,7 +108,9 @@ public:
         return typed;
     }
     template <class T>
-    T* Self(LuaHandle& handle) { return Object<T>(1, handle); }
+    T* Self(LuaHandle& handle) {
+        return Object<T>(1, handle);
+    }
     // Any live script object, without a class test.
     ILuaObject* AnyObject(int index, LuaHandle& handle);
 
@@ -148,7 +150,9 @@ public:
     // then the constructor. The stack is left as it was; nothing without a state.
     void Register(const std::string& name) const;
     template <class T>
-    void Register() const { Register(T::ScriptClassName()); }
+    void Register() const {
+        Register(T::ScriptClassName());
+    }
 
 private:
     struct Method {
@@ -199,9 +203,8 @@ void DeleteScriptObjects();
 
 template <class T>
 int ScriptConstructor(lua_State* L) {
-    const char* className = lua_type(L, lua_upvalueindex(1)) == LUA_TSTRING
-                                ? lua_tostring(L, lua_upvalueindex(1))
-                                : nullptr;
+    const char* className =
+        lua_type(L, lua_upvalueindex(1)) == LUA_TSTRING ? lua_tostring(L, lua_upvalueindex(1)) : nullptr;
     T* object = new (std::nothrow) T();
     if (!object) return 0;
     object->SetOwnedByScript(true);
@@ -251,15 +254,17 @@ void RegisterGlobalFunctions(lua_State* L);
 //
 //   ZELV_SCRIPT_METHOD(Movie, Instance_Movie, Play, { self->Play(); })
 //   binder.AddMethod("Play", &wrap_Movie_Play);   // or ZELV_BIND_SCRIPT_METHOD(binder, Movie, Play)
-#define ZELV_SCRIPT_METHOD(Prefix, Class, Name, ...)           \
-    int wrap_##Prefix##_##Name(lua_State* L) {                 \
-        ::ZelvEngine::lua::ArgCheck args(L, #Name);            \
-        int results = 0;                                       \
-        {                                                      \
-            ::ZelvEngine::LuaHandle handle;                    \
-            Class* self = args.Self<Class>(handle);            \
-            if (self) { __VA_ARGS__ }                          \
-        }                                                      \
-        return args.Finish(results);                           \
+#define ZELV_SCRIPT_METHOD(Prefix, Class, Name, ...) \
+    int wrap_##Prefix##_##Name(lua_State* L) {       \
+        ::ZelvEngine::lua::ArgCheck args(L, #Name);  \
+        int results = 0;                             \
+        {                                            \
+            ::ZelvEngine::LuaHandle handle;          \
+            Class* self = args.Self<Class>(handle);  \
+            if (self) {                              \
+                __VA_ARGS__                          \
+            }                                        \
+        }                                            \
+        return args.Finish(results);                 \
     }
 #define ZELV_BIND_SCRIPT_METHOD(binder, Prefix, Name) (binder).AddMethod(#Name, &wrap_##Prefix##_##Name)

@@ -21,8 +21,8 @@
 //
 // Main thread only. Native code never raises a Lua error here: every table access is raw.
 
-#include "engine/core/Timer2.h"
 #include "engine/core/RClass.h"
+#include "engine/core/Timer2.h"
 #include "engine/script/LuaCall.h"
 #include "engine/script/Referenced.h"
 

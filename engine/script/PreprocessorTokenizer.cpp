@@ -135,38 +135,38 @@ PreprocessorTokenizer::Token PreprocessorTokenizer::Scan(size_t pos) const {
         return t;
     }
     switch (c) {
-        case '#': return At(pos + 1) == '#' ? single(HashHash, 2) : single(Hash, 1);
-        case '(': return single(OpenParen, 1);
-        case ')': return single(CloseParen, 1);
-        case ',': return single(Comma, 1);
-        case '{': return single(OpenBrace, 1);
-        case '}': return single(CloseBrace, 1);
-        case '.':
-            if (At(pos + 1) == '.') return At(pos + 2) == '.' ? single(Ellipsis, 3) : single(DotDot, 2);
-            return single(Dot, 1);
-        case '"':
-        case '\'': {
-            size_t e = pos + 1;
-            while (e < n && text_[e] != c) e += text_[e] == '\\' ? 2 : 1;
-            if (e >= n) return error();
-            t.kind = c == '"' ? DoubleQuoted : SingleQuoted;
-            t.end = e + 1;
+    case '#': return At(pos + 1) == '#' ? single(HashHash, 2) : single(Hash, 1);
+    case '(': return single(OpenParen, 1);
+    case ')': return single(CloseParen, 1);
+    case ',': return single(Comma, 1);
+    case '{': return single(OpenBrace, 1);
+    case '}': return single(CloseBrace, 1);
+    case '.':
+        if (At(pos + 1) == '.') return At(pos + 2) == '.' ? single(Ellipsis, 3) : single(DotDot, 2);
+        return single(Dot, 1);
+    case '"':
+    case '\'': {
+        size_t e = pos + 1;
+        while (e < n && text_[e] != c) e += text_[e] == '\\' ? 2 : 1;
+        if (e >= n) return error();
+        t.kind = c == '"' ? DoubleQuoted : SingleQuoted;
+        t.end = e + 1;
+        return t;
+    }
+    case '[':
+        if (At(pos + 1) == '[') {
+            size_t e = ScanLongBracket(pos);
+            if (e == std::string_view::npos) return error();
+            t.kind = LongString;
+            t.end = e;
             return t;
         }
-        case '[':
-            if (At(pos + 1) == '[') {
-                size_t e = ScanLongBracket(pos);
-                if (e == std::string_view::npos) return error();
-                t.kind = LongString;
-                t.end = e;
-                return t;
-            }
-            return single(Other, 1);
-        case '=': return At(pos + 1) == '=' ? single(Equal, 2) : single(Other, 1);
-        case '~': return At(pos + 1) == '=' ? single(NotEqual, 2) : single(Other, 1);
-        case '<': return At(pos + 1) == '=' ? single(LessEqual, 2) : single(Less, 1);
-        case '>': return At(pos + 1) == '=' ? single(GreaterEqual, 2) : single(Greater, 1);
-        default: return single(Other, 1);
+        return single(Other, 1);
+    case '=': return At(pos + 1) == '=' ? single(Equal, 2) : single(Other, 1);
+    case '~': return At(pos + 1) == '=' ? single(NotEqual, 2) : single(Other, 1);
+    case '<': return At(pos + 1) == '=' ? single(LessEqual, 2) : single(Less, 1);
+    case '>': return At(pos + 1) == '=' ? single(GreaterEqual, 2) : single(Greater, 1);
+    default: return single(Other, 1);
     }
 }
 

@@ -25,13 +25,13 @@ public:
         Comma = 11,
         OpenBrace = 12,
         CloseBrace = 13,
-        Other = 14,        // any other single character
+        Other = 14,  // any other single character
         Dot = 16,
         DotDot = 17,
         Ellipsis = 18,
         DoubleQuoted = 19,
         SingleQuoted = 20,
-        LongString = 21,   // "[[" ... "]]", nested
+        LongString = 21,  // "[[" ... "]]", nested
         Number = 22,
         Equal = 23,
         NotEqual = 24,
@@ -52,7 +52,10 @@ public:
     PreprocessorTokenizer() = default;
     explicit PreprocessorTokenizer(std::string_view text) : text_(text) {}
 
-    void Reset(std::string_view text) { text_ = text; cursor_ = 0; }
+    void Reset(std::string_view text) {
+        text_ = text;
+        cursor_ = 0;
+    }
 
     // Scans the next token and advances past it.
     Token Next();

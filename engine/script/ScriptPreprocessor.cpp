@@ -148,9 +148,7 @@ void ScriptPreprocessor::DefineSystemMacros(std::string_view source) {
     for (auto& [name, macro] : pre.userMacros_) SystemMacros().emplace(name, macro);
 }
 
-bool ScriptPreprocessor::IsSystemMacro(const std::string& name) {
-    return SystemMacros().count(name) != 0;
-}
+bool ScriptPreprocessor::IsSystemMacro(const std::string& name) { return SystemMacros().count(name) != 0; }
 
 void ScriptPreprocessor::ResetSystemMacrosForTesting() { SystemMacros().clear(); }
 
@@ -161,9 +159,7 @@ const ScriptMacro* ScriptPreprocessor::FindMacro(std::string_view name) const {
     return nullptr;
 }
 
-void ScriptPreprocessor::RecomputeActive() {
-    active_ = (condState_ & 1u) == 0 && skippedInStack_ == 0;
-}
+void ScriptPreprocessor::RecomputeActive() { active_ = (condState_ & 1u) == 0 && skippedInStack_ == 0; }
 
 void ScriptPreprocessor::PushCondition(unsigned state) {
     condStack_.push_back(condState_);
@@ -364,25 +360,24 @@ bool ScriptPreprocessor::Expand(std::string_view text, std::string& output) {
     return true;
 }
 
-bool ScriptPreprocessor::ExpandPass(std::string_view text, std::string& out, bool& changed,
-                                    size_t budget) {
+bool ScriptPreprocessor::ExpandPass(std::string_view text, std::string& out, bool& changed, size_t budget) {
     Tok tok(text);
     for (;;) {
         if (out.size() > budget) return Fail("Macro expansion too large.");
         Token t = tok.Next();
         switch (t.kind) {
-            case Tok::End: return true;
-            case Tok::Error: return Fail("Unexpected symbols.");
-            case Tok::LineBreak:
-                out += '\n';
-                ++line_;
-                continue;
-            case Tok::Identifier: break;
-            default:
-                tok.AppendToken(t, out);
-                // Strings, long strings and block comments may span lines; keep __LINE__ true.
-                line_ += static_cast<int>(tok.LineBreaksIn(t));
-                continue;
+        case Tok::End: return true;
+        case Tok::Error: return Fail("Unexpected symbols.");
+        case Tok::LineBreak:
+            out += '\n';
+            ++line_;
+            continue;
+        case Tok::Identifier: break;
+        default:
+            tok.AppendToken(t, out);
+            // Strings, long strings and block comments may span lines; keep __LINE__ true.
+            line_ += static_cast<int>(tok.LineBreaksIn(t));
+            continue;
         }
         const std::string_view name = tok.Text(t);
         if (name == "__FILE__") {

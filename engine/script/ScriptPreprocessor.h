@@ -27,18 +27,17 @@ namespace ZelvEngine {
 using ScriptFileReader = std::function<bool(const WString& path, std::string& bytes)>;
 
 // Receives each diagnostic: the current file name, the 1-based line and the text.
-using ScriptDiagnosticSink =
-    std::function<void(const std::string& file, int line, const std::string& text)>;
+using ScriptDiagnosticSink = std::function<void(const std::string& file, int line, const std::string& text)>;
 
 struct ScriptMacro;
 using ScriptMacroTable = std::map<std::string, ScriptMacro, std::less<>>;
 
 struct ScriptMacro {
     std::string name;
-    std::string body;                 // replacement text, raw as written
-    bool variadic = false;            // the last parameter collects the remaining arguments
+    std::string body;       // replacement text, raw as written
+    bool variadic = false;  // the last parameter collects the remaining arguments
     std::vector<std::string> params;
-    bool objectLike = true;           // no parameter list
+    bool objectLike = true;  // no parameter list
 };
 
 class ScriptPreprocessor {

@@ -1,9 +1,9 @@
 #include "engine/text/BitmapFont.h"
 
+#include "engine/core/ResourceManager.h"
 #include "engine/core/StringUtil.h"
 #include "engine/files/XmlCache.h"
 #include "engine/files/XmlNode.h"
-#include "engine/core/ResourceManager.h"
 #include "engine/render/TextureLoader.h"
 
 #include <cmath>
@@ -148,8 +148,8 @@ BitmapFontData* AcquireBitmapFont(const WString& name) {
     return font;
 }
 
-TextSize LayoutBitmapText(const BitmapFontData* font, WStringView text, uint32_t format,
-                          uint32_t boxWidth, uint32_t boxHeight, std::vector<BitmapGlyphQuad>& quads) {
+TextSize LayoutBitmapText(const BitmapFontData* font, WStringView text, uint32_t format, uint32_t boxWidth,
+                          uint32_t boxHeight, std::vector<BitmapGlyphQuad>& quads) {
     quads.clear();
     const int64_t lineHeight = font ? font->lineHeight : 0;
     const int64_t extra = font ? font->extraAdvance : 0;
@@ -215,7 +215,8 @@ TextSize LayoutBitmapText(const BitmapFontData* font, WStringView text, uint32_t
             // An empty line (or a wrap point at the start of its line) moves nothing.
             if (e <= s || e > quads.size()) continue;
             const BitmapGlyphQuad& last = quads[e - 1];
-            const int64_t W = Clamp32(std::trunc(double(box) - (double(last.corners[0].x) - last.glyph->xOffset)));
+            const int64_t W =
+                Clamp32(std::trunc(double(box) - (double(last.corners[0].x) - last.glyph->xOffset)));
             const int64_t offset = (format & kTextCenter) ? W / 2 : W;
             for (size_t j = s; j < e; ++j)
                 for (Vector2& p : quads[j].corners) p.x += float(offset);

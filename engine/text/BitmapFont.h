@@ -78,8 +78,8 @@ struct BitmapGlyphQuad {
 
 // Lays the text out with the font (null: no glyphs) into quads for the format flags and box;
 // returns the laid-out size (an empty text measures (-2, -2)).
-TextSize LayoutBitmapText(const BitmapFontData* font, WStringView text, uint32_t format,
-                          uint32_t boxWidth, uint32_t boxHeight, std::vector<BitmapGlyphQuad>& quads);
+TextSize LayoutBitmapText(const BitmapFontData* font, WStringView text, uint32_t format, uint32_t boxWidth,
+                          uint32_t boxHeight, std::vector<BitmapGlyphQuad>& quads);
 
 // The font of that name: shared when loaded, else read from "fonts\" + name. Null when there is
 // no such document. The caller gets one counted reference (give it back with ReleaseReference).

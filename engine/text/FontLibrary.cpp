@@ -12,7 +12,6 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-
 #include <cstring>
 
 namespace ZelvEngine {
@@ -31,9 +30,7 @@ uint32_t TargetFlags(WStringView value, uint32_t base) {
     return 0;  // "normal" and anything unknown
 }
 
-void SetFlag(uint32_t& flags, uint32_t flag, bool on) {
-    flags = on ? (flags | flag) : (flags & ~flag);
-}
+void SetFlag(uint32_t& flags, uint32_t flag, bool on) { flags = on ? (flags | flag) : (flags & ~flag); }
 
 }  // namespace
 
@@ -172,13 +169,11 @@ FontFace* FontLibrary::LoadSystemFont(const WString& fileName) {
 FontFace* FontLibrary::LoadFromMemory(const WString& fileName, std::vector<uint8_t> bytes) {
     if (!library_ || bytes.empty()) return nullptr;
     FT_Face face = nullptr;
-    if (FT_New_Memory_Face(library_, bytes.data(), FT_Long(bytes.size()), 0, &face) != 0)
-        return nullptr;
+    if (FT_New_Memory_Face(library_, bytes.data(), FT_Long(bytes.size()), 0, &face) != 0) return nullptr;
     return RegisterFace(fileName, std::move(bytes), face);
 }
 
-FontFace* FontLibrary::RegisterFace(const WString& fileName, std::vector<uint8_t> bytes,
-                                    FT_Face face) {
+FontFace* FontLibrary::RegisterFace(const WString& fileName, std::vector<uint8_t> bytes, FT_Face face) {
     auto record = std::make_unique<FontFace>();
     record->family = NarrowToWide(face->family_name ? face->family_name : "");
     record->bold = (face->style_flags & FT_STYLE_FLAG_BOLD) != 0;
@@ -196,8 +191,8 @@ FontFace* FontLibrary::RegisterFace(const WString& fileName, std::vector<uint8_t
     return faces_.back().get();
 }
 
-FontMatch FontLibrary::FindFont(WStringView name, bool bold, bool italic, int32_t size,
-                                bool underline, bool raw) const {
+FontMatch FontLibrary::FindFont(WStringView name, bool bold, bool italic, int32_t size, bool underline,
+                                bool raw) const {
     FontMatch match;
     if (!library_) return match;
     WString wanted(name);

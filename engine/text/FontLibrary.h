@@ -22,7 +22,7 @@ struct FontFace {
     bool bold = false;
     bool italic = false;
     FT_FaceRec_* face = nullptr;  // owned; done before its bytes are freed
-    WString fileName;         // as the configuration or the folder listing gave it
+    WString fileName;             // as the configuration or the folder listing gave it
     std::vector<uint8_t> bytes;
     std::unique_ptr<COtfHeader> kerning;  // GPOS pair kerning for ".otf" faces, or null
 };

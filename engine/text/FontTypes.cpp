@@ -18,8 +18,8 @@ bool EndsWithIgnoringCase(WStringView s, WStringView suffix) {
 }
 
 bool FontDescMatches(const FontDesc& a, const FontDesc& b) {
-    return a.bold == b.bold && a.italic == b.italic && a.underline == b.underline &&
-           a.size == b.size && EqualsIgnoringCase(a.name, b.name);
+    return a.bold == b.bold && a.italic == b.italic && a.underline == b.underline && a.size == b.size &&
+           EqualsIgnoringCase(a.name, b.name);
 }
 
 bool FontDescMatchesAnySize(const FontDesc& a, const FontDesc& b) {

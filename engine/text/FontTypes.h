@@ -53,8 +53,8 @@ enum FontLoadFlags : uint32_t {
 
 struct FontRenderOptions {
     uint32_t loadFlags = 0;
-    double gamma = 1.1;             // 0: the library's default gamma
-    double heightMultiplier = 1.07; // line spacing in face line heights; 0 means 1
+    double gamma = 1.1;              // 0: the library's default gamma
+    double heightMultiplier = 1.07;  // line spacing in face line heights; 0 means 1
     FontOffset leftOffset{2, -3};
     FontOffset centerOffset{0, -3};
     FontOffset rightOffset{-3, -3};

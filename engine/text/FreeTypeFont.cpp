@@ -134,7 +134,7 @@ bool FreeTypeFont::RenderText(WStringView text, int32_t width, int32_t height, u
 
     FT_Face face = face_->face;
     TextLayout layout(face, options_, clean.data(), clean.size(), format, width, height);
-    const FT_Render_Mode mode = (options_.loadFlags & kLoadTargetLight) ? FT_RENDER_MODE_LIGHT
+    const FT_Render_Mode mode = (options_.loadFlags & kLoadTargetLight)  ? FT_RENDER_MODE_LIGHT
                                 : (options_.loadFlags & kLoadTargetMono) ? FT_RENDER_MODE_MONO
                                                                          : FT_RENDER_MODE_NORMAL;
     const int32_t clipW = std::min(width, target.width);

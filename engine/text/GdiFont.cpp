@@ -8,14 +8,12 @@
 namespace ZelvEngine {
 
 GdiFont::GdiFont(const FontDesc& desc)
-    : font_(platform::gdi::SystemFont::Create(desc.name, desc.size, desc.bold != 0,
-                                              desc.italic != 0, desc.underline != 0)) {}
+    : font_(platform::gdi::SystemFont::Create(desc.name, desc.size, desc.bold != 0, desc.italic != 0,
+                                              desc.underline != 0)) {}
 
 GdiFont::~GdiFont() = default;
 
-uint8_t GdiFont::CoverageToAlpha(uint8_t c) {
-    return uint8_t(uint32_t(c) * c * c / 65025u);
-}
+uint8_t GdiFont::CoverageToAlpha(uint8_t c) { return uint8_t(uint32_t(c) * c * c / 65025u); }
 
 TextSize GdiFont::MeasureText(WStringView text) {
     if (!font_) return {};
@@ -32,8 +30,7 @@ TextSize GdiFont::MeasureTextWrapped(WStringView text, int32_t width) {
 bool GdiFont::RenderText(WStringView text, int32_t width, int32_t height, uint32_t format,
                          const TextBitmap& target) {
     const int32_t bpp = target.format == TextPixelFormat::A8 ? 1 : 4;
-    if (!font_ || !target.bits || target.width < 0 || target.height < 0 ||
-        target.pitch < target.width * bpp)
+    if (!font_ || !target.bits || target.width < 0 || target.height < 0 || target.pitch < target.width * bpp)
         return false;
     std::vector<uint8_t> coverage;
     if (!font_->DrawText(text.data(), text.size(), width, height, format, coverage)) return false;

@@ -7,8 +7,8 @@ namespace ZelvEngine {
 namespace {
 
 constexpr uint32_t Tag(char a, char b, char c, char d) {
-    return (uint32_t(uint8_t(a)) << 24) | (uint32_t(uint8_t(b)) << 16) |
-           (uint32_t(uint8_t(c)) << 8) | uint32_t(uint8_t(d));
+    return (uint32_t(uint8_t(a)) << 24) | (uint32_t(uint8_t(b)) << 16) | (uint32_t(uint8_t(c)) << 8) |
+           uint32_t(uint8_t(d));
 }
 
 // Big-endian reader over one byte range. Any read past the range clears ok() for good and
@@ -74,9 +74,7 @@ SOtfValueRecord ReadValueRecord(OtfReader& r, uint16_t format) {
     return v;
 }
 
-bool Counts(const SOtfValueRecord& v) {
-    return v.yPlacement != 0 || v.xAdvance != 0 || v.yAdvance != 0;
-}
+bool Counts(const SOtfValueRecord& v) { return v.yPlacement != 0 || v.xAdvance != 0 || v.yAdvance != 0; }
 
 void Add(SOtfValueRecord& to, const SOtfValueRecord& v) {
     to.xPlacement = int16_t(to.xPlacement + v.xPlacement);

@@ -11,8 +11,8 @@
 
 namespace ZelvEngine {
 
-TextLayout::TextLayout(FT_Face face, const FontRenderOptions& options, const WChar* text,
-                       size_t length, uint32_t format, int32_t boxWidth, int32_t boxHeight)
+TextLayout::TextLayout(FT_Face face, const FontRenderOptions& options, const WChar* text, size_t length,
+                       uint32_t format, int32_t boxWidth, int32_t boxHeight)
     : face_(face), boxWidth_(boxWidth), boxHeight_(boxHeight), options_(options), format_(format) {
     BuildLines(text, length);
     WrapAndAlign();

@@ -25,9 +25,9 @@ public:
         WChar character = 0;
         uint32_t index = 0;
         FT_GlyphRec_* glyph = nullptr;  // owned by the layout
-        int32_t x = 0;             // truncated pen position from the line's start
+        int32_t x = 0;                  // truncated pen position from the line's start
         int32_t y = 0;
-        double pen = 0;            // exact pen position from the line's start
+        double pen = 0;  // exact pen position from the line's start
     };
     struct Line {
         std::vector<Glyph> glyphs;

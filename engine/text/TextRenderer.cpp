@@ -124,8 +124,8 @@ uint32_t TextRenderer::CleanFormat(uint32_t format) {
     return format;
 }
 
-bool TextRenderer::RenderText(int32_t index, WStringView text, int32_t width, int32_t height,
-                              uint32_t format, const TextBitmap& target) {
+bool TextRenderer::RenderText(int32_t index, WStringView text, int32_t width, int32_t height, uint32_t format,
+                              const TextBitmap& target) {
     Font* f = GetFontAt(index);
     return f && f->RenderText(text, width, height, CleanFormat(format), target);
 }

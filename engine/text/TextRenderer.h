@@ -52,12 +52,12 @@ public:
     // Draws the text with the font at index into target (see Font::RenderText): the box is
     // width x height pixels at the target's bottom-left, row 0 its bottom row. The format is
     // cleaned first (CleanFormat). False for an index without a font or a failed drawing.
-    bool RenderText(int32_t index, WStringView text, int32_t width, int32_t height,
-                    uint32_t format, const TextBitmap& target);
+    bool RenderText(int32_t index, WStringView text, int32_t width, int32_t height, uint32_t format,
+                    const TextBitmap& target);
     // The texture of the text drawn with the font at index into a box of width x height (see
     // TextTextureCache); the format is cleaned first. All zero for an index without a font.
-    TextTextureRecord GetTextTexture(uint32_t format, int32_t index, WStringView text,
-                                     uint32_t width, uint32_t height);
+    TextTextureRecord GetTextTexture(uint32_t format, int32_t index, WStringView text, uint32_t width,
+                                     uint32_t height);
     // Empties the text-texture cache of every font (before the device is reset or destroyed).
     void ClearTextCaches();
     // The format with each contradicting pair (0x1|0x2, 0x4|0x8, 0x10|0x20) cleared.

@@ -1,7 +1,7 @@
 #include "engine/text/TextTextureCache.h"
 
-#include "engine/render/RenderManager.h"
 #include "engine/core/ResourceManager.h"
+#include "engine/render/RenderManager.h"
 #include "engine/render/ResourceTexture.h"
 #include "engine/text/Font.h"
 #include "platform/os/Clock.h"
@@ -48,8 +48,8 @@ TextTextureCache::Entry* TextTextureCache::Find(WStringView text, uint32_t width
     return nullptr;
 }
 
-bool TextTextureCache::Create(Font& font, WStringView text, uint32_t width, uint32_t height,
-                              uint32_t format, Entry& out) {
+bool TextTextureCache::Create(Font& font, WStringView text, uint32_t width, uint32_t height, uint32_t format,
+                              Entry& out) {
     RenderManager* rm = RenderManager::Instance();
     ResourceManager* resources = ResourceManager::Get();
     if (!rm || !resources || !rm->GetDevice() || !(rm->State() & kRenderDeviceRunning)) return false;
@@ -62,13 +62,14 @@ bool TextTextureCache::Create(Font& font, WStringView text, uint32_t width, uint
     th = RaiseToPowerOfTwo(th);
 
     gpu::Texture* texture = nullptr;
-    if (gpu::Failed(rm->GetDevice()->CreateTexture(tw, th, 1, 0, gpu::kFmtA8R8G8B8, gpu::kPoolManaged,
-                                                    &texture)) ||
+    if (gpu::Failed(
+            rm->GetDevice()->CreateTexture(tw, th, 1, 0, gpu::kFmtA8R8G8B8, gpu::kPoolManaged, &texture)) ||
         !texture) {
         return false;
     }
     gpu::LockedRect locked;
-    if (gpu::Failed(texture->LockRect(0, &locked, nullptr, 0)) || !locked.bits || locked.pitch < int32_t(tw * 4)) {
+    if (gpu::Failed(texture->LockRect(0, &locked, nullptr, 0)) || !locked.bits ||
+        locked.pitch < int32_t(tw * 4)) {
         texture->Release();
         return false;
     }

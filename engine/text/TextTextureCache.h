@@ -35,8 +35,7 @@ public:
 
     // The texture of the text drawn by font into a box of width x height with the (already
     // cleaned) format, rendered on a miss. Then two eviction steps.
-    TextTextureRecord Get(Font& font, WStringView text, uint32_t width, uint32_t height,
-                          uint32_t format);
+    TextTextureRecord Get(Font& font, WStringView text, uint32_t width, uint32_t height, uint32_t format);
     // Releases every entry's texture resource (skipped once the resource manager is gone: it
     // has freed them itself).
     void Clear();
@@ -62,8 +61,8 @@ private:
 
     // The entry of the key, or null with insertAt set to where a new one belongs.
     Entry* Find(WStringView text, uint32_t width, uint32_t height, uint32_t format, size_t& insertAt);
-    static bool Create(Font& font, WStringView text, uint32_t width, uint32_t height,
-                       uint32_t format, Entry& out);
+    static bool Create(Font& font, WStringView text, uint32_t width, uint32_t height, uint32_t format,
+                       Entry& out);
     void EvictStep(uint32_t now);
 
     std::vector<Entry> m_entries;

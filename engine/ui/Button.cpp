@@ -6,7 +6,8 @@
 namespace ZelvEngine {
 
 ZELV_DEFINE_RINSTANCECLASS(Button, Component, ZELV_FACTORY(Button), u"Button", &Button::BindScriptClass)
-ZELV_DEFINE_RINSTANCECLASS(CheckBox, Component, ZELV_FACTORY(CheckBox), u"CheckBox", &CheckBox::BindScriptClass)
+ZELV_DEFINE_RINSTANCECLASS(CheckBox, Component, ZELV_FACTORY(CheckBox), u"CheckBox",
+                           &CheckBox::BindScriptClass)
 ZELV_DEFINE_RINSTANCECLASS(RadioButton, Component, ZELV_FACTORY(RadioButton), u"RadioButton",
                            &RadioButton::BindScriptClass)
 
@@ -99,7 +100,9 @@ void CheckableComponent::ApplyChecked(bool on) {
 
 void CheckBox::BindScriptClass() { lua::BindPlainClass<CheckBox, Component>("CheckBox"); }
 
-void CheckBox::CreateScriptTable(const char* className) { lua::CreateScriptTableFor<CheckBox>(this, className); }
+void CheckBox::CreateScriptTable(const char* className) {
+    lua::CreateScriptTableFor<CheckBox>(this, className);
+}
 
 void CheckBox::Init(const WString& name) {
     Component::Init(name);

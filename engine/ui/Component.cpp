@@ -139,7 +139,9 @@ void Container::SelectRadioButton(RadioGroupMember* member) {
     }
 }
 
-Component* Container::GetFocusedComponent() const { return m_focused.IsLive() ? m_focused.component : nullptr; }
+Component* Container::GetFocusedComponent() const {
+    return m_focused.IsLive() ? m_focused.component : nullptr;
+}
 
 void Container::SetFocus(Component* component) {
     if (!component) return;

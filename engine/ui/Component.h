@@ -101,7 +101,10 @@ class Component : public Instance_Movie, public IInstanceEventHandler, public Fo
     Container* GetStoredParentContainer() const { return m_parentContainer; }
 
     // ---- IInstanceEventHandler ----
-    bool IsEatingMouse(const Handle_IMovie& movie) override { (void)movie; return false; }
+    bool IsEatingMouse(const Handle_IMovie& movie) override {
+        (void)movie;
+        return false;
+    }
     // Joins the parent container, then shows state 0 and enables itself (input on, hover state
     // from the pointer).
     void OnStart(const Handle_IMovie& movie) override;
@@ -170,7 +173,10 @@ class Container : public Component,
     size_t GetRadioGroupSize() const { return m_radioGroup.size(); }
 
     // ---- IInstanceEventHandler ----
-    bool IsEatingMouse(const Handle_IMovie& movie) override { (void)movie; return GetEatingMouse(); }
+    bool IsEatingMouse(const Handle_IMovie& movie) override {
+        (void)movie;
+        return GetEatingMouse();
+    }
     // A left press on an enabled container clears the focus up the chain unless a component
     // took it during this click; the taken mark is reset either way.
     void OnMouseDown(const Handle_IMovie& movie, int32_t button) override;

@@ -21,7 +21,8 @@ constexpr uint32_t kWhite = 0xFFFFFFFFu;
 
 Instance_Movie* LiveMovie(const Handle_IMovie& h) {
     Instance_Base* instance = h.Get();
-    return instance && instance->GetKind() == InstanceKind::Movie ? static_cast<Instance_Movie*>(instance) : nullptr;
+    return instance && instance->GetKind() == InstanceKind::Movie ? static_cast<Instance_Movie*>(instance)
+                                                                  : nullptr;
 }
 
 }  // namespace
@@ -33,12 +34,14 @@ CConsoleOverlayPrintBuffer& CConsoleOverlayPrintBuffer::Page() {
     return page;
 }
 
-void CConsoleOverlayPrintBuffer::Draw(UserInterface& owner, const Handle_IMovie& pageMovie, const OverlayRect& rect) {
+void CConsoleOverlayPrintBuffer::Draw(UserInterface& owner, const Handle_IMovie& pageMovie,
+                                      const OverlayRect& rect) {
     Instance_Base* movie = pageMovie.Get();
     IInstanceCanvas* canvas = movie ? movie->GetCanvas(true) : nullptr;
     if (!canvas) return;
     canvas->Clear();
-    canvas->DrawRect(float(rect.left), float(rect.top), float(rect.right), float(rect.bottom), kFillColor, true);
+    canvas->DrawRect(float(rect.left), float(rect.top), float(rect.right), float(rect.bottom), kFillColor,
+                     true);
     const Console* console = owner.GetConsole();
     if (!console) return;
     const std::vector<WString>& lines = console->GetPrintBuffer();

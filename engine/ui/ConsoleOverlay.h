@@ -29,7 +29,9 @@ public:
 
     WString GetName() const override { return u"Log"; }
     void Draw(UserInterface& owner, const Handle_IMovie& pageMovie, const OverlayRect& rect) override;
-    bool OnMouseDown(UserInterface&, const Handle_IMovie&, int32_t, uint32_t, uint32_t) override { return false; }
+    bool OnMouseDown(UserInterface&, const Handle_IMovie&, int32_t, uint32_t, uint32_t) override {
+        return false;
+    }
     bool OnKeyDown(UserInterface&, const Handle_IMovie&, uint32_t) override { return false; }
 };
 

@@ -65,7 +65,8 @@ WString BlendLabel(uint32_t flags) {
 WString Label(Instance_Base& instance, const WString& name) {
     RClass* cls = instance.GetClass();
     WString label = NarrowToWide(cls ? cls->GetName() : "?") + u": " + name;
-    if (const Instance_Text* text = instance_cast<Instance_Text>(&instance)) label += u" = \"" + text->GetText() + u"\"";
+    if (const Instance_Text* text = instance_cast<Instance_Text>(&instance))
+        label += u" = \"" + text->GetText() + u"\"";
     return label;
 }
 
@@ -80,11 +81,13 @@ Instance_Image* FirstImage(Instance_Base& instance) {
 }
 
 Instance_Movie* AsMovie(Instance_Base* instance) {
-    return instance && instance->GetKind() == InstanceKind::Movie ? static_cast<Instance_Movie*>(instance) : nullptr;
+    return instance && instance->GetKind() == InstanceKind::Movie ? static_cast<Instance_Movie*>(instance)
+                                                                  : nullptr;
 }
 
-void AddGroup(XmlNode& tweak, const char16_t* name, const char16_t* a, const char16_t* b, const std::string& fromA,
-              const std::string& fromB, const std::string& toA, const std::string& toB) {
+void AddGroup(XmlNode& tweak, const char16_t* name, const char16_t* a, const char16_t* b,
+              const std::string& fromA, const std::string& fromB, const std::string& toA,
+              const std::string& toB) {
     auto group = std::make_unique<XmlNode>();
     group->SetName(name);
     auto from = std::make_unique<XmlNode>();
@@ -131,11 +134,11 @@ public:
         const float s = kButtonHeight;
         Box(x, y, x + s, y + s, kind, value, kButtonFill);
         if (up)
-            m_canvas.DrawTriangle(Vector2{x + s / 2, y + 3}, Vector2{x + s - 3, y + s - 3}, Vector2{x + 3, y + s - 3},
-                                  kWhite, true);
+            m_canvas.DrawTriangle(Vector2{x + s / 2, y + 3}, Vector2{x + s - 3, y + s - 3},
+                                  Vector2{x + 3, y + s - 3}, kWhite, true);
         else
-            m_canvas.DrawTriangle(Vector2{x + 3, y + 3}, Vector2{x + s - 3, y + 3}, Vector2{x + s / 2, y + s - 3},
-                                  kWhite, true);
+            m_canvas.DrawTriangle(Vector2{x + 3, y + 3}, Vector2{x + s - 3, y + 3},
+                                  Vector2{x + s / 2, y + s - 3}, kWhite, true);
     }
 
 private:
@@ -197,19 +200,22 @@ bool CConsoleOverlayInstanceTree::WriteTweakRecord(const Handle_IMovie& target, 
     tweak->SetAttribute(u"sourcedefinition", instance->GetDefinitionName());
     bool any = false;
     if (start.x != end.x || start.y != end.y) {
-        AddGroup(*tweak, u"position", u"x", u"y", FormatText("%f", double(start.x)), FormatText("%f", double(start.y)),
-                 FormatText("%f", double(end.x)), FormatText("%f", double(end.y)));
+        AddGroup(*tweak, u"position", u"x", u"y", FormatText("%f", double(start.x)),
+                 FormatText("%f", double(start.y)), FormatText("%f", double(end.x)),
+                 FormatText("%f", double(end.y)));
         any = true;
     }
     if (start.scaleX != end.scaleX || start.scaleY != end.scaleY) {
-        AddGroup(*tweak, u"scale", u"x", u"y", FormatText("%f", double(start.scaleX)), FormatText("%f", double(start.scaleY)),
-                 FormatText("%f", double(end.scaleX)), FormatText("%f", double(end.scaleY)));
+        AddGroup(*tweak, u"scale", u"x", u"y", FormatText("%f", double(start.scaleX)),
+                 FormatText("%f", double(start.scaleY)), FormatText("%f", double(end.scaleX)),
+                 FormatText("%f", double(end.scaleY)));
         any = true;
     }
     if (start.rotation != end.rotation) {
         const double from = start.rotation, to = end.rotation;
-        AddGroup(*tweak, u"rotation", u"cwradians", u"cwdegrees", FormatText("%f", from), FormatText("%f", from * 180.0 / kPi),
-                 FormatText("%f", to), FormatText("%f", to * 180.0 / kPi));
+        AddGroup(*tweak, u"rotation", u"cwradians", u"cwdegrees", FormatText("%f", from),
+                 FormatText("%f", from * 180.0 / kPi), FormatText("%f", to),
+                 FormatText("%f", to * 180.0 / kPi));
         any = true;
     }
     if (start.width != end.width || start.height != end.height) {
@@ -239,7 +245,8 @@ void CConsoleOverlayInstanceTree::LeaveTweakMode(UserInterface& owner) {
 
 // ---- drawing ------------------------------------------------------------------------------
 
-void CConsoleOverlayInstanceTree::Draw(UserInterface& owner, const Handle_IMovie& pageMovie, const OverlayRect& rect) {
+void CConsoleOverlayInstanceTree::Draw(UserInterface& owner, const Handle_IMovie& pageMovie,
+                                       const OverlayRect& rect) {
     Instance_Base* page = Resolve(owner, pageMovie);
     CRenderCanvas* canvas = page ? dynamic_cast<CRenderCanvas*>(page->GetCanvas(true)) : nullptr;
     if (canvas) canvas->Clear();
@@ -248,8 +255,10 @@ void CConsoleOverlayInstanceTree::Draw(UserInterface& owner, const Handle_IMovie
     if (!current->GetParent()) m_tweakMode = false;
     if (!canvas) return;
 
-    const float left = float(rect.left), top = float(rect.top), right = float(rect.right), bottom = float(rect.bottom);
-    if (m_dimBackground && !m_tweakMode) canvas->DrawRect(Vector2{left, top}, Vector2{right, bottom}, kDimColor, true);
+    const float left = float(rect.left), top = float(rect.top), right = float(rect.right),
+                bottom = float(rect.bottom);
+    if (m_dimBackground && !m_tweakMode)
+        canvas->DrawRect(Vector2{left, top}, Vector2{right, bottom}, kDimColor, true);
 
     if (!m_tweakMode) {
         DrawCurrentPanel(*canvas, *current);
@@ -261,7 +270,8 @@ void CConsoleOverlayInstanceTree::Draw(UserInterface& owner, const Handle_IMovie
     DrawPropertiesPanel(*canvas, *current, rect);
 
     if (m_locate) {
-        const double seconds = m_clock ? m_clock() : (FrameClock::Instance() ? FrameClock::Instance()->GameTimeSeconds() : 0.0);
+        const double seconds =
+            m_clock ? m_clock() : (FrameClock::Instance() ? FrameClock::Instance()->GameTimeSeconds() : 0.0);
         const double twice = seconds * 2.0;
         if (twice - std::floor(twice) < 0.5) {
             float minX, minY, maxX, maxY;
@@ -281,11 +291,14 @@ void CConsoleOverlayInstanceTree::DrawCurrentPanel(CRenderCanvas& canvas, Instan
     if (current.GetParent()) x += paint.Button(x, 53, u"Up", kHotButton, kSelectParent) + 6;
     paint.Text(x, 54, Label(current, current.GetPath()), current.GetVisible() ? kWhite : kDimmed);
     x = 30;
-    x += paint.Button(x, 68, WideText("Dim Background: %s", m_dimBackground ? "On" : "Off"), kHotButton, kDimBackground) + 6;
+    x += paint.Button(x, 68, WideText("Dim Background: %s", m_dimBackground ? "On" : "Off"), kHotButton,
+                      kDimBackground) +
+         6;
     paint.Button(x, 68, u"Next Bookmark", kHotButton, kNextBookmark);
 }
 
-void CConsoleOverlayInstanceTree::DrawChildPanel(CRenderCanvas& canvas, Instance_Base& current, const OverlayRect& rect) {
+void CConsoleOverlayInstanceTree::DrawChildPanel(CRenderCanvas& canvas, Instance_Base& current,
+                                                 const OverlayRect& rect) {
     Painter paint(canvas);
     const float bottom = float(rect.bottom) - 15;
     paint.Panel("Child Instances", 25, 120, 510, bottom);
@@ -301,7 +314,8 @@ void CConsoleOverlayInstanceTree::DrawChildPanel(CRenderCanvas& canvas, Instance
         paint.ArrowButton(30, y, true, kHotChildUp, index);
         paint.ArrowButton(30 + kButtonHeight + 4, y, false, kHotChildDown, index);
         const float x = 30 + 2 * (kButtonHeight + 4);
-        canvas.AddHotRect(Vector2{x, y}, Vector2{505, y + kButtonHeight}, HotSpotData{kHotSelectChild, 0, index, 0});
+        canvas.AddHotRect(Vector2{x, y}, Vector2{505, y + kButtonHeight},
+                          HotSpotData{kHotSelectChild, 0, index, 0});
         paint.Text(x + 2, y + 1, Label(child, child.GetName()), child.GetVisible() ? kWhite : kDimmed);
     }
     const float buttons = bottom - kButtonHeight - 5;
@@ -366,21 +380,25 @@ void CConsoleOverlayInstanceTree::DrawPropertiesPanel(CRenderCanvas& canvas, Ins
     button(current.GetVisible() ? u"Visible" : u"Invisible", kToggleVisible);
     button(current.GetInputEnabled() ? u"Input Enabled" : u"Input Disabled", kToggleInput);
     button(BlendLabel(flags), kCycleBlendMode);
-    button((flags & RenderFlags::kMaskedIn) ? u"Masked In" : (flags & RenderFlags::kMaskedOut) ? u"Masked Out" : u"Not Masked",
+    button((flags & RenderFlags::kMaskedIn)    ? u"Masked In"
+           : (flags & RenderFlags::kMaskedOut) ? u"Masked Out"
+                                               : u"Not Masked",
            kCycleMask);
     button((flags & RenderFlags::kMaskClear) ? u"Mask Clear" : u"No Mask Clear", kToggleMaskClear);
     button(u"Locate", kToggleLocate, m_locate);
     button(u"Tweak", kToggleTweak, m_tweakMode);
     y += 4;
     paint.Text(x, y, WideText("Pos=(%.2f,%.2f)", double(current.GetX()), double(current.GetY())), kWhite);
-    paint.Text(x, y + 13, WideText("Scale=(%.3f,%.3f)", double(current.GetScaleX()), double(current.GetScaleY())), kWhite);
+    paint.Text(x, y + 13,
+               WideText("Scale=(%.3f,%.3f)", double(current.GetScaleX()), double(current.GetScaleY())),
+               kWhite);
     paint.Text(x, y + 26, WideText("Rot=(%.3f)", double(current.GetRotation())), kWhite);
 }
 
 // ---- input --------------------------------------------------------------------------------
 
-bool CConsoleOverlayInstanceTree::OnMouseDown(UserInterface& owner, const Handle_IMovie& pageMovie, int32_t button,
-                                              uint32_t flags, uint32_t extra) {
+bool CConsoleOverlayInstanceTree::OnMouseDown(UserInterface& owner, const Handle_IMovie& pageMovie,
+                                              int32_t button, uint32_t flags, uint32_t extra) {
     (void)flags;
     (void)extra;
     if (button != 0) return false;
@@ -390,7 +408,8 @@ bool CConsoleOverlayInstanceTree::OnMouseDown(UserInterface& owner, const Handle
     Vector2 point{float(owner.GetMouseX()), float(owner.GetMouseY())};
     page->GlobalToLocal(point);
     HotSpotData hit;
-    if (canvas->HitTest(point, &hit) && hit.code2 == 0 && hit.code1 <= kHotButton) Press(owner, hit.code1, hit.value1);
+    if (canvas->HitTest(point, &hit) && hit.code2 == 0 && hit.code1 <= kHotButton)
+        Press(owner, hit.code1, hit.value1);
     return true;
 }
 
@@ -427,7 +446,8 @@ void CConsoleOverlayInstanceTree::Press(UserInterface& owner, uint32_t kind, uin
     case kToggleVisible: current->SetVisible(!current->GetVisible()); break;
     case kToggleInput: current->SetInputEnabled(!current->GetInputEnabled()); break;
     case kCycleBlendMode:
-        current->SetRenderFlags((flags & ~RenderFlags::kBlendMask) | (((flags & RenderFlags::kBlendMask) + 1) % kBlendModeCount));
+        current->SetRenderFlags((flags & ~RenderFlags::kBlendMask) |
+                                (((flags & RenderFlags::kBlendMask) + 1) % kBlendModeCount));
         break;
     case kCycleMask:
         if (flags & RenderFlags::kMaskedIn) {
@@ -478,7 +498,8 @@ void CConsoleOverlayInstanceTree::Press(UserInterface& owner, uint32_t kind, uin
     }
 }
 
-bool CConsoleOverlayInstanceTree::OnKeyDown(UserInterface& owner, const Handle_IMovie& pageMovie, uint32_t key) {
+bool CConsoleOverlayInstanceTree::OnKeyDown(UserInterface& owner, const Handle_IMovie& pageMovie,
+                                            uint32_t key) {
     (void)pageMovie;
     return OnTweakKey(owner, key, platform::os::IsShiftHeld(), platform::os::IsCtrlHeld());
 }

@@ -4,6 +4,7 @@
 #include "engine/core/Console.h"
 #include "engine/core/EngineManager.h"
 #include "engine/core/StringUtil.h"
+#include "engine/effects/DefinitionImageFrames.h"
 #include "engine/effects/EffectLibrary.h"
 #include "engine/effects/EmitterManager.h"
 #include "engine/files/FileManager.h"
@@ -19,7 +20,6 @@
 #include "engine/render/ImageLoader.h"
 #include "engine/render/TextureLoader.h"
 #include "engine/scene/Definition.h"
-#include "engine/effects/DefinitionImageFrames.h"
 #include "engine/scene/InstanceMovie.h"
 #include "engine/script/LuaMgr2.h"
 #include "engine/text/TextRenderer.h"
@@ -33,7 +33,8 @@ InterfaceServiceFactory::InterfaceServiceFactory() = default;
 
 InterfaceServiceFactory::~InterfaceServiceFactory() {
     // The texture loader must not keep a loader that goes with us (another factory's stays).
-    if (m_imageLoader && &TextureLoader::GetImageLoader() == m_imageLoader.get()) TextureLoader::SetImageLoader(nullptr);
+    if (m_imageLoader && &TextureLoader::GetImageLoader() == m_imageLoader.get())
+        TextureLoader::SetImageLoader(nullptr);
 }
 
 namespace {
@@ -92,7 +93,8 @@ std::unique_ptr<IWindowPrefsStore> InterfaceServiceFactory::CreateWindowPrefsSto
     return std::make_unique<UserDataWindowPrefs>(*store);
 }
 
-void InterfaceServiceFactory::CreateEffectServices(EngineManager& engine, ServiceSlot<EmitterManager>& emitters,
+void InterfaceServiceFactory::CreateEffectServices(EngineManager& engine,
+                                                   ServiceSlot<EmitterManager>& emitters,
                                                    ServiceSlot<EffectLibrary>& effects,
                                                    ServiceSlot<DefinitionImageFrames>& images) {
     emitters.Reset(new EmitterManager);
@@ -135,10 +137,12 @@ bool InterfaceServiceFactory::MountLibrary(EngineManager& engine, const WString&
     return ok;
 }
 
-bool InterfaceServiceFactory::RunSplashScreens(EngineManager& engine) { return ZelvEngine::RunSplashScreens(engine); }
+bool InterfaceServiceFactory::RunSplashScreens(EngineManager& engine) {
+    return ZelvEngine::RunSplashScreens(engine);
+}
 
-std::unique_ptr<IEngineUserInterface> InterfaceServiceFactory::CreateUserInterface(EngineManager& engine,
-                                                                                   RInstanceClass* rootClass) {
+std::unique_ptr<IEngineUserInterface> InterfaceServiceFactory::CreateUserInterface(
+    EngineManager& engine, RInstanceClass* rootClass) {
     return std::make_unique<UserInterface>(&engine, rootClass);
 }
 
@@ -183,7 +187,8 @@ std::unique_ptr<IEngineAudio> InterfaceServiceFactory::CreateAudio(EngineManager
     if (!resources) return nullptr;
     auto audio = std::make_unique<Audio>(*resources);
     if (IEngineUserInterface* ui = engine.Interface()) {
-        for (const Audio::Command& c : Audio::Commands()) ui->RegisterConsoleFunction(c.name, c.argCount, *audio);
+        for (const Audio::Command& c : Audio::Commands())
+            ui->RegisterConsoleFunction(c.name, c.argCount, *audio);
         // Looked up at each reply: the interface (and its console) goes before the sound manager.
         EngineManager* owner = &engine;
         audio->SetConsolePrinter([owner](WStringView text) {

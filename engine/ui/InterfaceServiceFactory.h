@@ -9,9 +9,9 @@
 // factory that makes other services (or fakes some) derives from it.
 
 #include "engine/core/EngineServices.h"
+#include "engine/effects/SceneRenderer.h"
 #include "engine/render/RenderCanvas.h"
 #include "engine/render/RenderManager.h"
-#include "engine/effects/SceneRenderer.h"
 
 #include <memory>
 
@@ -40,7 +40,8 @@ public:
     // Window.prefs in the engine's user-data store (none without one).
     std::unique_ptr<IWindowPrefsStore> CreateWindowPrefsStore(EngineManager& engine) override;
     void CreateEffectServices(EngineManager& engine, ServiceSlot<EmitterManager>& emitters,
-                              ServiceSlot<EffectLibrary>& effects, ServiceSlot<DefinitionImageFrames>& images) override;
+                              ServiceSlot<EffectLibrary>& effects,
+                              ServiceSlot<DefinitionImageFrames>& images) override;
     // Adds the library's archive and loose folder once, then reads its "libraries.xml" and
     // "libraries_meta.xml" into the interface's definition library (sound settings too, for
     // "input").

@@ -74,7 +74,8 @@ void Screen::CreateBackground(bool modal) {
 
 void Screen::SetScreenPosition(int32_t x, int32_t y) {
     SetPosition(static_cast<float>(x), static_cast<float>(y));
-    if (Instance_Base* back = m_background.Get()) back->SetPosition(static_cast<float>(-x), static_cast<float>(-y));
+    if (Instance_Base* back = m_background.Get())
+        back->SetPosition(static_cast<float>(-x), static_cast<float>(-y));
     m_positionX = x;
     m_positionY = y;
 }
@@ -98,16 +99,12 @@ void Screen::Close(bool okButton) {
     m_machine.SetState(IsModal() ? kFadingOut : kRemoved);
 }
 
-void Screen::OnButtonClick(Button* button) {
-    Close(button && button->IsOkButton());
-}
+void Screen::OnButtonClick(Button* button) { Close(button && button->IsOkButton()); }
 
 void Screen::ScreenStateMachine::OnUpdate(int32_t state) {
     Screen& s = m_screen;
     switch (state) {
-    case kCreated:
-        SetState(kFadingIn);
-        break;
+    case kCreated: SetState(kFadingIn); break;
     case kFadingIn:
         // Single precision on purpose: ten steps of 0.1f reach 1 (in double it would take 11).
         if (s.m_background.IsValid() && s.GetOpacity() < 1.0f) {
@@ -123,8 +120,7 @@ void Screen::ScreenStateMachine::OnUpdate(int32_t state) {
             SetState(kRemoved);
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -169,7 +165,8 @@ bool _ScreenMgr::Entry::IsLive() const { return screen && handle.Get() == screen
 _ScreenMgr::Entry _ScreenMgr::MakeEntry(Screen* screen) { return Entry{screen, screen->GetHandle()}; }
 
 void _ScreenMgr::DropDead(std::vector<Entry>& list) {
-    list.erase(std::remove_if(list.begin(), list.end(), [](const Entry& e) { return !e.IsLive(); }), list.end());
+    list.erase(std::remove_if(list.begin(), list.end(), [](const Entry& e) { return !e.IsLive(); }),
+               list.end());
 }
 
 size_t _ScreenMgr::IndexOf(const std::vector<Entry>& list, const Screen* screen) const {
@@ -203,8 +200,8 @@ std::vector<Screen*> _ScreenMgr::GetRemovals() const {
     return out;
 }
 
-Handle_IMovie _ScreenMgr::CreateScreen(const WString& definition, const WString& instanceName, bool withBackground,
-                                       bool modal) {
+Handle_IMovie _ScreenMgr::CreateScreen(const WString& definition, const WString& instanceName,
+                                       bool withBackground, bool modal) {
     auto* layer = m_layer.GetMovie();
     if (!layer) return Handle_IMovie{};
     const WString name = instanceName.empty() ? definition : instanceName;

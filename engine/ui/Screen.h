@@ -68,7 +68,10 @@ class Screen : public Container {
     // Called when the screen starts to show; nothing here.
     virtual void OnShow() {}
     // A broadcast message; nothing here.
-    virtual void OnMessage(const WString& name, const WString& value) { (void)name; (void)value; }
+    virtual void OnMessage(const WString& name, const WString& value) {
+        (void)name;
+        (void)value;
+    }
 
     // Any click of a button that reports to the screen closes it.
     void OnButtonClick(Button* button) override;

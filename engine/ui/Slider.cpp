@@ -141,7 +141,9 @@ void Slider::MeasureHandle() {
 
 void VSlider::BindScriptClass() { lua::BindPlainClass<VSlider, Component>("VSlider"); }
 
-void VSlider::CreateScriptTable(const char* className) { lua::CreateScriptTableFor<VSlider>(this, className); }
+void VSlider::CreateScriptTable(const char* className) {
+    lua::CreateScriptTableFor<VSlider>(this, className);
+}
 
 float VSlider::GetPointerPosition() { return GetLocalMousePosition().y - m_handleLength * 0.5f; }
 

@@ -54,11 +54,7 @@ bool ReadSplashSettings(const XmlNode& element, SplashSettings& out) {
 
 SplashHandler::SplashHandler(float fadeTime, float waitTime, bool* done, bool isVideo, bool skippable,
                              SoundHandle sound)
-    : m_fadeTime(fadeTime),
-      m_waitTime(waitTime),
-      m_done(done),
-      m_isVideo(isVideo),
-      m_skippable(skippable),
+    : m_fadeTime(fadeTime), m_waitTime(waitTime), m_done(done), m_isVideo(isVideo), m_skippable(skippable),
       m_sound(sound) {}
 
 void SplashHandler::StartFadeOut() {
@@ -173,7 +169,8 @@ bool RunSplashScreens(EngineManager& engine) {
                     const uint32_t h = video->GetHeight();
                     // A frame too small to have its bottom rows cut off leaves the image as it is.
                     if (w > 0 && h > 8)
-                        image->SetScale(clientWidth / static_cast<float>(w), clientHeight / static_cast<float>(h - 8));
+                        image->SetScale(clientWidth / static_cast<float>(w),
+                                        clientHeight / static_cast<float>(h - 8));
                 }
             }
 
@@ -181,7 +178,8 @@ bool RunSplashScreens(EngineManager& engine) {
                 if (auto* audio = dynamic_cast<ZelvEngine::Audio*>(engine.Audio()))
                     sound = audio->StartSoundFile(s.sound, false);
 
-            handler = std::make_unique<SplashHandler>(s.fadeTime, s.waitTime, &done, s.isVideo, s.skippable, sound);
+            handler =
+                std::make_unique<SplashHandler>(s.fadeTime, s.waitTime, &done, s.isVideo, s.skippable, sound);
             movie->SetEventHandler(handler.get());
             ui->AddInputListener(handler.get());
 

@@ -43,7 +43,8 @@ class SplashHandler : public IInstanceEventHandler, public IEventListener {
 public:
     enum Phase : int32_t { kFadeIn = 0, kHold = 1, kFadeOut = 2 };
 
-    SplashHandler(float fadeTime, float waitTime, bool* done, bool isVideo, bool skippable, SoundHandle sound);
+    SplashHandler(float fadeTime, float waitTime, bool* done, bool isVideo, bool skippable,
+                  SoundHandle sound);
 
     // One fixed step, with the container's handle.
     void OnUpdate(const Handle_IMovie& container) override;

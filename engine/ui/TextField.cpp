@@ -7,7 +7,8 @@
 
 namespace ZelvEngine {
 
-ZELV_DEFINE_RINSTANCECLASS(TextField, Component, ZELV_FACTORY(TextField), u"TextField", &TextField::BindScriptClass)
+ZELV_DEFINE_RINSTANCECLASS(TextField, Component, ZELV_FACTORY(TextField), u"TextField",
+                           &TextField::BindScriptClass)
 
 namespace {
 

@@ -34,7 +34,7 @@ const char* const kUpOutsideCallbacks[3] = {"OnLeftMouseUpOutside", "OnRightMous
 Instance_Movie* LiveMovie(const Handle_IMovie& handle) {
     Instance_Base* instance = handle.Get();
     return (instance && instance->GetKind() == InstanceKind::Movie) ? static_cast<Instance_Movie*>(instance)
-                                                                     : nullptr;
+                                                                    : nullptr;
 }
 
 // Calls the instance's script method name(self[, argument]) when its table has one. Script
@@ -102,7 +102,8 @@ private:
 
 UserInterface::UserInterface(EngineManager* engine, RInstanceClass* rootClass)
     : m_engine(engine), m_rootClass(rootClass), m_previousHost(GetSceneHost()) {
-    if (!m_rootClass || !m_rootClass->IsA(Instance_Movie::StaticClass())) m_rootClass = Instance_Movie::StaticClass();
+    if (!m_rootClass || !m_rootClass->IsA(Instance_Movie::StaticClass()))
+        m_rootClass = Instance_Movie::StaticClass();
     g_interface = this;
     SetSceneHost(this);
 }
@@ -388,7 +389,8 @@ void UserInterface::OnMouseUp(int32_t button, uint32_t flags) {
         if (!instance) continue;
         if (instance->GetInputEnabled()) {
             if (Instance_Movie* movie = LiveMovie(h)) {
-                if (IInstanceEventHandler* handler = movie->GetEventHandler()) handler->OnMouseUpOutside(h, button);
+                if (IInstanceEventHandler* handler = movie->GetEventHandler())
+                    handler->OnMouseUpOutside(h, button);
             }
         }
         if (Instance_Base* live = h.Get()) CallScript(live, kUpOutsideCallbacks[button]);

@@ -112,7 +112,10 @@ public:
     void UnregisterInstance(const Handle_IMovie& handle) override;
     int32_t GetScreenWidth() const override { return m_width; }
     int32_t GetScreenHeight() const override { return m_height; }
-    void GetMousePosition(int32_t& x, int32_t& y) const override { x = m_mouseX; y = m_mouseY; }
+    void GetMousePosition(int32_t& x, int32_t& y) const override {
+        x = m_mouseX;
+        y = m_mouseY;
+    }
     void Print(WStringView line) override;
     // Through the live sound manager, once; the channel's handle (empty without sound).
     Handle_IMovie StartSound(const WString& soundName) override;
@@ -135,7 +138,8 @@ public:
     bool IsMouseInside() const { return m_mouseInside; }
     int32_t GetLiveInstanceCount() const { return m_live; }
     const std::vector<Handle_IMovie>& GetHoverList() const { return m_hover; }
-    const std::vector<Handle_IMovie>& GetOutsideList(int32_t button) const { return m_outside[button >= 0 && button < 3 ? button : 0];
+    const std::vector<Handle_IMovie>& GetOutsideList(int32_t button) const {
+        return m_outside[button >= 0 && button < 3 ? button : 0];
     }
     const std::vector<Handle_IMovie>& GetGlobalHandlers() const { return m_globalHandlers; }
     const std::vector<Handle_IMovie>& GetBookmarks() const { return m_bookmarks; }

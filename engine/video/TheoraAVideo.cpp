@@ -5,9 +5,7 @@
 namespace ZelvEngine {
 
 aTheoraAVideo::aTheoraAVideo(IVideoImage* image, const WString& colourFile, const WString& alphaFile)
-    : m_colour(nullptr, colourFile, false, false),
-      m_alpha(nullptr, alphaFile, true, false),
-      m_image(image) {}
+    : m_colour(nullptr, colourFile, false, false), m_alpha(nullptr, alphaFile, true, false), m_image(image) {}
 
 aTheoraAVideo::~aTheoraAVideo() = default;
 

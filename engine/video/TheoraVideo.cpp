@@ -54,11 +54,8 @@ aTheoraVideo::aTheoraVideo(IVideoImage* image, const WString& fileName, bool fla
     : aTheoraVideo(image, fileName, flag, flag) {}
 
 aTheoraVideo::aTheoraVideo(IVideoImage* image, const WString& fileName, bool lumaOnly, bool alphaOnly)
-    : m_lumaOnly(lumaOnly),
-      m_decoder(std::make_unique<Decoder>()),
-      m_alphaOnly(alphaOnly),
-      m_fileName(fileName),
-      m_image(image) {}
+    : m_lumaOnly(lumaOnly), m_decoder(std::make_unique<Decoder>()), m_alphaOnly(alphaOnly),
+      m_fileName(fileName), m_image(image) {}
 
 aTheoraVideo::~aTheoraVideo() { Close(); }
 

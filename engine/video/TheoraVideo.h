@@ -75,7 +75,7 @@ private:
     bool m_loop = false;
     bool m_alphaOnly;
     std::unique_ptr<uint32_t[], FreeFrame> m_frame;  // malloc: sized from the file's header
-    uint32_t m_frameWidth = 0, m_frameHeight = 0;      // size m_frame was made for
+    uint32_t m_frameWidth = 0, m_frameHeight = 0;    // size m_frame was made for
     double m_frameDuration = 0.0;
     WString m_fileName;
     IVideoImage* m_image;  // not owned; may be null

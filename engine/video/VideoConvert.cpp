@@ -19,8 +19,7 @@ constexpr VideoChromaTables MakeTables() {
 }
 
 constexpr VideoChromaTables kTables = MakeTables();
-static_assert(kTables.rV[128] == 0 && kTables.bU[128] == 0 && kTables.gU[128] == 0 &&
-              kTables.gV[128] == 0);
+static_assert(kTables.rV[128] == 0 && kTables.bU[128] == 0 && kTables.gU[128] == 0 && kTables.gV[128] == 0);
 
 inline uint32_t Clamp255(int32_t v) { return v < 0 ? 0u : v > 255 ? 255u : static_cast<uint32_t>(v); }
 

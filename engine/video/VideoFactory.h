@@ -20,8 +20,8 @@ public:
                                                 IVideoImage* image);
 
     // Test hook: while set, Create hands the names to maker instead (null restores Theora).
-    using Maker = std::function<std::unique_ptr<IImageSource>(const WString& colourFile, const WString& alphaFile,
-                                                              IVideoImage* image)>;
+    using Maker = std::function<std::unique_ptr<IImageSource>(const WString& colourFile,
+                                                              const WString& alphaFile, IVideoImage* image)>;
     static void SetMakerForTest(Maker maker);
 };
 

@@ -96,7 +96,8 @@ void CBoardBackStrategy::Update(CMatchBoard& board, float& step) {
         const float s = boardMovie->GetScaleY();
         const float rx = boardMovie->GetRegistrationX(), ry = boardMovie->GetRegistrationY();
         const TPoint<float> extent = board.GetBoardExtent();
-        if ((s != m_lastScale || rx != m_lastRegX || ry != m_lastRegY) && extent.x > 0.0f && extent.y > 0.0f) {
+        if ((s != m_lastScale || rx != m_lastRegX || ry != m_lastRegY) && extent.x > 0.0f &&
+            extent.y > 0.0f) {
             m_lastScale = s;
             const float k = std::max(1.4f + 0.2f * (s - 1.0f), m_backWidth / kScreenWidth);
             back->SetScale(k, k);
@@ -107,8 +108,10 @@ void CBoardBackStrategy::Update(CMatchBoard& board, float& step) {
             float px = (m_backWidth - 2.0f * a * k) * rx / extent.x + a * k;
             float py = (m_backHeight - 2.0f * b * k) * ry / extent.y + b * k;
             // A background narrower than the screen turns the range round: keep its centre then.
-            px = a >= 0.0f ? std::clamp(px, m_backWidth * 0.5f - a, m_backWidth * 0.5f + a) : m_backWidth * 0.5f;
-            py = b >= 0.0f ? std::clamp(py, m_backHeight * 0.5f - b, m_backHeight * 0.5f + b) : m_backHeight * 0.5f;
+            px = a >= 0.0f ? std::clamp(px, m_backWidth * 0.5f - a, m_backWidth * 0.5f + a)
+                           : m_backWidth * 0.5f;
+            py = b >= 0.0f ? std::clamp(py, m_backHeight * 0.5f - b, m_backHeight * 0.5f + b)
+                           : m_backHeight * 0.5f;
             back->SetRegistrationPoint(px, py);
         }
     }
@@ -130,7 +133,8 @@ THolder<CBoardEffectStrategy> CBoardEffectStrategy::Create() {
 CBoardEffectStrategy::~CBoardEffectStrategy() { m_hoveredCell.Reset(); }
 
 void CBoardEffectStrategy::Start(CMatchBoard& board) {
-    if (const Instance_Movie* host = LiveMovie(board.GetHostMovie())) m_topPanel = host->FindChildByPath(u"TopPanel");
+    if (const Instance_Movie* host = LiveMovie(board.GetHostMovie()))
+        m_topPanel = host->FindChildByPath(u"TopPanel");
     static constexpr int32_t kSides[4][3] = {{-1, 0, 3}, {0, -1, 4}, {1, 0, 1}, {0, 1, 2}};
     for (const CellHolder& cell : board.GetCells()) {
         const CTileBase* top = cell->TopTile();
@@ -181,7 +185,8 @@ void CBoardEffectStrategy::Update(CMatchBoard& board, float& step) {
                 highlight->SetOpacity(0.3f);
                 const float sx = tileMovie->GetScaleX() != 0.0f ? tileMovie->GetScaleX() : 1.0f;
                 const float sy = tileMovie->GetScaleY() != 0.0f ? tileMovie->GetScaleY() : 1.0f;
-                highlight->SetPosition(-highlight->GetWidth() * 0.5f / sx, -highlight->GetHeight() * 0.5f / sy);
+                highlight->SetPosition(-highlight->GetWidth() * 0.5f / sx,
+                                       -highlight->GetHeight() * 0.5f / sy);
             }
         }
         return;
@@ -193,7 +198,8 @@ void CBoardEffectStrategy::Update(CMatchBoard& board, float& step) {
     if (!chipDef || chipDef->kind >= 4) return;
     if (!LiveInstance(m_pulsingIcon)) {
         if (const Instance_Movie* panel = LiveMovie(m_topPanel)) {
-            m_pulsingIcon = panel->FindChildByPath(u"res" + IntToWString(static_cast<int32_t>(chipDef->kind) + 1));
+            m_pulsingIcon =
+                panel->FindChildByPath(u"res" + IntToWString(static_cast<int32_t>(chipDef->kind) + 1));
         }
     }
     if (Instance_Base* icon = LiveInstance(m_pulsingIcon)) {
@@ -205,5 +211,6 @@ void CBoardEffectStrategy::Update(CMatchBoard& board, float& step) {
 void CBoardEffectStrategy::OnCellsEvent(CMatchBoard&, int32_t state, int32_t, int32_t, const CellList&) {
     m_cascade = state == kStateSwap ? 0 : m_cascade + 1;
     PlaySoundEffect(u"Match " + IntToWString(std::min(m_cascade + 3, 7)), false);
-    PlaySoundEffect(u"Resource fly " + IntToWString(ZelvEngine::Rand15::ThreadInstance().Next() % 3 + 1), false);
+    PlaySoundEffect(u"Resource fly " + IntToWString(ZelvEngine::Rand15::ThreadInstance().Next() % 3 + 1),
+                    false);
 }

@@ -70,7 +70,8 @@ CBoardHelpStrategy::~CBoardHelpStrategy() {
     // The hint movie may outlive the level for the fade out: its check box must not call a
     // strategy that is gone.
     if (Instance_Movie* movie = LiveMovie(m_hintMovie)) {
-        auto* box = ZelvEngine::instance_cast<ZelvEngine::CheckBox>(LiveInstance(movie->FindChildByPath(u"DonotshowButton")));
+        auto* box = ZelvEngine::instance_cast<ZelvEngine::CheckBox>(
+            LiveInstance(movie->FindChildByPath(u"DonotshowButton")));
         if (box && box->GetListener() == this) box->SetListener(nullptr);
     }
     for (const auto& action : m_standalone) action->SetFinished(true);
@@ -78,10 +79,13 @@ CBoardHelpStrategy::~CBoardHelpStrategy() {
 
 const TutorialHintDef* CBoardHelpStrategy::Hint(int32_t index) const {
     const auto& hints = GetGameData().hints;
-    return index >= 0 && static_cast<size_t>(index) < hints.size() ? &hints[static_cast<size_t>(index)] : nullptr;
+    return index >= 0 && static_cast<size_t>(index) < hints.size() ? &hints[static_cast<size_t>(index)]
+                                                                   : nullptr;
 }
 
-void CBoardHelpStrategy::RecordShown(int32_t index) { GetCurrentProfile().shownHints.push_back(static_cast<uint32_t>(index)); }
+void CBoardHelpStrategy::RecordShown(int32_t index) {
+    GetCurrentProfile().shownHints.push_back(static_cast<uint32_t>(index));
+}
 
 void CBoardHelpStrategy::Start(CMatchBoard& board) {
     m_board = &board;
@@ -115,7 +119,8 @@ void CBoardHelpStrategy::Update(CMatchBoard& board, float&) {
     if (Hint(pending)) ShowHint(board, pending, CellPair());
 }
 
-void CBoardHelpStrategy::OnValueChanged(CMatchBoard& board, int32_t id, int32_t arg, float value, const CellPair& extra) {
+void CBoardHelpStrategy::OnValueChanged(CMatchBoard& board, int32_t id, int32_t arg, float value,
+                                        const CellPair& extra) {
     const std::string level = board.GetLevel() ? board.GetLevel()->name : std::string();
     if (id == LevelOver) {
         // The level screen waits for an idle board: nothing of the hints may run on for ever.
@@ -160,7 +165,9 @@ void CBoardHelpStrategy::OnValueChanged(CMatchBoard& board, int32_t id, int32_t 
     if (id == MeterFull) m_seenArgs.insert(arg);
 
     if (m_current < 0) {
-        if (id < 0 || static_cast<size_t>(id) >= m_triggers.size() || m_triggers[static_cast<size_t>(id)].empty()) return;
+        if (id < 0 || static_cast<size_t>(id) >= m_triggers.size() ||
+            m_triggers[static_cast<size_t>(id)].empty())
+            return;
         std::vector<int32_t>& list = m_triggers[static_cast<size_t>(id)];
         const int32_t index = list.front();
         const TutorialHintDef* hint = Hint(index);
@@ -174,8 +181,8 @@ void CBoardHelpStrategy::OnValueChanged(CMatchBoard& board, int32_t id, int32_t 
         RecordShown(index);
         list.erase(list.begin());
         ShowHint(board, index, extra);
-    } else if (const TutorialHintDef* hint = Hint(m_current); hint && hint->closeId != 0 &&
-                                                               static_cast<int32_t>(hint->closeId) == id) {
+    } else if (const TutorialHintDef* hint = Hint(m_current);
+               hint && hint->closeId != 0 && static_cast<int32_t>(hint->closeId) == id) {
         if (m_closeWait && !m_closeWait->IsFinished()) m_closedByValue = true;
         if (m_closeWait) m_closeWait->SetFinished(true);
         if (m_longWait) m_longWait->SetFinished(true);
@@ -250,7 +257,8 @@ void CBoardHelpStrategy::ShowHint(CMatchBoard& board, int32_t index, CellPair po
     THolder<CActionBase> tail = closeWait->AddNextAction(CCallAction::Create([this, serial] {
         if (serial == m_serial && !m_closedByValue && m_board) m_board->SelectCell(CellHolder());
     }));
-    tail = tail->AddNextAction(THolder<CActionBase>(CAnimationWaitAction::Create(movieHandle, u"hide", true)));
+    tail =
+        tail->AddNextAction(THolder<CActionBase>(CAnimationWaitAction::Create(movieHandle, u"hide", true)));
     m_longWait.Reset();
     if (given->closeId != 0) {
         m_longWait = THolder<CActionBase>(CWaitAction::Create(kLongWait));
@@ -285,7 +293,8 @@ void CBoardHelpStrategy::ShowHint(CMatchBoard& board, int32_t index, CellPair po
 void CBoardHelpStrategy::SetUpCheckBox() {
     Instance_Movie* movie = LiveMovie(m_hintMovie);
     if (!movie) return;
-    auto* box = ZelvEngine::instance_cast<ZelvEngine::CheckBox>(LiveInstance(movie->FindChildByPath(u"DonotshowButton")));
+    auto* box = ZelvEngine::instance_cast<ZelvEngine::CheckBox>(
+        LiveInstance(movie->FindChildByPath(u"DonotshowButton")));
     if (!box) return;
     box->SetChecked(!m_hintsEnabled);
     box->SetListener(this);
@@ -307,7 +316,8 @@ void CBoardHelpStrategy::CloseHint(bool scheduleNext) {
         return;
     }
     // Only what this hint added, and never below it: the farewell below closes no further.
-    for (; m_rectangles > 0 && m_board && !m_board->AllowedCells.empty(); --m_rectangles) m_board->AllowedCells.pop_back();
+    for (; m_rectangles > 0 && m_board && !m_board->AllowedCells.empty(); --m_rectangles)
+        m_board->AllowedCells.pop_back();
     m_rectangles = 0;
     if (scheduleNext) {
         if (hint->next >= 0 && !Shown(hint->next)) m_pending = hint->next;
@@ -338,8 +348,8 @@ int32_t CBoardHelpStrategy::PrepareSpecialHint(CMatchBoard& board, int32_t index
             if (!movie) continue;
             ZelvEngine::Vector2 p{0.0f, 0.0f};
             movie->LocalToGlobal(p);
-            if (p.x >= CMatchBoard::kBoardLeft && p.x <= CMatchBoard::kBoardRight && p.y >= CMatchBoard::kBoardTop &&
-                p.y <= CMatchBoard::kBoardBottom)
+            if (p.x >= CMatchBoard::kBoardLeft && p.x <= CMatchBoard::kBoardRight &&
+                p.y >= CMatchBoard::kBoardTop && p.y <= CMatchBoard::kBoardBottom)
                 targets.push_back(piece->movie);
         }
         Instance_Movie* root = InterfaceRoot();
@@ -371,8 +381,10 @@ int32_t CBoardHelpStrategy::PrepareSpecialHint(CMatchBoard& board, int32_t index
         m_highlights.push_back(THolder<CActionBase>(CHightLightAnim::Create(
             targets, -1.0f, CHightLightAnim::kTint, root ? root->GetHandle() : Handle_IMovie(), kStarFile)));
     } else if (name == u"tutorial31") {
-        const Handle_IMovie icon = host ? host->FindChildByPath(CPowerUpIcon::GetLastAnimName()) : Handle_IMovie();
-        THolder<CActionBase> glow(CHightLightAnim::Create({icon}, -1.0f, CHightLightAnim::kTint, Handle_IMovie(), kStarFile));
+        const Handle_IMovie icon =
+            host ? host->FindChildByPath(CPowerUpIcon::GetLastAnimName()) : Handle_IMovie();
+        THolder<CActionBase> glow(
+            CHightLightAnim::Create({icon}, -1.0f, CHightLightAnim::kTint, Handle_IMovie(), kStarFile));
         m_standalone.push_back(glow);
         board.StartAction(glow);
     } else if (name == u"tutorial38" && host) {
@@ -422,10 +434,12 @@ void CBoardHelpStrategy::HighlightFloorTiles(CMatchBoard& board) {
     std::vector<Handle_IMovie> targets;
     for (const CellHolder& cell : board.GetCells()) {
         const CTileBase* floor = cell->FloorTile();
-        if (cell->visible && floor && floor->strength > 0.0f && LiveInstance(floor->movie)) targets.push_back(floor->movie);
+        if (cell->visible && floor && floor->strength > 0.0f && LiveInstance(floor->movie))
+            targets.push_back(floor->movie);
     }
     const float limit = board.GetLevel() ? board.GetLevel()->timeLimit : 0.0f;
-    THolder<CActionBase> glow(CHightLightAnim::Create(targets, limit - 70.0f, CHightLightAnim::kTint, Handle_IMovie(), kStarFile));
+    THolder<CActionBase> glow(
+        CHightLightAnim::Create(targets, limit - 70.0f, CHightLightAnim::kTint, Handle_IMovie(), kStarFile));
     m_standalone.push_back(glow);
     board.StartAction(glow);
 }

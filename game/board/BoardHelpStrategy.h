@@ -7,9 +7,9 @@
 // A hint shown once is recorded in the profile and never comes again.
 
 #include "engine/ui/Component.h"
+#include "game/board/MatchBoard.h"
 #include "game/core/GameData.h"
 #include "game/core/SceneActions.h"
-#include "game/board/MatchBoard.h"
 
 #include <map>
 #include <set>
@@ -79,6 +79,6 @@ private:
     // power-up icon): finished when the level ends, or the level would wait on them for ever.
     std::vector<QZ::THolder<CActionBase>> m_standalone;
     bool m_closedByValue = false;  // the current hint went without a press on its "Ok"
-    size_t m_rectangles = 0;  // entries the current hint added to the board's allowed cells
-    uint32_t m_serial = 0;    // counts the hints shown: a close chain acts only for its own hint
+    size_t m_rectangles = 0;       // entries the current hint added to the board's allowed cells
+    uint32_t m_serial = 0;         // counts the hints shown: a close chain acts only for its own hint
 };

@@ -69,7 +69,8 @@ Instance_Movie* CBoardMapStrategy::MapMovie() const {
 
 TRect<int32_t> CBoardMapStrategy::ShownRegion() const {
     if (!m_region.IsEmpty()) return m_region;
-    return m_board ? TRect<int32_t>(0, 0, m_board->GetWidth(), m_board->GetHeight()) : TRect<int32_t>(0, 0, 1, 1);
+    return m_board ? TRect<int32_t>(0, 0, m_board->GetWidth(), m_board->GetHeight())
+                   : TRect<int32_t>(0, 0, 1, 1);
 }
 
 CellPair CBoardMapStrategy::TexelToCell(int32_t tx, int32_t ty) const {
@@ -99,8 +100,12 @@ TPoint<float> CBoardMapStrategy::MapFraction(float px, float py) const {
     const TPoint<float> extent = m_board->GetBoardExtent();
     const float cx = extent.x > 0.0f ? px * static_cast<float>(m_board->GetWidth()) / extent.x : 0.0f;
     const float cy = extent.y > 0.0f ? py * static_cast<float>(m_board->GetHeight()) / extent.y : 0.0f;
-    return {(cx + static_cast<float>(r.left + static_cast<int32_t>(span) - r.right) * 0.5f - static_cast<float>(r.left)) / span,
-            (cy + static_cast<float>(r.top + static_cast<int32_t>(span) - r.bottom) * 0.5f - static_cast<float>(r.top)) / span};
+    return {(cx + static_cast<float>(r.left + static_cast<int32_t>(span) - r.right) * 0.5f -
+             static_cast<float>(r.left)) /
+                span,
+            (cy + static_cast<float>(r.top + static_cast<int32_t>(span) - r.bottom) * 0.5f -
+             static_cast<float>(r.top)) /
+                span};
 }
 
 float CBoardMapStrategy::MapScale() const {
@@ -108,8 +113,10 @@ float CBoardMapStrategy::MapScale() const {
     const TPoint<float> extent = m_board->GetBoardExtent();
     float s = std::max(extent.x, extent.y);
     if (!m_region.IsEmpty() && m_board->GetWidth() > 0 && m_board->GetHeight() > 0) {
-        s = std::max(static_cast<float>(m_region.right - m_region.left) * extent.x / static_cast<float>(m_board->GetWidth()),
-                     static_cast<float>(m_region.bottom - m_region.top) * extent.y / static_cast<float>(m_board->GetHeight()));
+        s = std::max(static_cast<float>(m_region.right - m_region.left) * extent.x /
+                         static_cast<float>(m_board->GetWidth()),
+                     static_cast<float>(m_region.bottom - m_region.top) * extent.y /
+                         static_cast<float>(m_board->GetHeight()));
     }
     return s > 0.0f ? s : 1.0f;
 }
@@ -171,9 +178,13 @@ void CBoardMapStrategy::PaintTexels(TRect<int32_t> rect, bool full) {
     if (!m_board) return;
     if (full) std::fill(m_texels.begin(), m_texels.end(), 0u);
     // Row and column 0 stay clear: they are the left and upper neighbours of the first texels.
-    const int32_t left = std::clamp(rect.left, 1, kTexels - 1), right = std::clamp(rect.right, 1, kTexels - 1);
-    const int32_t top = std::clamp(rect.top, 1, kTexels - 1), bottom = std::clamp(rect.bottom, 1, kTexels - 1);
-    const auto at = [this](int32_t x, int32_t y) -> uint32_t& { return m_texels[static_cast<size_t>(y * kTexels + x)]; };
+    const int32_t left = std::clamp(rect.left, 1, kTexels - 1),
+                  right = std::clamp(rect.right, 1, kTexels - 1);
+    const int32_t top = std::clamp(rect.top, 1, kTexels - 1),
+                  bottom = std::clamp(rect.bottom, 1, kTexels - 1);
+    const auto at = [this](int32_t x, int32_t y) -> uint32_t& {
+        return m_texels[static_cast<size_t>(y * kTexels + x)];
+    };
     if (!rect.IsEmpty()) {
         for (int32_t ty = top; ty <= bottom; ++ty) {
             for (int32_t tx = left; tx <= right; ++tx) {
@@ -189,7 +200,8 @@ void CBoardMapStrategy::PaintTexels(TRect<int32_t> rect, bool full) {
                     if (at(tx - 1, ty) == kHoleMark) at(tx - 1, ty) = kOutline;
                     if (at(tx, ty - 1) == kHoleMark) at(tx, ty - 1) = kOutline;
                 } else {
-                    const bool border = tx == rect.left || tx == rect.right || ty == rect.top || ty == rect.bottom;
+                    const bool border =
+                        tx == rect.left || tx == rect.right || ty == rect.top || ty == rect.bottom;
                     const CTileBase* floor = cell->FloorTile();
                     if (border || (floor && floor->kind > 0)) continue;
                     if (at(tx - 1, ty) == kLand) at(tx - 1, ty) = kOutline;
@@ -206,7 +218,8 @@ void CBoardMapStrategy::PaintTexels(TRect<int32_t> rect, bool full) {
 }
 
 void CBoardMapStrategy::Upload() {
-    if (Instance_Image* picture = FirstImage(LiveMovie(m_back))) picture->WritePixels(m_texels.data(), kTexels, kTexels);
+    if (Instance_Image* picture = FirstImage(LiveMovie(m_back)))
+        picture->WritePixels(m_texels.data(), kTexels, kTexels);
 }
 
 void CBoardMapStrategy::PlaceMarker(int32_t column, int32_t row, int32_t tx, int32_t ty, int32_t kind) {
@@ -249,7 +262,8 @@ void CBoardMapStrategy::PlaceFrame() {
     const auto keep = [](float v, float half, float size) {
         return half * 2.0f >= size ? size * 0.5f : std::clamp(v, half, size - half);
     };
-    frame->SetPosition(keep(m_backSize.x * f.x, halfW, m_backSize.x), keep(m_backSize.y * f.y, halfH, m_backSize.y));
+    frame->SetPosition(keep(m_backSize.x * f.x, halfW, m_backSize.x),
+                       keep(m_backSize.y * f.y, halfH, m_backSize.y));
 }
 
 void CBoardMapStrategy::Update(CMatchBoard& board, float& step) {
@@ -269,21 +283,18 @@ void CBoardMapStrategy::Update(CMatchBoard& board, float& step) {
     if (m_swinging) Repaint(false);
 }
 
-void CBoardMapStrategy::OnValueChanged(CMatchBoard&, int32_t id, int32_t arg, float value, const CellPair& extra) {
+void CBoardMapStrategy::OnValueChanged(CMatchBoard&, int32_t id, int32_t arg, float value,
+                                       const CellPair& extra) {
     switch (id) {
     case MapPieceFound:
         PlaceMarker(extra.x, extra.y, 0, 0, 0);
         Repaint(true);
         break;
-    case BonusShown:
-        Repaint(true);
-        break;
+    case BonusShown: Repaint(true); break;
     case GamePaused:
         if (value == 0.0f) Repaint(true);
         break;
-    case MapJump:
-        m_swinging = true;
-        break;
+    case MapJump: m_swinging = true; break;
     case SwingDone:
         m_swinging = false;
         m_followView = true;
@@ -316,8 +327,7 @@ void CBoardMapStrategy::OnValueChanged(CMatchBoard&, int32_t id, int32_t arg, fl
         Repaint(true);
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -332,18 +342,20 @@ void CBoardMapStrategy::Raise() {
     Instance_Movie* map = MapMovie();
     if (m_raised || m_pinned || !map) return;
     m_hoverTimer = 0.0f;
-    m_pendingMove = CFlyAction::Create(map->GetHandle(), kMoveTime, DoLineStrategy<TPoint<float>>::Create(m_home, m_raisedPosition),
-                                       DoLineStrategy<TPoint<float>>::Create({1.0f, 1.0f}, {kRaisedScale, kRaisedScale}),
-                                       THolder<FloatStrategy>(), THolder<FloatStrategy>());
+    m_pendingMove = CFlyAction::Create(
+        map->GetHandle(), kMoveTime, DoLineStrategy<TPoint<float>>::Create(m_home, m_raisedPosition),
+        DoLineStrategy<TPoint<float>>::Create({1.0f, 1.0f}, {kRaisedScale, kRaisedScale}),
+        THolder<FloatStrategy>(), THolder<FloatStrategy>());
 }
 
 void CBoardMapStrategy::Lower() {
     Instance_Movie* map = MapMovie();
     if (!m_raised || m_pinned || !map) return;
     m_hoverTimer = 0.0f;
-    m_pendingMove = CFlyAction::Create(map->GetHandle(), kMoveTime, DoLineStrategy<TPoint<float>>::Create(m_raisedPosition, m_home),
-                                       DoLineStrategy<TPoint<float>>::Create({kRaisedScale, kRaisedScale}, {1.0f, 1.0f}),
-                                       THolder<FloatStrategy>(), THolder<FloatStrategy>());
+    m_pendingMove = CFlyAction::Create(
+        map->GetHandle(), kMoveTime, DoLineStrategy<TPoint<float>>::Create(m_raisedPosition, m_home),
+        DoLineStrategy<TPoint<float>>::Create({kRaisedScale, kRaisedScale}, {1.0f, 1.0f}),
+        THolder<FloatStrategy>(), THolder<FloatStrategy>());
 }
 
 void CBoardMapStrategy::OnMouseEnter(const Handle_IMovie&) {
@@ -382,8 +394,10 @@ void CBoardMapStrategy::ClickAt(float x, float y) {
             target = {static_cast<int32_t>(u2 * static_cast<float>(m_board->GetWidth())),
                       static_cast<int32_t>(v2 * static_cast<float>(m_board->GetHeight()))};
         } else {
-            target = {static_cast<int32_t>(static_cast<float>(m_region.left) + u2 * static_cast<float>(m_region.right - m_region.left)),
-                      static_cast<int32_t>(static_cast<float>(m_region.top) + v2 * static_cast<float>(m_region.bottom - m_region.top))};
+            target = {static_cast<int32_t>(static_cast<float>(m_region.left) +
+                                           u2 * static_cast<float>(m_region.right - m_region.left)),
+                      static_cast<int32_t>(static_cast<float>(m_region.top) +
+                                           v2 * static_cast<float>(m_region.bottom - m_region.top))};
         }
         m_board->SetValue(MapJump, 0, 0.0f, target);
         back->SetScale(1.0f, 1.0f);

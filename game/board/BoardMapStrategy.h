@@ -49,7 +49,9 @@ public:
 
     // The painted texels, row by row (what the map picture shows).
     const std::vector<uint32_t>& GetTexels() const { return m_texels; }
-    uint32_t TexelAt(int32_t tx, int32_t ty) const { return m_texels[static_cast<size_t>(ty * kTexels + tx)]; }
+    uint32_t TexelAt(int32_t tx, int32_t ty) const {
+        return m_texels[static_cast<size_t>(ty * kTexels + tx)];
+    }
     bool IsUsable() const { return m_usable; }
     bool IsRaised() const { return m_raised; }
     bool IsPinned() const { return m_pinned; }

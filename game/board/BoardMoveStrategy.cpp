@@ -88,9 +88,11 @@ CBoardMoveStrategy::~CBoardMoveStrategy() {
     for (const Handle_IMovie& sand : m_sands) RemoveMovie(sand);
 }
 
-std::vector<int32_t> CBoardMoveStrategy::MatchingEdgePatterns(const CMatchBoard& board, int32_t column, int32_t row) {
+std::vector<int32_t> CBoardMoveStrategy::MatchingEdgePatterns(const CMatchBoard& board, int32_t column,
+                                                              int32_t row) {
     bool real[8];
-    for (int i = 0; i < 8; ++i) real[i] = IsRealCell(board, column + kNeighbours[i][0], row + kNeighbours[i][1]);
+    for (int i = 0; i < 8; ++i)
+        real[i] = IsRealCell(board, column + kNeighbours[i][0], row + kNeighbours[i][1]);
     std::vector<int32_t> out;
     for (int32_t n = 0; n < 17; ++n) {
         bool match = true;
@@ -112,9 +114,11 @@ void CBoardMoveStrategy::Start(CMatchBoard& board) {
 
     const auto views = board.GetObjectsWithAttribute(kAttrStartView);
     if (!views.empty()) {
-        const auto& view = views[static_cast<size_t>(ZelvEngine::Rand15::ThreadInstance().Next()) % views.size()];
+        const auto& view =
+            views[static_cast<size_t>(ZelvEngine::Rand15::ThreadInstance().Next()) % views.size()];
         m_viewReference = {view->x, view->y};
-        if (Instance_Base* movie = LiveInstance(board.GetBoardMovie())) movie->SetRegistrationPoint(view->x, view->y);
+        if (Instance_Base* movie = LiveInstance(board.GetBoardMovie()))
+            movie->SetRegistrationPoint(view->x, view->y);
     }
     AddEdges(board);
     MeasureFit(board);
@@ -156,9 +160,10 @@ void CBoardMoveStrategy::PlayIntro(CMatchBoard& board) {
         board.AddAction(THolder<CActionBase>(CAnimationWaitAction::Create(board.GetHostMovie(), u"show")));
     }
     board.AddAction(CCallAction::Create([self, b] { self->PlaySands(THolder<CMatchBoard>(b)); }));
-    board.AddAction(THolder<CActionBase>(CFlyAction::Create(
-        board.GetBoardMovie(), 0.5f, DoNothingStrategy<TPoint<float>>::Create(), DoNothingStrategy<TPoint<float>>::Create(),
-        DoNothingStrategy<float>::Create(), DoLineStrategy<float>::Create(0.0f, 1.0f))));
+    board.AddAction(THolder<CActionBase>(
+        CFlyAction::Create(board.GetBoardMovie(), 0.5f, DoNothingStrategy<TPoint<float>>::Create(),
+                           DoNothingStrategy<TPoint<float>>::Create(), DoNothingStrategy<float>::Create(),
+                           DoLineStrategy<float>::Create(0.0f, 1.0f))));
     // The chips wait small until the board has faded in.
     const auto& w = board.ActiveWindow;
     for (int32_t c = w[0]; c <= w[2]; ++c) {
@@ -189,11 +194,12 @@ void CBoardMoveStrategy::PopChips() {
             ++k;
             movie->SetScale(0.0f, 0.0f);
             const float type = chip->definition ? static_cast<float>(chip->definition->kind) : 0.0f;
-            THolder<CActionBase> wait(CWaitAction::Create(0.3f + 0.003f * static_cast<float>(k) + 0.3f * type));
-            wait->AddNextAction(THolder<CActionBase>(CFlyAction::Create(
-                chip->movie, 0.3f, DoNothingStrategy<TPoint<float>>::Create(),
-                DoLineStrategy<TPoint<float>>::Create({0.0f, 0.0f}, {1.0f, 1.0f}), DoNothingStrategy<float>::Create(),
-                DoNothingStrategy<float>::Create())));
+            THolder<CActionBase> wait(
+                CWaitAction::Create(0.3f + 0.003f * static_cast<float>(k) + 0.3f * type));
+            wait->AddNextAction(THolder<CActionBase>(
+                CFlyAction::Create(chip->movie, 0.3f, DoNothingStrategy<TPoint<float>>::Create(),
+                                   DoLineStrategy<TPoint<float>>::Create({0.0f, 0.0f}, {1.0f, 1.0f}),
+                                   DoNothingStrategy<float>::Create(), DoNothingStrategy<float>::Create())));
             m_board->StartAction(wait);
         }
     }
@@ -222,8 +228,10 @@ void CBoardMoveStrategy::PlaySands(THolder<CMatchBoard> board) {
     static constexpr float kPlaces[6][2] = {{75, 57}, {70, 627}, {30, 57}, {30, 77}, {30, 627}, {130, 627}};
     for (int i = 0; i < 6; ++i) {
         RemoveMovie(m_sands[i]);
-        m_sands[i] = root->CreateEffect(u"sands", u"I am particle " + IntToWString(i + 1), kPlaces[i][0], kPlaces[i][1]);
-        if (LiveInstance(m_sands[i])) wait->AddNextAction(THolder<CActionBase>(CDeleteAnimAction::Create(m_sands[i])));
+        m_sands[i] = root->CreateEffect(u"sands", u"I am particle " + IntToWString(i + 1), kPlaces[i][0],
+                                        kPlaces[i][1]);
+        if (LiveInstance(m_sands[i]))
+            wait->AddNextAction(THolder<CActionBase>(CDeleteAnimAction::Create(m_sands[i])));
     }
 }
 
@@ -268,7 +276,8 @@ TPoint<float> CBoardMoveStrategy::ClampToLimits(const CMatchBoard& board, TPoint
 TPoint<float> CBoardMoveStrategy::ClampToBoard(const CMatchBoard& board, TPoint<float> p) {
     // The drift adds up over quick swaps (three times as fast in a wind storm) and, unbounded,
     // could carry the view off the board: the window would hold no cell, and no move be left.
-    const CellHolder first = board.GetCell(0, 0), last = board.GetCell(board.GetWidth() - 1, board.GetHeight() - 1);
+    const CellHolder first = board.GetCell(0, 0),
+                     last = board.GetCell(board.GetWidth() - 1, board.GetHeight() - 1);
     if (!first || !last) return p;
     return {ClampBetween(p.x, first->x, last->x), ClampBetween(p.y, first->y, last->y)};
 }
@@ -311,7 +320,8 @@ void CBoardMoveStrategy::Update(CMatchBoard& board, float& step) {
     p = KeepFit(ClampToBoard(board, p));
     movie->SetRegistrationPoint(p.x, p.y);
     const float d = CellWidth(board);
-    if (std::fabs(p.x - (m_viewReference.x + d / 2)) > d || std::fabs(p.y - (m_viewReference.y + d / 2)) > d) {
+    if (std::fabs(p.x - (m_viewReference.x + d / 2)) > d ||
+        std::fabs(p.y - (m_viewReference.y + d / 2)) > d) {
         Recentre(board);
     }
     if (m_refreshVisibility) {
@@ -324,7 +334,8 @@ void CBoardMoveStrategy::SwingStep(CMatchBoard& board, float t) {
     Instance_Base* movie = LiveInstance(board.GetBoardMovie());
     if (!movie) return;
     const float e = (1.0f - std::cos(kPi * t)) / 2.0f;
-    TPoint<float> p(m_swingTarget.x * e + m_swingStart.x * (1.0f - e), m_swingTarget.y * e + m_swingStart.y * (1.0f - e));
+    TPoint<float> p(m_swingTarget.x * e + m_swingStart.x * (1.0f - e),
+                    m_swingTarget.y * e + m_swingStart.y * (1.0f - e));
     const float k = std::sin(kPi * e);
     const float scale = (1.0f - k) * m_baseScale + k * m_swingScale;
     movie->SetScale(scale, scale);
@@ -342,7 +353,8 @@ void CBoardMoveStrategy::Recentre(CMatchBoard& board) {
     const Instance_Base* movie = LiveInstance(board.GetBoardMovie());
     if (!movie) return;
     const float d = CellWidth(board);
-    m_centre = {static_cast<int32_t>(movie->GetRegistrationX() / d), static_cast<int32_t>(movie->GetRegistrationY() / d)};
+    m_centre = {static_cast<int32_t>(movie->GetRegistrationX() / d),
+                static_cast<int32_t>(movie->GetRegistrationY() / d)};
     if (const CellHolder cell = board.GetCell(m_centre.x, m_centre.y)) m_viewReference = {cell->x, cell->y};
     board.SetValue(ViewMoved, 0, 0.0f, m_centre);
     m_refreshVisibility = true;
@@ -365,19 +377,22 @@ void CBoardMoveStrategy::RefreshVisibility(CMatchBoard& board) {
     for (const CellHolder& cell : board.GetCells()) {
         const CTileBase* floor = cell->FloorTile();
         if (!(floor && floor->kind > 0) && cell->overlays.empty()) continue;
-        const bool inside = cell->column >= w[0] && cell->column <= w[2] && cell->row >= w[1] && cell->row <= w[3];
+        const bool inside =
+            cell->column >= w[0] && cell->column <= w[2] && cell->row >= w[1] && cell->row <= w[3];
         if (cell->visible != inside) cell->SetVisible(inside);
     }
 }
 
-void CBoardMoveStrategy::OnCellsEvent(CMatchBoard&, int32_t state, int32_t column, int32_t row, const CellList& cells) {
+void CBoardMoveStrategy::OnCellsEvent(CMatchBoard&, int32_t state, int32_t column, int32_t row,
+                                      const CellList& cells) {
     if (state != kStateSwap) return;
     const float n = static_cast<float>(std::min<size_t>(cells.size(), 4));
     m_velocity.x += 0.4f * static_cast<float>(column - m_centre.x) / 3.0f * n * m_speedFactor;
     m_velocity.y += 0.4f * static_cast<float>(row - m_centre.y) / 3.0f * n * m_speedFactor;
 }
 
-void CBoardMoveStrategy::OnValueChanged(CMatchBoard& board, int32_t id, int32_t arg, float value, const CellPair& extra) {
+void CBoardMoveStrategy::OnValueChanged(CMatchBoard& board, int32_t id, int32_t arg, float value,
+                                        const CellPair& extra) {
     switch (id) {
     case MeterFill:
         if (arg > 0) m_meter = std::clamp(value, 0.0f, 1.0f);
@@ -414,7 +429,9 @@ void CBoardMoveStrategy::SetLimitRectangle(CMatchBoard& board) {
     const CellHolder b = board.GetCell(m_limits[2] + 1, m_limits[3] + 1);
     const CellHolder right = board.GetCell(m_limits[2] + 1, m_limits[1]);
     const CellHolder bottom = board.GetCell(m_limits[0], m_limits[3] + 1);
-    if (!b && (right || m_limits[2] + 1 < board.GetWidth()) && (bottom || m_limits[3] + 1 < board.GetHeight())) return;
+    if (!b && (right || m_limits[2] + 1 < board.GetWidth()) &&
+        (bottom || m_limits[3] + 1 < board.GetHeight()))
+        return;
     m_limitRect = {a->x, a->y, b ? b->x : right ? right->x : kFar, b ? b->y : bottom ? bottom->y : kFar};
     if (m_limits[0] == 0) m_limitRect[0] = -kFar;
     if (m_limits[1] == 0) m_limitRect[1] = -kFar;
@@ -430,7 +447,8 @@ bool CBoardMoveStrategy::Swing(CMatchBoard& board, float zoom, int32_t column, i
     };
     const bool outside = !inside(column, row);
     if (outside || board.GetChipKind(column, row) < 0) {
-        if (outside && board.GetChipKind(column, row) >= 0) board.SetValue(SwingRedirected, 0, 0.0f, CellPair(column, row));
+        if (outside && board.GetChipKind(column, row) >= 0)
+            board.SetValue(SwingRedirected, 0, 0.0f, CellPair(column, row));
         int64_t best = -1;
         CellPair found(column, row);
         for (const CellHolder& cell : board.GetCells()) {

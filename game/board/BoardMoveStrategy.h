@@ -83,9 +83,9 @@ private:
     bool m_meterEnabled = false;
     QZ::TPoint<float> m_viewReference;
     CellPair m_centre;
-    std::array<int32_t, 4> m_limits{};           // left column, top row, right column, bottom row
-    std::array<float, 4> m_limitRect{};          // left, top, right, bottom
-    std::array<bool, 2> m_fits{};                // x, y
+    std::array<int32_t, 4> m_limits{};   // left column, top row, right column, bottom row
+    std::array<float, 4> m_limitRect{};  // left, top, right, bottom
+    std::array<bool, 2> m_fits{};        // x, y
     QZ::TPoint<float> m_fitCentre;
     std::array<ZelvEngine::Handle_IMovie, 6> m_sands;
 };

@@ -147,8 +147,7 @@ CChipBase::~CChipBase() { RemoveMovie(movie); }
 // ---- cells ----
 
 THolder<CCellBase> CCellBase::Create(const Handle_IMovie& board, const Handle_IMovie& effectLayer,
-                                     const LayoutCell& entry, float x, float y, int32_t column,
-                                     int32_t row) {
+                                     const LayoutCell& entry, float x, float y, int32_t column, int32_t row) {
     THolder<CCellBase> cell(new CCellBase());
     cell->column = column;
     cell->row = row;
@@ -233,7 +232,8 @@ THolder<CGameObjectBase> CGameObjectBase::Create(const Handle_IMovie& parent, co
     object->row = static_cast<int32_t>(placement.position.second);
     if (Instance_Base* movie = LiveInstance(object->movie)) {
         // The rotation counts quarter turns.
-        if (placement.rotation != 0.0f) movie->SetRotation(placement.rotation * std::numbers::pi_v<float> / 2.0f);
+        if (placement.rotation != 0.0f)
+            movie->SetRotation(placement.rotation * std::numbers::pi_v<float> / 2.0f);
         if (placement.scale != 1.0f) movie->SetScaleX(placement.scale);
     }
     object->SetPosition(placement.x, placement.y);

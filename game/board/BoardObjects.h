@@ -20,13 +20,13 @@
 namespace ZelvEngine {
 class Instance_Base;
 class Instance_Movie;
-}
+}  // namespace ZelvEngine
 
 // Attribute values of board pieces that the rules test.
 enum ChipAttribute : int32_t {
-    kAttrPinned = 4,         // top tile: its chip stays; chip: never slides, power-ups leave it
-    kAttrRemovedAtBuild = 5, // a layout chip taken away when the board is built
-    kAttrEffectLayer = 10,   // chip drawn in the effect layer, above all other chips
+    kAttrPinned = 4,          // top tile: its chip stays; chip: never slides, power-ups leave it
+    kAttrRemovedAtBuild = 5,  // a layout chip taken away when the board is built
+    kAttrEffectLayer = 10,    // chip drawn in the effect layer, above all other chips
     kAttrVine = 13,
     kAttrGrowingVine = 16,
 };
@@ -55,8 +55,8 @@ public:
     static QZ::THolder<CTileBase> Create(const ZelvEngine::Handle_IMovie& parent, int32_t kind);
     ~CTileBase() override;
 
-    float strength = 0.0f;                  // hits still needed to break it
-    int32_t kind = 0;                       // 0 none, 1 plain floor, above 1 breakable or special
+    float strength = 0.0f;  // hits still needed to break it
+    int32_t kind = 0;       // 0 none, 1 plain floor, above 1 breakable or special
     ZelvEngine::Handle_IMovie movie;
     const ObjectDef* definition = nullptr;  // null when the kind is not in the table
 };

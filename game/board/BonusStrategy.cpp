@@ -55,7 +55,8 @@ THolder<CActionBase> FadeAndDelete(const Handle_IMovie& movie, float seconds) {
 
 // ---- icon ----
 
-THolder<CPowerUpIcon> CPowerUpIcon::Create(int32_t definitionIndex, const Handle_IMovie& parent, int32_t itemId) {
+THolder<CPowerUpIcon> CPowerUpIcon::Create(int32_t definitionIndex, const Handle_IMovie& parent,
+                                           int32_t itemId) {
     const auto& items = GetGameData().items;
     const auto found = items.find(static_cast<uint32_t>(itemId));
     if (itemId < 0 || found == items.end()) return {};  // an item the tables lack has no icon
@@ -109,7 +110,8 @@ void CPowerUpPanel::Init(const THolder<CMatchBoard>& board, const Handle_IMovie&
 }
 
 int32_t CPowerUpPanel::GetIconCount() const {
-    return static_cast<int32_t>(std::count_if(m_slots.begin(), m_slots.end(), [](const IconHolder& i) { return bool(i); }));
+    return static_cast<int32_t>(
+        std::count_if(m_slots.begin(), m_slots.end(), [](const IconHolder& i) { return bool(i); }));
 }
 
 void CPowerUpPanel::AddIcon(IconHolder icon) {
@@ -140,8 +142,10 @@ void CPowerUpPanel::AddIcon(IconHolder icon) {
     const TPoint<float> to = Convert(nullptr, LiveMovie(movie->GetParentHandle()), m_slotPositions[slot].x,
                                      m_slotPositions[slot].y);
     THolder<CFlyAction> fly = CFlyAction::Create(
-        icon->movie, 1.0f, DoLineStrategy<TPoint<float>>::Create(TPoint<float>(movie->GetX(), movie->GetY()), to),
-        DoLineStrategy<TPoint<float>>::Create(TPoint<float>(movie->GetScaleX(), movie->GetScaleY()), TPoint<float>(1.0f, 1.0f)),
+        icon->movie, 1.0f,
+        DoLineStrategy<TPoint<float>>::Create(TPoint<float>(movie->GetX(), movie->GetY()), to),
+        DoLineStrategy<TPoint<float>>::Create(TPoint<float>(movie->GetScaleX(), movie->GetScaleY()),
+                                              TPoint<float>(1.0f, 1.0f)),
         DoLineStrategy<float>::Create(0.0f, 6.0f * kPi), nullptr);
     movie->SetEventHandler(this);
     m_busy = true;
@@ -156,7 +160,8 @@ bool CPowerUpPanel::ActivateIcon(const IconHolder& icon) {
         return false;
     }
     if (icon->item->instant) {
-        THolder<CPowerUpsBase> p = CPowerUpsBase::Create(icon->ItemId(), 0.0f, 0.0f, m_board, icon->definitionIndex);
+        THolder<CPowerUpsBase> p =
+            CPowerUpsBase::Create(icon->ItemId(), 0.0f, 0.0f, m_board, icon->definitionIndex);
         if (!p) return false;
         m_board->StartAction(p);
         CPowerUpIcon::RemoveMovie(*icon);
@@ -225,7 +230,8 @@ void CPowerUpPanel::OnCellClicked(float column, float row) {
     m_armed.Reset();
     // The pause is left as it is: only a tidal wave starts on a held board, and it hands back
     // whatever lock it found.
-    THolder<CPowerUpsBase> p = CPowerUpsBase::Create(icon->ItemId(), column, row, m_board, icon->definitionIndex);
+    THolder<CPowerUpsBase> p =
+        CPowerUpsBase::Create(icon->ItemId(), column, row, m_board, icon->definitionIndex);
     if (p) {
         m_board->StartAction(p);
         CPowerUpIcon::RemoveMovie(*icon);
@@ -255,9 +261,9 @@ void CPowerUpPanel::Update() {
         }
         // Cells moving under the highlight would be pulled back to where it found them: end it
         // and build it again once they settle.
-        const bool moving = ActiveCellActionCount != 0 ||
-                            std::any_of(m_highlighted.begin(), m_highlighted.end(),
-                                        [](const CellHolder& c) { return c->busy; });
+        const bool moving =
+            ActiveCellActionCount != 0 || std::any_of(m_highlighted.begin(), m_highlighted.end(),
+                                                      [](const CellHolder& c) { return c->busy; });
         if (moving) {
             if (m_highlight || !m_highlighted.empty()) {
                 m_highlighted.clear();
@@ -289,7 +295,8 @@ void CPowerUpPanel::Update() {
         if (!root && icon) root = LiveMovie(icon->GetParentHandle());
         if (icon && root) {
             m_tooltip = root->CreateInstance(icon->GetDefinitionName() + u"_t", icon->GetName() + u"_t");
-            if (Instance_Base* tip = LiveInstance(m_tooltip)) tip->SetPosition(icon->GetX() + 100.0f, icon->GetY() + 100.0f);
+            if (Instance_Base* tip = LiveInstance(m_tooltip))
+                tip->SetPosition(icon->GetX() + 100.0f, icon->GetY() + 100.0f);
         }
         if (!LiveInstance(m_tooltip)) {
             m_hoveredIcon = Handle_IMovie();
@@ -311,7 +318,8 @@ void CPowerUpPanel::RefreshHighlight() {
     for (const CellHolder& cell : m_highlighted) {
         if (cell->HasChip()) targets.push_back(cell->GetChip()->movie);
     }
-    m_highlight = CHightLightAnim::Create(std::move(targets), -1.0f, CHightLightAnim::kBob, Handle_IMovie(), u"");
+    m_highlight =
+        CHightLightAnim::Create(std::move(targets), -1.0f, CHightLightAnim::kBob, Handle_IMovie(), u"");
     m_highlight->phaseStep = kPi / 2.0f;
     m_highlight->speed = 10.0f;
     m_board->StartAction(m_highlight);
@@ -355,7 +363,8 @@ void CDefaultBonusStrategy::Start(CMatchBoard& board) {
         RemoveMovie(object->movie);
     }
     m_panel.Init(m_board, board.GetHostMovie());
-    m_maxIcons = m_panel.GetSlotCount() - static_cast<int32_t>(board.GetObjectsWithAttribute(kAttrKeyItem).size());
+    m_maxIcons =
+        m_panel.GetSlotCount() - static_cast<int32_t>(board.GetObjectsWithAttribute(kAttrKeyItem).size());
 }
 
 void CDefaultBonusStrategy::CollectExtraResources(CMatchBoard& board, const CellPair& point) {
@@ -368,42 +377,43 @@ void CDefaultBonusStrategy::OnValueChanged(CMatchBoard& board, int32_t id, int32
                                            const CellPair& extra) {
     (void)value;
     switch (id) {
-        case BonusAtCell: CollectBonus(board, kItemExtraResources, extra, -1); break;
-        case TileBroken: {
-            const auto& tiles = GetLevelData().tileDefs;
-            if (arg < 0 || static_cast<size_t>(arg) >= tiles.size()) break;
-            const uint32_t bonusKind = tiles[static_cast<size_t>(arg)].bonusKind;
-            if (bonusKind == 3) {
-                CollectExtraResources(board, extra);
-            } else if (bonusKind == 1) {
-                const auto found = std::find_if(m_bonusObjects.begin(), m_bonusObjects.end(), [&](const auto& o) {
-                    return o->column == extra.x && o->row == extra.y;
-                });
-                int32_t kind = 0, index = -1;
-                if (found != m_bonusObjects.end() && (*found)->definition) {
-                    kind = static_cast<int32_t>((*found)->definition->bonusItemId);
-                    index = (*found)->definitionIndex;
-                }
-                const bool untimedFreeze = kind == kPowerUpFreeze && GetCurrentProfile().untimed;
-                const bool room = m_panel.GetIconCount() < m_maxIcons || kind == kPowerUpKey;
-                if (kind != 0 && !untimedFreeze && room) {
-                    CollectBonus(board, kind, extra, index);
-                } else {
-                    CollectExtraResources(board, extra);
-                }
+    case BonusAtCell: CollectBonus(board, kItemExtraResources, extra, -1); break;
+    case TileBroken: {
+        const auto& tiles = GetLevelData().tileDefs;
+        if (arg < 0 || static_cast<size_t>(arg) >= tiles.size()) break;
+        const uint32_t bonusKind = tiles[static_cast<size_t>(arg)].bonusKind;
+        if (bonusKind == 3) {
+            CollectExtraResources(board, extra);
+        } else if (bonusKind == 1) {
+            const auto found = std::find_if(m_bonusObjects.begin(), m_bonusObjects.end(), [&](const auto& o) {
+                return o->column == extra.x && o->row == extra.y;
+            });
+            int32_t kind = 0, index = -1;
+            if (found != m_bonusObjects.end() && (*found)->definition) {
+                kind = static_cast<int32_t>((*found)->definition->bonusItemId);
+                index = (*found)->definitionIndex;
             }
-            break;
+            const bool untimedFreeze = kind == kPowerUpFreeze && GetCurrentProfile().untimed;
+            const bool room = m_panel.GetIconCount() < m_maxIcons || kind == kPowerUpKey;
+            if (kind != 0 && !untimedFreeze && room) {
+                CollectBonus(board, kind, extra, index);
+            } else {
+                CollectExtraResources(board, extra);
+            }
         }
-        case CellClicked: m_panel.OnCellClicked(static_cast<float>(extra.x), static_cast<float>(extra.y)); break;
-        case BoardMissed: m_panel.OnBoardMissed(); break;
-        case LevelOver:
-            for (CPowerUpsBase* p : std::vector<CPowerUpsBase*>(ActivePowerUps)) p->SetFinished(true);
-            break;
-        default: break;
+        break;
+    }
+    case CellClicked: m_panel.OnCellClicked(static_cast<float>(extra.x), static_cast<float>(extra.y)); break;
+    case BoardMissed: m_panel.OnBoardMissed(); break;
+    case LevelOver:
+        for (CPowerUpsBase* p : std::vector<CPowerUpsBase*>(ActivePowerUps)) p->SetFinished(true);
+        break;
+    default: break;
     }
 }
 
-void CDefaultBonusStrategy::CollectBonus(CMatchBoard& board, int32_t kind, const CellPair& point, int32_t index) {
+void CDefaultBonusStrategy::CollectBonus(CMatchBoard& board, int32_t kind, const CellPair& point,
+                                         int32_t index) {
     const CellHolder cell = board.GetCell(point.x, point.y);
     if (cell) cell->floorMarker = 0;
     IconHolder icon;
@@ -412,7 +422,8 @@ void CDefaultBonusStrategy::CollectBonus(CMatchBoard& board, int32_t kind, const
         animation = CWaitAction::Create(1.0f);
     } else {
         Instance_Movie* boardMovie = LiveMovie(board.GetBoardMovie());
-        const Handle_IMovie parent = kind == kItemExtraResources ? board.GetBoardMovie() : board.GetHostMovie();
+        const Handle_IMovie parent =
+            kind == kItemExtraResources ? board.GetBoardMovie() : board.GetHostMovie();
         icon = CPowerUpIcon::Create(index, parent, kind);
         if (!icon && kind != kItemExtraResources) {
             // No icon for an item the tables lack: it pays as extra resources.
@@ -422,19 +433,21 @@ void CDefaultBonusStrategy::CollectBonus(CMatchBoard& board, int32_t kind, const
         Instance_Movie* movie = icon ? LiveMovie(icon->movie) : nullptr;
         const float cx = cell ? cell->x : 0.0f, cy = cell ? cell->y : 0.0f;
         if (movie) {
-            const TPoint<float> at = kind == kItemExtraResources ? TPoint<float>(cx, cy)
-                                                                 : Convert(boardMovie, LiveMovie(parent), cx, cy);
+            const TPoint<float> at = kind == kItemExtraResources
+                                         ? TPoint<float>(cx, cy)
+                                         : Convert(boardMovie, LiveMovie(parent), cx, cy);
             movie->SetPosition(at.x, at.y);
         }
         if (kind == kItemExtraResources) {
             animation = CAnimationWaitAction::Create(icon ? icon->movie : Handle_IMovie(), u"", false, true);
         } else {
             const TPoint<float> from = movie ? TPoint<float>(movie->GetX(), movie->GetY()) : TPoint<float>();
-            const TPoint<float> scale = movie ? TPoint<float>(movie->GetScaleX(), movie->GetScaleY()) : TPoint<float>(1.0f, 1.0f);
-            animation = CFlyAction::Create(icon->movie, 1.0f,
-                                           DoLineStrategy<TPoint<float>>::Create(from, TPoint<float>(512.0f, 384.0f)),
-                                           DoLineStrategy<TPoint<float>>::Create(scale, TPoint<float>(2.0f, 2.0f)),
-                                           DoLineStrategy<float>::Create(0.0f, 2.0f * kPi), nullptr);
+            const TPoint<float> scale =
+                movie ? TPoint<float>(movie->GetScaleX(), movie->GetScaleY()) : TPoint<float>(1.0f, 1.0f);
+            animation = CFlyAction::Create(
+                icon->movie, 1.0f, DoLineStrategy<TPoint<float>>::Create(from, TPoint<float>(512.0f, 384.0f)),
+                DoLineStrategy<TPoint<float>>::Create(scale, TPoint<float>(2.0f, 2.0f)),
+                DoLineStrategy<float>::Create(0.0f, 2.0f * kPi), nullptr);
         }
     }
     // Bonuses found together show one after the other.
@@ -483,8 +496,8 @@ void CDefaultBonusStrategy::CollectBonus(CMatchBoard& board, int32_t kind, const
             board.SetValue(PowerUpCollected, index, 0.0f, point);
         }
         tail = tail->AddNextAction(THolder<CActionBase>(CWaitAction::Create(0.8f)));
-        tail->AddNextAction(THolder<CActionBase>(
-            CExecuteAction1<IconHolder>::Create(icon, QZ::MakeMethodDelegate1(&m_panel, &CPowerUpPanel::AddIcon))));
+        tail->AddNextAction(THolder<CActionBase>(CExecuteAction1<IconHolder>::Create(
+            icon, QZ::MakeMethodDelegate1(&m_panel, &CPowerUpPanel::AddIcon))));
     }
 }
 
@@ -493,7 +506,8 @@ void CDefaultBonusStrategy::GrantExtraResource(TPoint<int32_t> point) {
     const THolder<CMatchBoard> board = m_board;
     const float saved = board->GetValue(MeterEnabled);
     board->SetValue(MeterEnabled, 0, 0.0f);
-    board->SetValue(ResourceCollected, ZelvEngine::Rand15::ThreadInstance().Next() % 3, 5.0f, CellPair(point.x, point.y));
+    board->SetValue(ResourceCollected, ZelvEngine::Rand15::ThreadInstance().Next() % 3, 5.0f,
+                    CellPair(point.x, point.y));
     board->SetValue(MeterEnabled, 0, saved);
 }
 
@@ -501,7 +515,8 @@ void CDefaultBonusStrategy::ShowItemLetters(CMatchBoard& board, const CPowerUpIc
     PlaySoundEffect(u"Item get", false);
     const auto& defs = GetLevelData().gameObjectDefs;
     if (icon.definitionIndex < 0 || static_cast<size_t>(icon.definitionIndex) >= defs.size()) return;
-    static const char16_t* const kLetters[] = {u"Key_letters", u"Machete_letters", u"Raft_letters", u"Pick_letters"};
+    static const char16_t* const kLetters[] = {u"Key_letters", u"Machete_letters", u"Raft_letters",
+                                               u"Pick_letters"};
     const uint32_t k = defs[static_cast<size_t>(icon.definitionIndex)].kind;
     if (k >= 4) return;
     Instance_Movie* host = LiveMovie(board.GetHostMovie());

@@ -62,8 +62,8 @@ void CDefaultSelectCellAction::Stop() {
 
 // ---- swap ----
 
-THolder<CCellSwapAction> CCellSwapAction::Create(CMatchBoard* board, const CellHolder& a,
-                                                 const CellHolder& b, bool back) {
+THolder<CCellSwapAction> CCellSwapAction::Create(CMatchBoard* board, const CellHolder& a, const CellHolder& b,
+                                                 bool back) {
     return THolder<CCellSwapAction>(new CCellSwapAction(board, a, b, back));
 }
 
@@ -272,7 +272,8 @@ void CGetTileAction::Break(CCellBase& cell) {
             const CellHolder next = board->GetCell(cell.column + kSides[side][0], cell.row + kSides[side][1]);
             const CTileBase* floor = next ? next->FloorTile() : nullptr;
             if (!floor || !floor->definition || floor->definition->secondName.empty()) continue;
-            const Handle_IMovie edge = CreateNumberedMovie(floor->definition->secondName, side + 1, floor->movie);
+            const Handle_IMovie edge =
+                CreateNumberedMovie(floor->definition->secondName, side + 1, floor->movie);
             if (Instance_Base* made = LiveInstance(edge)) made->MoveToFront();
         }
     }

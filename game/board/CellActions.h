@@ -28,8 +28,8 @@ private:
 // Exchanges the chips of two neighbours (0.3 s), or shows them crossing over and back (0.45 s).
 class CCellSwapAction : public CActionBase {
 public:
-    static QZ::THolder<CCellSwapAction> Create(CMatchBoard* board, const CellHolder& a,
-                                               const CellHolder& b, bool back);
+    static QZ::THolder<CCellSwapAction> Create(CMatchBoard* board, const CellHolder& a, const CellHolder& b,
+                                               bool back);
     void Start() override;
     void Update(float elapsed) override;
     void Stop() override;

@@ -5,8 +5,8 @@
 #include "game/board/CellActions.h"
 #include "game/board/PowerUps.h"
 #include "game/core/SceneActions.h"
-#include "game/screens/HightLightAnim.h"
 #include "game/core/Settings.h"
+#include "game/screens/HightLightAnim.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -55,7 +55,8 @@ bool CDefaultMatchStrategy::IsCellSelectable(CMatchBoard& board, const CellHolde
             if (dx * dx + dy * dy <= (area.radius + 1) * (area.radius + 1)) inside = true;
         }
         for (const auto& r : board.AllowedCells) {
-            if (r[0] <= cell->column && cell->column <= r[2] && r[1] <= cell->row && cell->row <= r[3]) inside = true;
+            if (r[0] <= cell->column && cell->column <= r[2] && r[1] <= cell->row && cell->row <= r[3])
+                inside = true;
         }
         if (!inside) return false;
     }

@@ -42,7 +42,6 @@ protected:
     virtual int32_t RandomKind();
 
 private:
-
     bool m_enabled = true;
     bool m_idleHint = true;
     QZ::THolder<CActionBase> m_hint;

@@ -32,7 +32,8 @@ int32_t Width(const CGameObjectBase& o) { return std::max(1, o.extra1); }
 int32_t Height(const CGameObjectBase& o) { return std::max(1, o.extra2); }
 
 bool Holds(const CGameObjectBase& o, int32_t column, int32_t row) {
-    return column - o.column >= 0 && column - o.column < Width(o) && row - o.row >= 0 && row - o.row < Height(o);
+    return column - o.column >= 0 && column - o.column < Width(o) && row - o.row >= 0 &&
+           row - o.row < Height(o);
 }
 
 bool InAnyCircle(const CMatchBoard& board, int32_t column, int32_t row) {
@@ -131,7 +132,8 @@ void CFireStrategy::Start(CMatchBoard& board) {
 }
 
 void CFireStrategy::OccupyFirePlace(CMatchBoard& board, const CGameObjectBase& object) {
-    if (const CellHolder origin = board.GetCell(object.column, object.row)) origin->floorMarker = kFloorMarkerFire;
+    if (const CellHolder origin = board.GetCell(object.column, object.row))
+        origin->floorMarker = kFloorMarkerFire;
     for (int32_t c = object.column; c < object.column + Width(object); ++c) {
         for (int32_t r = object.row; r < object.row + Height(object); ++r) {
             const CellHolder cell = board.GetCell(c, r);
@@ -143,7 +145,8 @@ void CFireStrategy::OccupyFirePlace(CMatchBoard& board, const CGameObjectBase& o
     }
 }
 
-Handle_IMovie CFireStrategy::CreateFogLayer(CMatchBoard& board, const WString& definition, const WString& name) {
+Handle_IMovie CFireStrategy::CreateFogLayer(CMatchBoard& board, const WString& definition,
+                                            const WString& name) {
     Instance_Movie* host = LiveMovie(board.GetHostMovie());
     if (!host) return {};
     const Handle_IMovie layer = host->CreateInstance(definition, name);
@@ -212,7 +215,8 @@ void CFireStrategy::RedrawDarkness(CMatchBoard& board) {
 void CFireStrategy::RebuildLights(CMatchBoard& board) {
     if (board.AllowedAreas.empty()) board.AllowedAreas.push_back({0, 0, 0});
     board.AllowedAreas.resize(1);
-    for (const LightCircle& fire : m_burning) board.AllowedAreas.push_back({fire.column, fire.row, fire.radius});
+    for (const LightCircle& fire : m_burning)
+        board.AllowedAreas.push_back({fire.column, fire.row, fire.radius});
 }
 
 void CFireStrategy::LightFire(CMatchBoard& board, int32_t column, int32_t row) {
@@ -267,7 +271,8 @@ void CFireStrategy::SetTorchCursor(bool show) {
     m_torch = torch->GetHandle();
 }
 
-void CFireStrategy::OnValueChanged(CMatchBoard& board, int32_t id, int32_t, float value, const CellPair& extra) {
+void CFireStrategy::OnValueChanged(CMatchBoard& board, int32_t id, int32_t, float value,
+                                   const CellPair& extra) {
     if (!m_active) return;
     switch (id) {
     case ElapsedTime:
@@ -308,8 +313,7 @@ void CFireStrategy::OnValueChanged(CMatchBoard& board, int32_t id, int32_t, floa
         // over the screens that follow.
         SetTorchCursor(false);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -60,7 +60,7 @@ public:
 private:
     CFireStrategy() = default;
     ZelvEngine::Handle_IMovie CreateFogLayer(CMatchBoard& board, const ZelvEngine::WString& definition,
-                                            const ZelvEngine::WString& name);
+                                             const ZelvEngine::WString& name);
     void RedrawDarkness(CMatchBoard& board);
     void OccupyFirePlace(CMatchBoard& board, const CGameObjectBase& object);
     void RebuildLights(CMatchBoard& board);

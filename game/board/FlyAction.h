@@ -90,7 +90,6 @@ protected:
     CFlyAction(ZelvEngine::Handle_IMovie movie, float duration) : m_duration(duration), m_movie(movie) {}
 
 private:
-
     float m_duration;
     float m_elapsed = 0.0f;
     QZ::THolder<PointStrategy> m_position;

@@ -1,11 +1,11 @@
 #include "game/board/GameScreen.h"
 #include "game/board/PowerUps.h"
 
+#include "engine/core/Random.h"
 #include "engine/core/ResourceManager.h"
 #include "engine/scene/TextInstance.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/UserInterface.h"
-#include "engine/core/Random.h"
 #include "framework/Placeholder.h"
 #include "game/board/DefaultMatchStrategy.h"
 #include "game/core/GameData.h"
@@ -70,7 +70,8 @@ void SetBitmapNumber(Instance_Movie* movie, const WString& prefix, int32_t numbe
     if (second && second->GetParent() == first->GetParent()) {
         const float sx = first->GetScaleX() != 0.0f ? first->GetScaleX() : 1.0f;
         const float sy = first->GetScaleY() != 0.0f ? first->GetScaleY() : 1.0f;
-        digit->SetPosition((second->GetX() - first->GetX()) / (2 * sx), (second->GetY() - first->GetY()) / (2 * sy));
+        digit->SetPosition((second->GetX() - first->GetX()) / (2 * sx),
+                           (second->GetY() - first->GetY()) / (2 * sy));
     }
 }
 
@@ -87,7 +88,8 @@ std::vector<uint32_t> BuildChipKinds(const std::set<uint32_t>& unlockedItems, co
         const uint32_t s = chip->kind;
         if (kinds.size() < s + 1) kinds.resize(s + 1, 0);
         const ObjectDef* held = kinds[s] != 0 ? levels.GetChipDef(static_cast<int32_t>(kinds[s])) : nullptr;
-        if (kinds[s] == 0 || (held && chip->amount > held->amount)) kinds[s] = static_cast<uint32_t>(item->chipIndex);
+        if (kinds[s] == 0 || (held && chip->amount > held->amount))
+            kinds[s] = static_cast<uint32_t>(item->chipIndex);
     }
     ZelvEngine::Rand15& random = ZelvEngine::Rand15::ThreadInstance();
     uint32_t r = static_cast<uint32_t>(random.Next());
@@ -126,12 +128,15 @@ void GameScreen::OnStart(const Handle_IMovie& movie) {
     // Not modal: a modal screen fades out on close, and a replay opens the next level screen
     // in the same step.
     CreateBackground(false);
-    if (ZelvEngine::UserInterface* ui = ZelvEngine::UserInterface::Instance()) ui->AddGlobalHandler(GetHandle());
+    if (ZelvEngine::UserInterface* ui = ZelvEngine::UserInterface::Instance())
+        ui->AddGlobalHandler(GetHandle());
     SetScreenPosition(0, 0);
     CreateBoard();
 }
 
-Instance_Base* GameScreen::FindInScreen(const WString& path) const { return LiveInstance(FindChildByPath(path)); }
+Instance_Base* GameScreen::FindInScreen(const WString& path) const {
+    return LiveInstance(FindChildByPath(path));
+}
 
 void GameScreen::SetMenuButtonEnabled(bool on) {
     if (auto* button = ZelvEngine::instance_cast<ZelvEngine::Button>(FindInScreen(u"TopPanel.MenuButton"))) {
@@ -163,7 +168,8 @@ void GameScreen::CreateBoard() {
     profile.chipKinds = BuildChipKinds(profile.unlockedItems, m_stageName);
     // The pending artefact of this level is added to, never taken away: setting it to 1 would
     // lose a second one already pending.
-    if (m_stageName == "Stage1_3") profile.pendingArtefactTiles = std::max<uint32_t>(profile.pendingArtefactTiles, 1);
+    if (m_stageName == "Stage1_3")
+        profile.pendingArtefactTiles = std::max<uint32_t>(profile.pendingArtefactTiles, 1);
     SetBitmapNumber(this, u"TopPanel.Num", static_cast<int32_t>(profile.levelNumber));
 
     const LevelDef* level = levels.FindLevel(m_stageName);
@@ -195,7 +201,8 @@ void GameScreen::Update() {
     Screen::Update();
     if (!m_board) return;
     const THolder<CMatchBoard> board = m_board;
-    if (m_ending && !LiveInstance(m_results) && board->IsIdle() && board->GetLevelOver() != 0 && !m_finished) {
+    if (m_ending && !LiveInstance(m_results) && board->IsIdle() && board->GetLevelOver() != 0 &&
+        !m_finished) {
         FinishLevel();
         if (!m_board) return;
     }
@@ -272,8 +279,8 @@ void GameScreen::OnMouseDown(const Handle_IMovie& movie, int32_t button) {
             const int32_t type = m_armedPowerUp;
             m_armedPowerUp = 0;
             if (g_powerUpFactory) {
-                if (THolder<CActionBase> powerUp = g_powerUpFactory(type, static_cast<float>(cell->column),
-                                                                    static_cast<float>(cell->row), *board, -1)) {
+                if (THolder<CActionBase> powerUp = g_powerUpFactory(
+                        type, static_cast<float>(cell->column), static_cast<float>(cell->row), *board, -1)) {
                     board->StartAction(powerUp);
                 }
             }
@@ -323,18 +330,18 @@ void GameScreen::OnKeyDown(const Handle_IMovie& movie, uint32_t key) {
     }
     if (!DebugModeEnabled) return;
     switch (key) {
-        case '0': m_board->SetValue(DebugRevealMapPiece, 0, 0.0f, CellPair(0, 0)); break;
-        case '1': m_armedPowerUp = 1; break;
-        case '2': m_armedPowerUp = 5; break;
-        case '3': m_armedPowerUp = 6; break;
-        case '4': m_armedPowerUp = 11; break;
-        case '5': m_armedPowerUp = 9; break;
-        case '6': m_armedPowerUp = 7; break;
-        case '7': m_armedPowerUp = 4; break;
-        case '8': m_armedPowerUp = 10; break;
-        case 'T': m_armedPowerUp = 8; break;
-        case '9': m_board->SetLevelOver(1); break;
-        default: break;
+    case '0': m_board->SetValue(DebugRevealMapPiece, 0, 0.0f, CellPair(0, 0)); break;
+    case '1': m_armedPowerUp = 1; break;
+    case '2': m_armedPowerUp = 5; break;
+    case '3': m_armedPowerUp = 6; break;
+    case '4': m_armedPowerUp = 11; break;
+    case '5': m_armedPowerUp = 9; break;
+    case '6': m_armedPowerUp = 7; break;
+    case '7': m_armedPowerUp = 4; break;
+    case '8': m_armedPowerUp = 10; break;
+    case 'T': m_armedPowerUp = 8; break;
+    case '9': m_board->SetLevelOver(1); break;
+    default: break;
     }
 }
 

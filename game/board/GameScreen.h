@@ -30,8 +30,8 @@ BoardStrategyFactory GetBoardStrategyFactory(BoardStrategySlot slot);
 
 // The power-up a debug key arms, started on the next pressed cell; null when power-ups are not
 // there (the press then only disarms).
-using PowerUpFactory = QZ::THolder<CActionBase> (*)(int32_t type, float column, float row,
-                                                    CMatchBoard& board, int32_t extra);
+using PowerUpFactory = QZ::THolder<CActionBase> (*)(int32_t type, float column, float row, CMatchBoard& board,
+                                                    int32_t extra);
 void SetPowerUpFactory(PowerUpFactory factory);
 
 // Shows a number with the digit movies "n0".."n9" in the slots prefix + "1" and prefix + "2"

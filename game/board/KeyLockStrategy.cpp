@@ -22,7 +22,9 @@ const bool kRegistered = (SetBoardStrategyFactory(BoardStrategySlot::KeyLock, &M
 
 int32_t LockWidth(const CGameObjectBase& lock) { return std::max(1, lock.extra1); }
 int32_t LockHeight(const CGameObjectBase& lock) { return std::max(1, lock.extra2); }
-int32_t KindOf(const ObjectDef* definition) { return definition ? static_cast<int32_t>(definition->kind) : -1; }
+int32_t KindOf(const ObjectDef* definition) {
+    return definition ? static_cast<int32_t>(definition->kind) : -1;
+}
 
 template <class F>
 void ForEachCell(CMatchBoard& board, const CGameObjectBase& lock, F f) {
@@ -135,8 +137,8 @@ void CKeyLockStrategy::OpenLock(CMatchBoard& board, const THolder<CGameObjectBas
     board.SetBoardState(kStateCellAction);
 }
 
-void CKeyLockStrategy::AnimateOpening(CMatchBoard& board, const CGameObjectBase& lock, const Handle_IMovie& key,
-                                      bool opening) {
+void CKeyLockStrategy::AnimateOpening(CMatchBoard& board, const CGameObjectBase& lock,
+                                      const Handle_IMovie& key, bool opening) {
     Instance_Base* lockMovie = LiveInstance(lock.movie);
     if (lockMovie && opening) lockMovie->MoveToFront();
     if (Instance_Base* keyMovie = LiveInstance(key)) {
@@ -145,11 +147,12 @@ void CKeyLockStrategy::AnimateOpening(CMatchBoard& board, const CGameObjectBase&
             if (Instance_Base* made = LiveInstance(clone)) {
                 made->MoveToFront();
                 const TPoint<float> from(made->GetX(), made->GetY());
-                const TPoint<float> to = lockMovie ? TPoint<float>(lockMovie->GetX(), lockMovie->GetY()) : from;
-                THolder<CActionBase> fly(CFlyAction::Create(clone, 1.5f, DoLineStrategy<TPoint<float>>::Create(from, to),
-                                                            DoNothingStrategy<TPoint<float>>::Create(),
-                                                            DoNothingStrategy<float>::Create(),
-                                                            DoLineStrategy<float>::Create(1.0f, 0.0f)));
+                const TPoint<float> to =
+                    lockMovie ? TPoint<float>(lockMovie->GetX(), lockMovie->GetY()) : from;
+                THolder<CActionBase> fly(CFlyAction::Create(
+                    clone, 1.5f, DoLineStrategy<TPoint<float>>::Create(from, to),
+                    DoNothingStrategy<TPoint<float>>::Create(), DoNothingStrategy<float>::Create(),
+                    DoLineStrategy<float>::Create(1.0f, 0.0f)));
                 fly->AddNextAction(THolder<CActionBase>(CDeleteAnimAction::Create(clone)));
                 board.StartAction(fly);
             }

@@ -5,9 +5,9 @@
 #include "engine/ui/UserInterface.h"
 #include "game/board/FlyAction.h"
 #include "game/board/MapPieceMesh.h"
-#include "game/core/SceneActions.h"
 #include "game/controls/ButtonControl.h"
 #include "game/core/GameServices.h"
+#include "game/core/SceneActions.h"
 #include "game/effects/FGParticle.h"
 #include "game/effects/FadeChanger.h"
 #include "game/screens/MainMenuScreen.h"
@@ -36,7 +36,8 @@ constexpr float kPieceSize = 50.0f;
 
 void SetText(Instance_Movie* parent, ZelvEngine::WStringView path, const WString& text) {
     if (!parent) return;
-    if (auto* t = ZelvEngine::instance_cast<ZelvEngine::Instance_Text>(LiveInstance(parent->FindChildByPath(path)))) {
+    if (auto* t = ZelvEngine::instance_cast<ZelvEngine::Instance_Text>(
+            LiveInstance(parent->FindChildByPath(path)))) {
         t->SetText(text);
     }
 }
@@ -74,7 +75,8 @@ void LevelStatisticsScreen::OnStart(const Handle_IMovie& movie) {
     // Modal: presses must not reach the board below.
     CreateBackground(true);
     SetScreenPosition(512, 384);
-    if (ZelvEngine::UserInterface* ui = ZelvEngine::UserInterface::Instance()) ui->AddGlobalHandler(GetHandle());
+    if (ZelvEngine::UserInterface* ui = ZelvEngine::UserInterface::Instance())
+        ui->AddGlobalHandler(GetHandle());
     m_okHandle = FindChildByPath(u"OkButton");
     m_okButton = ZelvEngine::instance_cast<CButtonControl>(LiveInstance(m_okHandle));
     if (m_okButton) {
@@ -106,7 +108,8 @@ void LevelStatisticsScreen::OnShow() {
     }
     if (panel) {
         for (int32_t i = 1; i <= 4; ++i) {
-            if (Instance_Movie* slot = LiveMovie(panel->FindChildByPath(u"bonus_goal_" + IntToWString(i) + u"_t"))) {
+            if (Instance_Movie* slot =
+                    LiveMovie(panel->FindChildByPath(u"bonus_goal_" + IntToWString(i) + u"_t"))) {
                 slot->SetEventHandler(this);
             }
         }
@@ -177,50 +180,51 @@ void LevelStatisticsScreen::Update() {
         m_phaseTime += kStep;
         const float t = m_phaseDuration > 0.0f ? std::min(1.0f, m_phaseTime / m_phaseDuration) : 1.0f;
         switch (m_phase) {
-            case 1:
-                PlayLooping(kTimerSound);
-                ShowResources(m_baseAmounts[0] * t, m_baseAmounts[1] * t, m_baseAmounts[2] * t);
-                if (t >= 1.0f) {
-                    StarBurst(u"Resource1"), StarBurst(u"Resource2"), StarBurst(u"Resource3");
-                }
-                break;
-            case 2:
-                if (GetCurrentProfile().untimed) {
-                    m_phaseTime = m_phaseDuration + 0.1f;
-                    break;
-                }
-                SetText(Panel(), u"TimeLeft",
-                        IntToWString(static_cast<int32_t>(static_cast<float>(m_statistics.timeBonus) * t)));
-                PlayLooping(kTimerSound);
-                ShowResources(WithBonus(0, t), WithBonus(1, t), WithBonus(2, t));
-                if (t >= 1.0f) StarBurst(u"TimeLeft");
-                break;
-            case 3:
-                if (m_shownPieces < static_cast<int32_t>(m_statistics.collectedNames.size()) &&
-                    (m_shownPieces == 0 || m_phaseTime > m_phaseDuration)) {
-                    RevealMapPiece();
-                }
-                break;
-            case 4: {
-                const auto& goals = m_statistics.bonusGoals;
-                const size_t k = static_cast<size_t>(m_shownGoals);
-                float product = 1.0f;
-                for (size_t j = 0; j + 1 < k && j < goals.size(); ++j) product *= goals[j].multiplier;
-                if (k > 0 && k <= goals.size()) product *= 1.0f - t + t * goals[k - 1].multiplier;
-                ShowResources(WithBonus(0, 1.0f) * product, WithBonus(1, 1.0f) * product, WithBonus(2, 1.0f) * product);
-                if ((k == 0 || m_phaseTime > m_phaseDuration) && k < goals.size()) {
-                    if (goals[k].multiplier != 1.0f) {
-                        ShowNextBonusGoal();
-                        PlayLooping(kTimerSound);
-                    } else {
-                        // Nothing to show for a goal that changes nothing: it costs one tick.
-                        ++m_shownGoals;
-                        m_phaseTime = m_phaseDuration;
-                    }
-                }
+        case 1:
+            PlayLooping(kTimerSound);
+            ShowResources(m_baseAmounts[0] * t, m_baseAmounts[1] * t, m_baseAmounts[2] * t);
+            if (t >= 1.0f) {
+                StarBurst(u"Resource1"), StarBurst(u"Resource2"), StarBurst(u"Resource3");
+            }
+            break;
+        case 2:
+            if (GetCurrentProfile().untimed) {
+                m_phaseTime = m_phaseDuration + 0.1f;
                 break;
             }
-            default: break;
+            SetText(Panel(), u"TimeLeft",
+                    IntToWString(static_cast<int32_t>(static_cast<float>(m_statistics.timeBonus) * t)));
+            PlayLooping(kTimerSound);
+            ShowResources(WithBonus(0, t), WithBonus(1, t), WithBonus(2, t));
+            if (t >= 1.0f) StarBurst(u"TimeLeft");
+            break;
+        case 3:
+            if (m_shownPieces < static_cast<int32_t>(m_statistics.collectedNames.size()) &&
+                (m_shownPieces == 0 || m_phaseTime > m_phaseDuration)) {
+                RevealMapPiece();
+            }
+            break;
+        case 4: {
+            const auto& goals = m_statistics.bonusGoals;
+            const size_t k = static_cast<size_t>(m_shownGoals);
+            float product = 1.0f;
+            for (size_t j = 0; j + 1 < k && j < goals.size(); ++j) product *= goals[j].multiplier;
+            if (k > 0 && k <= goals.size()) product *= 1.0f - t + t * goals[k - 1].multiplier;
+            ShowResources(WithBonus(0, 1.0f) * product, WithBonus(1, 1.0f) * product,
+                          WithBonus(2, 1.0f) * product);
+            if ((k == 0 || m_phaseTime > m_phaseDuration) && k < goals.size()) {
+                if (goals[k].multiplier != 1.0f) {
+                    ShowNextBonusGoal();
+                    PlayLooping(kTimerSound);
+                } else {
+                    // Nothing to show for a goal that changes nothing: it costs one tick.
+                    ++m_shownGoals;
+                    m_phaseTime = m_phaseDuration;
+                }
+            }
+            break;
+        }
+        default: break;
         }
         if (m_phase != 5 && m_phaseTime > m_phaseDuration) NextPhase();
     }
@@ -234,7 +238,8 @@ void LevelStatisticsScreen::Update() {
                 ZelvEngine::Vector2 p{source->GetX(), source->GetY() + 100.0f};
                 if (Instance_Base* tip = LiveInstance(m_helpTip)) tip->SetPosition(p.x, p.y);
             }
-            if (Instance_Base* tip = LiveInstance(m_helpTip)) tip->SetOpacity(std::min(1.0f, (m_helpTime - 0.5f) * 2.0f));
+            if (Instance_Base* tip = LiveInstance(m_helpTip))
+                tip->SetOpacity(std::min(1.0f, (m_helpTime - 0.5f) * 2.0f));
         }
     }
     m_worker.Update(kStep);
@@ -309,33 +314,38 @@ void LevelStatisticsScreen::RevealMapPiece() {
             Instance_Movie* panel = Panel();
             Instance_Base* place = panel ? LiveInstance(panel->FindChildByPath(u"MapPlace")) : nullptr;
             const float count = static_cast<float>(m_statistics.collectedNames.size());
-            m_rowStart = place ? QZ::TPoint<float>(place->GetX() - (kPieceSize + 7.0f) / 2.0f * (count - 1.0f), place->GetY())
-                               : QZ::TPoint<float>(-(kPieceSize + 7.0f) / 2.0f * (count - 1.0f), 0.0f);
+            m_rowStart = place
+                             ? QZ::TPoint<float>(place->GetX() - (kPieceSize + 7.0f) / 2.0f * (count - 1.0f),
+                                                 place->GetY())
+                             : QZ::TPoint<float>(-(kPieceSize + 7.0f) / 2.0f * (count - 1.0f), 0.0f);
         }
-        const QZ::TPoint<float> place(m_rowStart.x + (kPieceSize + 5.0f) * static_cast<float>(i), m_rowStart.y);
+        const QZ::TPoint<float> place(m_rowStart.x + (kPieceSize + 5.0f) * static_cast<float>(i),
+                                      m_rowStart.y);
         iconMovie->SetPosition(place.x, place.y);
         if (m_phaseDuration != 0.0f) {
             const QZ::TPoint<float> from(200.0f, -160.0f);
             const THolder<CMapPieceMesh> spin = CMapPieceMesh::Create(
-                this, MakeAnimName(), u"wer" + IntToWString(std::min<int32_t>(static_cast<int32_t>(i), 5)) + u".md5mesh",
-                from.x, from.y);
+                this, MakeAnimName(),
+                u"wer" + IntToWString(std::min<int32_t>(static_cast<int32_t>(i), 5)) + u".md5mesh", from.x,
+                from.y);
             if (spin) {
                 // The spinning piece travels to the row and turns into the flat icon there.
                 m_worker.StartAction(THolder<CActionBase>(
                     CFlyMapPiceAction::Create(spin, false, m_phaseDuration, 0.0f, 0.0f, 1.0f, 20.0f, 1.0f)));
                 spin->TakePicture(iconMovie);
                 iconMovie->SetVisible(false);
-                THolder<CActionBase> fly(CFlyAction::Create(
-                    spin->GetImage(), m_phaseDuration, DoLineStrategy<QZ::TPoint<float>>::Create(from, place), {}, {}, {}));
+                THolder<CActionBase> fly(
+                    CFlyAction::Create(spin->GetImage(), m_phaseDuration,
+                                       DoLineStrategy<QZ::TPoint<float>>::Create(from, place), {}, {}, {}));
                 THolder<CActionBase> show(CSetVisibleAction::Create(icon, true));
                 fly->AddNextAction(show);
-                show->AddNextAction(
-                    THolder<CActionBase>(CFlyMapPiceAction::Create(spin, true, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f)));
+                show->AddNextAction(THolder<CActionBase>(
+                    CFlyMapPiceAction::Create(spin, true, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f)));
                 m_worker.StartAction(fly);
             } else {
                 iconMovie->SetOpacity(0.0f);
-                m_worker.StartAction(THolder<CActionBase>(
-                    CFlyAction::Create(icon, m_phaseDuration, {}, {}, {}, DoLineStrategy<float>::Create(0.0f, 1.0f))));
+                m_worker.StartAction(THolder<CActionBase>(CFlyAction::Create(
+                    icon, m_phaseDuration, {}, {}, {}, DoLineStrategy<float>::Create(0.0f, 1.0f))));
             }
         }
     }
@@ -409,7 +419,8 @@ void LevelStatisticsScreen::OnButtonClick(ZelvEngine::Button* button) {
 void LevelStatisticsScreen::Close(bool okButton) {
     m_worker.StopAll();
     Screen::Close(okButton);
-    if (ZelvEngine::_ScreenMgr* screens = ZelvEngine::_ScreenMgr::Instance()) screens->CloseScreen(u"GameScreen", false);
+    if (ZelvEngine::_ScreenMgr* screens = ZelvEngine::_ScreenMgr::Instance())
+        screens->CloseScreen(u"GameScreen", false);
 }
 
 // ---- the lost level ----
@@ -421,7 +432,8 @@ void LevelLostScreen::OnStart(const Handle_IMovie& movie) {
     m_mapButton = FindChildByPath(u"MapButton");
     m_replayButton = FindChildByPath(u"ReplayButton");
     for (const Handle_IMovie& handle : {m_mapButton, m_replayButton}) {
-        if (auto* button = ZelvEngine::instance_cast<ZelvEngine::Button>(LiveInstance(handle))) button->SetListener(this);
+        if (auto* button = ZelvEngine::instance_cast<ZelvEngine::Button>(LiveInstance(handle)))
+            button->SetListener(this);
     }
 }
 
@@ -448,5 +460,6 @@ void LevelLostScreen::OnButtonClick(ZelvEngine::Button* button) {
 void LevelLostScreen::Close(bool keepLevel) {
     Screen::Close(keepLevel);
     if (keepLevel) return;
-    if (ZelvEngine::_ScreenMgr* screens = ZelvEngine::_ScreenMgr::Instance()) screens->CloseScreen(u"GameScreen", false);
+    if (ZelvEngine::_ScreenMgr* screens = ZelvEngine::_ScreenMgr::Instance())
+        screens->CloseScreen(u"GameScreen", false);
 }

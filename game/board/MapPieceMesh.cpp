@@ -81,7 +81,8 @@ void CMapPieceMesh::TakePicture(Instance_Movie* flat) {
 void CMapPieceMesh::Remove() {
     if (Instance_Image* image = ImageOf(m_image)) image->SetMeshInstance(nullptr);
     if (m_mesh) {
-        for (size_t i = 0; i < m_mesh->TextureIds().size(); ++i) m_mesh->SetMeshTexture(i, m_mesh->TextureIds()[i]);
+        for (size_t i = 0; i < m_mesh->TextureIds().size(); ++i)
+            m_mesh->SetMeshTexture(i, m_mesh->TextureIds()[i]);
         m_mesh.reset();
     }
     RemoveMovie(m_image);
@@ -90,11 +91,12 @@ void CMapPieceMesh::Remove() {
 
 // ---- the spin ----
 
-THolder<CFlyMapPiceAction> CFlyMapPiceAction::Create(THolder<CMapPieceMesh> piece, bool remove, float duration,
-                                                     float phase, float startAngle, float angleSpan,
-                                                     float tiltAmplitude, float tiltFrequency) {
-    return THolder<CFlyMapPiceAction>(new CFlyMapPiceAction(std::move(piece), remove, duration, phase, startAngle,
-                                                            angleSpan, tiltAmplitude, tiltFrequency));
+THolder<CFlyMapPiceAction> CFlyMapPiceAction::Create(THolder<CMapPieceMesh> piece, bool remove,
+                                                     float duration, float phase, float startAngle,
+                                                     float angleSpan, float tiltAmplitude,
+                                                     float tiltFrequency) {
+    return THolder<CFlyMapPiceAction>(new CFlyMapPiceAction(
+        std::move(piece), remove, duration, phase, startAngle, angleSpan, tiltAmplitude, tiltFrequency));
 }
 
 void CFlyMapPiceAction::Start() {
@@ -112,8 +114,8 @@ void CFlyMapPiceAction::Update(float elapsed) {
     }
     constexpr float pi = std::numbers::pi_v<float>;
     const float e = (1.0f - std::cos(t * pi)) / 2.0f;
-    mesh->SetOrientation(kDistance - m_tiltAmplitude * std::sin((m_phase + e) * pi * m_tiltFrequency), kAngleZ,
-                         kAngleY, 0.0f);
+    mesh->SetOrientation(kDistance - m_tiltAmplitude * std::sin((m_phase + e) * pi * m_tiltFrequency),
+                         kAngleZ, kAngleY, 0.0f);
     const float turn = (m_startAngle + m_angleSpan * e) * pi;
     mesh->rotationY = turn;
     mesh->rotationZ = turn;

@@ -14,13 +14,14 @@ namespace ZelvEngine {
 class MeshInstance;
 class Instance_Movie;
 class Instance_Image;
-}
+}  // namespace ZelvEngine
 
 class CMapPieceMesh : public QZ::CRefCount {
 public:
     // A piece of the mesh file in parent at (x, y), flipped vertically and turned towards the
     // camera; null when the image or the mesh cannot be made (the caller shows the flat piece).
-    static QZ::THolder<CMapPieceMesh> Create(ZelvEngine::Instance_Movie* parent, const ZelvEngine::WString& name,
+    static QZ::THolder<CMapPieceMesh> Create(ZelvEngine::Instance_Movie* parent,
+                                             const ZelvEngine::WString& name,
                                              const ZelvEngine::WString& meshFile, float x, float y);
     ~CMapPieceMesh() override;
 
@@ -46,16 +47,16 @@ private:
 // the remove flag it finishes at once and its stop removes the piece.
 class CFlyMapPiceAction : public CActionBase {
 public:
-    static QZ::THolder<CFlyMapPiceAction> Create(QZ::THolder<CMapPieceMesh> piece, bool remove, float duration,
-                                                 float phase, float startAngle, float angleSpan,
-                                                 float tiltAmplitude, float tiltFrequency);
+    static QZ::THolder<CFlyMapPiceAction> Create(QZ::THolder<CMapPieceMesh> piece, bool remove,
+                                                 float duration, float phase, float startAngle,
+                                                 float angleSpan, float tiltAmplitude, float tiltFrequency);
     void Start() override;
     void Update(float elapsed) override;
     void Stop() override;
 
 private:
-    CFlyMapPiceAction(QZ::THolder<CMapPieceMesh> piece, bool remove, float duration, float phase, float startAngle,
-                      float angleSpan, float tiltAmplitude, float tiltFrequency)
+    CFlyMapPiceAction(QZ::THolder<CMapPieceMesh> piece, bool remove, float duration, float phase,
+                      float startAngle, float angleSpan, float tiltAmplitude, float tiltFrequency)
         : m_startAngle(startAngle), m_angleSpan(angleSpan), m_tiltAmplitude(tiltAmplitude),
           m_tiltFrequency(tiltFrequency), m_remove(remove), m_duration(duration), m_phase(phase),
           m_piece(std::move(piece)) {}

@@ -36,7 +36,9 @@ void ForEachCell(CMatchBoard& board, const CGameObjectBase& piece, F&& f) {
 
 }  // namespace
 
-THolder<CMapPiecesStrategy> CMapPiecesStrategy::Create() { return THolder<CMapPiecesStrategy>(new CMapPiecesStrategy()); }
+THolder<CMapPiecesStrategy> CMapPiecesStrategy::Create() {
+    return THolder<CMapPiecesStrategy>(new CMapPiecesStrategy());
+}
 
 void CMapPiecesStrategy::Start(CMatchBoard& board) {
     const auto pieces = board.GetObjectsWithAttribute(kAttrMapPiece);
@@ -47,7 +49,8 @@ void CMapPiecesStrategy::Start(CMatchBoard& board) {
 }
 
 void CMapPiecesStrategy::OccupyMapPiece(CMatchBoard& board, const CGameObjectBase& piece) {
-    if (const CellHolder origin = board.GetCell(piece.column, piece.row)) origin->floorMarker = kFloorMarkerMapPiece;
+    if (const CellHolder origin = board.GetCell(piece.column, piece.row))
+        origin->floorMarker = kFloorMarkerMapPiece;
     ForEachCell(board, piece, [&](CCellBase& cell) {
         const bool active = cell.IsActive();
         cell.SetInPlay(false);
@@ -133,7 +136,7 @@ void CMapPiecesStrategy::RevealMapPiece(CMatchBoard& board, const THolder<CGameO
     board.SetValue(MapPieceFound, 0, 0.0f, CellPair(piece->column, piece->row));
     if (Instance_Movie* movie = LiveMovie(piece->movie)) movie->RemoveChild(u"center");
     const WString name = m_givenNames.size() < m_pictureNames.size() ? m_pictureNames[m_givenNames.size()]
-                                                                      : WString(u"tile_zoloto");
+                                                                     : WString(u"tile_zoloto");
     m_givenNames.push_back(name);
     ShowMapPieceFound(m_display, board, piece, name);
     board.SetBoardState(kStateCellAction);
@@ -187,8 +190,9 @@ void CMapPiecesStrategy::ShowMapPieceFound(MapPlaceDisplay& display, CMatchBoard
     const THolder<CMapPieceMesh> spin =
         CMapPieceMesh::Create(panel, index + u"bottom_pice3d", u"wer1.md5mesh", local.x, local.y);
     if (spin) {
-        board.StartAction(THolder<CActionBase>(CFlyMapPiceAction::Create(
-            spin, false, display.revealDuration, 0.0f, 0.0f, name == u"tile_art" ? 1.0f : 2.0f, 20.0f, 1.0f)));
+        board.StartAction(
+            THolder<CActionBase>(CFlyMapPiceAction::Create(spin, false, display.revealDuration, 0.0f, 0.0f,
+                                                           name == u"tile_art" ? 1.0f : 2.0f, 20.0f, 1.0f)));
     }
     ++display.shownCount;
     const WString prefix = IntToWString(display.shownCount);
@@ -207,7 +211,8 @@ void CMapPiecesStrategy::ShowMapPieceFound(MapPlaceDisplay& display, CMatchBoard
     QZ::TPoint<float> target(local.x, local.y);
     if (!display.slots.empty()) {
         const size_t slot = std::min(display.shownPieces.size(), display.slots.size()) - 1;
-        if (Instance_Base* place = LiveInstance(display.slots[slot])) target = {place->GetX() + 1.0f, place->GetY() + 5.0f};
+        if (Instance_Base* place = LiveInstance(display.slots[slot]))
+            target = {place->GetX() + 1.0f, place->GetY() + 5.0f};
     }
     if (flatMovie) {
         const float w = flatMovie->GetWidth(), h = flatMovie->GetHeight();
@@ -218,8 +223,8 @@ void CMapPiecesStrategy::ShowMapPieceFound(MapPlaceDisplay& display, CMatchBoard
         if (!flatMovie) return;
         flatMovie->SetPosition(local.x, local.y);
         board.StartAction(THolder<CActionBase>(CFlyAction::Create(
-            flat, display.revealDuration, DoLineStrategy<QZ::TPoint<float>>::Create({local.x, local.y}, target), {}, {},
-            {})));
+            flat, display.revealDuration,
+            DoLineStrategy<QZ::TPoint<float>>::Create({local.x, local.y}, target), {}, {}, {})));
         return;
     }
     if (flatMovie) {
@@ -227,20 +232,23 @@ void CMapPiecesStrategy::ShowMapPieceFound(MapPlaceDisplay& display, CMatchBoard
         flatMovie->SetVisible(false);
     }
     // The 3-D piece flies into the slot, the flat one appears under it and it shrinks away.
-    THolder<CActionBase> fly(CFlyAction::Create(spin->GetImage(), display.revealDuration,
-                                                DoLineStrategy<QZ::TPoint<float>>::Create({local.x, local.y}, target),
-                                                {}, {}, {}));
+    THolder<CActionBase> fly(CFlyAction::Create(
+        spin->GetImage(), display.revealDuration,
+        DoLineStrategy<QZ::TPoint<float>>::Create({local.x, local.y}, target), {}, {}, {}));
     THolder<CActionBase> show(CSetVisibleAction::Create(flat, true));
-    THolder<CActionBase> shrink(CFlyAction::Create(spin->GetImage(), 0.5f, {},
-                                                   DoLineStrategy<QZ::TPoint<float>>::Create({1.0f, -1.0f}, {0.0f, 0.0f}),
-                                                   {}, {}));
+    THolder<CActionBase> shrink(
+        CFlyAction::Create(spin->GetImage(), 0.5f, {},
+                           DoLineStrategy<QZ::TPoint<float>>::Create({1.0f, -1.0f}, {0.0f, 0.0f}), {}, {}));
     fly->AddNextAction(show);
     show->AddNextAction(shrink);
-    shrink->AddNextAction(THolder<CActionBase>(CFlyMapPiceAction::Create(spin, true, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f)));
+    shrink->AddNextAction(
+        THolder<CActionBase>(CFlyMapPiceAction::Create(spin, true, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f)));
     board.StartAction(fly);
 }
 
 namespace {
-THolder<IBoardStrategy> MakeMapPieces(const Handle_IMovie&) { return THolder<IBoardStrategy>(CMapPiecesStrategy::Create()); }
+THolder<IBoardStrategy> MakeMapPieces(const Handle_IMovie&) {
+    return THolder<IBoardStrategy>(CMapPiecesStrategy::Create());
+}
 const bool kRegistered = (SetBoardStrategyFactory(BoardStrategySlot::MapPieces, &MakeMapPieces), true);
 }  // namespace

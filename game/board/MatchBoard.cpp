@@ -5,8 +5,8 @@
 #include "engine/scene/InstanceMovie.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/UserInterface.h"
-#include "game/core/GameServices.h"
 #include "game/board/CellActions.h"
+#include "game/core/GameServices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,9 +56,9 @@ void CMatchBoard::Build(const LevelDef& level) {
     for (int32_t r = 0; r < m_height; ++r) {
         float x = 0.0f;
         for (int32_t k = 0; k < m_width; ++k) {
-            CellHolder cell = CCellBase::Create(m_boardMovie, m_effectLayer,
-                                                level.GetCell(static_cast<uint32_t>(k), static_cast<uint32_t>(r)),
-                                                x, y, k, r);
+            CellHolder cell = CCellBase::Create(
+                m_boardMovie, m_effectLayer,
+                level.GetCell(static_cast<uint32_t>(k), static_cast<uint32_t>(r)), x, y, k, r);
             const CTileBase* top = cell->TopTile();
             if (top && top->definition && top->definition->movieName == u"sand_stone") {
                 m_statistics.sandStone = true;
@@ -79,8 +79,10 @@ void CMatchBoard::Build(const LevelDef& level) {
     }
 
     if (CellHolder middle = GetCell(m_width / 2, m_height / 2)) {
-        if (Instance_Base* board = LiveInstance(m_boardMovie)) board->SetRegistrationPoint(middle->x, middle->y);
-        if (Instance_Base* layer = LiveInstance(m_effectLayer)) layer->SetRegistrationPoint(middle->x, middle->y);
+        if (Instance_Base* board = LiveInstance(m_boardMovie))
+            board->SetRegistrationPoint(middle->x, middle->y);
+        if (Instance_Base* layer = LiveInstance(m_effectLayer))
+            layer->SetRegistrationPoint(middle->x, middle->y);
     }
 
     for (const PlacementDef& placement : level.placements) {
@@ -150,7 +152,8 @@ void CMatchBoard::Update(float& step) {
 CellHolder CMatchBoard::GetCell(int32_t column, int32_t row) const {
     if (column < 0 || column >= m_width || row < 0 || row >= m_height) return {};
     // During the build the grid is only partly made.
-    const size_t index = static_cast<size_t>(column) + static_cast<size_t>(row) * static_cast<size_t>(m_width);
+    const size_t index =
+        static_cast<size_t>(column) + static_cast<size_t>(row) * static_cast<size_t>(m_width);
     return index < m_cells.size() ? m_cells[index] : CellHolder();
 }
 
@@ -239,8 +242,8 @@ bool CMatchBoard::TrySwap(const CellHolder& a, const CellHolder& b) {
     CellList found;
     m_matchStrategy->FindMatches(*this, found);
     CCellBase::SwapChips(*a, *b);
-    const bool match = std::any_of(found.begin(), found.end(),
-                                   [&](const CellHolder& c) { return c == a || c == b; });
+    const bool match =
+        std::any_of(found.begin(), found.end(), [&](const CellHolder& c) { return c == a || c == b; });
     PlaySoundEffect(match ? u"Piece move 2" : u"wrong move 2", false);
     StartAction(CCellSwapAction::Create(this, a, b, !match));
     m_selected.Reset();

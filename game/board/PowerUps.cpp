@@ -13,8 +13,8 @@
 #include "game/effects/SplineStrategy.h"
 
 #include <algorithm>
-#include <functional>
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 using QZ::THolder;
@@ -79,14 +79,16 @@ float RowSpacing(const CMatchBoard& board) {
 }
 
 THolder<CActionBase> MakePowerUp(int32_t type, float column, float row, CMatchBoard& board, int32_t extra) {
-    return THolder<CActionBase>(CPowerUpsBase::Create(type, column, row, THolder<CMatchBoard>(&board), extra));
+    return THolder<CActionBase>(
+        CPowerUpsBase::Create(type, column, row, THolder<CMatchBoard>(&board), extra));
 }
 
 const bool kRegistered = (SetPowerUpFactory(&MakePowerUp), true);
 
 // The cells of a list taken one by one over the duration: the next once its share of the time
 // has passed since the last one, else (and after the last) none.
-CellHolder NextPacedCell(const CellList& cells, size_t& next, float& stepTimer, float elapsed, float duration) {
+CellHolder NextPacedCell(const CellList& cells, size_t& next, float& stepTimer, float elapsed,
+                         float duration) {
     stepTimer += elapsed;
     if (next >= cells.size() || stepTimer < duration / static_cast<float>(cells.size())) return {};
     stepTimer = 0.0f;
@@ -124,17 +126,17 @@ THolder<CPowerUpsBase> CPowerUpsBase::Create(int32_t type, float column, float r
     if (!board) return {};
     THolder<CPowerUpsBase> p;
     switch (type) {
-        case kPowerUpTornado: p = THolder<CPowerUpsBase>(new CRotator()); break;
-        case kPowerUpFreeze: p = THolder<CPowerUpsBase>(new CFreeze()); break;
-        case kPowerUpEarthquake: p = THolder<CPowerUpsBase>(new CEarthquake()); break;
-        case kPowerUpFertileSoil: p = THolder<CPowerUpsBase>(new CFertileSoil()); break;
-        case kPowerUpVantagePoint: p = THolder<CPowerUpsBase>(new CVantagePoint()); break;
-        case kPowerUpTidalWave: p = THolder<CPowerUpsBase>(new CTidalWave()); break;
-        case kPowerUpHurricane: p = THolder<CPowerUpsBase>(new CVind()); break;
-        case kPowerUpLightning: p = THolder<CPowerUpsBase>(new CLightningStrike()); break;
-        case kPowerUpWindStorm: p = THolder<CPowerUpsBase>(new CWindStorm()); break;
-        case kPowerUpKey: p = THolder<CPowerUpsBase>(new CKeyPowerUp()); break;
-        default: return {};
+    case kPowerUpTornado: p = THolder<CPowerUpsBase>(new CRotator()); break;
+    case kPowerUpFreeze: p = THolder<CPowerUpsBase>(new CFreeze()); break;
+    case kPowerUpEarthquake: p = THolder<CPowerUpsBase>(new CEarthquake()); break;
+    case kPowerUpFertileSoil: p = THolder<CPowerUpsBase>(new CFertileSoil()); break;
+    case kPowerUpVantagePoint: p = THolder<CPowerUpsBase>(new CVantagePoint()); break;
+    case kPowerUpTidalWave: p = THolder<CPowerUpsBase>(new CTidalWave()); break;
+    case kPowerUpHurricane: p = THolder<CPowerUpsBase>(new CVind()); break;
+    case kPowerUpLightning: p = THolder<CPowerUpsBase>(new CLightningStrike()); break;
+    case kPowerUpWindStorm: p = THolder<CPowerUpsBase>(new CWindStorm()); break;
+    case kPowerUpKey: p = THolder<CPowerUpsBase>(new CKeyPowerUp()); break;
+    default: return {};
     }
     p->m_board = board;
     p->m_column = column;
@@ -148,15 +150,16 @@ THolder<CPowerUpsBase> CPowerUpsBase::Create(int32_t type, float column, float r
 }
 
 CPowerUpsBase::~CPowerUpsBase() {
-    ActivePowerUps.erase(std::remove(ActivePowerUps.begin(), ActivePowerUps.end(), this), ActivePowerUps.end());
+    ActivePowerUps.erase(std::remove(ActivePowerUps.begin(), ActivePowerUps.end(), this),
+                         ActivePowerUps.end());
 }
 
 CellList CPowerUpsBase::GetTargetCells(int32_t type, CMatchBoard& board, float column, float row) {
     switch (type) {
-        case kPowerUpTornado: return CRotator::GetTargetCells(board, column, row);
-        case kPowerUpEarthquake: return CEarthquake::GetTargetCells(board, column, row);
-        case kPowerUpLightning: return CLightningStrike::GetTargetCells(board, column, row);
-        default: return {};
+    case kPowerUpTornado: return CRotator::GetTargetCells(board, column, row);
+    case kPowerUpEarthquake: return CEarthquake::GetTargetCells(board, column, row);
+    case kPowerUpLightning: return CLightningStrike::GetTargetCells(board, column, row);
+    default: return {};
     }
 }
 
@@ -168,11 +171,16 @@ bool CPowerUpsBase::IsCellAffectable(const CMatchBoard& board, const CellHolder&
 }
 
 CellHolder CPowerUpsBase::TargetCell() const {
-    return m_board ? m_board->GetCell(static_cast<int32_t>(m_column), static_cast<int32_t>(m_row)) : CellHolder();
+    return m_board ? m_board->GetCell(static_cast<int32_t>(m_column), static_cast<int32_t>(m_row))
+                   : CellHolder();
 }
 
-Instance_Movie* CPowerUpsBase::BoardMovie() const { return m_board ? LiveMovie(m_board->GetBoardMovie()) : nullptr; }
-Instance_Movie* CPowerUpsBase::HostMovie() const { return m_board ? LiveMovie(m_board->GetHostMovie()) : nullptr; }
+Instance_Movie* CPowerUpsBase::BoardMovie() const {
+    return m_board ? LiveMovie(m_board->GetBoardMovie()) : nullptr;
+}
+Instance_Movie* CPowerUpsBase::HostMovie() const {
+    return m_board ? LiveMovie(m_board->GetHostMovie()) : nullptr;
+}
 
 void CPowerUpsBase::HitTile(const CellHolder& cell) {
     const CTileBase* top = cell ? cell->TopTile() : nullptr;
@@ -220,7 +228,8 @@ void CEarthquake::Start() {
 
 void CEarthquake::Update(float elapsed) {
     m_elapsed += elapsed;
-    if (const CellHolder cell = NextPacedCell(m_marked, m_next, m_stepTimer, elapsed, m_duration)) DropCell(cell);
+    if (const CellHolder cell = NextPacedCell(m_marked, m_next, m_stepTimer, elapsed, m_duration))
+        DropCell(cell);
     const float t = m_elapsed / m_duration;
     if (t >= 1.0f) {
         SetFinished(true);
@@ -305,8 +314,8 @@ void CLightningStrike::CreateBolt(const CCellBase& cell) {
     bolt->Build(0.3f, u"images\\Particles_Comet_WHT.png", 0xff4444ffu, 0.0f, 0.0f, 1.0f, 1.0f, 8);
     bolt->removeAtEnd = true;
     const Vector2 to = BoardToScreen(BoardMovie(), cell.x, cell.y);
-    bolt->SetPathStrategy(DoLineSplineStrategy::Create(TPoint<float>(512.0f, 0.0f), TPoint<float>(to.x, to.y),
-                                                       path->points));
+    bolt->SetPathStrategy(
+        DoLineSplineStrategy::Create(TPoint<float>(512.0f, 0.0f), TPoint<float>(to.x, to.y), path->points));
     bolt->trail = 2.0f;
     bolt->width = 50.0f;
     bolt->StoreRenderFlags(2);
@@ -358,7 +367,8 @@ void CRotator::Start() {
     const Vector2 g = BoardToScreen(board, m_centreX, m_centreY);
     const float step = board->GetScaleY() * g.y / static_cast<float>(kSprites);
     for (int32_t i = 0; i < kSprites; ++i) {
-        const Handle_IMovie sprite = board->CreateInstance(u"rotator", u"Rotator_" + IntToWString(RotatorSpriteCounter++));
+        const Handle_IMovie sprite =
+            board->CreateInstance(u"rotator", u"Rotator_" + IntToWString(RotatorSpriteCounter++));
         Instance_Base* s = LiveInstance(sprite);
         if (!s) continue;
         const float q = 1.0f - static_cast<float>(i) / static_cast<float>(kSprites);
@@ -387,7 +397,8 @@ void CRotator::Update(float elapsed) {
             HitTile(m_cells[i]);
             chip->MoveToFront();
         }
-        const float f = m_radius > 0.0f ? std::clamp(1.0f - (2.0f * d - m_radius / 2.0f) / m_radius, 0.0f, 1.0f) : 0.0f;
+        const float f =
+            m_radius > 0.0f ? std::clamp(1.0f - (2.0f * d - m_radius / 2.0f) / m_radius, 0.0f, 1.0f) : 0.0f;
         const float nx = f * (rx * c + ry * s) + (1.0f - f) * rx;
         const float ny = f * (ry * c - rx * s) + (1.0f - f) * ry;
         m_heights[i] -= 22.0f * f * f * f * t;
@@ -417,7 +428,8 @@ void CRotator::Stop() {
         THolder<CFlyAction> fly = Fly(handle, 1.0f);
         fly->SetPositionStrategy(DoLineStrategy<TPoint<float>>::Create(from, to));
         fly->SetOpacityStrategy(DoLineStrategy<float>::Create(sprite->GetOpacity(), 0.0f));
-        fly->SetRotationStrategy(DoLineStrategy<float>::Create(sprite->GetRotation(), sprite->GetRotation() - 12.0f));
+        fly->SetRotationStrategy(
+            DoLineStrategy<float>::Create(sprite->GetRotation(), sprite->GetRotation() - 12.0f));
         fly->AddNextAction(CDeleteAnimAction::Create(handle));
         m_board->StartAction(fly);
     }
@@ -454,7 +466,8 @@ void CVind::Start() {
 
 void CVind::Update(float elapsed) {
     m_elapsed += elapsed;
-    if (const CellHolder cell = NextPacedCell(m_chosen, m_next, m_stepTimer, elapsed, m_duration)) BlowCell(cell);
+    if (const CellHolder cell = NextPacedCell(m_chosen, m_next, m_stepTimer, elapsed, m_duration))
+        BlowCell(cell);
     if (m_elapsed / m_duration >= 1.0f) SetFinished(true);
 }
 
@@ -539,7 +552,8 @@ void CTidalWave::Stop() {
         const float group = chip->definition ? static_cast<float>(chip->definition->kind) : 0.0f;
         THolder<CWaitAction> wait = CWaitAction::Create(group * 0.3f + delay);
         THolder<CFlyAction> grow = Fly(chip->movie, 0.3f);
-        grow->SetScaleStrategy(DoLineStrategy<TPoint<float>>::Create(TPoint<float>(0.0f, 0.0f), TPoint<float>(1.0f, 1.0f)));
+        grow->SetScaleStrategy(
+            DoLineStrategy<TPoint<float>>::Create(TPoint<float>(0.0f, 0.0f), TPoint<float>(1.0f, 1.0f)));
         wait->AddNextAction(grow);
         board->StartAction(wait);
     }
@@ -598,10 +612,12 @@ void CFreeze::Stop() {
     m_current = false;
     m_board->SetValue(ClockRate, 0, 1.0f);
     if (CurrentFreeze == this) CurrentFreeze = nullptr;
-    if (LiveInstance(m_movie)) m_board->StartAction(CAnimationWaitAction::Create(m_movie, u"hide", true, true));
+    if (LiveInstance(m_movie))
+        m_board->StartAction(CAnimationWaitAction::Create(m_movie, u"hide", true, true));
     if (Instance_Movie* clock = LiveMovie(m_clock)) clock->SetPaused(false);
     m_movie = Handle_IMovie();
-    if (m_lowTimeStopped && !GetGameSound().IsSoundPlaying(kLowTimeSound)) PlaySoundEffect(kLowTimeSound, false);
+    if (m_lowTimeStopped && !GetGameSound().IsSoundPlaying(kLowTimeSound))
+        PlaySoundEffect(kLowTimeSound, false);
 }
 
 // ---- fertile soil ----

@@ -53,17 +53,18 @@ Instance_Movie* Child(const Handle_IMovie& parent, ZelvEngine::WStringView path)
 void SetTextAt(const Handle_IMovie& parent, const WString& path, const WString& text) {
     Instance_Movie* movie = LiveMovie(parent);
     if (!movie) return;
-    if (auto* t = ZelvEngine::instance_cast<ZelvEngine::Instance_Text>(LiveInstance(movie->FindChildByPath(path)))) {
+    if (auto* t = ZelvEngine::instance_cast<ZelvEngine::Instance_Text>(
+            LiveInstance(movie->FindChildByPath(path)))) {
         t->SetText(text);
     }
 }
 
 // A particle movie of the game's own system under parent; null when it cannot be made.
-CFGParticle* MakeParticle(Instance_Movie* parent, const WString& name, const WString& file, const WString& texture,
-                          float emitTime) {
+CFGParticle* MakeParticle(Instance_Movie* parent, const WString& name, const WString& file,
+                          const WString& texture, float emitTime) {
     if (!parent) return nullptr;
-    auto* particle =
-        ZelvEngine::instance_cast<CFGParticle>(LiveInstance(parent->CreateEmptyInstanceOfClass(name, "CFGParticle")));
+    auto* particle = ZelvEngine::instance_cast<CFGParticle>(
+        LiveInstance(parent->CreateEmptyInstanceOfClass(name, "CFGParticle")));
     if (!particle) return nullptr;
     if (!file.empty()) particle->Load(file);
     if (!texture.empty()) particle->SetTexture(texture);
@@ -83,7 +84,8 @@ THolder<CBoardStatisticStrategy> CBoardStatisticStrategy::Create(const Handle_IM
     return THolder<CBoardStatisticStrategy>(new CBoardStatisticStrategy(host));
 }
 
-CBoardStatisticStrategy::CBoardStatisticStrategy(const Handle_IMovie& host) : m_host(host), m_flowersOn(3, false) {
+CBoardStatisticStrategy::CBoardStatisticStrategy(const Handle_IMovie& host)
+    : m_host(host), m_flowersOn(3, false) {
     if (Instance_Movie* movie = LiveMovie(host)) {
         m_bottomPanel = movie->FindChildByPath(u"BottomPanel");
         m_leftPanel = movie->FindChildByPath(u"LeftPanel");
@@ -126,7 +128,8 @@ void CBoardStatisticStrategy::Start(CMatchBoard& board) {
         RefreshResource(i);
     }
 
-    m_zoomMeter = LiveMovie(m_bottomPanel) ? LiveMovie(m_bottomPanel)->FindChildByPath(u"ZoomMetr") : Handle_IMovie();
+    m_zoomMeter =
+        LiveMovie(m_bottomPanel) ? LiveMovie(m_bottomPanel)->FindChildByPath(u"ZoomMetr") : Handle_IMovie();
     if (Instance_Movie* mask = Child(m_zoomMeter, u"Mask")) mask->SetRenderFlags(4);
     if (Instance_Movie* liana = Child(m_zoomMeter, u"liana1")) liana->SetRenderFlags(0x10001);
     if (Instance_Movie* mask = Child(m_clock, u"Mask")) mask->SetRenderFlags(4);
@@ -157,48 +160,51 @@ void CBoardStatisticStrategy::Update(CMatchBoard& board, float& step) {
                                           static_cast<double>(m_meterShown) * 0.95);
         if (std::fabs(m_meterShown - m_meterTarget) < 0.01f) m_meterShown = m_meterTarget;
     }
-    if (Instance_Movie* meter = LiveMovie(m_zoomMeter)) meter->SetFrame(static_cast<uint32_t>(std::max(0.0f, m_meterShown)));
+    if (Instance_Movie* meter = LiveMovie(m_zoomMeter))
+        meter->SetFrame(static_cast<uint32_t>(std::max(0.0f, m_meterShown)));
 }
 
 void CBoardStatisticStrategy::OnValueChanged(CMatchBoard& board, int32_t id, int32_t arg, float value,
                                              const CellPair& extra) {
     switch (id) {
-        case ResourceCollected:
-            if (arg >= 0 && static_cast<size_t>(arg) < m_collected.size()) {
-                m_collected[static_cast<size_t>(arg)] += std::trunc(value);
-            }
-            FlyResource(board, arg, extra);
-            break;
-        case LevelLost:
-            // Letters only for the call that ended the level: a level already won stays won.
-            if (board.GetLevelOver() == 0) {
-                board.SetLevelOver(1);
-                if (board.GetLevelOver() == 1) ShowLevelLost(board);
-            }
-            break;
-        case ElapsedTime: {
-            if (m_untimed || board.GetPauseType() != kPauseNone) break;
-            const float limit = TimeLimit();
-            float ratio = limit > 0.0f ? value / limit : 1.0f;
-            if (!std::isfinite(ratio) || ratio >= 1.0f) {
-                ratio = 1.0f;
-                if (board.GetLevelOver() == 0) board.SetValue(LevelLost, 0, 0.0f);
-            }
-            if (Instance_Movie* clock = LiveMovie(m_clock)) {
-                const uint32_t frames = clock->GetNumFrames();
-                if (frames > 0) clock->SetFrame(static_cast<uint32_t>(static_cast<float>(frames - 1) * std::max(0.0f, ratio)));
-                clock->Update();
-            }
-            if (ratio > 0.75f && m_clockRate != 0.0f) {
-                if (Instance_Movie* sector = LiveMovie(m_sector)) sector->SetVisible(true);
-                if (!GetGameSound().IsSoundPlaying(u"Low on time 2")) PlaySoundEffect(u"Low on time 2", false);
-            }
-            break;
+    case ResourceCollected:
+        if (arg >= 0 && static_cast<size_t>(arg) < m_collected.size()) {
+            m_collected[static_cast<size_t>(arg)] += std::trunc(value);
         }
-        case MeterFill: SetMeter(value); break;
-        case ClockRate: m_clockRate = value; break;
-        case SpecialBonusCollected: ++m_specialBonusCount; break;
-        default: break;
+        FlyResource(board, arg, extra);
+        break;
+    case LevelLost:
+        // Letters only for the call that ended the level: a level already won stays won.
+        if (board.GetLevelOver() == 0) {
+            board.SetLevelOver(1);
+            if (board.GetLevelOver() == 1) ShowLevelLost(board);
+        }
+        break;
+    case ElapsedTime: {
+        if (m_untimed || board.GetPauseType() != kPauseNone) break;
+        const float limit = TimeLimit();
+        float ratio = limit > 0.0f ? value / limit : 1.0f;
+        if (!std::isfinite(ratio) || ratio >= 1.0f) {
+            ratio = 1.0f;
+            if (board.GetLevelOver() == 0) board.SetValue(LevelLost, 0, 0.0f);
+        }
+        if (Instance_Movie* clock = LiveMovie(m_clock)) {
+            const uint32_t frames = clock->GetNumFrames();
+            if (frames > 0)
+                clock->SetFrame(
+                    static_cast<uint32_t>(static_cast<float>(frames - 1) * std::max(0.0f, ratio)));
+            clock->Update();
+        }
+        if (ratio > 0.75f && m_clockRate != 0.0f) {
+            if (Instance_Movie* sector = LiveMovie(m_sector)) sector->SetVisible(true);
+            if (!GetGameSound().IsSoundPlaying(u"Low on time 2")) PlaySoundEffect(u"Low on time 2", false);
+        }
+        break;
+    }
+    case MeterFill: SetMeter(value); break;
+    case ClockRate: m_clockRate = value; break;
+    case SpecialBonusCollected: ++m_specialBonusCount; break;
+    default: break;
     }
     // Only raising a pending goal can win: a value raised before Start finds the set empty.
     if (m_pendingGoals.erase(id) != 0 && m_pendingGoals.empty() && board.GetLevelOver() == 0) {
@@ -232,14 +238,15 @@ void CBoardStatisticStrategy::FlyResource(CMatchBoard& board, int32_t kind, cons
     if (const CellHolder cell = board.GetCell(cellPos.x, cellPos.y)) {
         start = ToGlobal(LiveInstance(board.GetBoardMovie()), cell->x, cell->y);
     }
-    if (start.x < CMatchBoard::kBoardLeft || start.x > CMatchBoard::kBoardRight || start.y < CMatchBoard::kBoardTop ||
-        start.y > CMatchBoard::kBoardBottom) {
+    if (start.x < CMatchBoard::kBoardLeft || start.x > CMatchBoard::kBoardRight ||
+        start.y < CMatchBoard::kBoardTop || start.y > CMatchBoard::kBoardBottom) {
         return;
     }
     ZelvEngine::Vector2 end{170.0f, 720.0f};
     if (kind >= 0 && static_cast<size_t>(kind) < m_counterPaths.size()) {
         if (Instance_Movie* top = LiveMovie(m_topPanel)) {
-            if (Instance_Base* counter = LiveInstance(top->FindChildByPath(m_counterPaths[static_cast<size_t>(kind)]))) {
+            if (Instance_Base* counter =
+                    LiveInstance(top->FindChildByPath(m_counterPaths[static_cast<size_t>(kind)]))) {
                 end = ToGlobal(counter->GetParent(), counter->GetX(), counter->GetY());
             }
         }
@@ -262,7 +269,8 @@ void CBoardStatisticStrategy::FlyResource(CMatchBoard& board, int32_t kind, cons
             } else {
                 points = {{0.0f, 0.0f}, {1.0f, 0.0f}};
             }
-            loft->SetPathStrategy(DoLineSplineStrategy::Create({start.x, start.y}, {end.x, end.y}, std::move(points)));
+            loft->SetPathStrategy(
+                DoLineSplineStrategy::Create({start.x, start.y}, {end.x, end.y}, std::move(points)));
             loft->trail = 0.8f;
             loft->width = 30.0f;
             loft->SetRenderFlags(2);
@@ -274,10 +282,11 @@ void CBoardStatisticStrategy::FlyResource(CMatchBoard& board, int32_t kind, cons
     THolder<CActionBase> wait(CWaitAction::Create(0.5f));
     if (Instance_Movie* top = LiveMovie(m_topPanel)) {
         const Handle_IMovie icon = top->FindChildByPath(u"res" + IntToWString(kind + 1));
-        if (LiveMovie(icon)) wait->AddNextAction(THolder<CActionBase>(CAnimationWaitAction::Create(icon, u"")));
+        if (LiveMovie(icon))
+            wait->AddNextAction(THolder<CActionBase>(CAnimationWaitAction::Create(icon, u"")));
     }
-    wait->AddNextAction(THolder<CActionBase>(
-        CExecuteAction1<int32_t>::Create(kind, QZ::MakeMethodDelegate1(this, &CBoardStatisticStrategy::RefreshResource))));
+    wait->AddNextAction(THolder<CActionBase>(CExecuteAction1<int32_t>::Create(
+        kind, QZ::MakeMethodDelegate1(this, &CBoardStatisticStrategy::RefreshResource))));
     board.StartAction(wait);
 }
 
@@ -316,11 +325,12 @@ void CBoardStatisticStrategy::AddRunBonus(int32_t type, CMatchBoard& board, cons
     const int32_t bonus = (static_cast<int32_t>(run.size()) - 3) * 5;
     m_collected[static_cast<size_t>(type)] += static_cast<float>(bonus);
     RefreshResource(type);
-    const ZelvEngine::Vector2 p = ToGlobal(LiveInstance(board.GetBoardMovie()), run.front()->x, run.front()->y);
+    const ZelvEngine::Vector2 p =
+        ToGlobal(LiveInstance(board.GetBoardMovie()), run.front()->x, run.front()->y);
     ZelvEngine::UserInterface* ui = ZelvEngine::UserInterface::Instance();
     if (Instance_Movie* root = ui ? ui->GetRoot() : nullptr) {
-        const Handle_IMovie point =
-            root->CreateInstance(u"AddPoint", u"addpoint" + IntToWString(static_cast<int32_t>(NextParticleNameNumber())));
+        const Handle_IMovie point = root->CreateInstance(
+            u"AddPoint", u"addpoint" + IntToWString(static_cast<int32_t>(NextParticleNameNumber())));
         if (Instance_Movie* movie = LiveMovie(point)) {
             movie->SetPosition(p.x - 16.0f, p.y - 16.0f);
             movie->SetPlaying(true);
@@ -396,7 +406,8 @@ void CBoardStatisticStrategy::SetFlower(int32_t index, bool on) {
     Instance_Movie* flower = Child(m_bottomPanel, QZ::FormatPlaceholder<int32_t>(u"Flower{0}", index + 1));
     if (on && !was) {
         if (flower && flower->SetFrameFromLabel(u"show")) flower->SetPlaying(true);
-        CFGParticle* star = MakeParticle(LiveMovie(m_host), ParticleName(), u"effects\\show_map.fgp", kStarTexture, 1.2f);
+        CFGParticle* star =
+            MakeParticle(LiveMovie(m_host), ParticleName(), u"effects\\show_map.fgp", kStarTexture, 1.2f);
         if (!star || !flower || !m_board) return;
         star->GetSystem().SetPosition(0.0f, 0.0f);
         QZ::TPoint<float> to(flower->GetX(), flower->GetY());
@@ -421,7 +432,8 @@ void CBoardStatisticStrategy::SetMeterStage(int32_t stage) {
         ++m_fullMeters;
         if (m_board) m_board->SetValue(MeterFull, 5, 0.0f);
         if (!LiveInstance(m_meterStar)) {
-            if (CFGParticle* star = MakeParticle(LiveMovie(m_host), u"HiLight", u"effects\\lian_star.fgp", kStarTexture, 0.0f)) {
+            if (CFGParticle* star = MakeParticle(LiveMovie(m_host), u"HiLight", u"effects\\lian_star.fgp",
+                                                 kStarTexture, 0.0f)) {
                 star->GetSystem().SetPosition(0.0f, 0.0f);
                 star->SetPosition(512.0f, 384.0f);
                 m_meterStar = star->GetHandle();
@@ -449,11 +461,12 @@ void CBoardStatisticStrategy::FadeOutMusic() {
 
 void CBoardStatisticStrategy::ShowLevelComplete(CMatchBoard& board) {
     Instance_Movie* host = LiveMovie(board.GetHostMovie());
-    const Handle_IMovie letters = host ? host->CreateInstance(u"LevelComplete_letters", u"LevelComplete_letters")
-                                       : Handle_IMovie();
+    const Handle_IMovie letters =
+        host ? host->CreateInstance(u"LevelComplete_letters", u"LevelComplete_letters") : Handle_IMovie();
     FadeOutMusic();
     THolder<CActionBase> wait(CActionsWaitAction::Create(&board));
-    if (LiveMovie(letters)) wait->AddNextAction(THolder<CActionBase>(CAnimationWaitAction::Create(letters, u"", true)));
+    if (LiveMovie(letters))
+        wait->AddNextAction(THolder<CActionBase>(CAnimationWaitAction::Create(letters, u"", true)));
     wait->AddNextAction(THolder<CActionBase>(CPlaySoundAction::Create(u"Win chime")));
     board.StartAction(wait);
 }
@@ -461,10 +474,11 @@ void CBoardStatisticStrategy::ShowLevelComplete(CMatchBoard& board) {
 void CBoardStatisticStrategy::ShowLevelLost(CMatchBoard& board) {
     FadeOutMusic();
     Instance_Movie* host = LiveMovie(board.GetHostMovie());
-    const Handle_IMovie letters = host ? host->CreateInstance(u"LevelLost_letters", u"LevelLost_letters")
-                                       : Handle_IMovie();
+    const Handle_IMovie letters =
+        host ? host->CreateInstance(u"LevelLost_letters", u"LevelLost_letters") : Handle_IMovie();
     THolder<CActionBase> wait(CActionsWaitAction::Create(&board));
-    if (LiveMovie(letters)) wait->AddNextAction(THolder<CActionBase>(CAnimationWaitAction::Create(letters, u"", true)));
+    if (LiveMovie(letters))
+        wait->AddNextAction(THolder<CActionBase>(CAnimationWaitAction::Create(letters, u"", true)));
     board.StartAction(wait);
 }
 

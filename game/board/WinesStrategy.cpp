@@ -21,13 +21,16 @@ namespace {
 THolder<IBoardStrategy> MakeWines(const Handle_IMovie&) { return CWinesStrategy::Create(); }
 const bool kRegistered = (SetBoardStrategyFactory(BoardStrategySlot::Vines, &MakeWines), true);
 
-bool IsRoot(const CGameObjectBase& vine) { return vine.definition && vine.definition->movieName == u"root_9"; }
+bool IsRoot(const CGameObjectBase& vine) {
+    return vine.definition && vine.definition->movieName == u"root_9";
+}
 
-THolder<CActionBase> MakeFly(const Handle_IMovie& movie, float scaleFrom, float scaleTo, float opacityFrom, float opacityTo) {
+THolder<CActionBase> MakeFly(const Handle_IMovie& movie, float scaleFrom, float scaleTo, float opacityFrom,
+                             float opacityTo) {
     return THolder<CActionBase>(CFlyAction::Create(
         movie, 0.5f, DoNothingStrategy<TPoint<float>>::Create(),
-        DoLineStrategy<TPoint<float>>::Create({scaleFrom, scaleFrom}, {scaleTo, scaleTo}), DoNothingStrategy<float>::Create(),
-        DoLineStrategy<float>::Create(opacityFrom, opacityTo)));
+        DoLineStrategy<TPoint<float>>::Create({scaleFrom, scaleFrom}, {scaleTo, scaleTo}),
+        DoNothingStrategy<float>::Create(), DoLineStrategy<float>::Create(opacityFrom, opacityTo)));
 }
 
 }  // namespace
@@ -58,7 +61,8 @@ void CWinesStrategy::AttachVine(CMatchBoard& board, const THolder<CGameObjectBas
         movie->MoveToFront();
         if (movie->GetNumFrames() > 1) {
             // It advances itself: the board movie does not step its children.
-            board.StartAction(THolder<CActionBase>(CAnimationWaitAction::Create(vine->movie, u"show", false, true)));
+            board.StartAction(
+                THolder<CActionBase>(CAnimationWaitAction::Create(vine->movie, u"show", false, true)));
         } else {
             board.StartAction(MakeFly(vine->movie, 0.0f, 1.0f, 0.0f, 1.0f));
         }
@@ -91,7 +95,8 @@ void CWinesStrategy::OnCellsEvent(CMatchBoard& board, int32_t state, int32_t, in
     if (candidates.empty() || m_growing.empty() || !m_growing.front()->placement) return;
     const size_t pick = static_cast<size_t>(ZelvEngine::Rand15::ThreadInstance().Next()) % candidates.size();
     const CellHolder& cell = candidates[pick];
-    THolder<CGameObjectBase> vine = CGameObjectBase::Create(board.GetBoardMovie(), *m_growing.front()->placement);
+    THolder<CGameObjectBase> vine =
+        CGameObjectBase::Create(board.GetBoardMovie(), *m_growing.front()->placement);
     m_vines.push_back(vine);
     m_growing.push_back(vine);
     vine->SetPosition(cell->x, cell->y);
@@ -101,7 +106,8 @@ void CWinesStrategy::OnCellsEvent(CMatchBoard& board, int32_t state, int32_t, in
     AttachVine(board, vine);
 }
 
-void CWinesStrategy::OnValueChanged(CMatchBoard& board, int32_t id, int32_t arg, float, const CellPair& extra) {
+void CWinesStrategy::OnValueChanged(CMatchBoard& board, int32_t id, int32_t arg, float,
+                                    const CellPair& extra) {
     if (id == NoMoreMoves) {
         const auto live = std::count_if(m_growing.begin(), m_growing.end(), [](const auto& vine) {
             const CellHolder cell = vine->GetCell();
@@ -120,7 +126,8 @@ void CWinesStrategy::OnValueChanged(CMatchBoard& board, int32_t id, int32_t arg,
     RemoveVine(board, vine);
     for (size_t i = 0; i < m_roots.size(); ++i) {
         const THolder<CGameObjectBase> root = m_roots[i];
-        if (!root || std::abs(root->column - vine->column) >= 2 || std::abs(root->row - vine->row) >= 2) continue;
+        if (!root || std::abs(root->column - vine->column) >= 2 || std::abs(root->row - vine->row) >= 2)
+            continue;
         if (--m_rootHits[i] < 1) RemoveVine(board, root);
     }
 }
@@ -146,14 +153,16 @@ void CWinesStrategy::RemoveVine(CMatchBoard& board, const THolder<CGameObjectBas
         THolder<CActionBase> fly = MakeFly(held->movie, 1.0f, 2.0f, 1.0f, 0.0f);
         fly->AddNextAction(THolder<CActionBase>(CDeleteAnimAction::Create(held->movie)));
         board.StartAction(fly);
-        const ZelvEngine::WString& effect = held->definition ? held->definition->thirdName : ZelvEngine::WString();
+        const ZelvEngine::WString& effect =
+            held->definition ? held->definition->thirdName : ZelvEngine::WString();
         Instance_Movie* parent = LiveMovie(movie->GetParentHandle());
         if (!effect.empty() && parent) {
             const Handle_IMovie made = parent->CreateInstance(effect, MakeAnimName());
             if (Instance_Movie* m = LiveMovie(made)) {
                 m->SetPosition(movie->GetX(), movie->GetY());
                 m->SetPlaying(true);
-                board.StartAction(THolder<CActionBase>(CAnimationWaitAction::Create(made, ZelvEngine::WString(), true, true)));
+                board.StartAction(THolder<CActionBase>(
+                    CAnimationWaitAction::Create(made, ZelvEngine::WString(), true, true)));
             }
         }
     }

@@ -33,8 +33,10 @@ bool CButtonControl::PlayLabel(WStringView label) {
 }
 
 void CButtonControl::PlaySound(int32_t kind) {
-    if (kind == 1) PlaySoundEffect(u"button_enter", false);
-    else if (kind == 2) PlaySoundEffect(u"button_click", false);
+    if (kind == 1)
+        PlaySoundEffect(u"button_enter", false);
+    else if (kind == 2)
+        PlaySoundEffect(u"button_click", false);
 }
 
 void CButtonControl::SetEnabled(bool on) {

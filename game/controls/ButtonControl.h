@@ -29,7 +29,6 @@ class CButtonControl : public ZelvEngine::Button {
 
     CButtonControl() = default;
 
-
     // The engine button's initialisation, then disabled until the start event.
     void Init(const ZelvEngine::WString& name) override;
     // Disabling plays "disabled"; without it (or when enabling) the control shows frame 0,

@@ -122,7 +122,8 @@ CListBoxItem* CListBoxControl::GetItem(int32_t index) const {
 
 int32_t CListBoxControl::AddItem(const WString& text) {
     const WString name = NarrowToWide(std::to_string(m_nameCounter++));
-    auto* item = instance_cast<CListBoxItem>(CreateInstance(kItemDefinition, name, CListBoxItem::StaticClass()).Get());
+    auto* item =
+        instance_cast<CListBoxItem>(CreateInstance(kItemDefinition, name, CListBoxItem::StaticClass()).Get());
     if (!item) return -1;
     item->SetText(text);
     item->SetOwner(this);
@@ -165,7 +166,8 @@ int32_t CListBoxControl::IndexOf(const WString& text) const {
 }
 
 void CListBoxControl::MeasureItems(float spacing) {
-    Instance_Base* sample = CreateInstance(kItemDefinition, u"PlayerNameSize", CListBoxItem::StaticClass()).Get();
+    Instance_Base* sample =
+        CreateInstance(kItemDefinition, u"PlayerNameSize", CListBoxItem::StaticClass()).Get();
     if (!sample) return;
     const float h = sample->GetHeight();
     animator.clipLength = h * kVisibleCount + spacing * (kVisibleCount - 1);
@@ -223,7 +225,8 @@ void CListBoxControl::OnUpdate(const Handle_IMovie& movie) {
 
 void CListBoxControl::OnSliderChanged(ISlider* slider) {
     if (!slider || GetCount() <= kVisibleCount) return;
-    ScrollTo(static_cast<int32_t>(std::trunc(slider->GetValue() * static_cast<float>(GetCount() - kVisibleCount) / 100.0f)));
+    ScrollTo(static_cast<int32_t>(
+        std::trunc(slider->GetValue() * static_cast<float>(GetCount() - kVisibleCount) / 100.0f)));
 }
 
 // ---- CListBoxItem ----

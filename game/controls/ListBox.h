@@ -110,7 +110,7 @@ private:
     };
 
     std::vector<ItemRef> m_items;
-    CButtonControl* m_upButton = nullptr;    // children of the list, not owned
+    CButtonControl* m_upButton = nullptr;  // children of the list, not owned
     CButtonControl* m_downButton = nullptr;
     ZelvEngine::VSlider* m_scroll = nullptr;
     ZelvEngine::Handle_IMovie m_upHandle, m_downHandle, m_scrollHandle;

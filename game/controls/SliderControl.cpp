@@ -31,9 +31,9 @@ void PlayThumbLabel(const ISlider& slider, WStringView label) {
 template <class F>
 void Route(const ISlider& slider, const Handle_IMovie& movie, WStringView thumbLabel, F&& toSlider) {
     switch (Classify(slider, movie)) {
-        case Target::kSlider: toSlider(); break;
-        case Target::kThumb: PlayThumbLabel(slider, thumbLabel); break;
-        default: break;
+    case Target::kSlider: toSlider(); break;
+    case Target::kThumb: PlayThumbLabel(slider, thumbLabel); break;
+    default: break;
     }
 }
 

@@ -17,7 +17,6 @@ class CSliderControl : public ZelvEngine::Slider {
 
     CSliderControl() = default;
 
-
     // The cursor's local x, without the half-thumb offset of the engine slider.
     float GetPointerPosition() override;
     void SetVisualState(int32_t state) override { m_visualState = state; }
@@ -44,7 +43,6 @@ class CVSliderControl : public ZelvEngine::VSlider {
     GAME_DECLARE_CLASS(CVSliderControl)
 
     CVSliderControl() = default;
-
 
     // The cursor's local y, without the half-thumb offset.
     float GetPointerPosition() override;

@@ -11,7 +11,6 @@ class CToolTip : public ZelvEngine::Instance_Movie, public ZelvEngine::IInstance
 
     CToolTip() = default;
 
-
     // Movie initialisation; its own event handler.
     void Init(const ZelvEngine::WString& name) override;
 

@@ -9,8 +9,7 @@ THolder<CActionBase> CActionBase::AddNextAction(THolder<CActionBase> next) {
     return next;
 }
 
-CActionWorker::AliveScope::AliveScope(CActionWorker* worker)
-    : m_worker(worker), m_outer(worker->m_alive) {
+CActionWorker::AliveScope::AliveScope(CActionWorker* worker) : m_worker(worker), m_outer(worker->m_alive) {
     worker->m_alive = &alive;
 }
 

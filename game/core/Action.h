@@ -88,6 +88,6 @@ private:
 
     QZ::THolder<CActionBase> m_last;
     std::vector<QZ::THolder<CActionBase>> m_running;
-    uint32_t m_generation = 0;   // changes on every StopAll
-    bool* m_alive = nullptr;     // the innermost AliveScope's flag
+    uint32_t m_generation = 0;  // changes on every StopAll
+    bool* m_alive = nullptr;    // the innermost AliveScope's flag
 };

@@ -24,21 +24,20 @@ inline constexpr char kUnboundScriptName[] = "name_empty";
 
 }  // namespace gameclass
 
-#define GAME_DECLARE_CLASS(Class)                                           \
-    ZELV_DECLARE_RINSTANCECLASS(Class)                                      \
-    static std::string& ScriptClassName() {                                 \
-        static std::string name = ::gameclass::kUnboundScriptName;          \
-        return name;                                                        \
-    }                                                                       \
-    static void BindScriptClass();                                          \
+#define GAME_DECLARE_CLASS(Class)                                  \
+    ZELV_DECLARE_RINSTANCECLASS(Class)                             \
+    static std::string& ScriptClassName() {                        \
+        static std::string name = ::gameclass::kUnboundScriptName; \
+        return name;                                               \
+    }                                                              \
+    static void BindScriptClass();                                 \
     void CreateScriptTable(const char* className) override;
 
-#define GAME_DEFINE_CLASS_SHORT(Class, Parent, ShortName)                                       \
-    ZELV_DEFINE_RINSTANCECLASS(Class, Parent, ZELV_FACTORY(Class), ShortName,                   \
-                               &Class::BindScriptClass)                                         \
-    void Class::BindScriptClass() { ::ZelvEngine::lua::BindPlainClass<Class, Parent>(#Class); }      \
-    void Class::CreateScriptTable(const char* className) {                                      \
-        ::ZelvEngine::lua::CreateScriptTableFor<Class>(this, className);                        \
+#define GAME_DEFINE_CLASS_SHORT(Class, Parent, ShortName)                                              \
+    ZELV_DEFINE_RINSTANCECLASS(Class, Parent, ZELV_FACTORY(Class), ShortName, &Class::BindScriptClass) \
+    void Class::BindScriptClass() { ::ZelvEngine::lua::BindPlainClass<Class, Parent>(#Class); }        \
+    void Class::CreateScriptTable(const char* className) {                                             \
+        ::ZelvEngine::lua::CreateScriptTableFor<Class>(this, className);                               \
     }
 
 #define GAME_DEFINE_CLASS(Class, Parent) GAME_DEFINE_CLASS_SHORT(Class, Parent, u"" #Class)

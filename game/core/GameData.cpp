@@ -171,12 +171,14 @@ void Serialize(Ar& ar, PathDef& p) {
 template <class Ar>
 void Serialize(Ar& ar, GameDataTables& t) {
     ar.List(t.animals);
-    SerializeKeyedMap<NamedValueSetDef>(ar, t.namedValueSets, [](const NamedValueSetDef& s) { return s.name; });
+    SerializeKeyedMap<NamedValueSetDef>(ar, t.namedValueSets,
+                                        [](const NamedValueSetDef& s) { return s.name; });
     SerializeKeyedMap<LayerSetDef>(ar, t.layerSets, [](const LayerSetDef& s) { return s.name; });
     ar.List(t.hints);
     SerializeKeyedMap<ItemDef>(ar, t.items, [](const ItemDef& i) { return i.itemId; });
     ar.List(t.decorations);
-    SerializeKeyedMap<LocationUpgrades>(ar, t.upgrades, [](const LocationUpgrades& l) { return l.locationId; });
+    SerializeKeyedMap<LocationUpgrades>(ar, t.upgrades,
+                                        [](const LocationUpgrades& l) { return l.locationId; });
     SerializeKeyedMap<PathDef>(ar, t.paths, [](const PathDef& p) { return p.name; });
 }
 
@@ -194,8 +196,12 @@ void GameDataTables::Clear() { *this = GameDataTables(); }
 const AnimalEntry* GameDataTables::GetAnimal(int32_t i) const { return TableAt(animals, i); }
 const TutorialHintDef* GameDataTables::GetHint(int32_t i) const { return TableAt(hints, i); }
 const LocationDecorDef* GameDataTables::GetDecoration(int32_t i) const { return TableAt(decorations, i); }
-const NamedValueSetDef* GameDataTables::FindNamedValueSet(const std::string& n) const { return TableFind(namedValueSets, n); }
-const LayerSetDef* GameDataTables::FindLayerSet(const std::string& n) const { return TableFind(layerSets, n); }
+const NamedValueSetDef* GameDataTables::FindNamedValueSet(const std::string& n) const {
+    return TableFind(namedValueSets, n);
+}
+const LayerSetDef* GameDataTables::FindLayerSet(const std::string& n) const {
+    return TableFind(layerSets, n);
+}
 const PathDef* GameDataTables::FindPath(const std::string& n) const { return TableFind(paths, n); }
 const ItemDef* GameDataTables::FindItem(uint32_t id) const { return TableFind(items, id); }
 const LocationUpgrades* GameDataTables::FindUpgrades(uint32_t id) const { return TableFind(upgrades, id); }

@@ -99,7 +99,7 @@ struct TutorialHintDef {
     uint32_t count = 0;
     uint32_t closeId = 0;
     std::string group;
-    int32_t next = 0;      // index of the next hint, -1 none
+    int32_t next = 0;  // index of the next hint, -1 none
     bool always = false;
     uint32_t pause = 0;
     bool repeatable = false;

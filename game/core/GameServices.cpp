@@ -336,8 +336,7 @@ bool ExportWallpaper(int32_t n) {
     return ExportWallpaperTo(n, ZelvEngine::NarrowToWide(pictures));
 }
 
-void* LockTextureBits(platform::gpu::Texture* texture, uint32_t width, uint32_t height,
-                      int32_t* pitch) {
+void* LockTextureBits(platform::gpu::Texture* texture, uint32_t width, uint32_t height, int32_t* pitch) {
     if (!texture) return nullptr;
     const platform::gpu::SurfaceDesc desc = texture->GetLevelDesc(0);
     if (desc.format != platform::gpu::kFmtA8R8G8B8 && desc.format != platform::gpu::kFmtX8R8G8B8)

@@ -75,8 +75,7 @@ public:
     virtual bool HasSound(const ZelvEngine::WString& name) = 0;
     virtual bool IsSoundPlaying(const ZelvEngine::WString& name) = 0;
     virtual void StartSound(const ZelvEngine::WString& name, bool loop) = 0;
-    virtual void FadeIn(const ZelvEngine::WString& name, float seconds, float from, float to,
-                        bool loop) = 0;
+    virtual void FadeIn(const ZelvEngine::WString& name, float seconds, float from, float to, bool loop) = 0;
     virtual void FadeOut(const ZelvEngine::WString& name, float seconds, float from, float to) = 0;
     // Stops the named sound's channel; false when none plays it.
     virtual bool StopSound(const ZelvEngine::WString& name) = 0;

@@ -166,7 +166,9 @@ PuzzlePieceDef* HabitatPuzzleDef::FindPiece(const ZelvEngine::WString& name) {
 
 void LevelDataTables::Clear() { *this = LevelDataTables(); }
 
-const ObjectDef* LevelDataTables::GetBackgroundObject(int32_t i) const { return TableAt(backgroundObjects, i); }
+const ObjectDef* LevelDataTables::GetBackgroundObject(int32_t i) const {
+    return TableAt(backgroundObjects, i);
+}
 const ObjectDef* LevelDataTables::GetTileDef(int32_t i) const { return TableAt(tileDefs, i); }
 const ObjectDef* LevelDataTables::GetChipDef(int32_t i) const { return TableAt(chipDefs, i); }
 const ObjectDef* LevelDataTables::GetGameObjectDef(int32_t i) const { return TableAt(gameObjectDefs, i); }

@@ -31,11 +31,11 @@ struct ObjectDef {
     uint32_t bonusKind = 0;            // tiles: 1 bonus object under it, 3 extra resources
     ZelvEngine::WString thirdName;     // break-effect definition
     uint32_t value7 = 0;
-    bool front = false;                // game objects: drawn in front of the chips
-    ZelvEngine::WString fourthName;    // particle effect
-    uint32_t bonusItemId = 0;          // game objects: the ItemDef id it stands for
-    float amount = 0.0f;               // what a collected object adds
-    uint32_t kind = 0;                 // type code (a chip's resource type)
+    bool front = false;              // game objects: drawn in front of the chips
+    ZelvEngine::WString fourthName;  // particle effect
+    uint32_t bonusItemId = 0;        // game objects: the ItemDef id it stands for
+    float amount = 0.0f;             // what a collected object adds
+    uint32_t kind = 0;               // type code (a chip's resource type)
     FlaggedPair extra;
     bool operator==(const ObjectDef&) const = default;
 };
@@ -53,14 +53,14 @@ struct PlacementDef {
     uint32_t definitionIndex = 0;      // into the game-object definitions
     bool flag = false;
     float x = 0.0f, y = 0.0f, rotation = 0.0f, scale = 0.0f;
-    FlaggedPair extraPair;             // cell rectangle (width, height)
+    FlaggedPair extraPair;  // cell rectangle (width, height)
     bool operator==(const PlacementDef&) const = default;
 };
 
 struct SpacingDef {
     float value0 = 0.0f;
     uint32_t value1 = 0;
-    float rowSpacing = 0.0f;     // pixels from one row of cells to the next
+    float rowSpacing = 0.0f;  // pixels from one row of cells to the next
     bool flag = false;
     float columnSpacing = 0.0f;  // pixels from one column to the next
     bool operator==(const SpacingDef&) const = default;
@@ -93,7 +93,7 @@ struct PuzzlePieceDef {
     float targetX = 0.0f, targetY = 0.0f;  // centre in the assembled picture
     bool found = false;
     bool placed = false;
-    float boardX = 0.0f, boardY = 0.0f;    // on the puzzle board, from the picture's centre
+    float boardX = 0.0f, boardY = 0.0f;  // on the puzzle board, from the picture's centre
     bool operator==(const PuzzlePieceDef&) const = default;
 };
 

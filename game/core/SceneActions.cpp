@@ -39,12 +39,10 @@ void CEffectWaitAction::Start() {
     Instance_Movie* parent = m_handle.GetMovie();
     // An empty instance name is numbered by the engine: two waits started at the same moment
     // in one parent each get their own effect.
-    m_handle = parent ? parent->CreateEffect(m_effect, ZelvEngine::WString(), m_x, m_y)
-                      : Handle_IMovie();
+    m_handle = parent ? parent->CreateEffect(m_effect, ZelvEngine::WString(), m_x, m_y) : Handle_IMovie();
 }
 
-THolder<CAnimationWaitAction> CAnimationWaitAction::Create(Handle_IMovie movie,
-                                                           ZelvEngine::WString label,
+THolder<CAnimationWaitAction> CAnimationWaitAction::Create(Handle_IMovie movie, ZelvEngine::WString label,
                                                            bool removeAtEnd, bool updateItself,
                                                            THolder<QZ::IHandleDelegate> source) {
     THolder<CAnimationWaitAction> action(
@@ -53,9 +51,7 @@ THolder<CAnimationWaitAction> CAnimationWaitAction::Create(Handle_IMovie movie,
     return action;
 }
 
-Instance_Movie* CAnimationWaitAction::Movie() const {
-    return m_movie.GetMovie();
-}
+Instance_Movie* CAnimationWaitAction::Movie() const { return m_movie.GetMovie(); }
 
 void CAnimationWaitAction::Start() {
     if (!m_source.IsEmpty()) m_movie = m_source.Fire();
@@ -91,9 +87,7 @@ THolder<CWaitMouseAction> CWaitMouseAction::Create(Handle_IMovie movie, int32_t 
 
 CWaitMouseAction::~CWaitMouseAction() { Restore(); }
 
-Instance_Movie* CWaitMouseAction::Movie() const {
-    return m_movie.GetMovie();
-}
+Instance_Movie* CWaitMouseAction::Movie() const { return m_movie.GetMovie(); }
 
 void CWaitMouseAction::Start() {
     Instance_Movie* movie = Movie();

@@ -12,8 +12,7 @@
 // Sets an instance's visibility when it starts (the factory shows it); then it has finished.
 class CSetVisibleAction : public CActionBase {
 public:
-    static QZ::THolder<CSetVisibleAction> Create(ZelvEngine::Handle_IMovie instance,
-                                                 bool visible = true);
+    static QZ::THolder<CSetVisibleAction> Create(ZelvEngine::Handle_IMovie instance, bool visible = true);
     void Start() override;
 
 private:
@@ -41,8 +40,8 @@ private:
 // gone. With an empty effect name it waits on the parent itself.
 class CEffectWaitAction : public CInstanceExistsWaitAction {
 public:
-    static QZ::THolder<CEffectWaitAction> Create(ZelvEngine::Handle_IMovie parent,
-                                                 ZelvEngine::WString effect, float x, float y,
+    static QZ::THolder<CEffectWaitAction> Create(ZelvEngine::Handle_IMovie parent, ZelvEngine::WString effect,
+                                                 float x, float y,
                                                  QZ::THolder<QZ::IHandleDelegate> parentSource = {});
     void Start() override;
 
@@ -60,8 +59,7 @@ private:
 class CAnimationWaitAction : public CActionBase {
 public:
     static QZ::THolder<CAnimationWaitAction> Create(ZelvEngine::Handle_IMovie movie,
-                                                    ZelvEngine::WString label,
-                                                    bool removeAtEnd = false,
+                                                    ZelvEngine::WString label, bool removeAtEnd = false,
                                                     bool updateItself = false,
                                                     QZ::THolder<QZ::IHandleDelegate> source = {});
     void Start() override;
@@ -71,8 +69,8 @@ public:
     QZ::CHandleEvent& GetHandleSource() { return m_source; }
 
 private:
-    CAnimationWaitAction(ZelvEngine::Handle_IMovie movie, ZelvEngine::WString label,
-                         bool removeAtEnd, bool updateItself)
+    CAnimationWaitAction(ZelvEngine::Handle_IMovie movie, ZelvEngine::WString label, bool removeAtEnd,
+                         bool updateItself)
         : m_movie(movie), m_label(std::move(label)), m_removeAtEnd(removeAtEnd),
           m_updateItself(updateItself) {}
     ZelvEngine::Instance_Movie* Movie() const;
@@ -91,8 +89,7 @@ class CWaitMouseAction : public CActionBase, public ZelvEngine::IInstanceEventHa
 public:
     enum MouseEvent : int32_t { kMouseDown = 0, kMouseUp = 1, kMouseEnter = 2, kMouseLeave = 3 };
 
-    static QZ::THolder<CWaitMouseAction> Create(ZelvEngine::Handle_IMovie movie,
-                                                int32_t event = kMouseDown);
+    static QZ::THolder<CWaitMouseAction> Create(ZelvEngine::Handle_IMovie movie, int32_t event = kMouseDown);
     // Gives the movie its handler back if it still has this one.
     ~CWaitMouseAction() override;
 
@@ -109,8 +106,7 @@ public:
     void OnTimelineStop(const ZelvEngine::Handle_IMovie& movie) override;
 
 private:
-    CWaitMouseAction(ZelvEngine::Handle_IMovie movie, int32_t event)
-        : m_movie(movie), m_event(event) {}
+    CWaitMouseAction(ZelvEngine::Handle_IMovie movie, int32_t event) : m_movie(movie), m_event(event) {}
     ZelvEngine::Instance_Movie* Movie() const;
     void Restore();
     void Seen(int32_t event) {

@@ -120,8 +120,7 @@ void Serialize(Ar& ar, PlayerProfile& p) {
     if constexpr (Ar::kReading) {
         p.progressGroups.clear();
         for (const ProgressGroupEntry& g : groups)
-            p.progressGroups.insert_or_assign(g.groupId,
-                                              std::set<uint32_t>(g.marks.begin(), g.marks.end()));
+            p.progressGroups.insert_or_assign(g.groupId, std::set<uint32_t>(g.marks.begin(), g.marks.end()));
     }
 
     SerializeSet(ar, p.narrowNames, 1, [](Ar& a, std::string& n) { a.Str(n); });

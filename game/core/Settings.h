@@ -67,33 +67,33 @@ struct AnimalPhoto {
 // A freshly constructed profile has every number 0, every flag false and every list empty;
 // ResetProfileToDefaults gives it a new player's values.
 struct PlayerProfile {
-    std::vector<uint32_t> chipKinds;             // chip kinds of the boards
+    std::vector<uint32_t> chipKinds;  // chip kinds of the boards
     std::vector<LevelStatistics> levelRecords;
-    std::vector<HabitatPuzzleDef> puzzles;       // the profile's copies of the jigsaw puzzles
+    std::vector<HabitatPuzzleDef> puzzles;              // the profile's copies of the jigsaw puzzles
     std::map<ZelvEngine::WString, AnimalPhoto> photos;  // by animal name
-    std::set<uint32_t> unlockedItems;            // ItemDef ids
-    std::vector<float> resources;                // by resource index 0, 1, 2
-    std::set<ZelvEngine::WString> seenNames;     // marked as seen by the location map
-    std::map<uint32_t, uint32_t> upgrades;       // location id -> upgrades bought
-    std::vector<uint32_t> shownHints;            // tutorial hints already shown
+    std::set<uint32_t> unlockedItems;                   // ItemDef ids
+    std::vector<float> resources;                       // by resource index 0, 1, 2
+    std::set<ZelvEngine::WString> seenNames;            // marked as seen by the location map
+    std::map<uint32_t, uint32_t> upgrades;              // location id -> upgrades bought
+    std::vector<uint32_t> shownHints;                   // tutorial hints already shown
     // Group id -> marks: 0 photos not yet shown on the wildlife pages, 1 artefact pieces not
     // yet shown, 2 habitats with a new-habitat letter, 3 wildlife rewards granted, 4
     // decorations not yet revealed, 5 holds 1 until the first Play, 6 the pending
     // announcement of the last upgrade set.
     std::map<uint32_t, std::set<uint32_t>> progressGroups;
     std::set<std::string> narrowNames;
-    uint32_t levelNumber = 0;                    // the level to play next
+    uint32_t levelNumber = 0;  // the level to play next
     uint32_t value13 = 0;
     bool customCursor = false;
     uint32_t artefactsFound = 0;
     bool hintsEnabled = false;
     uint32_t specialBonusTotal = 0;
     bool fullScreen = false;
-    float musicVolume = 0.0f;                    // percent, 0 to 100
-    ZelvEngine::WString name;                    // the key
-    uint32_t pendingArtefactTiles = 0;           // artefact tiles still to appear on boards
-    float effectsVolume = 0.0f;                  // percent, 0 to 100
-    bool untimed = false;                        // levels without the clock
+    float musicVolume = 0.0f;           // percent, 0 to 100
+    ZelvEngine::WString name;           // the key
+    uint32_t pendingArtefactTiles = 0;  // artefact tiles still to appear on boards
+    float effectsVolume = 0.0f;         // percent, 0 to 100
+    bool untimed = false;               // levels without the clock
 
     // One profile in the file's layout. Read answers false when the stream failed on the way
     // (the record then holds what was read up to the break).

@@ -11,8 +11,8 @@ void CWaitAction::Update(float elapsed) {
     if (m_remaining <= 0.0f) SetFinished(true);
 }
 
-THolder<CInstanceExistsWaitAction> CInstanceExistsWaitAction::Create(
-    ZelvEngine::Handle_IMovie handle, THolder<QZ::IHandleDelegate> source) {
+THolder<CInstanceExistsWaitAction> CInstanceExistsWaitAction::Create(ZelvEngine::Handle_IMovie handle,
+                                                                     THolder<QZ::IHandleDelegate> source) {
     THolder<CInstanceExistsWaitAction> action(new CInstanceExistsWaitAction(handle));
     action->m_source.Add(std::move(source));
     return action;
@@ -38,8 +38,7 @@ void CActionsWaitAction::Update(float) {
         return;
     }
     const auto& running = m_worker->GetRunningActions();
-    if (running.empty() || (running.size() == 1 && running.front().Get() == this))
-        SetFinished(true);
+    if (running.empty() || (running.size() == 1 && running.front().Get() == this)) SetFinished(true);
 }
 
 THolder<CExecuteAction> CExecuteAction::Create(THolder<QZ::IDelegate0> delegate) {

@@ -27,8 +27,8 @@ private:
 // handle is replaced by the source's result.
 class CInstanceExistsWaitAction : public CActionBase {
 public:
-    static QZ::THolder<CInstanceExistsWaitAction> Create(
-        ZelvEngine::Handle_IMovie handle, QZ::THolder<QZ::IHandleDelegate> source = {});
+    static QZ::THolder<CInstanceExistsWaitAction> Create(ZelvEngine::Handle_IMovie handle,
+                                                         QZ::THolder<QZ::IHandleDelegate> source = {});
 
     void Start() override;
     void Update(float elapsed) override;

@@ -72,7 +72,9 @@ void CAlphaWildlife::Init(const WString& name) {
     m_mask = Handle_IMovie();
 }
 
-uint32_t CAlphaWildlife::LayerFlags(uint32_t flags) { return SceneryUpdatesEnabled ? flags : flags & ~kMaskedInBit; }
+uint32_t CAlphaWildlife::LayerFlags(uint32_t flags) {
+    return SceneryUpdatesEnabled ? flags : flags & ~kMaskedInBit;
+}
 
 void CAlphaWildlife::OnStart(const Handle_IMovie& movie) {
     if (movie.Get() != this) return;
@@ -157,8 +159,10 @@ void CAlphaWildlife::ShowWildlife() {
         if (!animal) continue;
         AnimalPhoto& photo = profile.photos[name];
         photo.animalName = name;
-        if (!photo.available) animal->SetVisible(false);
-        else if (GetGameData().FindPath(WideToNarrow(name))) StartAnimalWalk(animal->GetHandle());
+        if (!photo.available)
+            animal->SetVisible(false);
+        else if (GetGameData().FindPath(WideToNarrow(name)))
+            StartAnimalWalk(animal->GetHandle());
     }
 }
 
@@ -167,7 +171,8 @@ void CAlphaWildlife::StartAnimalWalk(Handle_IMovie animal) {
     if (!movie) return;
     const PathDef* path = GetGameData().FindPath(WideToNarrow(movie->GetName()));
     if (!path) return;
-    QZ::THolder<CActionBase> walk = Hold(CAnimalFlyAction::Create(animal, kWalkSeconds, *path, {0.0f, 0.0f}, {1.0f, 0.0f}));
+    QZ::THolder<CActionBase> walk =
+        Hold(CAnimalFlyAction::Create(animal, kWalkSeconds, *path, {0.0f, 0.0f}, {1.0f, 0.0f}));
     walk->AddNextAction(Hold(CExecuteAction1<Handle_IMovie>::Create(
         animal, QZ::MakeMethodDelegate1(this, &CAlphaWildlife::StartAnimalWalk))));
     m_worker.StartAction(walk);
@@ -183,14 +188,19 @@ void CBack1::OnStart(const Handle_IMovie& movie) {
     // Without its holder the scene has no water: nothing to lay the layers and needles over.
     if (!placeMovie) return;
     CreateWaterLayers(m_water,
-                      Masked({Layer(u"images\\waterfall2.png", 1, 0.04f, 0.01f, 1.2f, 0.4f, kMaskedAlpha, 0.1f, 0.85f, 0.021f, 0.0025f),
-                              Layer(u"images\\waterfall2.png", 2, 0.0f, 0.0f, 1.3f, 0.5f, kMaskedAdditive, 0.3f, 1.33f, 0.021f, 0.02f)},
+                      Masked({Layer(u"images\\waterfall2.png", 1, 0.04f, 0.01f, 1.2f, 0.4f, kMaskedAlpha,
+                                    0.1f, 0.85f, 0.021f, 0.0025f),
+                              Layer(u"images\\waterfall2.png", 2, 0.0f, 0.0f, 1.3f, 0.5f, kMaskedAdditive,
+                                    0.3f, 1.33f, 0.021f, 0.02f)},
                              &LayerFlags),
                       place, GetGameData().FindLayerSet("water_back1"));
     CreateWaterLayers(m_waterfall,
-                      Masked({Layer(u"images\\waterfall.png", 1, 0.0f, -1.0f, 2.0f, 0.5f, kMaskedAlpha, 0.0f, 1.0f, 0.1f, 0.1f),
-                              Layer(u"images\\waterfall.png", 1, 0.02f, -0.4f, 2.0f, 0.5f, kMaskedAlpha, 0.0f, 1.0f, 0.1f, 0.1f),
-                              Layer(u"images\\waterfall.png", 1, 0.0f, -0.6f, 1.0f, 0.2f, kMaskedAdditive, 0.0f, 1.0f, 0.1f, 0.1f)},
+                      Masked({Layer(u"images\\waterfall.png", 1, 0.0f, -1.0f, 2.0f, 0.5f, kMaskedAlpha, 0.0f,
+                                    1.0f, 0.1f, 0.1f),
+                              Layer(u"images\\waterfall.png", 1, 0.02f, -0.4f, 2.0f, 0.5f, kMaskedAlpha, 0.0f,
+                                    1.0f, 0.1f, 0.1f),
+                              Layer(u"images\\waterfall.png", 1, 0.0f, -0.6f, 1.0f, 0.2f, kMaskedAdditive,
+                                    0.0f, 1.0f, 0.1f, 0.1f)},
                              &LayerFlags),
                       place, GetGameData().FindLayerSet("waterfall_back1"));
     m_pine = placeMovie->CreateEmptyInstanceOfClass(u"PineParticle", "CFGParticle");
@@ -244,7 +254,8 @@ void CBack2::OnStart(const Handle_IMovie& movie) {
     // The surface: a scene without "water", or whose first child is no image, has none.
     if (Instance_Movie* water = FindChildByPath(u"water").GetMovie()) {
         water->SetPlaying(false);
-        Instance_Image* image = water->GetChildren().empty() ? nullptr : AsImage(water->GetChildren().front());
+        Instance_Image* image =
+            water->GetChildren().empty() ? nullptr : AsImage(water->GetChildren().front());
         if (image) {
             m_waterImage = image->GetHandle();
             float uv[4] = {};
@@ -276,7 +287,8 @@ void CBack2::LoadCaustics() {
     ResourceManager* resources = ResourceManager::Get();
     if (!files || !resources) return;
     for (int32_t i = 0; i < kCausticFrames; ++i) {
-        const WString name = QZ::FormatPlaceholder<int>(i <= 9 ? u"images\\caust0{0}.png" : u"images\\caust{0}.png", i);
+        const WString name =
+            QZ::FormatPlaceholder<int>(i <= 9 ? u"images\\caust0{0}.png" : u"images\\caust{0}.png", i);
         if (!files->Exists(name)) continue;
         if (const int32_t id = TextureLoader::LoadTexture(name, resources, true)) m_caustics.push_back(id);
     }
@@ -303,7 +315,8 @@ void CBack2::OnUpdate(const Handle_IMovie& movie) {
         ++m_frameIndex;
         if (m_frameIndex >= static_cast<int32_t>(m_caustics.size())) m_frameIndex = 0;
         if (!m_caustics.empty())
-            if (CDeformGrid* grid = GetCausticGrid()) grid->SetTextureId(m_caustics[static_cast<size_t>(m_frameIndex)]);
+            if (CDeformGrid* grid = GetCausticGrid())
+                grid->SetTextureId(m_caustics[static_cast<size_t>(m_frameIndex)]);
         m_sinceFrame = 0.0f;
     }
 }
@@ -320,13 +333,17 @@ void CBack5::OnStart(const Handle_IMovie& movie) {
     const Handle_IMovie place = FindChildByPath(u"WaterPlace").AsMovie();
     if (!place.IsValid()) return;
     CreateWaterLayers(m_waterfall,
-                      Masked({Layer(u"images\\waterfall.png", 1, 0.0f, -0.3f, 1.0f, 0.3f, kMaskedAlpha, 0.0f, 1.0f, 0.1f, 0.1f),
-                              Layer(u"images\\waterfall.png", 1, 0.0f, -0.2f, 1.0f, 0.5f, kMaskedAdditive, 0.0f, 1.0f, 0.1f, 0.1f)},
+                      Masked({Layer(u"images\\waterfall.png", 1, 0.0f, -0.3f, 1.0f, 0.3f, kMaskedAlpha, 0.0f,
+                                    1.0f, 0.1f, 0.1f),
+                              Layer(u"images\\waterfall.png", 1, 0.0f, -0.2f, 1.0f, 0.5f, kMaskedAdditive,
+                                    0.0f, 1.0f, 0.1f, 0.1f)},
                              &LayerFlags),
                       place, GetGameData().FindLayerSet("waterfall_back5"));
     CreateWaterLayers(m_water,
-                      Masked({Layer(u"images\\waterfall2.png", 1, 0.04f, 0.01f, 1.2f, 0.2f, kMaskedAlpha, 0.1f, 0.85f, 0.021f, 0.0025f),
-                              Layer(u"images\\waterfall2.png", 2, 0.0f, 0.0f, 0.7f, 0.4f, kMaskedAdditive, 0.3f, 1.23f, 0.017f, 0.016f)},
+                      Masked({Layer(u"images\\waterfall2.png", 1, 0.04f, 0.01f, 1.2f, 0.2f, kMaskedAlpha,
+                                    0.1f, 0.85f, 0.021f, 0.0025f),
+                              Layer(u"images\\waterfall2.png", 2, 0.0f, 0.0f, 0.7f, 0.4f, kMaskedAdditive,
+                                    0.3f, 1.23f, 0.017f, 0.016f)},
                              &LayerFlags),
                       place, GetGameData().FindLayerSet("water_back2"));
 }
@@ -340,7 +357,8 @@ void CBack5::OnUpdate(const Handle_IMovie& movie) {
 
 int32_t CBack5::RevealNewUpgrades() {
     if (GetUpgradeCount(0) < kSmokeUntil)
-        if (Instance_Movie* smoke = FindChildByPath(u"smoke").GetMovie()) smoke->CreateEffect(u"smoke", u"smoke", 0.0f, 0.0f);
+        if (Instance_Movie* smoke = FindChildByPath(u"smoke").GetMovie())
+            smoke->CreateEffect(u"smoke", u"smoke", 0.0f, 0.0f);
     return CAlphaWildlife::RevealNewUpgrades();
 }
 

@@ -1,8 +1,8 @@
 #include "game/effects/DeformMesh.h"
 
+#include "engine/core/ResourceManager.h"
 #include "engine/render/RenderManager.h"
 #include "engine/render/RenderManagerContext.h"
-#include "engine/core/ResourceManager.h"
 #include "engine/render/SpriteBatch.h"
 #include "engine/render/TextureLoader.h"
 
@@ -57,7 +57,8 @@ void CDeformGrid::SetTextureId(int32_t id) {
     m_textureId = id;
 }
 
-void CDeformGrid::Build(const MeshDef& mesh, const WString& textureName, float uA, float vA, float uB, float vB) {
+void CDeformGrid::Build(const MeshDef& mesh, const WString& textureName, float uA, float vA, float uB,
+                        float vB) {
     ReplaceTexture(m_textureId, textureName);
     // The counts come from the game data: never index past the lists they describe.
     size_t columnCount = std::min<size_t>({mesh.columns, mesh.colours.size(), mesh.points.size()});
@@ -128,8 +129,8 @@ void CDeformLoft::Init(const WString& name) {
     SetEventHandler(this);
 }
 
-void CDeformLoft::Build(float duration, const WString& textureName, uint32_t color, float uA, float vA, float uB,
-                        float vB, int32_t segments) {
+void CDeformLoft::Build(float duration, const WString& textureName, uint32_t color, float uA, float vA,
+                        float uB, float vB, int32_t segments) {
     m_segments = segments;
     ReplaceTexture(m_textureId, textureName);
     m_duration = duration;

@@ -8,8 +8,8 @@
 
 #include "engine/render/DistortionMesh.h"
 #include "engine/scene/InstanceMovie.h"
-#include "game/core/GameClass.h"
 #include "game/board/FlyAction.h"
+#include "game/core/GameClass.h"
 #include "game/core/GameData.h"
 
 #include <cstdint>
@@ -31,7 +31,8 @@ class CDeformGrid : public ZelvEngine::Instance_Movie,
     // u = (j / (columns - 1) + uA) (uB - uA), v = (i / (rows - 1) + vA) (vB - vA); the clip
     // rectangle becomes the vertices' bounding box. A texture that is not found keeps the
     // previous one. Rows and columns are cut to what the mesh's lists hold.
-    void Build(const MeshDef& mesh, const ZelvEngine::WString& textureName, float uA, float vA, float uB, float vB);
+    void Build(const MeshDef& mesh, const ZelvEngine::WString& textureName, float uA, float vA, float uB,
+               float vB);
 
     int32_t GetTextureId() const { return m_textureId; }
     // Shows another loaded texture resource, taking a reference of its own (an unknown id
@@ -62,8 +63,8 @@ class CDeformLoft : public ZelvEngine::Instance_Movie,
     // A ribbon of `segments` points (2 rows), every vertex of one colour, texture coordinates
     // u = (j / (segments - 1) + uA) (uB - uA), v = (i + vA) (vB - vA). Fewer than 2 segments make
     // no ribbon.
-    void Build(float duration, const ZelvEngine::WString& textureName, uint32_t color, float uA, float vA, float uB,
-               float vB, int32_t segments);
+    void Build(float duration, const ZelvEngine::WString& textureName, uint32_t color, float uA, float vA,
+               float uB, float vB, int32_t segments);
     void SetPathStrategy(QZ::THolder<PointStrategy> path) { m_path = std::move(path); }
     // Lays the ribbon out for sweep progress t: it enters at the path's start, runs along it and
     // leaves at its end, covering `trail` of the path parameter.
@@ -106,10 +107,10 @@ struct WaterfallLayer {
     float scrollU = 0.0f, scrollV = 0.0f;  // texture units per second
     float tile = 1.0f;                     // repeats across the mesh
     float unused1 = 0.0f;
-    float alpha = 1.0f;                    // applied once to every vertex alpha
+    float alpha = 1.0f;  // applied once to every vertex alpha
     uint32_t renderFlags = 1;
     float ripplePhase = 0.0f;
-    float rippleSpeed = 0.0f;              // radians per second
+    float rippleSpeed = 0.0f;  // radians per second
     float unused2 = 0.0f;
     float amplitudeU = 0.0f, amplitudeV = 0.0f;
 };

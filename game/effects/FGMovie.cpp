@@ -66,7 +66,8 @@ void CFGMovie::Init(const WString& name) {
 
 float CFGMovie::ParseLabelTime(WStringView label) {
     const size_t underscore = label.find(u'_');
-    const std::string text = WideToNarrow(underscore == WStringView::npos ? label : label.substr(underscore + 1));
+    const std::string text =
+        WideToNarrow(underscore == WStringView::npos ? label : label.substr(underscore + 1));
     const char* first = text.c_str();
     const char* last = first + text.size();
     while (first < last && (*first == ' ' || *first == '\t')) ++first;

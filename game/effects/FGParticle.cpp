@@ -1,10 +1,10 @@
 #include "game/effects/FGParticle.h"
 
 #include "engine/core/Random.h"
+#include "engine/core/ResourceManager.h"
 #include "engine/files/FileManager.h"
 #include "engine/render/RenderManager.h"
 #include "engine/render/RenderManagerContext.h"
-#include "engine/core/ResourceManager.h"
 #include "engine/render/ResourceTexture.h"
 #include "engine/render/SpriteBatch.h"
 #include "engine/render/TextureLoader.h"
@@ -72,7 +72,8 @@ void CFGParticleImpl::SetPosition(float x, float y) {
 }
 
 CFGParticleImpl::PointVertex CFGParticleImpl::MakeVertex(const Particle& p) {
-    const uint32_t color = Channel(p.alpha) << 24 | Channel(p.red) << 16 | Channel(p.green) << 8 | Channel(p.blue);
+    const uint32_t color =
+        Channel(p.alpha) << 24 | Channel(p.red) << 16 | Channel(p.green) << 8 | Channel(p.blue);
     const float size = p.size > 0.0f ? p.size : 0.0f;  // NaN too
     return PointVertex{p.x, p.y, 0.5f, 0.5f, size, color};
 }
@@ -130,7 +131,8 @@ void CFGParticleImpl::SpawnParticle(Particle& p) {
     EmitPosition(x, y);
     p.x = x + emitterX;
     p.y = y + emitterY;
-    p.red = params.startRed, p.green = params.startGreen, p.blue = params.startBlue, p.alpha = params.startAlpha;
+    p.red = params.startRed, p.green = params.startGreen, p.blue = params.startBlue,
+    p.alpha = params.startAlpha;
     if (params.colorVariation != 0.0f) {
         const float v = params.colorVariation;
         p.red = std::clamp(p.red + RandomRange(-v, v), 0.0f, 255.0f);
@@ -289,12 +291,14 @@ void CFGParticleImpl::Draw() {
     DeviceStateBlock saved;
     saved.Save(kStateStream0 | kStateVertexShader);
     if (SpriteBatch* batch = render->GetSpriteBatch()) {
-        batch->SetBlendMode(params.blending == 0 ? RenderFlags::kAdditive : RenderFlags::kAlpha, blendFiltering, true);
+        batch->SetBlendMode(params.blending == 0 ? RenderFlags::kAdditive : RenderFlags::kAlpha,
+                            blendFiltering, true);
     }
     context->SetTexture(0, texture);
     context->SetVertexShader(kPointVertexFormat);
     context->SetRenderState(gpu::kRsPointSpriteEnable, 1);
-    device->DrawPrimitiveUP(gpu::kPtPointList, static_cast<uint32_t>(liveCount), vertices, sizeof(PointVertex));
+    device->DrawPrimitiveUP(gpu::kPtPointList, static_cast<uint32_t>(liveCount), vertices,
+                            sizeof(PointVertex));
     context->SetRenderState(gpu::kRsPointSpriteEnable, 0);
     saved.Restore(kStateStream0 | kStateVertexShader);
 }
@@ -360,7 +364,8 @@ void CFGParticle::Render(const Matrix3& parentWorld, float parentOpacity) {
         m_updatedSinceDrawn = false;
     }
     ResourceManager* resources = ResourceManager::Get();
-    auto* texture = dynamic_cast<ResourceTexture*>(resources && m_textureId ? resources->GetResource(m_textureId) : nullptr);
+    auto* texture = dynamic_cast<ResourceTexture*>(
+        resources && m_textureId ? resources->GetResource(m_textureId) : nullptr);
     m_system.texture = texture ? texture->GetTexture() : nullptr;
     m_system.blendFiltering = m_allowFiltering;
     m_system.Draw();

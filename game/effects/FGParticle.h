@@ -67,7 +67,9 @@ public:
     int32_t GetLiveCount() const { return liveCount; }
     const PointVertex* GetVertices() const { return vertices; }
     const Particle& GetParticle(int32_t slot) const { return pool[slot]; }
-    float LongestLifetime() const { return params.lifeBase > params.lifeOther ? params.lifeBase : params.lifeOther; }
+    float LongestLifetime() const {
+        return params.lifeBase > params.lifeOther ? params.lifeBase : params.lifeOther;
+    }
 
     bool deflectorsFollow = false;
     bool active = true;

@@ -18,12 +18,10 @@ Handle_IMovie& FadeChanger::ActiveFadeHandle() {
     return handle;
 }
 
-FadeChanger* FadeChanger::StartScreenChange(const WString& from, const WString& to,
-                                            IPausable* pausable) {
+FadeChanger* FadeChanger::StartScreenChange(const WString& from, const WString& to, IPausable* pausable) {
     if (IsFading()) return nullptr;
     auto* screens = ZelvEngine::_ScreenMgr::Instance();
-    auto* layer = screens ? screens->GetLayer().GetMovie()
-                          : nullptr;
+    auto* layer = screens ? screens->GetLayer().GetMovie() : nullptr;
     if (!layer) return nullptr;
     ActiveFadeHandle() = layer->CreateInstance(kDefinition, kDefinition, StaticClass());
     FadeChanger* fade = ZelvEngine::instance_cast<FadeChanger>(ActiveFadeHandle().Get());
@@ -71,7 +69,8 @@ void FadeChanger::SwapScreens() {
     if (!screenToShow.empty() && screens && !CanShow()) {
         // The pack has no such screen: closing this one would leave an empty window, so the
         // player stays where they are and that screen runs on.
-        if (m_paused && dynamic_cast<IPausable*>(screens->FindScreen(screenToLeave)) == m_paused) m_paused->Pause(0);
+        if (m_paused && dynamic_cast<IPausable*>(screens->FindScreen(screenToLeave)) == m_paused)
+            m_paused->Pause(0);
         MoveToFront();
         AddAction(CAnimationWaitAction::Create(GetHandle(), u"hide", true));
         return;

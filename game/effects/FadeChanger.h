@@ -30,8 +30,8 @@ class FadeChanger : public ZelvEngine::Instance_Movie,
     // Starts a change from the open screen `from` (empty: close nothing) to the screen `to`
     // (empty: end the program). Null, and nothing done, while another fade runs or when no fade
     // can be made; otherwise pausable (when given) is paused with IPausable::kFadePause.
-    static FadeChanger* StartScreenChange(const ZelvEngine::WString& from,
-                                          const ZelvEngine::WString& to, IPausable* pausable);
+    static FadeChanger* StartScreenChange(const ZelvEngine::WString& from, const ZelvEngine::WString& to,
+                                          IPausable* pausable);
     // The fade made last; it resolves exactly while a fade runs.
     static ZelvEngine::Handle_IMovie& ActiveFadeHandle();
     static bool IsFading() { return ActiveFadeHandle().IsValid(); }

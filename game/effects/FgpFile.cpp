@@ -15,7 +15,8 @@ namespace {
 // where the file puts it; only the first 40 of them are kept.
 template <class T>
 int32_t ReadList(const uint8_t*& at, size_t& remaining, int32_t declared, std::vector<T>& out) {
-    const size_t present = std::min<size_t>(static_cast<size_t>(std::max(declared, 0)), remaining / sizeof(T));
+    const size_t present =
+        std::min<size_t>(static_cast<size_t>(std::max(declared, 0)), remaining / sizeof(T));
     const size_t kept = std::min<size_t>(present, static_cast<size_t>(kFgpMaxRecords));
     out.resize(kept);
     if (kept) std::memcpy(out.data(), at, sizeof(T) * kept);

@@ -13,10 +13,10 @@ namespace QZ::HGENS {
 // The parameter block, field by field in file order (forty 4-byte fields). The initial values
 // are the particle system's defaults.
 struct FgpParams {
-    float m0 = 1.0f, m4 = 0.0f, m8 = 0.0f;      // turbulence: vx' = m0 vx + m4 vy + m8
-    float m12 = 0.0f, m16 = 1.0f, m20 = 0.0f;   //             vy' = m12 vx + m16 vy + m20
-    int32_t blending = 2;                       // 0 additive, anything else alpha
-    float bounce = 2.0f;                        // deflector factor; 2 mirrors
+    float m0 = 1.0f, m4 = 0.0f, m8 = 0.0f;        // turbulence: vx' = m0 vx + m4 vy + m8
+    float m12 = 0.0f, m16 = 1.0f, m20 = 0.0f;     //             vy' = m12 vx + m16 vy + m20
+    int32_t blending = 2;                         // 0 additive, anything else alpha
+    float bounce = 2.0f;                          // deflector factor; 2 mirrors
     float velocityX = 0.0f, velocityY = -200.0f;  // start velocity, units per second
     float spreadX = 0.0f, spreadY = 100.0f;
     float lifeBase = 1.0f, lifeOther = 6.0f;    // lifetime = RandomRange(base, other), seconds
@@ -26,16 +26,16 @@ struct FgpParams {
     float colorVariation = 0.0f;
     float startRed = 0.0f, startGreen = 0.0f, startBlue = 0.0f, startAlpha = 0.0f;  // 0..255
     float endRed = 0.0f, endGreen = 0.0f, endBlue = 0.0f, endAlpha = 0.0f;
-    float twinkle = 0.0f;                       // not 0: alpha follows a sine
+    float twinkle = 0.0f;  // not 0: alpha follows a sine
     float jitterX = 0.0f, jitterY = 0.0f, jitterSize = 0.0f;
-    float rate = 10.0f;                         // particles per second
+    float rate = 10.0f;  // particles per second
     int32_t unused = 0;
-    float rotation = 0.0f;                      // emitter rotation, radians
-    int32_t shape = 0;                          // 0 box, 1 ellipse, 2 outline, 3 segments, else point
+    float rotation = 0.0f;  // emitter rotation, radians
+    int32_t shape = 0;      // 0 box, 1 ellipse, 2 outline, 3 segments, else point
     int32_t emitterCount = 0;
     int32_t deflectorCount = 0;
     int32_t keyCount = 0;
-    int32_t spreadShape = 0;                    // 0 box, 1 ellipse, 2 outline, else none
+    int32_t spreadShape = 0;  // 0 box, 1 ellipse, 2 outline, else none
 };
 static_assert(sizeof(FgpParams) == 160);
 

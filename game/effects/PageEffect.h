@@ -48,7 +48,8 @@ class CPageEffect : public ZelvEngine::Instance_Movie,
     // Draws the page (at its own place under the identity) into the program's shared page
     // target and copies it into the image; false when the target cannot be had at 1024 x 1024
     // or nothing could be drawn.
-    static bool RenderPageToImage(const ZelvEngine::Handle_IMovie& image, const ZelvEngine::Handle_IMovie& page);
+    static bool RenderPageToImage(const ZelvEngine::Handle_IMovie& image,
+                                  const ZelvEngine::Handle_IMovie& page);
 
     const ZelvEngine::Handle_IMovie& GetPage() const { return m_page; }
     int32_t GetFrontTexture() const { return m_frontTexture; }

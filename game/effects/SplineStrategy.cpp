@@ -75,7 +75,8 @@ bool DoSplineCalcStrategy::Compute(float& value, float& t) {
 
 // ---- DoLineSplineStrategy ----
 
-DoLineSplineStrategy::DoLineSplineStrategy(TPoint<float> start, TPoint<float> end, std::vector<TPoint<float>> points)
+DoLineSplineStrategy::DoLineSplineStrategy(TPoint<float> start, TPoint<float> end,
+                                           std::vector<TPoint<float>> points)
     : DoSplineCalcStrategy(std::move(points)), m_start(start) {
     m_direction = end - start;
     m_segmentAngle = std::atan2(m_direction.x, m_direction.y);
@@ -104,7 +105,8 @@ bool DoLineSplineStrategy::Compute(float& value, float& t) {
 // ---- CAnimalFlyAction ----
 
 THolder<CAnimalFlyAction> CAnimalFlyAction::Create(ZelvEngine::Handle_IMovie movie, float duration,
-                                                   const PathDef& path, TPoint<float> start, TPoint<float> end) {
+                                                   const PathDef& path, TPoint<float> start,
+                                                   TPoint<float> end) {
     THolder<CAnimalFlyAction> action(new CAnimalFlyAction(movie, duration));
     action->SetPositionStrategy(DoLineSplineStrategy::Create(start, end, path.points));
     action->SetRotationStrategy(DoLineSplineStrategy::Create(start, end, path.points));

@@ -67,7 +67,8 @@ public:
     bool Compute(float& value, float& t) override;
 
 private:
-    DoLineSplineStrategy(QZ::TPoint<float> start, QZ::TPoint<float> end, std::vector<QZ::TPoint<float>> points);
+    DoLineSplineStrategy(QZ::TPoint<float> start, QZ::TPoint<float> end,
+                         std::vector<QZ::TPoint<float>> points);
 
     float m_segmentAngle;
     QZ::TPoint<float> m_direction;
@@ -79,8 +80,9 @@ private:
 // tangent; scale and opacity stay. Otherwise a plain fly action.
 class CAnimalFlyAction : public CFlyAction {
 public:
-    static QZ::THolder<CAnimalFlyAction> Create(ZelvEngine::Handle_IMovie movie, float duration, const PathDef& path,
-                                                QZ::TPoint<float> start, QZ::TPoint<float> end);
+    static QZ::THolder<CAnimalFlyAction> Create(ZelvEngine::Handle_IMovie movie, float duration,
+                                                const PathDef& path, QZ::TPoint<float> start,
+                                                QZ::TPoint<float> end);
 
 private:
     CAnimalFlyAction(ZelvEngine::Handle_IMovie movie, float duration) : CFlyAction(movie, duration) {}

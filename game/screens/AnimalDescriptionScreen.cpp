@@ -42,7 +42,8 @@ void AnimalDescriptionScreen::ShowAnimal() {
     m_photoPlace = FindChildByPath(u"PhotoPlace");
     auto* place = m_photoPlace.GetMovie();
     if (place && m_photo) {
-        if (auto* imagePlace = FindChildAs<Instance_Movie>(*place, u"ImagePlace")) ShowPhotoIn(*imagePlace, *m_photo);
+        if (auto* imagePlace = FindChildAs<Instance_Movie>(*place, u"ImagePlace"))
+            ShowPhotoIn(*imagePlace, *m_photo);
         if (place->GetNumFrames() > 0) place->SetFrame(place->GetNumFrames() - 1);
     }
     const bool named = m_photo && !m_photo->animalName.empty();
@@ -98,9 +99,9 @@ void AnimalDescriptionScreen::Update() {
 void AnimalDescriptionScreen::Close(bool okButton) {
     Screen::Close(okButton);
     _ScreenMgr* screens = _ScreenMgr::Instance();
-    const bool firstPhoto = GetName() == kNewAnimalPopup && m_photo && !m_photo->animalName.empty() && screens &&
-                            screens->FindScreen(kWildlifeScreen) && GetCurrentProfile().hintsEnabled &&
-                            CountPhotographedAnimals(-1) == 1;
+    const bool firstPhoto = GetName() == kNewAnimalPopup && m_photo && !m_photo->animalName.empty() &&
+                            screens && screens->FindScreen(kWildlifeScreen) &&
+                            GetCurrentProfile().hintsEnabled && CountPhotographedAnimals(-1) == 1;
     if (firstPhoto) {
         if (FadeChanger* fade = FadeChanger::StartScreenChange(kWildlifeScreen, u"JournalScreen", nullptr)) {
             const int32_t index = AnimalIndex(m_photo->animalName);

@@ -52,8 +52,10 @@ void ComicsScreen::OnStart(const Handle_IMovie& movie) {
     if (movie.Get() != this) return;
     CreateBackground(false);
     const WString& name = GetName();
-    if (name == u"ComicsScreen3") SetScreenPosition(0, 0);
-    else SetScreenPosition(512, 384);
+    if (name == u"ComicsScreen3")
+        SetScreenPosition(0, 0);
+    else
+        SetScreenPosition(512, 384);
     if (name == u"ComicsScreen1") {
         if (auto* island = CreateInstance(u"Island", u"Island").GetMovie()) {
             m_island = island->GetHandle();
@@ -108,8 +110,10 @@ void ComicsScreen::ShowIslandUpgrades(bool upgraded) {
 
 void ComicsScreen::OnTimelineStop(const Handle_IMovie& movie) {
     if (movie.Get() != this) return;
-    if (m_continue) m_continue->SetEnabled(true);
-    else m_endReached = true;
+    if (m_continue)
+        m_continue->SetEnabled(true);
+    else
+        m_endReached = true;
 }
 
 void ComicsScreen::OnMouseDown(const Handle_IMovie& movie, int32_t button) {
@@ -125,9 +129,12 @@ void ComicsScreen::OnMouseDown(const Handle_IMovie& movie, int32_t button) {
     if (!m_endReached) return;
     const WString& name = GetName();
     WString next;
-    if (name == u"ComicsScreen1") next = u"ComicsScreen2";
-    else if (name == u"ComicsScreen2") next = u"IslandScreen";
-    else if (name == u"ComicsScreen3") next = u"CreditsScreen";
+    if (name == u"ComicsScreen1")
+        next = u"ComicsScreen2";
+    else if (name == u"ComicsScreen2")
+        next = u"IslandScreen";
+    else if (name == u"ComicsScreen3")
+        next = u"CreditsScreen";
     if (next.empty()) {
         m_endReached = false;
         return;
@@ -138,11 +145,14 @@ void ComicsScreen::OnMouseDown(const Handle_IMovie& movie, int32_t button) {
 }
 
 void ComicsScreen::OnButtonClick(Button* button) {
-    if (button && button == static_cast<Button*>(m_continue)) FadeChanger::StartScreenChange(GetName(), u"IslandScreen", nullptr);
+    if (button && button == static_cast<Button*>(m_continue))
+        FadeChanger::StartScreenChange(GetName(), u"IslandScreen", nullptr);
 }
 
 void ComicsScreen::Close(bool okButton) {
-    if (GetName() == u"ComicsScreen2") FadeOrStopSound(u"Background1", true, 1.0f);
-    else if (GetName() == u"ComicsScreen3") FadeOrStopSound(u"Comics", true, 1.0f);
+    if (GetName() == u"ComicsScreen2")
+        FadeOrStopSound(u"Background1", true, 1.0f);
+    else if (GetName() == u"ComicsScreen3")
+        FadeOrStopSound(u"Comics", true, 1.0f);
     Screen::Close(okButton);
 }

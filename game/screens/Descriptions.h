@@ -14,8 +14,8 @@ inline constexpr char16_t kDescriptionsFile[] = u"texts\\Descriptions.xml";
 
 // The entry of the section whose "id" equals id, in the given document; null when the
 // document or the entry is missing.
-const ZelvEngine::XmlNode* FindDescription(const ZelvEngine::XmlNode* document, ZelvEngine::WStringView section,
-                                           const ZelvEngine::WString& id);
+const ZelvEngine::XmlNode* FindDescription(const ZelvEngine::XmlNode* document,
+                                           ZelvEngine::WStringView section, const ZelvEngine::WString& id);
 // The same in the content's descriptions file, read once through the XML cache.
 const ZelvEngine::XmlNode* FindDescription(ZelvEngine::WStringView section, const ZelvEngine::WString& id);
 // An entry's attribute, "Not found" when the entry lacks it.

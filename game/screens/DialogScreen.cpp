@@ -28,13 +28,15 @@ constexpr float kFadeSeconds = 0.3f;
 
 // A fade of the opacity alone from one value to another.
 QZ::THolder<CActionBase> OpacityFly(const Handle_IMovie& movie, float from, float to) {
-    return QZ::THolder<CActionBase>(CFlyAction::Create(movie, kFadeSeconds, DoNothingStrategy<QZ::TPoint<float>>::Create(),
-                                                       DoNothingStrategy<QZ::TPoint<float>>::Create(),
-                                                       DoNothingStrategy<float>::Create(),
-                                                       DoLineStrategy<float>::Create(from, to)));
+    return QZ::THolder<CActionBase>(
+        CFlyAction::Create(movie, kFadeSeconds, DoNothingStrategy<QZ::TPoint<float>>::Create(),
+                           DoNothingStrategy<QZ::TPoint<float>>::Create(), DoNothingStrategy<float>::Create(),
+                           DoLineStrategy<float>::Create(from, to)));
 }
 
-QZ::THolder<CActionBase> Wait(float seconds) { return QZ::THolder<CActionBase>(CWaitAction::Create(seconds)); }
+QZ::THolder<CActionBase> Wait(float seconds) {
+    return QZ::THolder<CActionBase>(CWaitAction::Create(seconds));
+}
 
 }  // namespace
 
@@ -95,7 +97,8 @@ void DialogScreen::OnStart(const Handle_IMovie& movie) {
     if (DialogBlockSelector == 13) return;
     PlaySoundEffect(u"Phone ring", false);
     // The cover is a plain movie: made from "DarkFade" with its class it would be a screen fade.
-    const Handle_IMovie cover = CreateInstance(FadeChanger::kDefinition, FadeChanger::kDefinition, Instance_Movie::StaticClass());
+    const Handle_IMovie cover =
+        CreateInstance(FadeChanger::kDefinition, FadeChanger::kDefinition, Instance_Movie::StaticClass());
     if (Instance_Movie* c = LiveMovie(cover)) {
         c->SetPosition(0, 0);
         c->SetFrameFromLabel(u"hide");
@@ -163,7 +166,8 @@ bool DialogScreen::ShowStep(const DialogRecord& record, size_t index) {
     }
     if (record.dark2 != m_dark) {
         const Instance_Base* dark = LiveInstance(m_dark2);
-        QZ::THolder<CActionBase> fly = OpacityFly(m_dark2, dark ? dark->GetOpacity() : 0.0f, record.dark2 ? 1.0f : 0.0f);
+        QZ::THolder<CActionBase> fly =
+            OpacityFly(m_dark2, dark ? dark->GetOpacity() : 0.0f, record.dark2 ? 1.0f : 0.0f);
         QueueStep(fly);
         m_dark = record.dark2;
     }
@@ -222,12 +226,14 @@ Handle_IMovie DialogScreen::CreateBalloon(const WString& text, bool left) {
         auto* field = FindChildAs<Instance_Text>(*p, u"Text");
         TextRenderer* renderer = TextRenderer::Get();
         if (field && renderer) {
-            const auto width = static_cast<int32_t>(field->GetBoxWidth() ? static_cast<float>(field->GetBoxWidth()) : field->GetWidth());
+            const auto width = static_cast<int32_t>(
+                field->GetBoxWidth() ? static_cast<float>(field->GetBoxWidth()) : field->GetWidth());
             height = renderer->MeasureTextWrapped(field->GetFontIndex(), shown, width).height;
         }
         p->RemoveFromParent(true);
     }
-    const WString name = WString(left ? u"BaloonLeft" : u"BaloonRight") + IntToWString(BalloonHeightClass(height));
+    const WString name =
+        WString(left ? u"BaloonLeft" : u"BaloonRight") + IntToWString(BalloonHeightClass(height));
     const Handle_IMovie balloon = CreateWithFadeIn(name, left ? u"BaloonPlace1" : u"BaloonPlace2");
     if (Instance_Movie* b = LiveMovie(balloon))
         if (auto* field = FindChildAs<Instance_Text>(*b, u"Text")) field->SetText(text);
@@ -239,7 +245,9 @@ void DialogScreen::OnMouseDown(const Handle_IMovie& movie, int32_t button) {
     // The skip button's bounds are global: take the pointer in the root's space.
     Instance_Base* top = this;
     while (Instance_Movie* parent = top->GetParent()) top = parent;
-    const Vector2 p = top->GetKind() == InstanceKind::Movie ? static_cast<Instance_Movie*>(top)->GetLocalMousePosition() : Vector2{};
+    const Vector2 p = top->GetKind() == InstanceKind::Movie
+                          ? static_cast<Instance_Movie*>(top)->GetLocalMousePosition()
+                          : Vector2{};
     if (HasChild(kConfirmName)) return;
     if (Instance_Base* skip = LiveInstance(FindChildByPath(u"SkipButton")))
         if (IsPointInInstance(skip, p.x, p.y)) return;
@@ -252,7 +260,8 @@ void DialogScreen::OnMouseDown(const Handle_IMovie& movie, int32_t button) {
 void DialogScreen::OnButtonClick(Button* button) {
     (void)button;
     if (m_ending || HasChild(kConfirmName)) return;
-    auto* confirm = instance_cast<CQuestionScreen>(CreateInstance(u"DialogConfirmScreen", kConfirmName).Get());
+    auto* confirm =
+        instance_cast<CQuestionScreen>(CreateInstance(u"DialogConfirmScreen", kConfirmName).Get());
     if (!confirm) {
         // Without its question the skip would do nothing at all: end at once instead.
         if (Instance_Base* stray = LiveInstance(FindChildByPath(kConfirmName))) stray->RemoveFromParent(true);

@@ -63,7 +63,8 @@ private:
     void LoadDialogs();
     void Advance();
     bool ShowStep(const DialogRecord& record, size_t index);
-    ZelvEngine::Handle_IMovie CreateWithFadeIn(const ZelvEngine::WString& definition, ZelvEngine::WStringView place);
+    ZelvEngine::Handle_IMovie CreateWithFadeIn(const ZelvEngine::WString& definition,
+                                               ZelvEngine::WStringView place);
     void RemoveWithFade(const ZelvEngine::Handle_IMovie& handle);
     ZelvEngine::Handle_IMovie CreateBalloon(const ZelvEngine::WString& text, bool left);
     void EndDialog();
@@ -87,6 +88,6 @@ private:
     QZ::THolder<CActionBase> m_step;
     bool m_dark = false;
     bool m_started = false;
-    bool m_ending = false;      // EndDialog ran
-    bool m_endFaded = false;    // and its fade was accepted
+    bool m_ending = false;    // EndDialog ran
+    bool m_endFaded = false;  // and its fade was accepted
 };

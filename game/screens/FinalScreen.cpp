@@ -25,10 +25,12 @@ void FinalScreen::OnStart(const Handle_IMovie& movie) {
     if (UserInterface* ui = UserInterface::Instance()) ui->AddGlobalHandler(GetHandle());
 }
 
-void FinalScreen::Effect(const char16_t* place, const char16_t* effect, const char16_t* name, float x, float y) {
+void FinalScreen::Effect(const char16_t* place, const char16_t* effect, const char16_t* name, float x,
+                         float y) {
     Instance_Movie* back = LiveMovie(m_back);
     if (!back) return;
-    if (auto* parent = instance_cast<Instance_Movie>(back->FindChild(place))) parent->CreateEffect(effect, name, x, y);
+    if (auto* parent = instance_cast<Instance_Movie>(back->FindChild(place)))
+        parent->CreateEffect(effect, name, x, y);
 }
 
 void FinalScreen::OnFrameChanged(const Handle_IMovie& movie) {
@@ -93,7 +95,8 @@ void FinalScreen::Update() {
     Screen::Update();
     m_worker.Update(kScreenStep);
     // Nothing else can move this screen on: a refused fade is asked for again next step.
-    if (m_dialogPending && FadeChanger::StartScreenChange(GetName(), u"DialogScreen", nullptr)) m_dialogPending = false;
+    if (m_dialogPending && FadeChanger::StartScreenChange(GetName(), u"DialogScreen", nullptr))
+        m_dialogPending = false;
 }
 
 void FinalScreen::Close(bool okButton) {

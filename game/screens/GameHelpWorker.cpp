@@ -59,8 +59,8 @@ void CGameHelpWorker::PrepareHints(const Handle_IMovie& screenMovie) {
     const std::vector<TutorialHintDef>& hints = GetGameData().hints;
     for (size_t i = 0; i < hints.size(); ++i) {
         const TutorialHintDef& h = hints[i];
-        const bool shown = std::find(profile.shownHints.begin(), profile.shownHints.end(), i) !=
-                           profile.shownHints.end();
+        const bool shown =
+            std::find(profile.shownHints.begin(), profile.shownHints.end(), i) != profile.shownHints.end();
         if (h.enabled && h.group == kMenuGroup && (m_hintsEnabled || h.always) && !shown)
             m_menuHints[h.name] = static_cast<int32_t>(i);
     }

@@ -74,7 +74,7 @@ private:
     int32_t NextOf(const TutorialHintDef& hint) const;
 
     QZ::CEvent3 m_hintShown;
-    IPausable* m_pausable = nullptr;   // not owned
+    IPausable* m_pausable = nullptr;    // not owned
     CActionWorker* m_worker = nullptr;  // not owned
     std::map<ZelvEngine::WString, int32_t> m_menuHints;
     ZelvEngine::Handle_IMovie m_screen;

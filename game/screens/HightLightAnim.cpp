@@ -25,8 +25,8 @@ constexpr float kPulseScale = 0.1f;
 
 CHightLightAnim::CHightLightAnim(std::vector<Handle_IMovie> targets, float duration, int32_t flags,
                                  Handle_IMovie particleParent, WString effectName)
-    : m_requested(std::move(targets)), m_particleParent(particleParent),
-      m_effectName(std::move(effectName)), m_flags(flags), m_duration(duration) {}
+    : m_requested(std::move(targets)), m_particleParent(particleParent), m_effectName(std::move(effectName)),
+      m_flags(flags), m_duration(duration) {}
 
 QZ::THolder<CHightLightAnim> CHightLightAnim::Create(std::vector<Handle_IMovie> targets, float duration,
                                                      int32_t flags, Handle_IMovie particleParent,
@@ -46,7 +46,8 @@ void CHightLightAnim::Start() {
     for (const Handle_IMovie& handle : m_requested) {
         Instance_Base* target = handle.Get();
         if (!target) continue;
-        m_targets.push_back({handle, {target->GetScaleX(), target->GetScaleY()}, {target->GetX(), target->GetY()}});
+        m_targets.push_back(
+            {handle, {target->GetScaleX(), target->GetScaleY()}, {target->GetX(), target->GetY()}});
         if (m_flags & kTint) {
             target->SetRenderFlags(ZelvEngine::RenderFlags::kAddColor);
             target->SetColor(kBlack);
@@ -58,7 +59,8 @@ void CHightLightAnim::Start() {
                     const float w = o->GetWidth(), h = o->GetHeight();
                     o->SetRegistrationPoint(w / 2.0f, h / 2.0f);
                     // Empty art has no size: it keeps its own scale on that axis.
-                    o->SetScale(w > 0.0f ? target->GetWidth() / w : 1.0f, h > 0.0f ? target->GetHeight() / h : 1.0f);
+                    o->SetScale(w > 0.0f ? target->GetWidth() / w : 1.0f,
+                                h > 0.0f ? target->GetHeight() / h : 1.0f);
                     o->SetRenderFlags(ZelvEngine::RenderFlags::kAdditive);
                     o->SetColor(kOverlayColor);
                     m_overlays.push_back(overlay);

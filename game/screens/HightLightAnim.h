@@ -4,8 +4,8 @@
 // is stopped. Targets keep their own saved scale and position, so one that disappears changes
 // nothing for the others; everything is restored at Stop.
 
-#include "engine/core/HandleTable.h"
 #include "engine/core/EngineString.h"
+#include "engine/core/HandleTable.h"
 #include "framework/Point.h"
 #include "game/core/Action.h"
 
@@ -27,9 +27,8 @@ public:
 
     // duration 0 or below: until stopped. effectName: the stars' particle file and the
     // overlays' instance name.
-    static QZ::THolder<CHightLightAnim> Create(std::vector<ZelvEngine::Handle_IMovie> targets,
-                                               float duration, int32_t flags,
-                                               ZelvEngine::Handle_IMovie particleParent,
+    static QZ::THolder<CHightLightAnim> Create(std::vector<ZelvEngine::Handle_IMovie> targets, float duration,
+                                               int32_t flags, ZelvEngine::Handle_IMovie particleParent,
                                                ZelvEngine::WString effectName);
     // One target, tinted.
     static QZ::THolder<CHightLightAnim> CreateForOne(ZelvEngine::Handle_IMovie target, float duration,

@@ -26,6 +26,7 @@ void IngameMenuScreen::OnButtonClick(Button* button) {
         auto* level = instance_cast<GameScreen>(screens ? screens->FindScreen(u"GameScreen") : nullptr);
         if (!level) return;
         if (CMatchBoard* board = level->GetBoard()) board->SetMenuLock(kPauseNone);
-        if (auto* menuButton = FindChildAs<Button>(*level, u"TopPanel.MenuButton")) menuButton->SetEnabled(true);
+        if (auto* menuButton = FindChildAs<Button>(*level, u"TopPanel.MenuButton"))
+            menuButton->SetEnabled(true);
     }
 }

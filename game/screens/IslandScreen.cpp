@@ -76,7 +76,8 @@ void IslandScreen::Init(const WString& name) {
 }
 
 CUpgradeButton* IslandScreen::GetUpgradeButton(int32_t location) const {
-    return FindChildAs<CUpgradeButton>(*const_cast<IslandScreen*>(this), Numbered(u"UpgradeButton", location));
+    return FindChildAs<CUpgradeButton>(*const_cast<IslandScreen*>(this),
+                                       Numbered(u"UpgradeButton", location));
 }
 
 void IslandScreen::OnStart(const Handle_IMovie& movie) {
@@ -155,7 +156,8 @@ void IslandScreen::EnterAfterPhoto() {
 void IslandScreen::Update() {
     Screen::Update();
     m_worker.Update(kScreenStep);
-    if (CGameHelpWorker* hints = CGameHelpWorker::Get(); hints && hints->HasPendingHint()) hints->ShowPendingHint();
+    if (CGameHelpWorker* hints = CGameHelpWorker::Get(); hints && hints->HasPendingHint())
+        hints->ShowPendingHint();
     if (m_strategy) m_strategy->Update(kScreenStep);
 }
 
@@ -171,7 +173,8 @@ void IslandScreen::Pause(uint32_t flags) {
 void IslandScreen::EnableUpgradeButtons(bool enable) {
     for (const auto& [name, location] : m_upgradeButtons) {
         if (auto* button = FindChildAs<CUpgradeButton>(*this, name))
-            button->SetEnabled(enable && GetUpgradeCount(static_cast<uint32_t>(location)) < kUpgradesPerLocation);
+            button->SetEnabled(enable &&
+                               GetUpgradeCount(static_cast<uint32_t>(location)) < kUpgradesPerLocation);
     }
 }
 
@@ -364,10 +367,12 @@ void IslandScreen::OnUpgradeButtonPress(Handle_IMovie buttonHandle, MouseButtons
         } else {
             CGameHelpWorker* hints = CGameHelpWorker::Get();
             if (hints && hints->OnHintDone()) {
-                if (m_tutorialLocation != 0) m_worker.AddAction(Call(this, &IslandScreen::PauseForPopup));
+                if (m_tutorialLocation != 0)
+                    m_worker.AddAction(Call(this, &IslandScreen::PauseForPopup));
                 else
                     m_worker.AddAction(Hold(CExecuteAction1<bool>::Create(
-                        false, QZ::MakeMethodDelegate1(static_cast<CButtonControl*>(button), &CButtonControl::SetEnabled))));
+                        false, QZ::MakeMethodDelegate1(static_cast<CButtonControl*>(button),
+                                                       &CButtonControl::SetEnabled))));
             }
             QZ::THolder<CActionBase> wait = Hold(CWaitAction::Create(0.0f));
             wait->AddNextAction(Hold(CExecuteAction1<uint32_t>::Create(
@@ -382,7 +387,9 @@ void IslandScreen::OnUpgradeButtonPress(Handle_IMovie buttonHandle, MouseButtons
 void IslandScreen::OpenUpgradeHint(uint32_t location) {
     m_pendingPurchase = {};
     auto* place = m_upgradePlace.GetMovie();
-    auto* offer = place ? instance_cast<CUpgradeHint>(place->CreateInstance(u"HintUpgrade", u"HintUpgrade").Get()) : nullptr;
+    auto* offer =
+        place ? instance_cast<CUpgradeHint>(place->CreateInstance(u"HintUpgrade", u"HintUpgrade").Get())
+              : nullptr;
     if (!offer) {
         // Nothing to answer: the island must not stay paused.
         Pause(0);
@@ -417,14 +424,18 @@ void IslandScreen::OnPopupClosed(Handle_IMovie sender, bool accepted) {
                 button->UpdateSparkles(true);
                 button->UpdateGlow(true);
             }
-            const auto rect = m_strategy ? m_strategy->BuyUpgrade(static_cast<uint32_t>(L)) : std::array<float, 4>{};
+            const auto rect =
+                m_strategy ? m_strategy->BuyUpgrade(static_cast<uint32_t>(L)) : std::array<float, 4>{};
             PlayerProfile& p = GetCurrentProfile();
             const uint32_t total = GetUpgradeCount(0);
-            if (total == kUpgradesBeforeArtefacts && p.artefactsFound < kArtefactCount) p.progressGroups[6].insert(0);
+            if (total == kUpgradesBeforeArtefacts && p.artefactsFound < kArtefactCount)
+                p.progressGroups[6].insert(0);
 
             QZ::THolder<CActionBase> w;
-            if (m_strategy) w = m_worker.AddAction(Hold(CActionsWaitAction::Create(&m_strategy->GetWorker())));
-            else w = m_worker.AddAction(Hold(CWaitAction::Create(0.0f)));
+            if (m_strategy)
+                w = m_worker.AddAction(Hold(CActionsWaitAction::Create(&m_strategy->GetWorker())));
+            else
+                w = m_worker.AddAction(Hold(CWaitAction::Create(0.0f)));
             bool anyGlow = false;
             for (int32_t n = 1; n <= 4; ++n)
                 if (CUpgradeButton* b = GetUpgradeButton(n); b && b->IsGlowShown()) anyGlow = true;
@@ -447,7 +458,9 @@ void IslandScreen::OnPopupClosed(Handle_IMovie sender, bool accepted) {
             if (const LocationDecorDef* step = GetGameData().GetDecoration(static_cast<int32_t>(total) - 1)) {
                 if (step->upgradeSet == 2 || step->upgradeSet == 3) {
                     UnlockItemsForUpgradeSet(step->upgradeSet);
-                    if (hints) hints->ShowHint(step->upgradeSet == 2 ? u"tutorial39" : u"tutorial40", 0.0f, u"New Set");
+                    if (hints)
+                        hints->ShowHint(step->upgradeSet == 2 ? u"tutorial39" : u"tutorial40", 0.0f,
+                                        u"New Set");
                 }
             }
             UpdateResourceCounters();
@@ -467,8 +480,10 @@ void IslandScreen::OnPopupClosed(Handle_IMovie sender, bool accepted) {
     }
     if (m_mapMenu && sender.Get() == m_mapMenu) {
         m_mapMenu = nullptr;
-        if (accepted) OpenMainMenu();
-        else Pause(0);
+        if (accepted)
+            OpenMainMenu();
+        else
+            Pause(0);
     }
 }
 
@@ -478,15 +493,18 @@ void IslandScreen::PlayUpgradeEffect(float w, float h, float x0, float y0, float
     Instance_Movie* root = ui ? ui->GetRoot() : nullptr;
     if (!root) return;
     // Ten ribbons from the button to points spread over the built upgrade.
-    static constexpr uint32_t kRibbonColours[] = {0xffaaaaffu, 0xff44ff44u, 0xffff9933u, 0xff22ff66u, 0xffff5555u};
+    static constexpr uint32_t kRibbonColours[] = {0xffaaaaffu, 0xff44ff44u, 0xffff9933u, 0xff22ff66u,
+                                                  0xffff5555u};
     Rand15& random = Rand15::ThreadInstance();
     for (int i = 0; i < 10; ++i) {
         const float px = x1 + (static_cast<float>(random.Next() % 1000) / 1000.0f - 0.5f) * w;
         const float py = y1 + (static_cast<float>(random.Next() % 1000) / 1000.0f - 0.5f) * h;
         const WString ribbonName = u"particle_" + NarrowToWide(std::to_string(NextParticleNameNumber()));
-        auto* loft = instance_cast<CDeformLoft>(root->CreateEmptyInstanceOfClass(ribbonName, "CDeformLoft").Get());
+        auto* loft =
+            instance_cast<CDeformLoft>(root->CreateEmptyInstanceOfClass(ribbonName, "CDeformLoft").Get());
         if (!loft) continue;
-        loft->Build(1.0f, u"images\\particles_11.png", kRibbonColours[random.Next() % 5], 0.0f, 0.0f, 1.0f, 1.0f, 20);
+        loft->Build(1.0f, u"images\\particles_11.png", kRibbonColours[random.Next() % 5], 0.0f, 0.0f, 1.0f,
+                    1.0f, 20);
         loft->removeAtEnd = true;
         const PathDef* path = GetGameData().FindPath("chip_get_" + std::to_string(random.Next() % 4 + 1));
         // A missing or one-point path flies straight.
@@ -498,7 +516,8 @@ void IslandScreen::PlayUpgradeEffect(float w, float h, float x0, float y0, float
         loft->SetRenderFlags(2);
     }
     const WString name = u"particle_" + NarrowToWide(std::to_string(NextParticleNameNumber()));
-    auto* burst = instance_cast<CFGParticle>(root->CreateEmptyInstance(name, CFGParticle::StaticClass()).Get());
+    auto* burst =
+        instance_cast<CFGParticle>(root->CreateEmptyInstance(name, CFGParticle::StaticClass()).Get());
     if (!burst) return;
     burst->Load(u"effects\\apgrade.fgp");
     burst->SetTexture(u"images\\particles_001.png");
@@ -525,7 +544,8 @@ void IslandScreen::FlashUpgradeButtons() {
     Instance_Movie* parent = GetParent();
     if (!parent) return;
     for (const auto& [name, location] : m_upgradeButtons) {
-        if (Instance_Base* b = FindChild(name)) parent->CreateEffect(u"alfa", name + u"alfa", b->GetX(), b->GetY());
+        if (Instance_Base* b = FindChild(name))
+            parent->CreateEffect(u"alfa", name + u"alfa", b->GetX(), b->GetY());
     }
 }
 
@@ -535,7 +555,8 @@ void IslandScreen::BlinkUpgradeButtons(int32_t location) {
         return;
     }
     for (int32_t i = 1; i <= 4; ++i)
-        if (CUpgradeButton* b = GetUpgradeButton(i)) b->Blink(location != 0, static_cast<float>(i - 1) / 6.0f, 0.5f);
+        if (CUpgradeButton* b = GetUpgradeButton(i))
+            b->Blink(location != 0, static_cast<float>(i - 1) / 6.0f, 0.5f);
 }
 
 // ---- entering and hints ----
@@ -546,7 +567,8 @@ void IslandScreen::Enter() {
     if (p.artefactsFound == kArtefactCount && !GroupEmpty(6)) {
         p.progressGroups[6].clear();
         Pause(kFadePause);
-        QZ::THolder<CActionBase> f = m_worker.AddAction(Hold(CInstanceExistsWaitAction::Create(FadeChanger::ActiveFadeHandle())));
+        QZ::THolder<CActionBase> f =
+            m_worker.AddAction(Hold(CInstanceExistsWaitAction::Create(FadeChanger::ActiveFadeHandle())));
         m_worker.AddAction(Call(this, &IslandScreen::FlashUpgradeButtons));
         const Handle_IMovie text = AnnounceNewSet(f);
         m_worker.AddAction(CWaitAction::Create(1.0f));
@@ -572,7 +594,8 @@ void IslandScreen::ShowIslandHints() {
     const PlayerProfile& p = GetCurrentProfile();
     if (ShowHint(u"tutorial1")) {
         BlinkUpgradeButtons(-1);
-        m_worker.AddAction(Hold(CExecuteAction1<int32_t>::Create(0, QZ::MakeMethodDelegate1(this, &IslandScreen::BlinkUpgradeButtons))));
+        m_worker.AddAction(Hold(CExecuteAction1<int32_t>::Create(
+            0, QZ::MakeMethodDelegate1(this, &IslandScreen::BlinkUpgradeButtons))));
     } else if (p.levelNumber == 2) {
         // Its offer cannot be declined: pointed at an upgrade that cannot be bought now (hints
         // switched on again after buying elsewhere), it would hold the island for good.
@@ -580,11 +603,14 @@ void IslandScreen::ShowIslandHints() {
     } else if (p.levelNumber == 3) {
         ShowHint(u"tutorial16");
     } else if (p.levelNumber > 3) {
-        if (BoughtAt(1) == 0 && CanAffordUpgrade(1)) ShowHint(u"tutorial33");
-        else if (BoughtAt(3) == 0 && CanAffordUpgrade(3)) ShowHint(u"tutorial34");
+        if (BoughtAt(1) == 0 && CanAffordUpgrade(1))
+            ShowHint(u"tutorial33");
+        else if (BoughtAt(3) == 0 && CanAffordUpgrade(3))
+            ShowHint(u"tutorial34");
     }
     if (IsHabitatPuzzleComplete(0)) ShowHint(u"tutorial20");
-    if (GetUpgradeCount(0) + BoughtAt(CLocationStrategy::kAutoLocation) >= kTotalUpgrades) ShowHint(u"tutorial49");
+    if (GetUpgradeCount(0) + BoughtAt(CLocationStrategy::kAutoLocation) >= kTotalUpgrades)
+        ShowHint(u"tutorial49");
     if (p.artefactsFound == kArtefactCount && ShowHint(u"tutorial56")) ExportWallpaper(5);
 }
 
@@ -639,5 +665,6 @@ void IslandScreen::ShowAttentionMarks() {
 
 void IslandScreen::HighlightPlayButton() {
     if (!m_play) return;
-    m_worker.StartAction(Hold(CHightLightAnim::CreateForOne(m_play->GetHandle(), -1.0f, GetHandle(), u"effects\\rect_star.fgp")));
+    m_worker.StartAction(Hold(
+        CHightLightAnim::CreateForOne(m_play->GetHandle(), -1.0f, GetHandle(), u"effects\\rect_star.fgp")));
 }

@@ -30,10 +30,12 @@ QZ::THolder<FloatStrategy> Fade(float from, float to) {
 }
 QZ::THolder<CActionBase> Fly(Instance_Base& movie, float seconds, QZ::THolder<PointStrategy> position,
                              QZ::THolder<PointStrategy> scale, QZ::THolder<FloatStrategy> opacity = {}) {
-    return QZ::THolder<CActionBase>(
-        CFlyAction::Create(movie.GetHandle(), seconds, std::move(position), std::move(scale), {}, std::move(opacity)));
+    return QZ::THolder<CActionBase>(CFlyAction::Create(movie.GetHandle(), seconds, std::move(position),
+                                                       std::move(scale), {}, std::move(opacity)));
 }
-QZ::THolder<CActionBase> Wait(float seconds) { return QZ::THolder<CActionBase>(CWaitAction::Create(seconds)); }
+QZ::THolder<CActionBase> Wait(float seconds) {
+    return QZ::THolder<CActionBase>(CWaitAction::Create(seconds));
+}
 
 Point PositionOf(const Instance_Base& i) { return Point(i.GetX(), i.GetY()); }
 Point ScaleOf(const Instance_Base& i) { return Point(i.GetScaleX(), i.GetScaleY()); }
@@ -87,7 +89,8 @@ bool CPuzzle::AllPlaced() const {
 }
 
 int32_t CPuzzle::LastFirstShown() const {
-    return std::max<int32_t>(0, static_cast<int32_t>(m_stripPieces.size()) - static_cast<int32_t>(kStripPlaces));
+    return std::max<int32_t>(0,
+                             static_cast<int32_t>(m_stripPieces.size()) - static_cast<int32_t>(kStripPlaces));
 }
 
 void CPuzzle::SetCursorOverride(bool on) {
@@ -108,7 +111,8 @@ void CPuzzle::Setup(const Handle_IMovie& strip, const Handle_IMovie& board, Habi
                 place->SetPosition((prev ? prev->GetX() : 0.0f) + 35.0f, stripMovie->GetHeight() / 2.2f);
         }
         if (Instance_Base* p = stripMovie->FindChild(u"PrevButton")) {
-            if (Instance_Base* n = stripMovie->FindChild(u"NextButton")) m_animator.clipLength = n->GetX() - p->GetX() - 50.0f;
+            if (Instance_Base* n = stripMovie->FindChild(u"NextButton"))
+                m_animator.clipLength = n->GetX() - p->GetX() - 50.0f;
         }
         if (Instance_Movie* root = RootOf(*stripMovie)) m_cursor = root->FindChildByPath(Game::kCursor);
     }
@@ -119,7 +123,8 @@ void CPuzzle::Setup(const Handle_IMovie& strip, const Handle_IMovie& board, Habi
     const WString picture = NarrowToWide(m_record->habitatName) + (m_complete ? u"Photo" : u"Eskize");
     m_picture = boardMovie->CreateInstance(picture, picture);
     auto* pictureMovie = m_picture.GetMovie();
-    if (pictureMovie && pictureMovie->GetNumFrames() > 0) pictureMovie->SetFrame(pictureMovie->GetNumFrames() - 1);
+    if (pictureMovie && pictureMovie->GetNumFrames() > 0)
+        pictureMovie->SetFrame(pictureMovie->GetNumFrames() - 1);
     if (m_complete) return;
     if (pictureMovie) {
         m_halfWidth = pictureMovie->GetWidth() / 2;
@@ -212,8 +217,10 @@ void CPuzzle::OnMouseDown(float x, float y) {
     }
     SetCursorOverride(true);
     if (Instance_Base* cursor = m_cursor.Get()) {
-        if (m_dragged.IsValid()) cursor->MoveToBack();
-        else cursor->MoveToFront();
+        if (m_dragged.IsValid())
+            cursor->MoveToBack();
+        else
+            cursor->MoveToFront();
     }
 }
 
@@ -223,8 +230,9 @@ void CPuzzle::TakePiece(const Handle_IMovie& hit) {
         Instance_Movie* place = StripPlace();
         Instance_Base* twin = place ? place->FindChild(dragged->GetName()) : nullptr;
         if (twin) {
-            QZ::THolder<CActionBase> back = Fly(*dragged, kPieceSeconds, Line(PositionOf(*dragged), StripToBoard(twin->GetX(), twin->GetY())),
-                                                Line(ScaleOf(*dragged), ScaleOf(*twin)));
+            QZ::THolder<CActionBase> back = Fly(
+                *dragged, kPieceSeconds, Line(PositionOf(*dragged), StripToBoard(twin->GetX(), twin->GetY())),
+                Line(ScaleOf(*dragged), ScaleOf(*twin)));
             back->AddNextAction(QZ::THolder<CActionBase>(CSetVisibleAction::Create(twin->GetHandle(), true)))
                 ->AddNextAction(QZ::THolder<CActionBase>(CDeleteAnimAction::Create(dragged->GetHandle())));
             m_worker.StartAction(back);
@@ -248,7 +256,8 @@ void CPuzzle::TakePiece(const Handle_IMovie& hit) {
     piece->SetVisible(false);
     if (Instance_Base* shadow = dragged->CreateInstance(u"PiceShadow", u"shadow").Get()) {
         shadow->MoveToBack();
-        m_worker.StartAction(Fly(*shadow, kPieceSeconds, Line(Point(0, 0), Point(20, 50)), Line(Point(0.8f, 0.8f), Point(2.5f, 2.5f))));
+        m_worker.StartAction(Fly(*shadow, kPieceSeconds, Line(Point(0, 0), Point(20, 50)),
+                                 Line(Point(0.8f, 0.8f), Point(2.5f, 2.5f))));
     }
     PlaySoundEffect(u"Taking habitat piece", false);
 }
@@ -296,8 +305,8 @@ bool CPuzzle::DropPiece(const Handle_IMovie& draggedHandle) {
         m_complete = true;
         move->AddNextAction(Wait(0.1f))->AddNextAction(Call(this, &CPuzzle::OnComplete));
     } else {
-        move->AddNextAction(QZ::THolder<CActionBase>(CExecuteAction1<uint32_t>::Create(
-            0u, QZ::MakeMethodDelegate1(m_owner, &IOwner::PauseJournal))));
+        move->AddNextAction(QZ::THolder<CActionBase>(
+            CExecuteAction1<uint32_t>::Create(0u, QZ::MakeMethodDelegate1(m_owner, &IOwner::PauseJournal))));
     }
     m_worker.StartAction(move);
     PlaySoundEffect(u"Putting habitat piece", false);
@@ -354,8 +363,8 @@ void CPuzzle::PlaceNextPiece() {
         grow->AddNextAction(Wait(1.0f))->AddNextAction(Call(this, &CPuzzle::OnComplete));
     } else if (m_stripPieces.empty()) {
         // Some pieces were never found: the journal is free again once the strip is empty.
-        m_worker.AddAction(QZ::THolder<CActionBase>(CExecuteAction1<uint32_t>::Create(
-            0u, QZ::MakeMethodDelegate1(m_owner, &IOwner::PauseJournal))));
+        m_worker.AddAction(QZ::THolder<CActionBase>(
+            CExecuteAction1<uint32_t>::Create(0u, QZ::MakeMethodDelegate1(m_owner, &IOwner::PauseJournal))));
     }
     m_worker.StartAction(grow);
 }
@@ -379,7 +388,8 @@ void CPuzzle::TakePhoto() {
     float half = 0.0f;
     if (flash) {
         flash->SetPosition(512, 384);
-        m_worker.AddAction(QZ::THolder<CActionBase>(CAnimationWaitAction::Create(flash->GetHandle(), WString(), true)));
+        m_worker.AddAction(
+            QZ::THolder<CActionBase>(CAnimationWaitAction::Create(flash->GetHandle(), WString(), true)));
         half = static_cast<float>(flash->GetNumFrames()) * 0.5f / 60.0f;
     }
     QZ::THolder<CActionBase> wait = Wait(half);

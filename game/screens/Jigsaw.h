@@ -44,7 +44,8 @@ public:
     // strip: the strip panel (its "pieces_place" is made when missing, at its "PrevButton"'s x +
     // 35); board: the page's board place, whose origin is the picture's centre. The record's
     // empty piece table is built first.
-    void Setup(const ZelvEngine::Handle_IMovie& strip, const ZelvEngine::Handle_IMovie& board, HabitatPuzzleDef* record);
+    void Setup(const ZelvEngine::Handle_IMovie& strip, const ZelvEngine::Handle_IMovie& board,
+               HabitatPuzzleDef* record);
     // One step of the strip's layout and of the puzzle's own actions.
     void Update(float seconds);
     // Points are in the interface root's space.
@@ -54,7 +55,8 @@ public:
     // Every piece of the strip flies to its place, one every 0.12 s.
     void Solve();
 
-    ZelvEngine::Handle_IMovie CreatePieceInstance(const ZelvEngine::WString& name, ZelvEngine::Instance_Movie& parent);
+    ZelvEngine::Handle_IMovie CreatePieceInstance(const ZelvEngine::WString& name,
+                                                  ZelvEngine::Instance_Movie& parent);
     void TakePiece(const ZelvEngine::Handle_IMovie& hit);
     bool DropPiece(const ZelvEngine::Handle_IMovie& dragged);
     void PlaceNextPiece();

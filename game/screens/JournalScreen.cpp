@@ -78,14 +78,10 @@ CPageEffect* JournalScreen::GetPageEffect() const { return instance_cast<CPageEf
 
 CButtonControl* JournalScreen::TabOf(JournalPageType type) const {
     switch (type) {
-        case kJournalWildlifePage:
-            return m_wildlifeButton;
-        case kJournalPuzzlePage:
-            return m_islandButton;
-        case kJournalArtefactPage:
-            return m_artefactButton;
-        default:
-            return nullptr;
+    case kJournalWildlifePage: return m_wildlifeButton;
+    case kJournalPuzzlePage: return m_islandButton;
+    case kJournalArtefactPage: return m_artefactButton;
+    default: return nullptr;
     }
 }
 
@@ -110,10 +106,12 @@ void JournalScreen::OnStart(const Handle_IMovie& movie) {
         m_solveButton = FindChildAs<CButtonControl>(*this, u"SolveButton");
         if (m_sheet) {
             m_currentTab = TabOf(m_sheet->GetKind());
-            if (m_sheet->GetKind() == kJournalWildlifePage && CountPhotographedAnimals(m_sheet->GetPageIndex()) == 1) {
+            if (m_sheet->GetKind() == kJournalWildlifePage &&
+                CountPhotographedAnimals(m_sheet->GetPageIndex()) == 1) {
                 if (m_sheet->GetWorker())
                     m_worker.AddAction(QZ::THolder<CActionBase>(new CSheetIdleWaitAction(m_sheet)));
-                if (CGameHelpWorker* hints = CGameHelpWorker::Get()) hints->ShowHint(u"tutorial23", 0.0f, u"Tutorial_show");
+                if (CGameHelpWorker* hints = CGameHelpWorker::Get())
+                    hints->ShowHint(u"tutorial23", 0.0f, u"Tutorial_show");
             }
             RaiseCurrentTab();
         }
@@ -148,7 +146,8 @@ void JournalScreen::OpenPage(JournalPageType type, int32_t id, bool force) {
                 const QZ::TPoint<float> from{panel->GetX(), panel->GetY()};
                 const QZ::TPoint<float> to{from.x, from.y + panel->GetHeight()};
                 m_panelSlide = Hold(CFlyAction::Create(
-                    panel->GetHandle(), 0.2f, QZ::THolder<PointStrategy>(DoLineStrategy<QZ::TPoint<float>>::Create(from, to)),
+                    panel->GetHandle(), 0.2f,
+                    QZ::THolder<PointStrategy>(DoLineStrategy<QZ::TPoint<float>>::Create(from, to)),
                     QZ::THolder<PointStrategy>(DoNothingStrategy<QZ::TPoint<float>>::Create()),
                     QZ::THolder<FloatStrategy>(DoNothingStrategy<float>::Create()),
                     QZ::THolder<FloatStrategy>(DoNothingStrategy<float>::Create())));
@@ -179,7 +178,9 @@ void JournalScreen::OpenPage(JournalPageType type, int32_t id, bool force) {
 
 void JournalScreen::OnButtonClick(Button* button) {
     if (!button) return;
-    if (m_sheet && m_sheet->GetKind() == kJournalPuzzlePage && button != m_solveButton && !m_sheet->CanLeave()) return;
+    if (m_sheet && m_sheet->GetKind() == kJournalPuzzlePage && button != m_solveButton &&
+        !m_sheet->CanLeave())
+        return;
     if (button == m_doneButton) {
         LeaveJournal();
     } else if (button == m_islandButton) {
@@ -302,8 +303,8 @@ void JournalScreen::Update() {
     m_worker.Update(kScreenStep);
     if (m_wildlifeAfterHint) {
         m_wildlifeAfterHint = false;
-        m_worker.AddAction(
-            Hold(CExecuteAction1<int32_t>::Create(0, QZ::MakeMethodDelegate1(this, &JournalScreen::GoToWildlife))));
+        m_worker.AddAction(Hold(CExecuteAction1<int32_t>::Create(
+            0, QZ::MakeMethodDelegate1(this, &JournalScreen::GoToWildlife))));
     }
     CGameHelpWorker* hints = CGameHelpWorker::Get();
     if (hints && hints->HasPendingHint()) hints->ShowPendingHint();

@@ -52,7 +52,8 @@ SheetFactory GetSheetFactory(JournalPageType kind) {
 
 CBaseSheet::CBaseSheet(const Handle_IMovie& journal) : m_journalHandle(journal) {
     if (Instance_Movie* movie = LiveMovie(journal)) {
-        if (auto* place = instance_cast<Instance_Movie>(movie->FindChild(u"PagePlace"))) m_pagePlace = place->GetHandle();
+        if (auto* place = instance_cast<Instance_Movie>(movie->FindChild(u"PagePlace")))
+            m_pagePlace = place->GetHandle();
     }
 }
 
@@ -114,13 +115,11 @@ void CBaseSheet::OnStart(const Handle_IMovie& movie) {
 
 int32_t CBaseSheet::PageCount(JournalPageType kind) {
     switch (kind) {
-        case kJournalWildlifePage:
-            return static_cast<int32_t>(GetGameData().animals.size() / 5);
-        case kJournalPuzzlePage:
-            // Pages past the level data's puzzles would have no puzzle to show.
-            return static_cast<int32_t>(std::min<size_t>(5, GetLevelData().puzzles.size()));
-        default:
-            return 1;
+    case kJournalWildlifePage: return static_cast<int32_t>(GetGameData().animals.size() / 5);
+    case kJournalPuzzlePage:
+        // Pages past the level data's puzzles would have no puzzle to show.
+        return static_cast<int32_t>(std::min<size_t>(5, GetLevelData().puzzles.size()));
+    default: return 1;
     }
 }
 
@@ -239,7 +238,8 @@ void CArtefactSheet::ShowPage(int32_t index) {
         if (!piece) continue;
         QZ::THolder<CActionBase> burst = Hold(CWaitAction::Create(0.5f));
         if (effects.IsValid())
-            burst->AddNextAction(Hold(CEffectWaitAction::Create(effects, u"alfa_" + piece->GetName(), 0.0f, 0.0f)));
+            burst->AddNextAction(
+                Hold(CEffectWaitAction::Create(effects, u"alfa_" + piece->GetName(), 0.0f, 0.0f)));
         m_worker.StartAction(burst);
         QZ::THolder<CActionBase> arrival = Hold(CWaitAction::Create(0.5f));
         arrival->AddNextAction(Hold(CAnimationWaitAction::Create(piece->GetHandle(), u"show")));
@@ -302,5 +302,6 @@ void CArtefactSheet::OnEffectDeath(Instance_Effect* effect) {
 void CArtefactSheet::OpenFinale() {
     _ScreenMgr* screens = _ScreenMgr::Instance();
     // A pack without the finale must not leave the journal paused for good.
-    if (!screens || !screens->CreateScreen(u"FinalScreen", u"FinalScreen", false, false).IsValid()) ResumeJournal();
+    if (!screens || !screens->CreateScreen(u"FinalScreen", u"FinalScreen", false, false).IsValid())
+        ResumeJournal();
 }

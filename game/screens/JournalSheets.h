@@ -76,7 +76,8 @@ public:
 
 protected:
     // Makes the definition in the page place under the instance name as the page.
-    ZelvEngine::Instance_Movie* MakePage(const ZelvEngine::WString& definition, const ZelvEngine::WString& name);
+    ZelvEngine::Instance_Movie* MakePage(const ZelvEngine::WString& definition,
+                                         const ZelvEngine::WString& name);
     void UpdateNavigation();
 
     bool m_locked = false;

@@ -1,7 +1,7 @@
 #include "game/screens/LocationStrategy.h"
 
-#include "engine/files/FileManager.h"
 #include "engine/effects/InstanceEffect.h"
+#include "engine/files/FileManager.h"
 #include "framework/Delegate.h"
 #include "game/board/FlyAction.h"
 #include "game/core/GameServices.h"
@@ -116,12 +116,14 @@ void CLocationBorder::OnUpdate(const Handle_IMovie& movie) {
 
 void CLocationBorder::FadeIn() {
     AddAction(OpacityTo(*this, 1.0f));
-    if (persistent) AddAction(CExecuteAction::Create(QZ::MakeMethodDelegate0(this, &CLocationBorder::FadeOut)));
+    if (persistent)
+        AddAction(CExecuteAction::Create(QZ::MakeMethodDelegate0(this, &CLocationBorder::FadeOut)));
 }
 
 void CLocationBorder::FadeOut() {
     AddAction(OpacityTo(*this, 0.0f));
-    if (persistent) AddAction(CExecuteAction::Create(QZ::MakeMethodDelegate0(this, &CLocationBorder::FadeIn)));
+    if (persistent)
+        AddAction(CExecuteAction::Create(QZ::MakeMethodDelegate0(this, &CLocationBorder::FadeIn)));
 }
 
 // ---- the strategy ----
@@ -176,9 +178,12 @@ void CLocationStrategy::ShowBuiltUpgrades() {
     for (const auto& [id, list] : GetGameData().upgrades) {
         const size_t records = list.upgrades.size();
         size_t shown = 0;
-        if (id == kAutoLocation) shown = std::min<size_t>(total / 4, records);
-        else if (id == kAlwaysLocation) shown = records;
-        else shown = std::min<size_t>(BoughtAt(id), records);
+        if (id == kAutoLocation)
+            shown = std::min<size_t>(total / 4, records);
+        else if (id == kAlwaysLocation)
+            shown = records;
+        else
+            shown = std::min<size_t>(BoughtAt(id), records);
         for (size_t i = 0; i < shown; ++i) {
             ShowUpgradeRecord(list.upgrades[i], false, false);
             ShowConditionalElement(list.upgrades[i], true);
@@ -202,7 +207,8 @@ void CLocationStrategy::ShowUpgradeElement(const UpgradeElementDef& element, boo
     if (element.kind == 0) {
         if (animate) {
             child->SetOpacity(1.0f);
-            m_worker.StartAction(CAnimationWaitAction::Create(child->GetHandle(), hidden ? u"hide" : u"show"));
+            m_worker.StartAction(
+                CAnimationWaitAction::Create(child->GetHandle(), hidden ? u"hide" : u"show"));
         } else {
             const uint32_t frames = child->GetNumFrames();
             child->SetFrame(hidden || frames == 0 ? 0 : frames - 1);
@@ -237,8 +243,9 @@ void CLocationStrategy::ShowConditionalElement(const UpgradeDef& record, bool in
             m_worker.AddAction(CAnimationWaitAction::Create(child->GetHandle(), u"show"));
         }
     } else if (record.conditionalKind == 1) {
-        PreRollEffect(child->CreateEffect(record.conditionalElement, record.conditionalElement + u"effect", 0.0f, 0.0f),
-                      record.mainElement.preRoll);
+        PreRollEffect(
+            child->CreateEffect(record.conditionalElement, record.conditionalElement + u"effect", 0.0f, 0.0f),
+            record.mainElement.preRoll);
     }
 }
 
@@ -312,7 +319,8 @@ std::array<float, 4> CLocationStrategy::BuyUpgrade(uint32_t location) {
     if (p.resources.size() < 3) p.resources.resize(3, 0.0f);
     const uint32_t costs[3] = {record.cost0, record.cost1, record.cost2};
     for (size_t i = 0; i < 3; ++i)
-        p.resources[i] = static_cast<float>(static_cast<int64_t>(p.resources[i]) - static_cast<int64_t>(costs[i]));
+        p.resources[i] =
+            static_cast<float>(static_cast<int64_t>(p.resources[i]) - static_cast<int64_t>(costs[i]));
 
     p.upgrades[location] = count + 1;
     const uint32_t total = GetUpgradeCount(0);
@@ -327,10 +335,12 @@ std::array<float, 4> CLocationStrategy::BuyUpgrade(uint32_t location) {
     m_worker.AddAction(CExecuteAction1<uint32_t>::Create(
         location, QZ::MakeMethodDelegate1(this, &CLocationStrategy::OnUpgradeBuilt)));
     m_worker.AddAction(CWaitAction::Create(0.5f));
-    m_worker.AddAction(CExecuteAction::Create(QZ::MakeMethodDelegate0(this, &CLocationStrategy::UpdateLetters)));
+    m_worker.AddAction(
+        CExecuteAction::Create(QZ::MakeMethodDelegate0(this, &CLocationStrategy::UpdateLetters)));
 
     if (FixedRectangle(record.mainElement.name, rect)) return rect;
-    if (Instance_Movie* art = MapChild(record.mainElement.name)) art->GetBounds(rect[0], rect[1], rect[2], rect[3]);
+    if (Instance_Movie* art = MapChild(record.mainElement.name))
+        art->GetBounds(rect[0], rect[1], rect[2], rect[3]);
     return rect;
 }
 

@@ -58,7 +58,8 @@ void MainMenuScreen::Update() {
 }
 
 std::vector<CButtonControl*> MainMenuScreen::Buttons() const {
-    return {m_playButton, m_playButton2, m_playerButton, m_optionsButton, m_helpButton, m_quitButton, m_creditsButton};
+    return {m_playButton, m_playButton2, m_playerButton, m_optionsButton,
+            m_helpButton, m_quitButton,  m_creditsButton};
 }
 
 void MainMenuScreen::OnStart(const Handle_IMovie& movie) {
@@ -120,7 +121,8 @@ void MainMenuScreen::CreateWater() {
     if (!placeMovie) return;
     CreateWaterLayers(m_water, WaterLayers(), place, GetGameData().FindLayerSet("water_mainmenu"));
     CreateWaterLayers(m_falls, FallLayers(), place, GetGameData().FindLayerSet("faterfall"));
-    auto* pine = instance_cast<CFGParticle>(placeMovie->CreateEmptyInstanceOfClass(u"PineParticle", "CFGParticle").Get());
+    auto* pine = instance_cast<CFGParticle>(
+        placeMovie->CreateEmptyInstanceOfClass(u"PineParticle", "CFGParticle").Get());
     if (!pine) return;
     pine->Load(u"effects\\pina.fgp");
     pine->SetTexture(u"images\\particles_013.png");
@@ -159,14 +161,15 @@ void MainMenuScreen::FlyButterfly(Handle_IMovie butterfly) {
     const PathDef* path = GetGameData().FindPath(WideToNarrow(movie->GetName()));
     if (!path) return;
     QZ::THolder<CActionBase> chain(CWaitAction::Create(m_butterflyDelay));
-    chain->AddNextAction(QZ::THolder<CActionBase>(
-                             CAnimalFlyAction::Create(butterfly, 25.0f, *path, {0.0f, 0.0f}, {1.0f, 0.0f})))
+    chain
+        ->AddNextAction(QZ::THolder<CActionBase>(
+            CAnimalFlyAction::Create(butterfly, 25.0f, *path, {0.0f, 0.0f}, {1.0f, 0.0f})))
         ->AddNextAction(QZ::THolder<CActionBase>(
             CExecuteAction1<bool>::Create(true, QZ::MakeMethodDelegate1(movie, &Instance_Movie::SetPaused))))
         ->AddNextAction(QZ::THolder<CActionBase>(
             CWaitAction::Create(static_cast<float>(Rand15::ThreadInstance().Next() % 5))))
-        ->AddNextAction(QZ::THolder<CActionBase>(
-            CExecuteAction1<Handle_IMovie>::Create(butterfly, QZ::MakeMethodDelegate1(this, &MainMenuScreen::FlyButterfly))));
+        ->AddNextAction(QZ::THolder<CActionBase>(CExecuteAction1<Handle_IMovie>::Create(
+            butterfly, QZ::MakeMethodDelegate1(this, &MainMenuScreen::FlyButterfly))));
     m_worker.StartAction(chain);
 }
 
@@ -218,7 +221,8 @@ void MainMenuScreen::PlayToIsland() {
 
 void MainMenuScreen::StartIsland() {
     _ScreenMgr* screens = _ScreenMgr::Instance();
-    if (auto* island = dynamic_cast<IIslandFromMainMenu*>(screens ? screens->FindScreen(u"IslandScreen") : nullptr)) {
+    if (auto* island =
+            dynamic_cast<IIslandFromMainMenu*>(screens ? screens->FindScreen(u"IslandScreen") : nullptr)) {
         island->StartFromMainMenu();
     }
 }

@@ -21,11 +21,13 @@ void NewAnimalScreen::OnStart(const Handle_IMovie& movie) {
         if (!entry) continue;
         auto* slot = FindChildAs<Instance_Movie>(*this, u"Animal" + NarrowToWide(std::to_string(i + 1)));
         if (!slot) continue;
-        if (auto* name = FindChildAs<Instance_Text>(*slot, u"Name")) name->SetText(DescriptionText(*entry, u"name"));
+        if (auto* name = FindChildAs<Instance_Text>(*slot, u"Name"))
+            name->SetText(DescriptionText(*entry, u"name"));
         // A picture movie without frames has nothing to choose from: it keeps its frame.
         auto* picture = FindChildAs<Instance_Movie>(*slot, u"Description");
         if (picture && picture->GetNumFrames() > 0)
-            picture->SetFrame(static_cast<uint32_t>(Rand15::ThreadInstance().Next()) % picture->GetNumFrames());
+            picture->SetFrame(static_cast<uint32_t>(Rand15::ThreadInstance().Next()) %
+                              picture->GetNumFrames());
     }
     if (SetFrameFromLabel(u"show")) SetPlaying(true);
 }

@@ -59,7 +59,8 @@ void OptionsScreen::FindControls() {
 void OptionsScreen::FindButtons() { m_okButton = FindChildAs<CButtonControl>(*this, u"OkButton"); }
 
 void OptionsScreen::SetControlsDisabled(bool disabled) {
-    Component* controls[] = {m_musicSlider, m_effectsSlider, m_fullScreenBox, m_cursorBox, m_untimedBox, m_okButton};
+    Component* controls[] = {m_musicSlider, m_effectsSlider, m_fullScreenBox,
+                             m_cursorBox,   m_untimedBox,    m_okButton};
     for (Component* c : controls) {
         if (c) c->SetEnabled(!disabled);
     }
@@ -85,7 +86,8 @@ void OptionsScreen::OnKeyDown(const Handle_IMovie& movie, uint32_t key) {
     // Not while "show" or "hide" plays (a second Esc would close the popup twice), nor under a
     // question opened over the popup, which the key is for.
     _ScreenMgr* screens = _ScreenMgr::Instance();
-    if (key != Button::kKeyEscape || !ok || GetPlaying() || !ok->GetEnabled() || !ok->GetVisible() || !screens)
+    if (key != Button::kKeyEscape || !ok || GetPlaying() || !ok->GetEnabled() || !ok->GetVisible() ||
+        !screens)
         return;
     const std::vector<Screen*> open = screens->GetOpenScreens();
     if (open.empty() || open.back() != this) return;

@@ -14,7 +14,9 @@ GAME_DEFINE_CLASS(NewPlayerScreen, Screen)
 
 namespace {
 
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == 0x3000 || c == 0xA0; }
+bool IsBlank(char16_t c) {
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == 0x3000 || c == 0xA0;
+}
 
 }  // namespace
 
@@ -62,13 +64,15 @@ void ChangePlayerScreen::OnButtonClick(Button* button) {
     if (button == m_okButton) {
         // Nothing more is asked while the list hides: a name popup opened now would outlive it.
         SetControlsEnabled(false);
-        m_worker.AddAction(PlayLabelAndWait(*this, u"hide"))->AddNextAction(Call(this, &ChangePlayerScreen::CloseOk));
+        m_worker.AddAction(PlayLabelAndWait(*this, u"hide"))
+            ->AddNextAction(Call(this, &ChangePlayerScreen::CloseOk));
         return;
     }
     const bool isNew = button == m_newButton;
     if (!isNew && button != m_deleteButton) return;
     SetControlsEnabled(false);
-    auto* question = dynamic_cast<CQuestionScreen*>(OpenPopup(isNew ? u"NewPlayerScreen" : u"DeleteConfirmScreen"));
+    auto* question =
+        dynamic_cast<CQuestionScreen*>(OpenPopup(isNew ? u"NewPlayerScreen" : u"DeleteConfirmScreen"));
     if (!question) {
         // Nothing can answer: the list must not stay locked.
         SetControlsEnabled(true);
@@ -162,14 +166,18 @@ void NewPlayerScreen::OnStart(const Handle_IMovie& movie) {
     if (m_yesButton) {
         m_yesButton->SetVisible(false);
         Instance_Base* ok = m_yesButton;
-        m_worker.AddAction(CExecuteAction1<float>::Create(0.0f, QZ::MakeMethodDelegate1(ok, &Instance_Base::SetX)));
-        m_worker.AddAction(CExecuteAction1<bool>::Create(true, QZ::MakeMethodDelegate1(ok, &Instance_Base::SetVisible)));
+        m_worker.AddAction(
+            CExecuteAction1<float>::Create(0.0f, QZ::MakeMethodDelegate1(ok, &Instance_Base::SetX)));
+        m_worker.AddAction(
+            CExecuteAction1<bool>::Create(true, QZ::MakeMethodDelegate1(ok, &Instance_Base::SetVisible)));
     }
 }
 
 void NewPlayerScreen::OnKeyDown(const Handle_IMovie& movie, uint32_t key) {
     (void)movie;
-    CButtonControl* button = key == Button::kKeyEnter ? m_yesButton : key == Button::kKeyEscape ? m_noButton : nullptr;
+    CButtonControl* button = key == Button::kKeyEnter    ? m_yesButton
+                             : key == Button::kKeyEscape ? m_noButton
+                                                         : nullptr;
     if (!button || !button->GetEnabled() || !button->GetVisible()) return;
     // As a click: pressed, then released over it (labels, sound and the listener as a press gives).
     button->SetVisualState(2);

@@ -29,7 +29,9 @@ CPuzzleSheet::~CPuzzleSheet() {
     }
 }
 
-CButtonControl* CPuzzleSheet::Button(const Handle_IMovie& handle) const { return instance_cast<CButtonControl>(handle.Get()); }
+CButtonControl* CPuzzleSheet::Button(const Handle_IMovie& handle) const {
+    return instance_cast<CButtonControl>(handle.Get());
+}
 Instance_Movie* CPuzzleSheet::GetStripPanel() const { return m_stripPanel.GetMovie(); }
 Instance_Movie* CPuzzleSheet::GetJournalMovie() { return m_journalHandle.GetMovie(); }
 Instance_Movie* CPuzzleSheet::GetStamp() { return m_stamp.GetMovie(); }
@@ -67,8 +69,9 @@ void CPuzzleSheet::CreatePage(int32_t index) {
         strip->SetY(strip->GetHeight() / 2);
         m_hiddenY = strip->GetY();
         m_shownY = m_hiddenY - strip->GetHeight();
-        for (auto [name, handle] : {std::pair{u"PrevButton", &m_stripPrev}, std::pair{u"NextButton", &m_stripNext},
-                                    std::pair{u"WildlifeButton", &m_wildlife}}) {
+        for (auto [name, handle] :
+             {std::pair{u"PrevButton", &m_stripPrev}, std::pair{u"NextButton", &m_stripNext},
+              std::pair{u"WildlifeButton", &m_wildlife}}) {
             auto* button = FindChildAs<CButtonControl>(*strip, name);
             *handle = button ? button->GetHandle() : Handle_IMovie();
             if (button) button->SetListener(this);
@@ -93,7 +96,8 @@ void CPuzzleSheet::ShowPage(int32_t index) {
     m_puzzle->Setup(m_stripPanel, m_board, record);
     JournalScreen* journal = GetJournal();
     PauseJournal(IPausable::kFadePause);
-    m_worker.AddAction(QZ::THolder<CActionBase>(CWaitAction::Create(journal ? journal->GetTurnDuration() : 1.0f)));
+    m_worker.AddAction(
+        QZ::THolder<CActionBase>(CWaitAction::Create(journal ? journal->GetTurnDuration() : 1.0f)));
     const bool pieces = StripHasPieces();
     if (Instance_Base* solve = m_solve.Get()) solve->SetVisible(pieces);
     if (Instance_Movie* stamp = GetStamp()) {
@@ -102,14 +106,16 @@ void CPuzzleSheet::ShowPage(int32_t index) {
     }
     if (Instance_Movie* strip = GetStripPanel()) {
         const float y = IsHabitatPuzzleComplete(index) || pieces ? m_shownY : m_hiddenY;
-        m_worker.StartAction(QZ::THolder<CActionBase>(CFlyAction::Create(
-            strip->GetHandle(), 0.2f,
-            QZ::THolder<PointStrategy>(DoLineStrategy<QZ::TPoint<float>>::Create({strip->GetX(), strip->GetY()}, {strip->GetX(), y})),
-            {}, {}, {})));
+        m_worker.StartAction(QZ::THolder<CActionBase>(
+            CFlyAction::Create(strip->GetHandle(), 0.2f,
+                               QZ::THolder<PointStrategy>(DoLineStrategy<QZ::TPoint<float>>::Create(
+                                   {strip->GetX(), strip->GetY()}, {strip->GetX(), y})),
+                               {}, {}, {})));
     }
-    m_worker.AddAction(QZ::THolder<CActionBase>(
-        CExecuteAction1<uint32_t>::Create(0u, QZ::MakeMethodDelegate1(static_cast<CPuzzle::IOwner*>(this), &CPuzzle::IOwner::PauseJournal))));
-    if (CGameHelpWorker* hints = CGameHelpWorker::Get()) hints->ShowHint(u"tutorial17", 0.0f, u"Tutorial_show");
+    m_worker.AddAction(QZ::THolder<CActionBase>(CExecuteAction1<uint32_t>::Create(
+        0u, QZ::MakeMethodDelegate1(static_cast<CPuzzle::IOwner*>(this), &CPuzzle::IOwner::PauseJournal))));
+    if (CGameHelpWorker* hints = CGameHelpWorker::Get())
+        hints->ShowHint(u"tutorial17", 0.0f, u"Tutorial_show");
     if (Instance_Base* solve = m_solve.Get()) solve->SetVisible(pieces);
     UpdateNavigation();
 }
@@ -124,8 +130,10 @@ bool CPuzzleSheet::CanLeave() {
     if (m_index > 0) return true;
     const HabitatPuzzleDef* record = GetHabitatPuzzle(0);
     if (!record) return true;
-    const bool allFound = std::all_of(record->pieces.begin(), record->pieces.end(), [](const PuzzlePieceDef& p) { return p.found; });
-    const bool allPlaced = std::all_of(record->pieces.begin(), record->pieces.end(), [](const PuzzlePieceDef& p) { return p.placed; });
+    const bool allFound = std::all_of(record->pieces.begin(), record->pieces.end(),
+                                      [](const PuzzlePieceDef& p) { return p.found; });
+    const bool allPlaced = std::all_of(record->pieces.begin(), record->pieces.end(),
+                                       [](const PuzzlePieceDef& p) { return p.placed; });
     if (!allFound || allPlaced) return true;
     CGameHelpWorker* hints = CGameHelpWorker::Get();
     return !(hints && hints->ShowHint(u"tutorial19", 0.0f, u"Tutorial_show").IsValid());
@@ -171,7 +179,9 @@ void CPuzzleSheet::OnMouseDown(const Handle_IMovie& movie, int32_t button) {
 void CPuzzleSheet::OnButtonClick(ZelvEngine::Button* button) {
     if (!button) return;
     JournalScreen* journal = GetJournal();
-    const auto is = [&](const Handle_IMovie& h) { return h.IsValid() && button == static_cast<ZelvEngine::Button*>(Button(h)); };
+    const auto is = [&](const Handle_IMovie& h) {
+        return h.IsValid() && button == static_cast<ZelvEngine::Button*>(Button(h));
+    };
     const int32_t stripCount = m_puzzle ? static_cast<int32_t>(m_puzzle->GetStripPieces().size()) : 0;
     if (is(m_next)) {
         if (m_index < PageCount(kJournalPuzzlePage) - 1 && CanLeave() && journal) {
@@ -187,7 +197,8 @@ void CPuzzleSheet::OnButtonClick(ZelvEngine::Button* button) {
     } else if (is(m_stripPrev)) {
         if (m_puzzle && m_puzzle->GetFirstShown() > 0) m_puzzle->ScrollStrip(m_puzzle->GetFirstShown() - 1);
     } else if (is(m_stripNext)) {
-        if (m_puzzle && m_puzzle->GetFirstShown() < stripCount - 4) m_puzzle->ScrollStrip(m_puzzle->GetFirstShown() + 1);
+        if (m_puzzle && m_puzzle->GetFirstShown() < stripCount - 4)
+            m_puzzle->ScrollStrip(m_puzzle->GetFirstShown() + 1);
     } else if (is(m_solve)) {
         if (m_puzzle && !m_puzzle->IsSolving()) {
             m_puzzle->Solve();

@@ -20,7 +20,8 @@ ZelvEngine::Screen* OpenPopup(const ZelvEngine::WString& name);
 void ResumeMainMenu();
 
 // An animation wait on a movie's label.
-inline QZ::THolder<CActionBase> PlayLabelAndWait(ZelvEngine::Instance_Base& movie, const ZelvEngine::WString& label) {
+inline QZ::THolder<CActionBase> PlayLabelAndWait(ZelvEngine::Instance_Base& movie,
+                                                 const ZelvEngine::WString& label) {
     return QZ::THolder<CActionBase>(CAnimationWaitAction::Create(movie.GetHandle(), label));
 }
 // A deferred call of target->method().

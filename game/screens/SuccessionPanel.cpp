@@ -84,8 +84,9 @@ void CSuccessionUpgrades::OnButtonClick(Button* button) {
         if (m_closeButton) m_closeButton->SetEnabled(false);
     }
     const float x = GetX();
-    AddAction(CFlyAction::Create(GetHandle(), 0.5f, QZ::THolder<PointStrategy>(DoLineStrategy<QZ::TPoint<float>>::Create(
-                                                        QZ::TPoint<float>(x, 0.0f), QZ::TPoint<float>(x, 600.0f))),
+    AddAction(CFlyAction::Create(GetHandle(), 0.5f,
+                                 QZ::THolder<PointStrategy>(DoLineStrategy<QZ::TPoint<float>>::Create(
+                                     QZ::TPoint<float>(x, 0.0f), QZ::TPoint<float>(x, 600.0f))),
                                  {}, {}, {}));
     AddAction(QZ::THolder<CActionBase>(
         CExecuteAction1<bool>::Create(false, QZ::MakeMethodDelegate1(this, &CSuccessionUpgrades::Close))));

@@ -67,7 +67,8 @@ void CUpgradeButton::UpdateSparkles(bool off) {
     const bool affordable = location > 0 && CanAffordUpgrade(static_cast<uint32_t>(location));
     if (!affordable || off) {
         for (Handle_IMovie* sparkle : {&m_sparkle1, &m_sparkle2}) {
-            if (auto* effect = instance_cast<Instance_Effect>(sparkle->Get())) effect->DestroyRootParticle(u"main");
+            if (auto* effect = instance_cast<Instance_Effect>(sparkle->Get()))
+                effect->DestroyRootParticle(u"main");
             *sparkle = Handle_IMovie();
         }
         return;
@@ -155,6 +156,6 @@ void CUpgradeButton::PreviewOut() {
         return;
     }
     const float o = preview->GetOpacity();
-    m_previewFade = StartAction(
-        QZ::THolder<CActionBase>(CFlyAction::Create(m_preview, o, {}, {}, {}, DoLineStrategy<float>::Create(o, 0.0f))));
+    m_previewFade = StartAction(QZ::THolder<CActionBase>(
+        CFlyAction::Create(m_preview, o, {}, {}, {}, DoLineStrategy<float>::Create(o, 0.0f))));
 }

@@ -17,7 +17,9 @@ GAME_DEFINE_CLASS(CUpgradeHint, Instance_Movie)
 
 namespace {
 
-Instance_Movie* MovieAt(Instance_Movie& in, WStringView path) { return FindChildAs<Instance_Movie>(in, path); }
+Instance_Movie* MovieAt(Instance_Movie& in, WStringView path) {
+    return FindChildAs<Instance_Movie>(in, path);
+}
 
 void SetTextAt(Instance_Movie& in, WStringView path, const WString& text) {
     if (auto* t = FindChildAs<Instance_Text>(in, path)) t->SetText(text);
@@ -96,7 +98,8 @@ void CUpgradeHint::UpdateBuyButton() {
 void CUpgradeHint::ShowUpgradeInfo(int32_t index) {
     PlaySoundEffect(u"Description shows up", false);
     UpdateBuyButton();
-    const LocationUpgrades* list = location > 0 ? GetGameData().FindUpgrades(static_cast<uint32_t>(location)) : nullptr;
+    const LocationUpgrades* list =
+        location > 0 ? GetGameData().FindUpgrades(static_cast<uint32_t>(location)) : nullptr;
     if (!list || index < 0 || static_cast<size_t>(index) >= list->upgrades.size()) return;
     const UpgradeDef& record = list->upgrades[static_cast<size_t>(index)];
 
@@ -126,7 +129,8 @@ void CUpgradeHint::ShowUpgradeInfo(int32_t index) {
         if (Instance_Movie* first = MovieAt(*this, u"TextData.Resource1")) RemoveFirstResourceChild(*first);
     }
     if (s < 3) {
-        if (Instance_Base* third = FindChildAs<Instance_Base>(*this, u"TextData.Resource1.Resource3")) third->SetX(100.0f);
+        if (Instance_Base* third = FindChildAs<Instance_Base>(*this, u"TextData.Resource1.Resource3"))
+            third->SetX(100.0f);
         if (Instance_Movie* second = MovieAt(*this, u"TextData.Resource2")) RemoveFirstResourceChild(*second);
     }
     ShowAnimals(record);
@@ -142,7 +146,8 @@ void CUpgradeHint::ShowCost(int32_t slot, int32_t resource, uint32_t amount) {
     made->SetX(0.0f);
     SetTextAt(*made, u"Text.Text", NarrowToWide(std::to_string(amount)));
     const std::vector<float>& owned = GetCurrentProfile().resources;
-    const float have = static_cast<size_t>(resource) < owned.size() ? owned[static_cast<size_t>(resource)] : 0.0f;
+    const float have =
+        static_cast<size_t>(resource) < owned.size() ? owned[static_cast<size_t>(resource)] : 0.0f;
     if (static_cast<float>(amount) > have) made->SetPlaying(true);
 }
 
@@ -153,7 +158,8 @@ void CUpgradeHint::ShowAnimals(const UpgradeDef& record) {
         if (!counts) {
             if (const LocationUpgrades* list = GetGameData().FindUpgrades(entry.location)) {
                 const auto& r = list->upgrades;
-                const auto it = std::find_if(r.begin(), r.end(), [&](const UpgradeDef& u) { return u.name == entry.upgrade; });
+                const auto it = std::find_if(r.begin(), r.end(),
+                                             [&](const UpgradeDef& u) { return u.name == entry.upgrade; });
                 counts = it != r.end() && static_cast<uint32_t>(it - r.begin()) < BoughtAt(entry.location);
             }
         }
@@ -172,7 +178,8 @@ void CUpgradeHint::OnButtonClick(Button* button) {
     if (!buy && button != static_cast<Button*>(m_cancel)) return;
     m_closing = true;
     AddAction(PlayLabelAndWait(*this, u"hide"));
-    AddAction(QZ::THolder<CActionBase>(CExecuteAction1<bool>::Create(buy, QZ::MakeMethodDelegate1(this, &CUpgradeHint::Close))));
+    AddAction(QZ::THolder<CActionBase>(
+        CExecuteAction1<bool>::Create(buy, QZ::MakeMethodDelegate1(this, &CUpgradeHint::Close))));
     if (!buy) return;
     _ScreenMgr* screens = _ScreenMgr::Instance();
     if (auto* island = dynamic_cast<IPausable*>(screens ? screens->FindScreen(u"IslandScreen") : nullptr))

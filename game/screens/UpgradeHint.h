@@ -39,7 +39,7 @@ class CUpgradeHint : public ZelvEngine::Instance_Movie,
     CButtonControl* GetBuyButton() const { return m_buy; }
     CButtonControl* GetCancelButton() const { return m_cancel; }
 
-    int32_t location = 0;       // 1 to 4, written by the island
+    int32_t location = 0;  // 1 to 4, written by the island
     bool tutorial = false;
     int32_t upgradeIndex = -1;  // into the location's upgrades
 

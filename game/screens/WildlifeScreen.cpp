@@ -52,7 +52,8 @@ public:
         if (drawn) target->CopyToImage(viewfinder.GetHandle());
         return drawn;
     }
-    bool Read(Instance_Image& viewfinder, std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height) override {
+    bool Read(Instance_Image& viewfinder, std::vector<uint32_t>& pixels, uint32_t& width,
+              uint32_t& height) override {
         return viewfinder.ReadPixels(pixels, width, height);
     }
 };
@@ -167,7 +168,8 @@ void WildlifeScreen::PlayZoom(bool entering) {
     Instance_Movie* scene = GetScene();
     Instance_Base* mask = scene ? scene->FindChild(u"Mask") : nullptr;
     const QZ::TPoint<float> origin(WildlifeZoomOrigin.x, WildlifeZoomOrigin.y);
-    const QZ::TPoint<float> home = scene ? QZ::TPoint<float>(scene->GetX(), scene->GetY()) : QZ::TPoint<float>();
+    const QZ::TPoint<float> home =
+        scene ? QZ::TPoint<float>(scene->GetX(), scene->GetY()) : QZ::TPoint<float>();
     if (entering) {
         if (mask && !origin.IsZero() && !FadeChanger::IsFading()) {
             m_worker.AddAction(QZ::THolder<CActionBase>(CFlyAction::Create(
@@ -194,11 +196,12 @@ void WildlifeScreen::PlayZoom(bool entering) {
     }
     if (mask) {
         m_worker.AddAction(QZ::THolder<CActionBase>(
-            CFlyAction::Create(mask->GetHandle(), kZoomSeconds, origin.IsZero() ? QZ::THolder<PointStrategy>() : Line(home, origin),
+            CFlyAction::Create(mask->GetHandle(), kZoomSeconds,
+                               origin.IsZero() ? QZ::THolder<PointStrategy>() : Line(home, origin),
                                Line({1, 1}, {0, 0}), {}, {})));
     }
-    m_worker.AddAction(QZ::THolder<CActionBase>(
-        CExecuteAction1<bool>::Create(true, QZ::MakeMethodDelegate1(static_cast<Screen*>(this), &Screen::Close))));
+    m_worker.AddAction(QZ::THolder<CActionBase>(CExecuteAction1<bool>::Create(
+        true, QZ::MakeMethodDelegate1(static_cast<Screen*>(this), &Screen::Close))));
     if (auto* habitat = instance_cast<CAlphaWildlife>(scene)) habitat->OnLeave();
     FadeOrStopSound(m_sceneSound, true, 1.0f);
 }
@@ -267,7 +270,8 @@ void WildlifeScreen::Update() {
     if (CGameHelpWorker* hints = CGameHelpWorker::Get()) hints->ShowPendingHint();
     m_cameraPoint = ClampedMouse();
     if (!m_paused && m_cameraCursor.IsValid() && !m_popup.IsValid() && CameraHitTest(m_cameraPoint))
-        MoveCamera(static_cast<int32_t>(std::lround(m_cameraPoint.x)), static_cast<int32_t>(std::lround(m_cameraPoint.y)));
+        MoveCamera(static_cast<int32_t>(std::lround(m_cameraPoint.x)),
+                   static_cast<int32_t>(std::lround(m_cameraPoint.y)));
 }
 
 bool WildlifeScreen::CameraHitTest(const QZ::TPoint<float>& point) {
@@ -313,7 +317,8 @@ void WildlifeScreen::TakePhoto() {
     if (!image) return;
     std::vector<uint32_t> pixels;
     uint32_t w = 0, h = 0;
-    if (!GetViewfinder().Read(*image, pixels, w, h) || pixels.size() != static_cast<size_t>(w) * h || pixels.empty())
+    if (!GetViewfinder().Read(*image, pixels, w, h) || pixels.size() != static_cast<size_t>(w) * h ||
+        pixels.empty())
         return;
     for (uint32_t& p : pixels) p |= 0xFF000000u;
     m_photo = AnimalPhoto{};
@@ -373,7 +378,7 @@ WildlifeScreen::PHOTO_TYPE WildlifeScreen::ClassifyPhoto() {
 }
 
 void WildlifeScreen::ShowPhotoResult(PHOTO_TYPE kind) {
-    const char16_t* definition = kind == kNewAnimal   ? u"AnimalDescriptionScreen"
+    const char16_t* definition = kind == kNewAnimal    ? u"AnimalDescriptionScreen"
                                  : kind == kOldAnimals ? u"AlreadyPhotographed"
                                                        : u"AnimalDescriptionScreen_2";
     _ScreenMgr* screens = _ScreenMgr::Instance();
@@ -412,16 +417,19 @@ void WildlifeScreen::OnPopupClosed(Handle_IMovie popup, bool answer) {
     if (!m_popup.IsValid() || popup.Get() != m_popup.Get()) return;
     Pause(0);
     CGameHelpWorker* hints = CGameHelpWorker::Get();
-    if (UpdateAnimalsRest() == 0 && hints && hints->ShowHint(u"tutorial25", 0.0f, u"Tutorial_show").IsValid()) {
+    if (UpdateAnimalsRest() == 0 && hints &&
+        hints->ShowHint(u"tutorial25", 0.0f, u"Tutorial_show").IsValid()) {
         m_worker.AddAction(QZ::THolder<CActionBase>(CExecuteAction1<Button*>::Create(
             m_backButton, QZ::MakeMethodDelegate1(static_cast<Screen*>(this), &Screen::OnButtonClick))));
     }
     if (m_popupKind == kNewAnimal && m_newAnimal >= 0)
         GrantGroupReward(m_newAnimal / static_cast<int32_t>(kAnimalsPerGroup));
     const int32_t h = WildlifeHabitat;
-    if (CountPhotographedAnimals(h * 3) + CountPhotographedAnimals(h * 3 + 1) + CountPhotographedAnimals(h * 3 + 2) ==
+    if (CountPhotographedAnimals(h * 3) + CountPhotographedAnimals(h * 3 + 1) +
+                CountPhotographedAnimals(h * 3 + 2) ==
             static_cast<int32_t>(kAnimalsPerHabitat) &&
-        hints && hints->ShowHint(u"tutorial" + NarrowToWide(std::to_string(h + 51)), 0.0f, u"New Set").IsValid()) {
+        hints &&
+        hints->ShowHint(u"tutorial" + NarrowToWide(std::to_string(h + 51)), 0.0f, u"New Set").IsValid()) {
         ExportWallpaper(h);
     }
     m_popup = Handle_IMovie();
@@ -430,7 +438,8 @@ void WildlifeScreen::OnPopupClosed(Handle_IMovie popup, bool answer) {
 int32_t WildlifeScreen::UpdateAnimalsRest() {
     const int32_t n = CountAnimalsWithoutPhoto(WildlifeHabitat);
     if (auto* rest = m_animalsRest.GetMovie()) {
-        if (auto* text = FindChildAs<Instance_Text>(*rest, u"Text")) text->SetText(NarrowToWide(std::to_string(n)));
+        if (auto* text = FindChildAs<Instance_Text>(*rest, u"Text"))
+            text->SetText(NarrowToWide(std::to_string(n)));
         if (n > 0) rest->SetVisible(true);
     }
     return n;
@@ -453,7 +462,9 @@ void WildlifeScreen::OnButtonClick(Button* button) {
     }
     if (_ScreenMgr* screens = _ScreenMgr::Instance()) {
         Screen* island = screens->FindScreen(Game::kIsland);
-        if (!island) island = instance_cast<Screen>(screens->CreateScreen(Game::kIsland, Game::kIsland, false, false).Get());
+        if (!island)
+            island = instance_cast<Screen>(
+                screens->CreateScreen(Game::kIsland, Game::kIsland, false, false).Get());
         if (island) island->MoveToBack();
     }
     if (m_backButton) m_backButton->SetEnabled(false);

@@ -34,7 +34,9 @@ void GoToLabel(Instance_Movie& movie, WStringView label) {
     if (movie.FindLabelFrame(label, frame)) movie.SetFrame(frame);
 }
 
-bool StartsWith(const WString& text, WStringView prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
+bool StartsWith(const WString& text, WStringView prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
 
 }  // namespace
 
@@ -58,7 +60,9 @@ void CWildlifeSheet::Update(float elapsed) {
 
 Instance_Movie* CWildlifeSheet::Slot(int32_t i) const {
     Instance_Movie* page = LiveMovie(m_page);
-    return page ? instance_cast<Instance_Movie>(page->FindChild(u"Photo" + NarrowToWide(std::to_string(i + 1)))) : nullptr;
+    return page ? instance_cast<Instance_Movie>(
+                      page->FindChild(u"Photo" + NarrowToWide(std::to_string(i + 1))))
+                : nullptr;
 }
 
 int32_t CWildlifeSheet::SlotIndex(const Instance_Base* movie) const {
@@ -130,7 +134,8 @@ void CWildlifeSheet::ShowPage(int32_t index) {
     }
     JournalScreen* journal = GetJournal();
     if (journal) journal->Pause(IPausable::kFadePause);
-    m_worker.AddAction(QZ::THolder<CActionBase>(CWaitAction::Create(journal ? journal->GetTurnDuration() : 1.0f)));
+    m_worker.AddAction(
+        QZ::THolder<CActionBase>(CWaitAction::Create(journal ? journal->GetTurnDuration() : 1.0f)));
     m_worker.AddAction(Call(this, &CWildlifeSheet::ShowNewPhotos));
 }
 
@@ -149,7 +154,8 @@ void CWildlifeSheet::ShowNewPhotos() {
         NewPhotos().erase(n);
         if (!IsUsablePhoto(GetCurrentProfile().photos[animals[n].name])) continue;
         GoToLabel(*slot, u"show");
-        const Handle_IMovie sparkle = slot->CreateEffect(u"alfa_photo", u"alfa_photo", slot->GetWidth() / 2 - 80, slot->GetHeight() / 2);
+        const Handle_IMovie sparkle = slot->CreateEffect(u"alfa_photo", u"alfa_photo",
+                                                         slot->GetWidth() / 2 - 80, slot->GetHeight() / 2);
         if (sparkle.IsValid()) lastSparkle = sparkle;
         QZ::THolder<CActionBase> appear = QZ::THolder<CActionBase>(CWaitAction::Create(turn));
         appear->AddNextAction(PlayLabelAndWait(*slot, u"show"));
@@ -187,7 +193,8 @@ void CWildlifeSheet::OnMouseUp(const Handle_IMovie& movie, int32_t button) {
     PlaySoundEffect(u"Clicking on animal photo", false);
     _ScreenMgr* screens = _ScreenMgr::Instance();
     const Handle_IMovie handle =
-        screens ? screens->CreateScreen(u"AnimalDescriptionScreen", u"AnimalDescriptionScreen", false, false) : Handle_IMovie();
+        screens ? screens->CreateScreen(u"AnimalDescriptionScreen", u"AnimalDescriptionScreen", false, false)
+                : Handle_IMovie();
     auto* popup = instance_cast<AnimalDescriptionScreen>(handle.Get());
     if (!popup) return;
     m_popup = handle;

@@ -16,8 +16,7 @@ std::string ToUtf8(std::u16string_view s) {
     std::string out;
     for (size_t i = 0; i < s.size(); ++i) {
         char32_t c = s[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 &&
-            s[i + 1] <= 0xDFFF) {
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
             c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
             ++i;
         } else if (c >= 0xD800 && c <= 0xDFFF) {
@@ -55,8 +54,9 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
 
 // Fixed-pitch faces of the desktop the content was made for, which this machine lacks.
 bool IsKnownFixedPitchFace(std::string_view name) {
-    static const char* const kNames[] = {"Lucida Console", "Courier New", "Courier",
-                                         "Consolas", "Fixedsys", "Terminal", "Lucida Sans Typewriter"};
+    static const char* const kNames[] = {
+        "Lucida Console", "Courier New",           "Courier", "Consolas", "Fixedsys",
+        "Terminal",       "Lucida Sans Typewriter"};
     for (const char* n : kNames)
         if (EqualsIgnoringAsciiCase(name, n)) return true;
     return false;
@@ -94,8 +94,8 @@ struct SystemFont::Impl {
 SystemFont::SystemFont(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 SystemFont::~SystemFont() = default;
 
-std::unique_ptr<SystemFont> SystemFont::Create(std::u16string_view faceName, int32_t pixelHeight,
-                                               bool bold, bool italic, bool underline) {
+std::unique_ptr<SystemFont> SystemFont::Create(std::u16string_view faceName, int32_t pixelHeight, bool bold,
+                                               bool italic, bool underline) {
     if (pixelHeight <= 0 || pixelHeight > 4096) return nullptr;
     FcConfig* config = Config();
     if (!config) return nullptr;
@@ -218,8 +218,7 @@ void SystemFont::BreakLines(const char16_t* text, size_t length, int32_t width, 
     lines.push_back(line);
 }
 
-TextExtent SystemFont::MeasureTextWrapped(const char16_t* text, size_t length,
-                                          int32_t width) const {
+TextExtent SystemFont::MeasureTextWrapped(const char16_t* text, size_t length, int32_t width) const {
     TextExtent e;
     if (length == 0) return e;
     std::vector<Line> lines;
@@ -229,8 +228,8 @@ TextExtent SystemFont::MeasureTextWrapped(const char16_t* text, size_t length,
     return e;
 }
 
-bool SystemFont::DrawText(const char16_t* text, size_t length, int32_t width, int32_t height,
-                          uint32_t flags, std::vector<uint8_t>& coverage) const {
+bool SystemFont::DrawText(const char16_t* text, size_t length, int32_t width, int32_t height, uint32_t flags,
+                          std::vector<uint8_t>& coverage) const {
     if (width <= 0 || height <= 0) return false;
     coverage.assign(size_t(width) * size_t(height), 0);
     std::vector<Line> lines;
@@ -277,10 +276,11 @@ bool SystemFont::DrawText(const char16_t* text, size_t length, int32_t width, in
         if (underline_ && line.width > 0) {
             int32_t thickness = std::max<int32_t>(
                 1, int32_t(FT_MulFix(face->underline_thickness, face->size->metrics.y_scale) >> 6));
-            int32_t uy = baseline -
-                         int32_t(FT_MulFix(face->underline_position, face->size->metrics.y_scale) >> 6);
-            int32_t x0 = (flags & kDrawCenter) ? (width - line.width) / 2
-                         : (flags & kDrawRight) ? width - line.width : 0;
+            int32_t uy =
+                baseline - int32_t(FT_MulFix(face->underline_position, face->size->metrics.y_scale) >> 6);
+            int32_t x0 = (flags & kDrawCenter)  ? (width - line.width) / 2
+                         : (flags & kDrawRight) ? width - line.width
+                                                : 0;
             for (int32_t py = uy; py < uy + thickness; ++py) {
                 if (py < 0 || py >= height) continue;
                 for (int32_t px = std::max(0, x0); px < std::min(width, x0 + line.width); ++px)
@@ -304,8 +304,7 @@ std::string FindInstalledFontFile(std::string_view fileName) {
         if (FcFontSet* set = FcFontList(config, pattern, objects)) {
             for (int i = 0; i < set->nfont && found.empty(); ++i) {
                 FcChar8* file = nullptr;
-                if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch || !file)
-                    continue;
+                if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch || !file) continue;
                 std::string_view path(reinterpret_cast<const char*>(file));
                 size_t slash = path.rfind('/');
                 std::string_view base = slash == std::string_view::npos ? path : path.substr(slash + 1);

@@ -16,12 +16,12 @@ namespace platform::gdi {
 
 // Drawing flags, with the values of the desktop's text-drawing flags.
 enum : uint32_t {
-    kDrawCenter = 0x1,      // centre each line horizontally
-    kDrawRight = 0x2,       // right-align each line
-    kDrawVCenter = 0x4,     // centre vertically (single-line text only)
-    kDrawBottom = 0x8,      // align to the bottom (single-line text only)
-    kDrawWordBreak = 0x10,  // break lines at spaces to fit the width
-    kDrawSingleLine = 0x20, // line breaks do not start new lines
+    kDrawCenter = 0x1,       // centre each line horizontally
+    kDrawRight = 0x2,        // right-align each line
+    kDrawVCenter = 0x4,      // centre vertically (single-line text only)
+    kDrawBottom = 0x8,       // align to the bottom (single-line text only)
+    kDrawWordBreak = 0x10,   // break lines at spaces to fit the width
+    kDrawSingleLine = 0x20,  // line breaks do not start new lines
 };
 
 struct TextExtent {
@@ -34,8 +34,8 @@ public:
     // A font of the face closest to faceName (any name finds some face while the machine has
     // fonts at all); pixelHeight is the character (em) height in pixels. Null when no face can
     // be found or opened, or pixelHeight is not positive.
-    static std::unique_ptr<SystemFont> Create(std::u16string_view faceName, int32_t pixelHeight,
-                                              bool bold, bool italic, bool underline);
+    static std::unique_ptr<SystemFont> Create(std::u16string_view faceName, int32_t pixelHeight, bool bold,
+                                              bool italic, bool underline);
     ~SystemFont();
     SystemFont(const SystemFont&) = delete;
     SystemFont& operator=(const SystemFont&) = delete;
@@ -50,8 +50,8 @@ public:
     // Draws the text white on black into an 8-bit coverage image of width x height pixels
     // (row 0 at the top, width bytes a row; resized and cleared here), clipped to the
     // rectangle, with the drawing flags above. False when width or height is not positive.
-    bool DrawText(const char16_t* text, size_t length, int32_t width, int32_t height,
-                  uint32_t flags, std::vector<uint8_t>& coverage) const;
+    bool DrawText(const char16_t* text, size_t length, int32_t width, int32_t height, uint32_t flags,
+                  std::vector<uint8_t>& coverage) const;
 
     // The family of the face that serves the font (UTF-8) and its file.
     const std::string& FamilyName() const { return family_; }

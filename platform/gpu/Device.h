@@ -67,7 +67,7 @@ private:
 
 class Resource : public Unknown {
 public:
-    virtual Device* GetDevice() const = 0;  // not AddRef'd
+    virtual Device* GetDevice() const = 0;     // not AddRef'd
     virtual uint32_t GetRefCount() const = 0;  // test aid
 };
 
@@ -88,7 +88,7 @@ public:
 class Texture : public Resource {
 public:
     virtual SurfaceDesc GetLevelDesc(uint32_t level) const = 0;
-    virtual uint32_t GetLevelCount() const = 0;  // always 1
+    virtual uint32_t GetLevelCount() const = 0;                         // always 1
     virtual Result GetSurfaceLevel(uint32_t level, Surface** out) = 0;  // AddRef'd
     // Managed textures only: the CPU copy (of `rect`, or the whole level when null). Unlock
     // sends what was locked to the GPU unless the lock was kLockReadOnly. Render-target textures
@@ -150,8 +150,8 @@ public:
     virtual Result BeginScene() = 0;
     virtual Result EndScene() = 0;
     // flags: kClearTarget | kClearZBuffer; colour ARGB; z 0..1. rects null: the whole viewport.
-    virtual Result Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, uint32_t color,
-                         float z, uint32_t stencil) = 0;
+    virtual Result Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, uint32_t color, float z,
+                         uint32_t stencil) = 0;
     // Shows the back buffer in the window. kErrDeviceLost while the device is lost.
     virtual Result Present() = 0;
     virtual PresentParameters GetPresentParameters() const = 0;
@@ -194,8 +194,8 @@ public:
     // depth: a depth surface or the automatic one; null draws without depth. Resets the viewport
     // to the whole new target.
     virtual Result SetRenderTarget(Surface* target, Surface* depth) = 0;
-    virtual Result GetRenderTarget(Surface** out) = 0;          // AddRef'd
-    virtual Result GetDepthStencilSurface(Surface** out) = 0;   // AddRef'd; kErrNotFound if none
+    virtual Result GetRenderTarget(Surface** out) = 0;         // AddRef'd
+    virtual Result GetDepthStencilSurface(Surface** out) = 0;  // AddRef'd; kErrNotFound if none
     // Copies rectangles (null: the whole source) from a colour surface to the same place, or to
     // `points`, in another. Into a managed texture both its GPU copy and its CPU copy change.
     // Rectangles must lie inside both surfaces.
@@ -211,9 +211,8 @@ public:
     // Vertices from caller memory; afterwards stream 0 is unset (as the renderer expects).
     virtual Result DrawPrimitiveUP(PrimitiveType type, uint32_t count, const void* vertices,
                                    uint32_t stride) = 0;
-    virtual Result DrawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex,
-                                          uint32_t numVertices, uint32_t count,
-                                          const void* indices, Format indexFormat,
+    virtual Result DrawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex, uint32_t numVertices,
+                                          uint32_t count, const void* indices, Format indexFormat,
                                           const void* vertices, uint32_t stride) = 0;
 
     virtual Caps GetDeviceCaps() const = 0;
@@ -264,9 +263,8 @@ public:
                                      uint32_t usage, uint32_t resourceType, Format checkFormat) = 0;
     // window: an SDL_Window* created with SDL_WINDOW_OPENGL. The device makes its own GL
     // context on it. kErrNotAvailable when no OpenGL 3.3 core context can be made.
-    virtual Result CreateDevice(uint32_t adapter, uint32_t deviceType, void* window,
-                                uint32_t behaviorFlags, PresentParameters& params,
-                                Device** out) = 0;
+    virtual Result CreateDevice(uint32_t adapter, uint32_t deviceType, void* window, uint32_t behaviorFlags,
+                                PresentParameters& params, Device** out) = 0;
 };
 
 // Null when sdkVersion is not kSdkVersion or the test hook says the layer is missing.
@@ -279,7 +277,7 @@ void SetSystemUnavailable(bool unavailable);
 // pretend adapter draws with the same GL implementation; createResult makes CreateDevice fail.
 struct TestAdapter {
     AdapterIdentifier identifier;
-    bool hal = true, ref = false;      // which device types report caps
+    bool hal = true, ref = false;  // which device types report caps
     uint32_t devCaps = kDevCapsHwTransformAndLight;
     uint32_t maxTextureWidth = 4096, maxTextureHeight = 4096;
     Result createResult = kOk;

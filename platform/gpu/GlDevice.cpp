@@ -202,8 +202,7 @@ bool OpReadsTexture(uint32_t op, uint32_t arg1, uint32_t arg2) {
     if (op == kTopDisable) return false;
     const bool uses1 = op != kTopSelectArg2;
     const bool uses2 = op != kTopSelectArg1;
-    return (uses1 && (arg1 & kTaSelectMask) == kTaTexture) ||
-           (uses2 && (arg2 & kTaSelectMask) == kTaTexture);
+    return (uses1 && (arg1 & kTaSelectMask) == kTaTexture) || (uses2 && (arg2 & kTaSelectMask) == kTaTexture);
 }
 
 GLuint CompileShader(GLenum type, const char* const* src, GLsizei parts) {
@@ -303,8 +302,7 @@ bool GlDevice::BuildBackBuffer() {
     if (params_.backBufferFormat != kFmtA8R8G8B8) params_.backBufferFormat = kFmtX8R8G8B8;
     params_.backBufferCount = 1;
     const GLsizei w = GLsizei(params_.backBufferWidth), h = GLsizei(params_.backBufferHeight);
-    if (uint32_t(w) > uint32_t(glMaxTextureSize_) || uint32_t(h) > uint32_t(glMaxTextureSize_))
-        return false;
+    if (uint32_t(w) > uint32_t(glMaxTextureSize_) || uint32_t(h) > uint32_t(glMaxTextureSize_)) return false;
     glDeleteTextures(1, &backTex_);
     glDeleteRenderbuffers(1, &backDepth_);
     backTex_ = backDepth_ = 0;
@@ -314,22 +312,20 @@ bool GlDevice::BuildBackBuffer() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexImage2D(GL_TEXTURE_2D, 0, params_.backBufferFormat == kFmtA8R8G8B8 ? GL_RGBA8 : GL_RGB8,
-                 w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-    backBuffer_->SetImplicit(backTex_, SurfaceDesc{params_.backBufferFormat, kUsageRenderTarget,
-                                                   kPoolDefault, uint32_t(w), uint32_t(h)});
+    glTexImage2D(GL_TEXTURE_2D, 0, params_.backBufferFormat == kFmtA8R8G8B8 ? GL_RGBA8 : GL_RGB8, w, h, 0,
+                 GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    backBuffer_->SetImplicit(backTex_, SurfaceDesc{params_.backBufferFormat, kUsageRenderTarget, kPoolDefault,
+                                                   uint32_t(w), uint32_t(h)});
     if (params_.enableAutoDepthStencil) {
         glGenRenderbuffers(1, &backDepth_);
         glBindRenderbuffer(GL_RENDERBUFFER, backDepth_);
-        glRenderbufferStorage(GL_RENDERBUFFER,
-                              params_.autoDepthStencilFormat == kFmtD24S8 ? GL_DEPTH24_STENCIL8
-                                                                          : GL_DEPTH_COMPONENT24,
-                              w, h);
+        glRenderbufferStorage(
+            GL_RENDERBUFFER,
+            params_.autoDepthStencilFormat == kFmtD24S8 ? GL_DEPTH24_STENCIL8 : GL_DEPTH_COMPONENT24, w, h);
         glBindRenderbuffer(GL_RENDERBUFFER, 0);
     }
-    autoDepth_->SetImplicit(backDepth_, SurfaceDesc{params_.autoDepthStencilFormat,
-                                                    kUsageDepthStencil, kPoolDefault, uint32_t(w),
-                                                    uint32_t(h)});
+    autoDepth_->SetImplicit(backDepth_, SurfaceDesc{params_.autoDepthStencilFormat, kUsageDepthStencil,
+                                                    kPoolDefault, uint32_t(w), uint32_t(h)});
     if (glGetError() != GL_NO_ERROR) return false;
     // A new back buffer starts black, with depth at the far plane.
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFbo_);
@@ -445,9 +441,9 @@ const GlDevice::Program& GlDevice::ProgramFor(const StageKey& key) {
     const auto it = specialized_.find(packed);
     if (it != specialized_.end()) return it->second.program ? it->second : general_;
     if (specialized_.size() >= kMaxSpecializedPrograms) return general_;
-    static const char* const kNames[] = {"uHasTexture", "uPointSprite", "uColorOp", "uColorArg1",
-                                         "uColorArg2", "uAlphaOp", "uAlphaArg1", "uAlphaArg2",
-                                         "uAlphaTest", "uAlphaFunc"};
+    static const char* const kNames[] = {"uHasTexture", "uPointSprite", "uColorOp",   "uColorArg1",
+                                         "uColorArg2",  "uAlphaOp",     "uAlphaArg1", "uAlphaArg2",
+                                         "uAlphaTest",  "uAlphaFunc"};
     static_assert(std::size(kNames) == std::tuple_size_v<decltype(key.values)>);
     std::string stage = "\n";
     for (size_t i = 0; i < key.values.size(); ++i)
@@ -603,8 +599,7 @@ bool GlDevice::WantBackBufferInWindow() const {
     if (directRefused_ || !SwapKeepsWindow()) return false;
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(window_, &dw, &dh);
-    if (uint32_t(dw) != params_.backBufferWidth || uint32_t(dh) != params_.backBufferHeight)
-        return false;
+    if (uint32_t(dw) != params_.backBufferWidth || uint32_t(dh) != params_.backBufferHeight) return false;
     if (params_.backBufferFormat == kFmtA8R8G8B8 && windowAlphaBits_ < 8) return false;
     if (params_.enableAutoDepthStencil) {
         const bool d16 = params_.autoDepthStencilFormat == kFmtD16;
@@ -710,8 +705,8 @@ void GlDevice::CaptureWindow() {
 }
 
 Result GlDevice::ReadShownPixels(const Rect& r, void* dst, int32_t pitch) {
-    if (!dst || r.left < 0 || r.top < 0 || r.left >= r.right || r.top >= r.bottom ||
-        r.right > shownWidth_ || r.bottom > shownHeight_)
+    if (!dst || r.left < 0 || r.top < 0 || r.left >= r.right || r.top >= r.bottom || r.right > shownWidth_ ||
+        r.bottom > shownHeight_)
         return kErrInvalidCall;
     for (int32_t y = r.top; y < r.bottom; ++y)
         std::memcpy(static_cast<uint8_t*>(dst) + size_t(y - r.top) * size_t(pitch),
@@ -729,20 +724,19 @@ void GlDevice::BindTargetFramebuffer() {
     }
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFbo_);
     if (!targetDirty_) return;
-    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
-                           target_->glName(), 0);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target_->glName(), 0);
     const GLuint depth = depth_ ? depth_->glName() : 0;
     const bool stencil = depth_ && depth_->GetDesc().format == kFmtD24S8;
     glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
     glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER,
-                              stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
-                              GL_RENDERBUFFER, depth);
+                              stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+                              depth);
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
     targetDirty_ = false;
 }
 
-Result GlDevice::Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, uint32_t color,
-                       float z, uint32_t stencil) {
+Result GlDevice::Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, uint32_t color, float z,
+                       uint32_t stencil) {
     const bool hasDepth = depth_ && depth_->glName() != 0;
     if ((flags & (kClearZBuffer | kClearStencil)) && !hasDepth)
         return Log(Call::Clear, kErrInvalidCall, rectCount, flags, color);
@@ -756,8 +750,7 @@ Result GlDevice::Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, ui
     // The window's depth buffer may carry stencil bits that a format without stencil never
     // uses: clearing them too spares the rasteriser a masked write of every depth word.
     const bool window = DrawingToWindow();
-    if ((flags & kClearZBuffer) && window && windowStencilBits_ > 0 &&
-        depth_->GetDesc().format != kFmtD24S8)
+    if ((flags & kClearZBuffer) && window && windowStencilBits_ > 0 && depth_->GetDesc().format != kFmtD24S8)
         bits |= GL_STENCIL_BUFFER_BIT;
     // A clear of the whole depth surface waits for the first draw that tests depth: most frames
     // clear depth and never use it.
@@ -871,11 +864,9 @@ Result GlDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t levels,
     const Result injected = CheckCreate(Call::CreateTexture, width, height, usage, pool);
     if (Failed(injected)) return injected;
     const bool rt = (usage & kUsageRenderTarget) != 0;
-    if (width == 0 || height == 0 || width > caps_.maxTextureWidth ||
-        height > caps_.maxTextureHeight || levels > 1 ||
-        (format != kFmtA8R8G8B8 && format != kFmtX8R8G8B8) ||
-        (rt && pool != kPoolDefault) || (pool != kPoolDefault && pool != kPoolManaged) ||
-        (pool == kPoolDefault && !rt))
+    if (width == 0 || height == 0 || width > caps_.maxTextureWidth || height > caps_.maxTextureHeight ||
+        levels > 1 || (format != kFmtA8R8G8B8 && format != kFmtX8R8G8B8) || (rt && pool != kPoolDefault) ||
+        (pool != kPoolDefault && pool != kPoolManaged) || (pool == kPoolDefault && !rt))
         return Log(Call::CreateTexture, kErrInvalidCall, width, height, usage, pool);
     GlTexture* t = nullptr;
     const Result r = GlTexture::Create(this, width, height, usage, format, pool, &t);
@@ -972,8 +963,10 @@ Result GlDevice::GetTexture(uint32_t stage, Texture** out) {
 }
 
 Result GlDevice::SetTransform(uint32_t type, const Matrix* matrix) {
-    Matrix* slot = type == kTsWorld ? &world_ : type == kTsView ? &view_
-                 : type == kTsProjection ? &proj_ : nullptr;
+    Matrix* slot = type == kTsWorld        ? &world_
+                   : type == kTsView       ? &view_
+                   : type == kTsProjection ? &proj_
+                                           : nullptr;
     if (!slot || !matrix) return Log(Call::SetTransform, kErrInvalidCall, type);
     *slot = *matrix;
     ++counters_.stateChanges;
@@ -981,8 +974,10 @@ Result GlDevice::SetTransform(uint32_t type, const Matrix* matrix) {
 }
 
 Result GlDevice::GetTransform(uint32_t type, Matrix* out) {
-    const Matrix* slot = type == kTsWorld ? &world_ : type == kTsView ? &view_
-                       : type == kTsProjection ? &proj_ : nullptr;
+    const Matrix* slot = type == kTsWorld        ? &world_
+                         : type == kTsView       ? &view_
+                         : type == kTsProjection ? &proj_
+                                                 : nullptr;
     if (!slot || !out) return kErrInvalidCall;
     *out = *slot;
     return kOk;
@@ -990,8 +985,8 @@ Result GlDevice::GetTransform(uint32_t type, Matrix* out) {
 
 Result GlDevice::SetViewport(const Viewport& v) {
     const SurfaceDesc d = target_->GetDesc();
-    if (v.width == 0 || v.height == 0 || v.x + v.width > d.width || v.y + v.height > d.height ||
-        v.minZ < 0 || v.maxZ > 1 || v.minZ > v.maxZ)
+    if (v.width == 0 || v.height == 0 || v.x + v.width > d.width || v.y + v.height > d.height || v.minZ < 0 ||
+        v.maxZ > 1 || v.minZ > v.maxZ)
         return Log(Call::SetViewport, kErrInvalidCall, v.x, v.y, v.width, v.height);
     viewport_ = v;
     ++counters_.stateChanges;
@@ -1052,13 +1047,13 @@ Result GlDevice::GetIndices(IndexBuffer** out, uint32_t* baseVertexIndex) {
 Result GlDevice::SetRenderTarget(Surface* target, Surface* depth) {
     auto* t = target ? static_cast<GlSurface*>(target) : target_;
     auto* d = static_cast<GlSurface*>(depth);
-    const bool targetOk = t->GetDevice() == this &&
+    const bool targetOk =
+        t->GetDevice() == this &&
         (t->kind() == GlSurface::Kind::BackBuffer ||
-         (t->kind() == GlSurface::Kind::TextureLevel &&
-          (t->GetDesc().usage & kUsageRenderTarget)));
-    const bool depthOk = !d || (d->GetDevice() == this && d->IsDepth() && d->glName() != 0 &&
-                                d->GetDesc().width >= t->GetDesc().width &&
-                                d->GetDesc().height >= t->GetDesc().height);
+         (t->kind() == GlSurface::Kind::TextureLevel && (t->GetDesc().usage & kUsageRenderTarget)));
+    const bool depthOk =
+        !d || (d->GetDevice() == this && d->IsDepth() && d->glName() != 0 &&
+               d->GetDesc().width >= t->GetDesc().width && d->GetDesc().height >= t->GetDesc().height);
     if (!targetOk || !depthOk) return Log(Call::SetRenderTarget, kErrInvalidCall, 0, 0, 0, 0, t);
     ClearPendingDepth();  // it belongs to the surfaces bound so far
     // The window's framebuffer has only its own depth buffer: a back buffer paired with another
@@ -1096,8 +1091,8 @@ Result GlDevice::CopyRects(Surface* source, const Rect* rects, uint32_t count, S
                            const Point* points) {
     auto* src = static_cast<GlSurface*>(source);
     auto* dst = static_cast<GlSurface*>(dest);
-    if (!src || !dst || src == dst || !src->IsColor() || !dst->IsColor() ||
-        src->GetDevice() != this || dst->GetDevice() != this)
+    if (!src || !dst || src == dst || !src->IsColor() || !dst->IsColor() || src->GetDevice() != this ||
+        dst->GetDevice() != this)
         return Log(Call::CopyRects, kErrInvalidCall, count);
     const SurfaceDesc sd = src->GetDesc(), dd = dst->GetDesc();
     const bool dstGpuOnly = !dst->IsManaged();
@@ -1113,8 +1108,7 @@ Result GlDevice::CopyRects(Surface* source, const Rect* rects, uint32_t count, S
         const Point p = points ? points[i] : Point{r.left, r.top};
         if (r.left < 0 || r.top < 0 || r.left >= r.right || r.top >= r.bottom ||
             r.right > int32_t(sd.width) || r.bottom > int32_t(sd.height) || p.x < 0 || p.y < 0 ||
-            p.x + (r.right - r.left) > int32_t(dd.width) ||
-            p.y + (r.bottom - r.top) > int32_t(dd.height))
+            p.x + (r.right - r.left) > int32_t(dd.width) || p.y + (r.bottom - r.top) > int32_t(dd.height))
             return Log(Call::CopyRects, kErrInvalidCall, count);
     }
     MakeCurrent();
@@ -1160,8 +1154,8 @@ Result GlDevice::CopyRects(Surface* source, const Rect* rects, uint32_t count, S
                                        dst->glName(), 0);
                 glDisable(GL_SCISSOR_TEST);
                 glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-                glBlitFramebuffer(r.left, sh - r.top, r.right, sh - r.bottom, p.x, p.y, p.x + w,
-                                  p.y + h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+                glBlitFramebuffer(r.left, sh - r.top, r.right, sh - r.bottom, p.x, p.y, p.x + w, p.y + h,
+                                  GL_COLOR_BUFFER_BIT, GL_NEAREST);
                 glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
             } else {
                 glBindTexture(GL_TEXTURE_2D, dst->glName());
@@ -1179,8 +1173,8 @@ void GlDevice::ApplyPipeline(const FvfLayout& layout, bool points) {
     if (rs_[kRsZEnable] && depth_ && depth_->glName() != 0) ClearPendingDepth();
     BindTargetFramebuffer();
     const bool window = DrawingToWindow();
-    const GLint vy = window ? GLint(params_.backBufferHeight) - GLint(viewport_.y + viewport_.height)
-                            : GLint(viewport_.y);
+    const GLint vy =
+        window ? GLint(params_.backBufferHeight) - GLint(viewport_.y + viewport_.height) : GLint(viewport_.y);
     glViewport(GLint(viewport_.x), vy, GLsizei(viewport_.width), GLsizei(viewport_.height));
     if (appliedOrientation_ != int32_t(window)) {
         // Screen-clockwise triangles (the renderer's front faces) stay clockwise in the window
@@ -1190,14 +1184,22 @@ void GlDevice::ApplyPipeline(const FvfLayout& layout, bool points) {
         glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, window ? GL_UPPER_LEFT : GL_LOWER_LEFT);
         appliedOrientation_ = int32_t(window);
     }
-    if (layout.preTransformed) glDepthRange(0.0, 1.0);
-    else glDepthRange(viewport_.minZ, viewport_.maxZ);
+    if (layout.preTransformed)
+        glDepthRange(0.0, 1.0);
+    else
+        glDepthRange(viewport_.minZ, viewport_.maxZ);
 
     if (rs_[kRsAlphaBlendEnable]) {
         glEnable(GL_BLEND);
         uint32_t s = rs_[kRsSrcBlend], d = rs_[kRsDestBlend];
-        if (s == kBlendBothSrcAlpha) { s = kBlendSrcAlpha; d = kBlendInvSrcAlpha; }
-        if (s == kBlendBothInvSrcAlpha) { s = kBlendInvSrcAlpha; d = kBlendSrcAlpha; }
+        if (s == kBlendBothSrcAlpha) {
+            s = kBlendSrcAlpha;
+            d = kBlendInvSrcAlpha;
+        }
+        if (s == kBlendBothInvSrcAlpha) {
+            s = kBlendInvSrcAlpha;
+            d = kBlendSrcAlpha;
+        }
         glBlendFunc(BlendFactor(s), BlendFactor(d));  // one pair for colour and alpha
         glBlendEquation(BlendEquation(rs_[kRsBlendOp]));
     } else {
@@ -1229,16 +1231,22 @@ void GlDevice::ApplyPipeline(const FvfLayout& layout, bool points) {
     uint32_t alphaOp = st[kTssAlphaOp], alphaArg1 = st[kTssAlphaArg1], alphaArg2 = st[kTssAlphaArg2];
     if (!tex) {
         // A stage whose arguments take a missing texture passes the vertex colour.
-        if (OpReadsTexture(colorOp, colorArg1, colorArg2)) { colorOp = kTopSelectArg1; colorArg1 = kTaDiffuse; }
-        if (OpReadsTexture(alphaOp, alphaArg1, alphaArg2)) { alphaOp = kTopSelectArg1; alphaArg1 = kTaDiffuse; }
+        if (OpReadsTexture(colorOp, colorArg1, colorArg2)) {
+            colorOp = kTopSelectArg1;
+            colorArg1 = kTaDiffuse;
+        }
+        if (OpReadsTexture(alphaOp, alphaArg1, alphaArg2)) {
+            alphaOp = kTopSelectArg1;
+            alphaArg1 = kTaDiffuse;
+        }
     }
     if (colorOp == kTopDisable) alphaOp = kTopDisable;
     const uint32_t alphaTest = rs_[kRsAlphaTestEnable] ? 1 : 0;
     const uint32_t pointSprite = points && rs_[kRsPointSpriteEnable] ? 1 : 0;
     // The alpha function matters only while the test is on: one program serves every other.
-    const Program& program = ProgramFor(StageKey{{tex ? 1u : 0u, pointSprite, colorOp, colorArg1, colorArg2,
-                                                  alphaOp, alphaArg1, alphaArg2, alphaTest,
-                                                  alphaTest ? rs_[kRsAlphaFunc] : 0u}});
+    const Program& program =
+        ProgramFor(StageKey{{tex ? 1u : 0u, pointSprite, colorOp, colorArg1, colorArg2, alphaOp, alphaArg1,
+                             alphaArg2, alphaTest, alphaTest ? rs_[kRsAlphaFunc] : 0u}});
     if (&program != current_) {
         glUseProgram(program.program);
         current_ = &program;
@@ -1275,11 +1283,23 @@ void GlDevice::ApplyPipeline(const FvfLayout& layout, bool points) {
     if (tex) {
         const uint32_t wu = st[kTssAddressU], wv = st[kTssAddressV];
         const uint32_t mag = st[kTssMagFilter], min = st[kTssMinFilter];
-        if (tex->appliedWrapU != wu) { glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, AddressMode(wu)); tex->appliedWrapU = wu; }
-        if (tex->appliedWrapV != wv) { glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, AddressMode(wv)); tex->appliedWrapV = wv; }
+        if (tex->appliedWrapU != wu) {
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, AddressMode(wu));
+            tex->appliedWrapU = wu;
+        }
+        if (tex->appliedWrapV != wv) {
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, AddressMode(wv));
+            tex->appliedWrapV = wv;
+        }
         // One level only: the mip filter has nothing to choose from.
-        if (tex->appliedMag != mag) { glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag == kTexfPoint ? GL_NEAREST : GL_LINEAR); tex->appliedMag = mag; }
-        if (tex->appliedMin != min) { glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min == kTexfPoint ? GL_NEAREST : GL_LINEAR); tex->appliedMin = min; }
+        if (tex->appliedMag != mag) {
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag == kTexfPoint ? GL_NEAREST : GL_LINEAR);
+            tex->appliedMag = mag;
+        }
+        if (tex->appliedMin != min) {
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min == kTexfPoint ? GL_NEAREST : GL_LINEAR);
+            tex->appliedMin = min;
+        }
     }
 }
 
@@ -1311,8 +1331,8 @@ void GlDevice::SetAttribPointers(const FvfLayout& l, uint32_t stride, uintptr_t 
     }
 }
 
-Result GlDevice::DrawCommon(Call call, PrimitiveType type, uint32_t count, bool indexed,
-                            uint32_t startVertex, uint32_t startIndex) {
+Result GlDevice::DrawCommon(Call call, PrimitiveType type, uint32_t count, bool indexed, uint32_t startVertex,
+                            uint32_t startIndex) {
     if (lost_) return Log(call, kErrDeviceLost, type, startVertex, startIndex, count);
     GLenum mode;
     uint32_t vertices;
@@ -1334,8 +1354,12 @@ Result GlDevice::DrawCommon(Call call, PrimitiveType type, uint32_t count, bool 
         uint64_t minIndex = UINT32_MAX, maxIndex = 0;
         for (uint32_t i = 0; i < vertices; ++i) {
             uint32_t v;
-            if (indexSize == 2) { uint16_t x; std::memcpy(&x, p + i * 2, 2); v = x; }
-            else std::memcpy(&v, p + i * 4, 4);
+            if (indexSize == 2) {
+                uint16_t x;
+                std::memcpy(&x, p + i * 2, 2);
+                v = x;
+            } else
+                std::memcpy(&v, p + i * 4, 4);
             minIndex = std::min<uint64_t>(minIndex, v);
             maxIndex = std::max<uint64_t>(maxIndex, v);
         }
@@ -1355,10 +1379,9 @@ Result GlDevice::DrawCommon(Call call, PrimitiveType type, uint32_t count, bool 
     if (indexed) {
         indices_->Sync(GL_ELEMENT_ARRAY_BUFFER, startIndex * indexSize,
                        uint32_t((uint64_t(startIndex) + vertices) * indexSize));
-        glDrawElementsBaseVertex(mode, GLsizei(vertices),
-                                 indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
-                                 reinterpret_cast<const void*>(uintptr_t(startIndex) * indexSize),
-                                 GLint(baseVertex_));
+        glDrawElementsBaseVertex(
+            mode, GLsizei(vertices), indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+            reinterpret_cast<const void*>(uintptr_t(startIndex) * indexSize), GLint(baseVertex_));
     } else {
         glDrawArrays(mode, GLint(startVertex), GLsizei(vertices));
     }
@@ -1376,27 +1399,28 @@ Result GlDevice::DrawIndexedPrimitive(PrimitiveType type, uint32_t, uint32_t, ui
     return DrawCommon(Call::DrawIndexedPrimitive, type, count, true, 0, startIndex);
 }
 
-Result GlDevice::DrawPrimitiveUP(PrimitiveType type, uint32_t count, const void* vertices,
-                                 uint32_t stride) {
+Result GlDevice::DrawPrimitiveUP(PrimitiveType type, uint32_t count, const void* vertices, uint32_t stride) {
     return DrawIndexedPrimitiveUP(type, 0, 0, count, nullptr, kFmtUnknown, vertices, stride);
 }
 
-Result GlDevice::DrawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex,
-                                        uint32_t numVertices, uint32_t count, const void* indices,
-                                        Format indexFormat, const void* vertices, uint32_t stride) {
+Result GlDevice::DrawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex, uint32_t numVertices,
+                                        uint32_t count, const void* indices, Format indexFormat,
+                                        const void* vertices, uint32_t stride) {
     const bool indexed = indices != nullptr;
     const Call call = indexed ? Call::DrawIndexedPrimitiveUP : Call::DrawPrimitiveUP;
     if (lost_) return Log(call, kErrDeviceLost, type, count, stride);
     GLenum mode;
     uint32_t n;
     const FvfLayout layout = DecodeFvf(fvf_);
-    if (!PrimitiveMode(type, count, mode, n) || !layout.valid || !vertices ||
-        stride < layout.size ||
+    if (!PrimitiveMode(type, count, mode, n) || !layout.valid || !vertices || stride < layout.size ||
         (indexed && indexFormat != kFmtIndex16 && indexFormat != kFmtIndex32))
         return Log(call, kErrInvalidCall, type, count, stride);
     // Caller memory replaces the stream and index bindings.
     streams_[0] = Stream{};
-    if (indexed) { indices_ = nullptr; baseVertex_ = 0; }
+    if (indexed) {
+        indices_ = nullptr;
+        baseVertex_ = 0;
+    }
     if (count == 0) return Log(call, kOk, type, count, stride);
     const uint32_t indexSize = indexFormat == kFmtIndex32 ? 4 : 2;
     uint64_t vertexCount = n;
@@ -1406,8 +1430,12 @@ Result GlDevice::DrawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex,
         const auto* p = static_cast<const uint8_t*>(indices);
         for (uint32_t i = 0; i < n; ++i) {
             uint32_t v;
-            if (indexSize == 2) { uint16_t x; std::memcpy(&x, p + i * 2, 2); v = x; }
-            else std::memcpy(&v, p + i * 4, 4);
+            if (indexSize == 2) {
+                uint16_t x;
+                std::memcpy(&x, p + i * 2, 2);
+                v = x;
+            } else
+                std::memcpy(&v, p + i * 4, 4);
             maxIndex = std::max<uint64_t>(maxIndex, v);
         }
         vertexCount = std::max<uint64_t>(maxIndex + 1, uint64_t(minIndex) + numVertices);
@@ -1423,8 +1451,7 @@ Result GlDevice::DrawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex,
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, upIbo_);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(n) * indexSize, indices, GL_STREAM_DRAW);
         CountUpload(uint64_t(n) * indexSize);
-        glDrawElements(mode, GLsizei(n), indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
-                       nullptr);
+        glDrawElements(mode, GLsizei(n), indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, nullptr);
     } else {
         glDrawArrays(mode, 0, GLsizei(n));
     }
@@ -1476,7 +1503,7 @@ std::string Describe(const CallRecord& r) {
     case Call::SetStreamSource: n = 2; break;
     default: n = (r.call == Call::BeginScene || r.call == Call::EndScene ||
                   r.call == Call::Present || r.call == Call::TestCooperativeLevel) ? 0 : 4;
-    // clang-format on
+        // clang-format on
     }
     if (r.call == Call::SetIndices) n = 1;
     std::string s = CallName(r.call);

@@ -69,7 +69,10 @@ public:
     GLuint glName() const;
     GlTexture* container() const { return container_; }
     // Back-buffer and automatic-depth surfaces are (re)built by the device.
-    void SetImplicit(GLuint name, const SurfaceDesc& desc) { implicitName_ = name; desc_ = desc; }
+    void SetImplicit(GLuint name, const SurfaceDesc& desc) {
+        implicitName_ = name;
+        desc_ = desc;
+    }
     void SetDesc(const SurfaceDesc& desc) { desc_ = desc; }
     bool IsManaged() const;
     // Attaches this colour surface to the bound read framebuffer; false when it cannot.
@@ -192,7 +195,7 @@ private:
 struct FvfLayout {
     bool valid = false;
     bool preTransformed = false;
-    uint32_t size = 0;  // bytes per vertex
+    uint32_t size = 0;                                // bytes per vertex
     int32_t diffuse = -1, texcoord = -1, psize = -1;  // byte offsets, -1 when absent
     uint32_t texcoordComponents = 2;
 };
@@ -217,10 +220,10 @@ public:
     PresentParameters GetPresentParameters() const override { return params_; }
     Result GetBackBuffer(Surface** out) override;
 
-    Result CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
-                         Format format, uint32_t pool, Texture** out) override;
-    Result CreateDepthStencilSurface(uint32_t width, uint32_t height, Format format,
-                                     uint32_t multiSample, Surface** out) override;
+    Result CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, Format format,
+                         uint32_t pool, Texture** out) override;
+    Result CreateDepthStencilSurface(uint32_t width, uint32_t height, Format format, uint32_t multiSample,
+                                     Surface** out) override;
     Result CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, uint32_t pool,
                               VertexBuffer** out) override;
     Result CreateIndexBuffer(uint32_t length, uint32_t usage, Format format, uint32_t pool,
@@ -254,9 +257,9 @@ public:
                                 uint32_t startIndex, uint32_t count) override;
     Result DrawPrimitiveUP(PrimitiveType type, uint32_t count, const void* vertices,
                            uint32_t stride) override;
-    Result DrawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex, uint32_t numVertices,
-                                  uint32_t count, const void* indices, Format indexFormat,
-                                  const void* vertices, uint32_t stride) override;
+    Result DrawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex, uint32_t numVertices, uint32_t count,
+                                  const void* indices, Format indexFormat, const void* vertices,
+                                  uint32_t stride) override;
 
     Caps GetDeviceCaps() const override { return caps_; }
 
@@ -290,8 +293,8 @@ private:
     bool InitGl(SDL_Window* window);
     bool BuildBackBuffer();
     void SetDefaultStates();
-    Result Log(Call call, Result result, uint32_t a = 0, uint32_t b = 0, uint32_t c = 0,
-               uint32_t d = 0, const void* object = nullptr);
+    Result Log(Call call, Result result, uint32_t a = 0, uint32_t b = 0, uint32_t c = 0, uint32_t d = 0,
+               const void* object = nullptr);
     Result CheckCreate(Call call, uint32_t a, uint32_t b, uint32_t c, uint32_t d);
     void BindTargetFramebuffer();
     // Where the back buffer should live now: the window's framebuffer when the frame fills it
@@ -307,8 +310,8 @@ private:
     }
     void ApplyPipeline(const FvfLayout& layout, bool points);
     void SetAttribPointers(const FvfLayout& layout, uint32_t stride, uintptr_t base);
-    Result DrawCommon(Call call, PrimitiveType type, uint32_t count, bool indexed,
-                      uint32_t startVertex, uint32_t startIndex);
+    Result DrawCommon(Call call, PrimitiveType type, uint32_t count, bool indexed, uint32_t startVertex,
+                      uint32_t startIndex);
 
     uint32_t refs_ = 1;
     SDL_Window* window_ = nullptr;
@@ -322,13 +325,13 @@ private:
     GLuint drawFbo_ = 0, readFbo_ = 0, copyFbo_ = 0;
     // The window's framebuffer: its alpha, depth and stencil bits.
     GLint windowAlphaBits_ = 0, windowDepthBits_ = 0, windowStencilBits_ = 0;
-    bool direct_ = false;          // the back buffer is the window's framebuffer
-    bool directRefused_ = false;   // a depth surface the window cannot take was paired with it
+    bool direct_ = false;                // the back buffer is the window's framebuffer
+    bool directRefused_ = false;         // a depth surface the window cannot take was paired with it
     bool windowSingleBuffered_ = false;  // a swap has no second buffer to show
-    bool swapKeepsWindow_ = false; // the driver keeps the window's pixels over a swap
-    bool spoilAfterSwap_ = false;  // test mode: the window's pixels are ruined by each swap
-    bool captureShown_ = false;    // test mode: what each swap shows is kept in shown_
-    std::vector<uint8_t> shown_;   // BGRA rows, top row first
+    bool swapKeepsWindow_ = false;       // the driver keeps the window's pixels over a swap
+    bool spoilAfterSwap_ = false;        // test mode: the window's pixels are ruined by each swap
+    bool captureShown_ = false;          // test mode: what each swap shows is kept in shown_
+    std::vector<uint8_t> shown_;         // BGRA rows, top row first
     int32_t shownWidth_ = 0, shownHeight_ = 0;
     // The swap, and what the test modes do around it.
     void SwapWindow();
@@ -356,9 +359,9 @@ private:
     static constexpr size_t kMaxSpecializedPrograms = 64;
     bool LinkProgram(const std::string& stage, Program& out);
     const Program& ProgramFor(const StageKey& key);
-    Program general_;                                   // stage set-up from uniforms
+    Program general_;                                    // stage set-up from uniforms
     std::unordered_map<uint64_t, Program> specialized_;  // by packed set-up; 0 = failed to build
-    const Program* current_ = nullptr;                  // the program in use
+    const Program* current_ = nullptr;                   // the program in use
 
     GlSurface* backBuffer_ = nullptr;  // owned
     GlSurface* autoDepth_ = nullptr;   // owned; only with an automatic depth buffer
@@ -367,7 +370,10 @@ private:
     std::array<uint32_t, kRenderStateCount> rs_{};
     std::array<std::array<uint32_t, kStageStateCount>, kStageCount> tss_{};
     std::array<GlTexture*, kStageCount> textures_{};  // not owned
-    struct Stream { GlVertexBuffer* buffer = nullptr; uint32_t stride = 0; };
+    struct Stream {
+        GlVertexBuffer* buffer = nullptr;
+        uint32_t stride = 0;
+    };
     std::array<Stream, 16> streams_{};  // not owned
     GlIndexBuffer* indices_ = nullptr;  // not owned
     uint32_t baseVertex_ = 0;

@@ -28,8 +28,7 @@ GlSurface* GlSurface::CreateDepth(GlDevice* device, uint32_t w, uint32_t h, Form
     GLuint rb = 0;
     glGenRenderbuffers(1, &rb);
     glBindRenderbuffer(GL_RENDERBUFFER, rb);
-    glRenderbufferStorage(GL_RENDERBUFFER,
-                          format == kFmtD24S8 ? GL_DEPTH24_STENCIL8 : GL_DEPTH_COMPONENT24,
+    glRenderbufferStorage(GL_RENDERBUFFER, format == kFmtD24S8 ? GL_DEPTH24_STENCIL8 : GL_DEPTH_COMPONENT24,
                           static_cast<GLsizei>(w), static_cast<GLsizei>(h));
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
     if (glGetError() != GL_NO_ERROR) {
@@ -150,11 +149,10 @@ Result GlSurface::ReadPixels(const Rect& r, void* dst, int32_t pitch) {
         // The window's rows run bottom-up: read them so and turn them over.
         std::vector<uint8_t> tmp(size_t(w) * size_t(h) * 4);
         glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-        glReadPixels(r.left, int32_t(desc_.height) - r.bottom, w, h, GL_BGRA, GL_UNSIGNED_BYTE,
-                     tmp.data());
+        glReadPixels(r.left, int32_t(desc_.height) - r.bottom, w, h, GL_BGRA, GL_UNSIGNED_BYTE, tmp.data());
         for (int32_t y = 0; y < h; ++y)
-            std::memcpy(out + size_t(y) * size_t(pitch),
-                        tmp.data() + size_t(h - 1 - y) * size_t(w) * 4, size_t(w) * 4);
+            std::memcpy(out + size_t(y) * size_t(pitch), tmp.data() + size_t(h - 1 - y) * size_t(w) * 4,
+                        size_t(w) * 4);
     } else if (pitch % 4 == 0) {
         // Texture rows are stored top row first (see GlDevice.h): no flip.
         glReadPixels(r.left, r.top, w, h, GL_BGRA, GL_UNSIGNED_BYTE, out);
@@ -174,8 +172,7 @@ Result GlSurface::ReadPixels(const Rect& r, void* dst, int32_t pitch) {
 // ---- Textures ------------------------------------------------------------------------------
 
 GlTexture::GlTexture(GlDevice* device, const SurfaceDesc& desc)
-    : GlResourceBase(device, desc.pool), desc_(desc),
-      level0_(device, GlSurface::Kind::TextureLevel, this) {
+    : GlResourceBase(device, desc.pool), desc_(desc), level0_(device, GlSurface::Kind::TextureLevel, this) {
     level0_.SetDesc(desc);
 }
 
@@ -199,8 +196,8 @@ Result GlTexture::Create(GlDevice* device, uint32_t w, uint32_t h, uint32_t usag
     const GLint internal = format == kFmtX8R8G8B8 ? GL_RGB8 : GL_RGBA8;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glTexImage2D(GL_TEXTURE_2D, 0, internal, GLsizei(w), GLsizei(h), 0, GL_BGRA,
-                 GL_UNSIGNED_BYTE, cpu.empty() ? nullptr : cpu.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, internal, GLsizei(w), GLsizei(h), 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                 cpu.empty() ? nullptr : cpu.data());
     const GLenum err = glGetError();
     if (err != GL_NO_ERROR) {
         glDeleteTextures(1, &tex);
@@ -331,9 +328,12 @@ void GlBuffer::Sync(GLenum target, uint32_t begin, uint32_t end) {
     device_->CountUpload(to - from);
     // What stays dirty: the part outside the range sent, kept as one interval (a range sent from
     // the middle leaves the whole interval dirty, which only costs a second upload).
-    if (from <= dirtyBegin_ && to >= dirtyEnd_) dirtyBegin_ = dirtyEnd_ = 0;
-    else if (from <= dirtyBegin_) dirtyBegin_ = to;
-    else if (to >= dirtyEnd_) dirtyEnd_ = from;
+    if (from <= dirtyBegin_ && to >= dirtyEnd_)
+        dirtyBegin_ = dirtyEnd_ = 0;
+    else if (from <= dirtyBegin_)
+        dirtyBegin_ = to;
+    else if (to >= dirtyEnd_)
+        dirtyEnd_ = from;
 }
 
 void GlBuffer::ReleaseLast() {
@@ -368,7 +368,10 @@ FvfLayout DecodeFvf(uint32_t fvf) {
         // Two bits per set from bit 16: 0 two floats, 1 three, 2 four, 3 one.
         static constexpr uint32_t kComponents[4] = {2, 3, 4, 1};
         const uint32_t n = kComponents[(fvf >> (16 + i * 2)) & 3];
-        if (i == 0) { l.texcoord = int32_t(l.size); l.texcoordComponents = n; }
+        if (i == 0) {
+            l.texcoord = int32_t(l.size);
+            l.texcoordComponents = n;
+        }
         l.size += n * 4;
     }
     l.valid = true;

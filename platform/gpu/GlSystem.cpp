@@ -74,17 +74,17 @@ public:
         return kOk;
     }
 
-    Result CheckDeviceFormat(uint32_t adapter, uint32_t deviceType, Format adapterFormat,
-                             uint32_t usage, uint32_t resourceType, Format checkFormat) override {
+    Result CheckDeviceFormat(uint32_t adapter, uint32_t deviceType, Format adapterFormat, uint32_t usage,
+                             uint32_t resourceType, Format checkFormat) override {
         if (!Find(adapter)) return kErrInvalidCall;
         if (adapterFormat != kFmtX8R8G8B8 && adapterFormat != kFmtR5G6B5) return kErrNotAvailable;
         if (usage & kUsageDepthStencil)
             return (checkFormat == kFmtD16 || checkFormat == kFmtD24S8 || checkFormat == kFmtD24X8)
-                       ? kOk : kErrNotAvailable;
+                       ? kOk
+                       : kErrNotAvailable;
         if (resourceType != kResourceTypeTexture && resourceType != kResourceTypeSurface)
             return kErrNotAvailable;
-        return (checkFormat == kFmtA8R8G8B8 || checkFormat == kFmtX8R8G8B8) ? kOk
-                                                                              : kErrNotAvailable;
+        return (checkFormat == kFmtA8R8G8B8 || checkFormat == kFmtX8R8G8B8) ? kOk : kErrNotAvailable;
     }
 
     Result CreateDevice(uint32_t adapter, uint32_t deviceType, void* window, uint32_t,

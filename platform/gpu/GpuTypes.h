@@ -104,28 +104,28 @@ constexpr uint32_t kTsProjection = 3;
 constexpr uint32_t kTsWorld = 256;
 
 // ---- Render states (number, then the values it takes) ------------------------------------------
-constexpr uint32_t kRsZEnable = 7;          // 0 off, 1 on (default: on when the device has depth)
+constexpr uint32_t kRsZEnable = 7;  // 0 off, 1 on (default: on when the device has depth)
 constexpr uint32_t kRsFillMode = 8;
 constexpr uint32_t kRsShadeMode = 9;
-constexpr uint32_t kRsZWriteEnable = 14;    // default 1
-constexpr uint32_t kRsAlphaTestEnable = 15; // default 0
+constexpr uint32_t kRsZWriteEnable = 14;     // default 1
+constexpr uint32_t kRsAlphaTestEnable = 15;  // default 0
 constexpr uint32_t kRsLastPixel = 16;
-constexpr uint32_t kRsSrcBlend = 19;        // default kBlendOne
-constexpr uint32_t kRsDestBlend = 20;       // default kBlendZero
-constexpr uint32_t kRsCullMode = 22;        // default kCullCcw
-constexpr uint32_t kRsZFunc = 23;           // default kCmpLessEqual
-constexpr uint32_t kRsAlphaRef = 24;        // 0-255, default 0
-constexpr uint32_t kRsAlphaFunc = 25;       // default kCmpAlways
+constexpr uint32_t kRsSrcBlend = 19;   // default kBlendOne
+constexpr uint32_t kRsDestBlend = 20;  // default kBlendZero
+constexpr uint32_t kRsCullMode = 22;   // default kCullCcw
+constexpr uint32_t kRsZFunc = 23;      // default kCmpLessEqual
+constexpr uint32_t kRsAlphaRef = 24;   // 0-255, default 0
+constexpr uint32_t kRsAlphaFunc = 25;  // default kCmpAlways
 constexpr uint32_t kRsDitherEnable = 26;
-constexpr uint32_t kRsAlphaBlendEnable = 27;// default 0
+constexpr uint32_t kRsAlphaBlendEnable = 27;  // default 0
 constexpr uint32_t kRsFogEnable = 28;
 constexpr uint32_t kRsSpecularEnable = 29;
-constexpr uint32_t kRsTextureFactor = 60;   // ARGB, default 0xFFFFFFFF
-constexpr uint32_t kRsLighting = 137;       // kept and read back; lighting is never computed
-constexpr uint32_t kRsPointSize = 154;      // float bits, pixels, default 1.0
+constexpr uint32_t kRsTextureFactor = 60;  // ARGB, default 0xFFFFFFFF
+constexpr uint32_t kRsLighting = 137;      // kept and read back; lighting is never computed
+constexpr uint32_t kRsPointSize = 154;     // float bits, pixels, default 1.0
 constexpr uint32_t kRsPointSizeMin = 155;
-constexpr uint32_t kRsPointSpriteEnable = 156; // 1: points get texture coordinates 0..1 across
-constexpr uint32_t kRsPointScaleEnable = 157;  // kept; points are always sized in pixels
+constexpr uint32_t kRsPointSpriteEnable = 156;  // 1: points get texture coordinates 0..1 across
+constexpr uint32_t kRsPointScaleEnable = 157;   // kept; points are always sized in pixels
 constexpr uint32_t kRsPointSizeMax = 166;
 constexpr uint32_t kRsColorWriteEnable = 168;  // bits 1 red, 2 green, 4 blue, 8 alpha
 constexpr uint32_t kRsBlendOp = 171;           // default kBlendOpAdd
@@ -248,7 +248,7 @@ struct Caps {
     uint32_t deviceType = kDevTypeHal;
     uint32_t adapterOrdinal = 0;
     uint32_t devCaps = 0;
-    uint32_t textureCaps = 0;     // kTexCaps* bits; this layer reports none of the limits
+    uint32_t textureCaps = 0;  // kTexCaps* bits; this layer reports none of the limits
     uint32_t maxTextureWidth = 0, maxTextureHeight = 0;
     uint32_t maxPrimitiveCount = 0, maxVertexIndex = 0;
     uint32_t maxStreams = 1;
@@ -290,17 +290,17 @@ struct SurfaceDesc {
 
 // What reached the device since the last ResetCounters.
 struct Counters {
-    uint64_t drawCalls = 0;       // DrawPrimitive, DrawIndexedPrimitive, DrawPrimitiveUP that drew
+    uint64_t drawCalls = 0;  // DrawPrimitive, DrawIndexedPrimitive, DrawPrimitiveUP that drew
     uint64_t primitives = 0;
-    uint64_t stateChanges = 0;    // SetRenderState, SetTextureStageState, SetVertexShader,
-                                  // SetStreamSource, SetIndices, SetTransform, SetViewport calls
-    uint64_t textureBinds = 0;    // SetTexture calls
-    uint64_t bytesUploaded = 0;   // texture and buffer bytes sent to the GPU
+    uint64_t stateChanges = 0;   // SetRenderState, SetTextureStageState, SetVertexShader,
+                                 // SetStreamSource, SetIndices, SetTransform, SetViewport calls
+    uint64_t textureBinds = 0;   // SetTexture calls
+    uint64_t bytesUploaded = 0;  // texture and buffer bytes sent to the GPU
     uint64_t clears = 0;
-    uint64_t presents = 0;        // successful presents
+    uint64_t presents = 0;  // successful presents
     uint64_t renderTargetChanges = 0;
-    uint64_t frameCopies = 0;     // whole frames copied between the window and the off-screen
-                                  // back buffer (a Present off-screen, a change of placement)
+    uint64_t frameCopies = 0;  // whole frames copied between the window and the off-screen
+                               // back buffer (a Present off-screen, a change of placement)
 };
 
 }  // namespace platform::gpu

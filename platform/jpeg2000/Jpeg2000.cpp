@@ -14,8 +14,7 @@ OPJ_SIZE_T StreamRead(void* buffer, OPJ_SIZE_T count, void* user) {
     auto* in = static_cast<InputStream*>(user);
     const int64_t size = in->Size(), position = in->Tell();
     if (size < 0 || position < 0 || position >= size) return static_cast<OPJ_SIZE_T>(-1);
-    const uint64_t n = std::min<uint64_t>({count, static_cast<uint64_t>(size - position),
-                                           0x40000000u});
+    const uint64_t n = std::min<uint64_t>({count, static_cast<uint64_t>(size - position), 0x40000000u});
     if (!in->Read(buffer, static_cast<uint32_t>(n))) return static_cast<OPJ_SIZE_T>(-1);
     return static_cast<OPJ_SIZE_T>(n);
 }
@@ -41,8 +40,7 @@ constexpr uint8_t kJp2Signature[12] = {0, 0, 0, 12, 'j', 'P', ' ', ' ', '\r', '\
 constexpr uint8_t kCodestreamStart[4] = {0xFF, 0x4F, 0xFF, 0x51};
 
 // One sample of a component as 0..255.
-inline uint8_t Sample(const opj_image_comp_t& c, uint32_t x, uint32_t y, uint32_t width,
-                      uint32_t height) {
+inline uint8_t Sample(const opj_image_comp_t& c, uint32_t x, uint32_t y, uint32_t width, uint32_t height) {
     uint64_t index;
     if (c.w == width && c.h == height) {
         index = static_cast<uint64_t>(y) * width + x;
@@ -97,8 +95,7 @@ int64_t FindCodestream(InputStream& in, int64_t size, bool jp2) {
         }
         // A cut codestream box still counts: its picture then fails to decode, not to open.
         if (std::memcmp(box + 4, "jp2c", 4) == 0) return position + header;
-        if (length < static_cast<uint64_t>(header) ||
-            length > static_cast<uint64_t>(size - position))
+        if (length < static_cast<uint64_t>(header) || length > static_cast<uint64_t>(size - position))
             return -1;
         position += static_cast<int64_t>(length);
     }
@@ -106,8 +103,7 @@ int64_t FindCodestream(InputStream& in, int64_t size, bool jp2) {
 }
 
 // Checks the image and tile size marker against the limits before the decoder sees it.
-bool SizeMarkerFits(InputStream& in, int64_t size, bool jp2, uint32_t maxWidth,
-                    uint32_t maxHeight) {
+bool SizeMarkerFits(InputStream& in, int64_t size, bool jp2, uint32_t maxWidth, uint32_t maxHeight) {
     const int64_t start = FindCodestream(in, size, jp2);
     uint8_t m[42];
     if (start < 0 || start + 42 > size || !ReadAt(in, start, m, sizeof m)) return false;
@@ -187,8 +183,7 @@ bool View::Open(InputStream& in, uint32_t maxWidth, uint32_t maxHeight) {
     if (!opj_setup_decoder(state->codec, &parameters)) return false;
     // A codestream that ends early is an error, not a picture with its last layers missing.
     opj_decoder_set_strict_mode(state->codec, OPJ_TRUE);
-    if (!opj_read_header(state->stream, state->codec, &state->image) || !state->image)
-        return false;
+    if (!opj_read_header(state->stream, state->codec, &state->image) || !state->image) return false;
 
     const opj_image_t& image = *state->image;
     if (image.x1 <= image.x0 || image.y1 <= image.y0 || image.numcomps == 0) return false;

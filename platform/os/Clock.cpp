@@ -1,7 +1,7 @@
 #include "platform/os/Clock.h"
 
-#include <ctime>
 #include <cerrno>
+#include <ctime>
 
 namespace platform::os {
 
@@ -16,7 +16,8 @@ int64_t CounterFrequency() { return 1000000000LL; }
 uint32_t TickCountMs() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    const uint64_t ms = static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
+    const uint64_t ms =
+        static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
     return static_cast<uint32_t>(ms);
 }
 

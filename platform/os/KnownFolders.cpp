@@ -82,18 +82,16 @@ std::string PicturesFromUserDirs(const std::string& home) {
 
 std::string GetKnownFolder(KnownFolder folder) {
     switch (folder) {
-        case KnownFolder::SavedGames:
-            return XdgOrHome("XDG_DATA_HOME", "/.local/share");
-        case KnownFolder::LocalData:
-            return XdgOrHome("XDG_CONFIG_HOME", "/.config");
-        case KnownFolder::Pictures: {
-            const std::string home = Home();
-            std::string fromFile = PicturesFromUserDirs(home);
-            if (!fromFile.empty()) {
-                return fromFile;
-            }
-            return home.empty() ? std::string() : UnderHome(home, "/Pictures");
+    case KnownFolder::SavedGames: return XdgOrHome("XDG_DATA_HOME", "/.local/share");
+    case KnownFolder::LocalData: return XdgOrHome("XDG_CONFIG_HOME", "/.config");
+    case KnownFolder::Pictures: {
+        const std::string home = Home();
+        std::string fromFile = PicturesFromUserDirs(home);
+        if (!fromFile.empty()) {
+            return fromFile;
         }
+        return home.empty() ? std::string() : UnderHome(home, "/Pictures");
+    }
     }
     return std::string();
 }
@@ -104,12 +102,9 @@ std::string KnownFolderOrFallback(KnownFolder folder, const std::string& working
         return path;
     }
     switch (folder) {
-        case KnownFolder::SavedGames:
-            return workingFolder + "/Saved Games";
-        case KnownFolder::LocalData:
-            return workingFolder + "/Local Data";
-        case KnownFolder::Pictures:
-            break;
+    case KnownFolder::SavedGames: return workingFolder + "/Saved Games";
+    case KnownFolder::LocalData: return workingFolder + "/Local Data";
+    case KnownFolder::Pictures: break;
     }
     return std::string();
 }

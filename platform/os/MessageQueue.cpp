@@ -12,9 +12,8 @@ void MessageQueue::Post(const Message& msg) {
     }
     // The close box, SIGINT/SIGTERM and a desktop quit may all arrive together: the game must be
     // asked only once for one wish to close.
-    if (msg.message == WM_CLOSE &&
-        std::any_of(messages_.begin(), messages_.end(),
-                    [](const Message& m) { return m.message == WM_CLOSE; })) {
+    if (msg.message == WM_CLOSE && std::any_of(messages_.begin(), messages_.end(),
+                                               [](const Message& m) { return m.message == WM_CLOSE; })) {
         return;
     }
     // Pointer moves coalesce as the desktop's do: a move still waiting behind no other input

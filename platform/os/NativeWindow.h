@@ -35,8 +35,8 @@ struct MonitorInfo {
 using MessageHandler = std::function<bool(const Message& msg, int64_t& result)>;
 
 struct WindowDesc {
-    std::string title;       // caption, UTF-8
-    std::string className;   // title + "_Render": names the window for the single-instance raise
+    std::string title;      // caption, UTF-8
+    std::string className;  // title + "_Render": names the window for the single-instance raise
     int clientWidth = 1024;
     int clientHeight = 768;
     uint32_t style = WS_WINDOWED_GAME;  // WS_WINDOWED_GAME or WS_POPUP
@@ -73,7 +73,7 @@ public:
     virtual void BringToFront() = 0;      // restore when minimised, raise and focus
 
     virtual void SetCapture(bool capture) = 0;
-    virtual void TrackMouseLeave() = 0;   // one WM_MOUSELEAVE when the pointer next leaves
+    virtual void TrackMouseLeave() = 0;  // one WM_MOUSELEAVE when the pointer next leaves
     // Pointer position in client coordinates (interface frame); false when unknown.
     virtual bool GetCursorPos(int& x, int& y) const = 0;
     // The system cursor's display counter: show increments, hide decrements, visible while >= 0.
@@ -98,7 +98,9 @@ public:
     }
     // The window's icon: width x height pixels 0xAARRGGBB, rows top first. Copied.
     virtual void SetIcon(const uint32_t* pixels, int width, int height) {
-        (void)pixels; (void)width; (void)height;
+        (void)pixels;
+        (void)width;
+        (void)height;
     }
     // The class name the window was created with (WindowDesc::className).
     virtual std::string ClassName() const { return {}; }

@@ -35,9 +35,7 @@ std::string FolderOfPath(const std::string& path) {
 
 std::string GetModuleFolder() { return FolderOfPath(GetModulePath()); }
 
-bool SetWorkingFolder(const std::string& path) {
-    return !path.empty() && chdir(path.c_str()) == 0;
-}
+bool SetWorkingFolder(const std::string& path) { return !path.empty() && chdir(path.c_str()) == 0; }
 
 std::string GetWorkingFolder() {
     std::vector<char> buf(256);

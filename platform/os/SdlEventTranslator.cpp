@@ -238,7 +238,8 @@ void SdlEventTranslator::Translate(const SDL_Event& ev, uint16_t mod, std::vecto
         int fx = 0, fy = 0;
         LastPointer(fx, fy);
         // The pointer position is in frame coordinates like the other mouse messages.
-        out.push_back(Message{WM_MOUSEWHEEL, (MouseFlags(heldButtons_, mod) & 0xFFFF) | (uint64_t{delta} << 16),
+        out.push_back(Message{WM_MOUSEWHEEL,
+                              (MouseFlags(heldButtons_, mod) & 0xFFFF) | (uint64_t{delta} << 16),
                               MakeMouseLParam(fx, fy)});
         return;
     }
@@ -258,15 +259,12 @@ void SdlEventTranslator::Translate(const SDL_Event& ev, uint16_t mod, std::vecto
         if (!ForUs(ev.window.windowID)) return;
         TranslateWindowEvent(ev, out);
         return;
-    case SDL_DISPLAYEVENT:
-        out.push_back(Message{WM_DISPLAYCHANGE, 32, 0});
-        return;
+    case SDL_DISPLAYEVENT: out.push_back(Message{WM_DISPLAYCHANGE, 32, 0}); return;
     case SDL_QUIT:
         // SIGINT, SIGTERM and the desktop's quit request: as a click on the close box.
         out.push_back(Message{WM_CLOSE, 0, 0});
         return;
-    default:
-        return;
+    default: return;
     }
 }
 
@@ -367,23 +365,16 @@ void SdlEventTranslator::TranslateWindowEvent(const SDL_Event& ev, std::vector<M
         focused_ = false;
         out.push_back(Message{WM_ACTIVATEAPP, 0, 0});
         return;
-    case SDL_WINDOWEVENT_EXPOSED:
-        out.push_back(Message{WM_PAINT, 0, 0});
-        return;
+    case SDL_WINDOWEVENT_EXPOSED: out.push_back(Message{WM_PAINT, 0, 0}); return;
     case SDL_WINDOWEVENT_LEAVE:
         if (trackingLeave_) {
             trackingLeave_ = false;
             out.push_back(Message{WM_MOUSELEAVE, 0, 0});
         }
         return;
-    case SDL_WINDOWEVENT_CLOSE:
-        out.push_back(Message{WM_CLOSE, 0, 0});
-        return;
-    case SDL_WINDOWEVENT_DISPLAY_CHANGED:
-        out.push_back(Message{WM_DISPLAYCHANGE, 32, 0});
-        return;
-    default:
-        return;
+    case SDL_WINDOWEVENT_CLOSE: out.push_back(Message{WM_CLOSE, 0, 0}); return;
+    case SDL_WINDOWEVENT_DISPLAY_CHANGED: out.push_back(Message{WM_DISPLAYCHANGE, 32, 0}); return;
+    default: return;
     }
 }
 

@@ -39,7 +39,9 @@ void FollowKeyState(const Message& msg) {
     const bool down = msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN;
     const bool up = msg.message == WM_KEYUP || msg.message == WM_SYSKEYUP;
     if (down || up) {
-        DispatchedKey* key = msg.wParam == VK_SHIFT ? &g_dispatchedShift : msg.wParam == VK_CONTROL ? &g_dispatchedCtrl : nullptr;
+        DispatchedKey* key = msg.wParam == VK_SHIFT     ? &g_dispatchedShift
+                             : msg.wParam == VK_CONTROL ? &g_dispatchedCtrl
+                                                        : nullptr;
         if (key) *key = DispatchedKey{true, down};
     } else if (msg.message == WM_ACTIVATEAPP && msg.wParam == 0) {
         g_dispatchedShift = DispatchedKey{};
@@ -66,8 +68,8 @@ SdlWindow* NewestLiveWindow();
 class SdlWindow final : public NativeWindow {
 public:
     SdlWindow(const WindowDesc& desc, MessageHandler handler)
-        : desc_(desc), handler_(std::move(handler)), style_(desc.style),
-          frameWidth_(desc.clientWidth), frameHeight_(desc.clientHeight) {}
+        : desc_(desc), handler_(std::move(handler)), style_(desc.style), frameWidth_(desc.clientWidth),
+          frameHeight_(desc.clientHeight) {}
 
     ~SdlWindow() override {
         Destroy();
@@ -107,7 +109,8 @@ public:
 
         // lParam carries the window, as the desktop's creation record does, so the handler can
         // place it before Create returns. -1 refuses the window.
-        const int64_t result = Send(Message{WM_CREATE, 0, reinterpret_cast<int64_t>(static_cast<NativeWindow*>(this))});
+        const int64_t result =
+            Send(Message{WM_CREATE, 0, reinterpret_cast<int64_t>(static_cast<NativeWindow*>(this))});
         if (result == -1) {
             Destroy();
             return false;
@@ -272,7 +275,8 @@ public:
     }
 
     void SetIcon(const uint32_t* pixels, int width, int height) override {
-        if (window_ == nullptr || pixels == nullptr || width <= 0 || height <= 0 || width > 4096 || height > 4096) {
+        if (window_ == nullptr || pixels == nullptr || width <= 0 || height <= 0 || width > 4096 ||
+            height > 4096) {
             return;
         }
         // SDL copies the picture; the surface only borrows the pixels for the call.
@@ -329,12 +333,11 @@ public:
                 eatPress = false;
                 break;
             case WM_MOUSEMOVE:
-                (void)Send(Message{WM_SETCURSOR, 0, static_cast<int64_t>(HTCLIENT | (uint32_t{WM_MOUSEMOVE} << 16))});
+                (void)Send(Message{WM_SETCURSOR, 0,
+                                   static_cast<int64_t>(HTCLIENT | (uint32_t{WM_MOUSEMOVE} << 16))});
                 Queue().Post(msg);
                 break;
-            default:
-                Queue().Post(msg);
-                break;
+            default: Queue().Post(msg); break;
             }
         }
     }
@@ -346,14 +349,9 @@ public:
         if (!handled) {
             result = 0;
             switch (msg.message) {
-            case WM_CLOSE:
-                Destroy();
-                break;
-            case WM_MOUSEACTIVATE:
-                result = MA_ACTIVATE;
-                break;
-            default:
-                break;
+            case WM_CLOSE: Destroy(); break;
+            case WM_MOUSEACTIVATE: result = MA_ACTIVATE; break;
+            default: break;
             }
         }
         return result;

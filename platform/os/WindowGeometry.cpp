@@ -19,8 +19,8 @@ int64_t FloorDiv(int64_t a, int64_t b) {
 }
 
 int ClampToInt(int64_t v) {
-    return static_cast<int>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                                std::numeric_limits<int32_t>::max()));
+    return static_cast<int>(
+        std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 int64_t AxisDistance(int64_t lo, int64_t hi, int64_t otherLo, int64_t otherHi) {

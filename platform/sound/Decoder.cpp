@@ -62,8 +62,7 @@ public:
         const uint8_t* src = m_data + m_dataOffset + m_frame * m_blockAlign;
         for (uint64_t f = 0; f < count; ++f, src += m_blockAlign) {
             for (int32_t c = 0; c < m_channels; ++c) {
-                *out++ = m_bits == 8 ? int16_t((int32_t(src[c]) - 128) * 256)
-                                     : int16_t(Le16(src + 2 * c));
+                *out++ = m_bits == 8 ? int16_t((int32_t(src[c]) - 128) * 256) : int16_t(Le16(src + 2 * c));
             }
         }
         m_frame += count;
@@ -175,9 +174,12 @@ private:
     static int SeekCb(void* self, ogg_int64_t offset, int whence) {
         auto* d = static_cast<VorbisDecoder*>(self);
         int64_t base = 0;
-        if (whence == SEEK_CUR) base = int64_t(d->m_pos);
-        else if (whence == SEEK_END) base = int64_t(d->m_size);
-        else if (whence != SEEK_SET) return -1;
+        if (whence == SEEK_CUR)
+            base = int64_t(d->m_pos);
+        else if (whence == SEEK_END)
+            base = int64_t(d->m_size);
+        else if (whence != SEEK_SET)
+            return -1;
         if (offset < -base || offset > int64_t(d->m_size) - base) return -1;
         d->m_pos = size_t(base + offset);
         return 0;
@@ -218,7 +220,8 @@ bool DecodeAll(const uint8_t* data, size_t size, PcmData& out) {
     // The declared length only sizes the first reservation, and never beyond what the file
     // could plausibly hold; the decode itself decides the length.
     std::vector<int16_t> samples;
-    const uint64_t hint = std::min<uint64_t>(decoder->DeclaredFrames(), std::min<uint64_t>(maxFrames, size * 16));
+    const uint64_t hint =
+        std::min<uint64_t>(decoder->DeclaredFrames(), std::min<uint64_t>(maxFrames, size * 16));
     samples.reserve(size_t(hint) * decoder->Channels());
     constexpr uint32_t kBlock = 4096;
     std::vector<int16_t> block(kBlock * decoder->Channels());

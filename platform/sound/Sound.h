@@ -185,8 +185,7 @@ Result SetUserData(Sound* sound, void* data);
 Result GetUserData(Sound* sound, void** data);
 // Channels (1 or 2 as mixed; more in the file are cut to the first two), sample rate in Hz,
 // length in frames, and whether the sound is a stream.
-Result GetFormat(Sound* sound, int32_t* channels, int32_t* sampleRate, uint64_t* frames,
-                 bool* stream);
+Result GetFormat(Sound* sound, int32_t* channels, int32_t* sampleRate, uint64_t* frames, bool* stream);
 }  // namespace sound
 
 }  // namespace platform::sound

@@ -45,8 +45,8 @@ struct SoundRec {
 enum class VoiceState { kFree, kPlaying, kEnded };
 
 struct Voice {
-    uint32_t generation = 0;         // of the current (or last) play
-    uint32_t stolenGeneration = 0;   // the last play another play took over
+    uint32_t generation = 0;        // of the current (or last) play
+    uint32_t stolenGeneration = 0;  // the last play another play took over
     VoiceState state = VoiceState::kFree;
     bool paused = false;
     bool mute = false;
@@ -220,8 +220,8 @@ public:
                 Voice& v = m_voices[i];
                 v.awaitingUpdate = false;
                 if (v.state == VoiceState::kEnded)
-                    ended.push_back({ChannelToken(m_serial, i, v.generation), v.callback, v.command, i,
-                                     v.generation});
+                    ended.push_back(
+                        {ChannelToken(m_serial, i, v.generation), v.callback, v.command, i, v.generation});
             }
         }
         // Callbacks run unlocked: they call back into the layer.
@@ -741,7 +741,9 @@ Result SetUserData(Channel* ch, void* data) {
         return kOk;
     });
 }
-Result GetUserData(Channel* ch, void** data) { return Getter(ch, data, static_cast<void*>(nullptr), &Voice::userData); }
+Result GetUserData(Channel* ch, void** data) {
+    return Getter(ch, data, static_cast<void*>(nullptr), &Voice::userData);
+}
 
 Result SetChannelGroup(Channel* ch, ChannelGroup* group) {
     return SystemImpl::WithVoice(ch, [&](SystemImpl& s, Voice& v) {

@@ -76,8 +76,8 @@ TEST(QZDataStream, NumbersAreLittleEndian) {
         WriteFloat(o, 1.0f);
         o.Skip(3);
     });
-    EXPECT_EQ(bytes, (Bytes{0xAB, 0x01, 0x00, 0x34, 0x12, 0xEF, 0xBE, 0xAD, 0xDE, 0x00, 0x00,
-                            0x80, 0x3F, 0x00, 0x00, 0x00}));
+    EXPECT_EQ(bytes, (Bytes{0xAB, 0x01, 0x00, 0x34, 0x12, 0xEF, 0xBE, 0xAD, 0xDE, 0x00, 0x00, 0x80, 0x3F,
+                            0x00, 0x00, 0x00}));
     CMemoryInputStream in(bytes);
     EXPECT_EQ(ReadByte(in), 0xAB);
     EXPECT_TRUE(ReadBool(in));
@@ -98,7 +98,7 @@ TEST(QZDataStream, NumbersAreLittleEndian) {
 TEST(QZDataStream, StringsRoundTripAndWideKeepsUtf16Le) {
     const std::string narrow = "Stage1_5";
     const ZelvEngine::WString wide = u"A\u00e9\u4e2d\U0001F600";  // above 0xFF and a surrogate pair
-    const std::string longText(200, 'x');  // a two-byte count
+    const std::string longText(200, 'x');                         // a two-byte count
     const Bytes bytes = Written([&](COutputStream& o) {
         WriteString(o, "");
         WriteWString(o, u"");
@@ -106,9 +106,8 @@ TEST(QZDataStream, StringsRoundTripAndWideKeepsUtf16Le) {
         WriteWString(o, wide);
         WriteString(o, longText);
     });
-    const Bytes head{0x00, 0x00, 0x08, 'S', 't', 'a', 'g', 'e', '1', '_', '5',
-                     0x05, 0x41, 0x00, 0xE9, 0x00, 0x2D, 0x4E, 0x3D, 0xD8, 0x00, 0xDE,
-                     0xC8, 0x01};
+    const Bytes head{0x00, 0x00, 0x08, 'S',  't',  'a',  'g',  'e',  '1',  '_',  '5',  0x05,
+                     0x41, 0x00, 0xE9, 0x00, 0x2D, 0x4E, 0x3D, 0xD8, 0x00, 0xDE, 0xC8, 0x01};
     ASSERT_EQ(bytes.size(), head.size() + longText.size());
     EXPECT_TRUE(std::equal(head.begin(), head.end(), bytes.begin()));
 
@@ -184,8 +183,8 @@ class QZFileStream : public ::testing::Test {
 protected:
     void SetUp() override {
         m_dir = std::filesystem::temp_directory_path() /
-                ("qz_stream_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                 "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                ("qz_stream_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(m_dir);
         std::filesystem::create_directories(m_dir / "Binary");
     }
@@ -240,9 +239,7 @@ TEST_F(QZFileStream, WritesAndReadsBackThroughBackslashPathsOfAnyCase) {
 }
 
 TEST_F(QZFileStream, ADestroyedStreamClosesAndReplacesTheOldFile) {
-    {
-        std::ofstream(m_dir / "Setting", std::ios::binary) << "old contents";
-    }
+    { std::ofstream(m_dir / "Setting", std::ios::binary) << "old contents"; }
     {
         auto out = HGENS::CDataOutputStream::Create();
         ASSERT_TRUE(out->Open(Path("Setting")));
@@ -252,9 +249,7 @@ TEST_F(QZFileStream, ADestroyedStreamClosesAndReplacesTheOldFile) {
 }
 
 TEST_F(QZFileStream, AFailedWriteKeepsThePreviousFile) {
-    {
-        std::ofstream(m_dir / "Setting", std::ios::binary) << "previous";
-    }
+    { std::ofstream(m_dir / "Setting", std::ios::binary) << "previous"; }
     // The disk fills after 10 bytes.
     platform::os::SetWriteFaultHook([](const std::string&, size_t) { return size_t(10); });
     {

@@ -230,7 +230,7 @@ TEST(QZDelegate, EqualsComparesTargetAndMethod) {
     EXPECT_FALSE(ping->Equals({}));
     auto first = MakeHandleDelegate(&a, &Target::First);
     EXPECT_FALSE(first->Equals(MakeHandleDelegate(&a, &Target::Second)));
-    EXPECT_EQ(ping->GetMethodSize(), sizeof(void (Target::*)()));
+    EXPECT_EQ(ping->GetMethodSize(), sizeof(void(Target::*)()));
 }
 
 TEST(QZEvent, FiresInOrderSetReplacesAndEmptyDoesNothing) {

@@ -56,23 +56,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             RoundTrip(ReadByte(in), WriteByte, [](CInputStream& s, uint8_t& v) { v = ReadByte(s); });
             break;
         case 1:
-            RoundTrip(ReadUInt16(in), WriteUInt16,
-                      [](CInputStream& s, uint16_t& v) { v = ReadUInt16(s); });
+            RoundTrip(ReadUInt16(in), WriteUInt16, [](CInputStream& s, uint16_t& v) { v = ReadUInt16(s); });
             break;
         case 2:
-            RoundTrip(ReadUInt32(in), WriteUInt32,
-                      [](CInputStream& s, uint32_t& v) { v = ReadUInt32(s); });
+            RoundTrip(ReadUInt32(in), WriteUInt32, [](CInputStream& s, uint32_t& v) { v = ReadUInt32(s); });
             break;
         case 3: {
             float f = 0.0f;
             ReadFloat(in, f);
-            RoundTrip(std::bit_cast<uint32_t>(f),
-                      [](COutputStream& s, uint32_t v) { WriteFloat(s, std::bit_cast<float>(v)); },
-                      [](CInputStream& s, uint32_t& v) {
-                          float g = 0.0f;
-                          ReadFloat(s, g);
-                          v = std::bit_cast<uint32_t>(g);
-                      });
+            RoundTrip(
+                std::bit_cast<uint32_t>(f),
+                [](COutputStream& s, uint32_t v) { WriteFloat(s, std::bit_cast<float>(v)); },
+                [](CInputStream& s, uint32_t& v) {
+                    float g = 0.0f;
+                    ReadFloat(s, g);
+                    v = std::bit_cast<uint32_t>(g);
+                });
             break;
         }
         case 4: {
@@ -86,8 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             ZelvEngine::WString w;
             ReadWString(in, w);
             if (w.size() * 2 > before) std::abort();
-            RoundTrip(w, WriteWString,
-                      [](CInputStream& st, ZelvEngine::WString& v) { ReadWString(st, v); });
+            RoundTrip(w, WriteWString, [](CInputStream& st, ZelvEngine::WString& v) { ReadWString(st, v); });
             break;
         }
         case 6: {

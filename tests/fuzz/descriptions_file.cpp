@@ -13,8 +13,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const struct {
         const char16_t* section;
         const char16_t* id;
-    } lookups[] = {{u"Animals/Animal", u"idFox"}, {u"Animals/Animal", u""}, {u"Upgrades/Upgrade", u"upgrade1"},
-                   {u"AnimalNotifications/Notification", u""}, {u"", u""}, {u"/", u"x"}};
+    } lookups[] = {{u"Animals/Animal", u"idFox"},
+                   {u"Animals/Animal", u""},
+                   {u"Upgrades/Upgrade", u"upgrade1"},
+                   {u"AnimalNotifications/Notification", u""},
+                   {u"", u""},
+                   {u"/", u"x"}};
     for (const auto& l : lookups) {
         const XmlNode* entry = FindDescription(document.get(), l.section, l.id);
         if (!entry) continue;

@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (selected > all.size()) std::abort();
     for (const DialogRecord& r : all) {
-        const int32_t c = BalloonHeightClass(static_cast<int32_t>(r.text1.size() + r.text2.size()) * (r.dark2 ? 7 : 1));
+        const int32_t c =
+            BalloonHeightClass(static_cast<int32_t>(r.text1.size() + r.text2.size()) * (r.dark2 ? 7 : 1));
         if (c < 1 || c > 4) std::abort();
     }
     return 0;

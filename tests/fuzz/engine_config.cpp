@@ -54,8 +54,8 @@ Services& TheServices() {
 
 void WriteUserFile(Services& s, const char16_t* name, const uint8_t* data, size_t size) {
     const std::string path = WideToNarrow(s.store.GetLocalDataFolder(true) + name);
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
-                                                                  std::streamsize(size));
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), std::streamsize(size));
 }
 
 }  // namespace

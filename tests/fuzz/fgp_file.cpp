@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             system->Update(0.0f);
             system->TransformVertices(m);
         }
-        if (system->GetLiveCount() < 0 || system->GetLiveCount() > CFGParticleImpl::kMaxParticles) std::abort();
+        if (system->GetLiveCount() < 0 || system->GetLiveCount() > CFGParticleImpl::kMaxParticles)
+            std::abort();
     }
     return 0;
 }

@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t configSize = std::min<size_t>(size - 2, size_t(data[0]) | size_t(data[1]) << 8);
     std::map<WString, std::string> files;
     files[u"fonts\\fonts.xml"] = std::string(reinterpret_cast<const char*>(data + 2), configSize);
-    files[u"fonts\\fuzz.ttf"] = std::string(reinterpret_cast<const char*>(data + 2 + configSize), size - 2 - configSize);
+    files[u"fonts\\fuzz.ttf"] =
+        std::string(reinterpret_cast<const char*>(data + 2 + configSize), size - 2 - configSize);
 
     FileManager fileManager;
     fileManager.AddSource(new ZelvTest::MemorySource(&files));

@@ -42,7 +42,8 @@ const Tree& TheTree() {
 void Check(FSLooseFiles& source, const WString& name) {
     FileBuffer data;
     uint32_t size = 0;
-    if (source.Load(name, data, size) && size == 5 && std::string(reinterpret_cast<char*>(data.get()), 5) == "above")
+    if (source.Load(name, data, size) && size == 5 &&
+        std::string(reinterpret_cast<char*>(data.get()), 5) == "above")
         std::abort();
     source.Exists(name);
     std::vector<WString> files, folders;

@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const float ys[] = {-1.0f, 0.0f, 767.0f, 767.99f, 768.0f, 1e9f, -inf};
     for (float x : xs)
         for (float y : ys)
-            if (auto location = map.LocationAt(x, y); location && (*location < -1 || *location > 254)) std::abort();
+            if (auto location = map.LocationAt(x, y); location && (*location < -1 || *location > 254))
+                std::abort();
     // Points taken from the data itself.
     for (size_t i = 0; i + 1 < size && i < 64; i += 2) {
         auto location = map.LocationAt(data[i] * 4.0f, data[i + 1] * 3.0f);

@@ -23,8 +23,8 @@ public:
 
 class Sink : public IPfxSpriteSink {
 public:
-    void AddImageQuad(const Matrix3& matrix, const float uvRect[4], uint32_t textureId,
-                      uint32_t colour, PfxBlendMode blend) override {
+    void AddImageQuad(const Matrix3& matrix, const float uvRect[4], uint32_t textureId, uint32_t colour,
+                      PfxBlendMode blend) override {
         checksum += colour ^ textureId;
     }
     uint32_t checksum = 0;

@@ -24,10 +24,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string include = zero == std::string::npos ? std::string() : input.substr(zero + 1);
 
     ScriptPreprocessor pre([&](const WString& path, std::string& bytes) {
-        if (path == u"\\script\\inc.lua") bytes = include;
-        else if (path == u"\\script\\defs.lua") bytes = "#define K(a, #r) {a, r}\n#define V 1\n";
-        else if (path == u"\\script\\self.lua") bytes = "#include \"self.lua\"\n";
-        else return false;
+        if (path == u"\\script\\inc.lua")
+            bytes = include;
+        else if (path == u"\\script\\defs.lua")
+            bytes = "#define K(a, #r) {a, r}\n#define V 1\n";
+        else if (path == u"\\script\\self.lua")
+            bytes = "#include \"self.lua\"\n";
+        else
+            return false;
         return true;
     });
     // The budget's size is not what is explored here; a small one keeps the runs quick.

@@ -8,7 +8,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     platform::sound::PcmData pcm;
-    if (platform::sound::DecodeAll(data, size, pcm) && pcm.samples.size() != pcm.frames * size_t(pcm.channels))
+    if (platform::sound::DecodeAll(data, size, pcm) &&
+        pcm.samples.size() != pcm.frames * size_t(pcm.channels))
         __builtin_trap();
 
     std::unique_ptr<platform::sound::Decoder> decoder = platform::sound::OpenDecoder(data, size);

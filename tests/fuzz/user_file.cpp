@@ -17,8 +17,7 @@ namespace {
 
 std::vector<uint8_t> WithCrc(const uint8_t* payload, size_t size) {
     const uint32_t crc = static_cast<uint32_t>(crc32(0, payload, static_cast<uInt>(size)));
-    std::vector<uint8_t> file{uint8_t(crc), uint8_t(crc >> 8), uint8_t(crc >> 16),
-                              uint8_t(crc >> 24)};
+    std::vector<uint8_t> file{uint8_t(crc), uint8_t(crc >> 8), uint8_t(crc >> 16), uint8_t(crc >> 24)};
     file.insert(file.end(), payload, payload + size);
     return file;
 }

@@ -9,14 +9,17 @@
 
 namespace gametest {
 
-using ZelvEngine::WString;
 using ZelvEngine::WideToNarrow;
+using ZelvEngine::WString;
 
 // Sounds as the game asks for them: each start is recorded by name, nothing plays.
 class RecordingGameSound : public IGameSound {
 public:
     int32_t PlayingChannelCount() override { return busy; }
-    bool HasSound(const WString& name) override { (void)name; return true; }
+    bool HasSound(const WString& name) override {
+        (void)name;
+        return true;
+    }
     bool IsSoundPlaying(const WString& name) override {
         for (const std::string& s : playing) {
             if (s == WideToNarrow(name)) return true;

@@ -20,7 +20,9 @@ public:
     void* CreateEffectObject(const ZelvEngine::WString&) override { return new int(0); }
     void DestroyEffectObject(void* effect) override { delete static_cast<int*>(effect); }
     ZelvEngine::RClass* GetEffectInstanceClass() override { return ZelvTest::TestEffect::StaticClass(); }
-    void AttachEffectObject(ZelvEngine::Instance_Base*, void* effect, bool) override { DestroyEffectObject(effect); }
+    void AttachEffectObject(ZelvEngine::Instance_Base*, void* effect, bool) override {
+        DestroyEffectObject(effect);
+    }
 
 private:
     std::set<ZelvEngine::WString> m_effects;

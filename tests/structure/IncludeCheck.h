@@ -30,7 +30,8 @@ struct Violation {
 };
 
 // Scans the .h, .c and .cpp files directly in each module's folder under root.
-std::vector<Violation> CheckIncludes(const std::vector<ModuleRule>& modules, const std::filesystem::path& root);
+std::vector<Violation> CheckIncludes(const std::vector<ModuleRule>& modules,
+                                     const std::filesystem::path& root);
 
 // "file:line: message", one per line.
 std::string Describe(const std::vector<Violation>& violations);

@@ -57,10 +57,12 @@ TEST_F(PlantedTree, ReadsTheGraphLines) {
 }
 
 TEST_F(PlantedTree, AllowedIncludesPass) {
-    Write("engine/core/A.h", "#pragma once\n#include \"engine/core/B.h\"\n#include \"platform/os/W.h\"\n#include <vector>\n");
-    Write("engine/render/R.cpp",
-          "#include \"R.h\"\n#include \"engine/core/A.h\"\n#include \"platform/os/W.h\"\n"  // through core
-          "#include \"engine/scene/S.h\"\n#include <png.h>\n#include <lua.hpp>\n");      // the tie and its library
+    Write("engine/core/A.h",
+          "#pragma once\n#include \"engine/core/B.h\"\n#include \"platform/os/W.h\"\n#include <vector>\n");
+    Write(
+        "engine/render/R.cpp",
+        "#include \"R.h\"\n#include \"engine/core/A.h\"\n#include \"platform/os/W.h\"\n"  // through core
+        "#include \"engine/scene/S.h\"\n#include <png.h>\n#include <lua.hpp>\n");  // the tie and its library
     Write("engine/scene/S.cpp", "  #  include \"engine/render/R.h\"\n#include <lua.hpp>\n");
     Write("platform/os/W.cpp", "#include <SDL.h>\n");
     const std::vector<Violation> found = CheckIncludes(graph, root);
@@ -69,12 +71,12 @@ TEST_F(PlantedTree, AllowedIncludesPass) {
 
 TEST_F(PlantedTree, IncludesAgainstTheOrderAreNamedByFileAndLine) {
     Write("engine/core/Bad.cpp", "#include \"engine/core/A.h\"\n\n#include \"engine/render/R.h\"\n");
-    Write("engine/core/Sdl.cpp", "#include <vector>\n#include <SDL.h>\n");   // a package of a lower layer
-    Write("engine/core/Stray.h", "#include \"engine/audio/Sound.h\"\n");     // a folder of no module
-    Write("engine/render/Png.cpp", "#include <png.h>\n");                    // its own: fine
-    Write("engine/scene/Png.cpp", "#include <png.h>\n");                     // render's private one
-    Write("engine/render/Png.h", "#pragma once\n#include <png.h>\n");        // its own, in a header scene reads
-    Write("engine/render/Own.h", "#pragma once\n#include <png.h>\n");        // ... in one only render reads: fine
+    Write("engine/core/Sdl.cpp", "#include <vector>\n#include <SDL.h>\n");  // a package of a lower layer
+    Write("engine/core/Stray.h", "#include \"engine/audio/Sound.h\"\n");    // a folder of no module
+    Write("engine/render/Png.cpp", "#include <png.h>\n");                   // its own: fine
+    Write("engine/scene/Png.cpp", "#include <png.h>\n");                    // render's private one
+    Write("engine/render/Png.h", "#pragma once\n#include <png.h>\n");  // its own, in a header scene reads
+    Write("engine/render/Own.h", "#pragma once\n#include <png.h>\n");  // ... in one only render reads: fine
     Write("engine/render/Own.cpp", "#include \"Own.h\"\n#include \"engine/render/Own.h\"\n");
     Write("engine/scene/UsesPng.cpp", "#include \"engine/render/Png.h\"\n");
     Write("platform/os/Up.cpp", "#include \"engine/core/A.h\"\n");

@@ -27,7 +27,9 @@ public:
     void PostQuitMessage(int) override {}
     void PostMessage(const platform::os::Message&) override {}
     std::vector<platform::os::MonitorInfo> EnumMonitors() override { return {}; }
-    bool MonitorFromWindow(const platform::os::NativeWindow&, platform::os::MonitorInfo&) override { return false; }
+    bool MonitorFromWindow(const platform::os::NativeWindow&, platform::os::MonitorInfo&) override {
+        return false;
+    }
     bool IsShiftHeld() override { return false; }
     bool IsCtrlHeld() override { return false; }
     std::string ProgramPath() override { return {}; }

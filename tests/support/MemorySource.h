@@ -14,10 +14,12 @@ class MemorySource : public ZelvEngine::FileManager::IFSSource {
 public:
     explicit MemorySource(std::map<ZelvEngine::WString, std::string>* files) : files_(files) {}
     bool Open() override { return open_ = true; }
-    bool Close() override { open_ = false; return true; }
+    bool Close() override {
+        open_ = false;
+        return true;
+    }
     bool IsOpen() const override { return open_; }
-    bool Load(const ZelvEngine::WString& name, ZelvEngine::FileBuffer& data,
-              uint32_t& size) override {
+    bool Load(const ZelvEngine::WString& name, ZelvEngine::FileBuffer& data, uint32_t& size) override {
         ++loads;
         auto it = files_->find(name);
         if (it == files_->end()) return false;

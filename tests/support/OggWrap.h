@@ -15,7 +15,8 @@ inline void AppendOggPage(std::string& out, const ogg_page& page) {
     out.append(reinterpret_cast<const char*>(page.body), static_cast<size_t>(page.body_len));
 }
 
-inline std::string OggWrap(const std::vector<std::string>& packets, int serial = 1, size_t headerPackets = 3) {
+inline std::string OggWrap(const std::vector<std::string>& packets, int serial = 1,
+                           size_t headerPackets = 3) {
     ogg_stream_state stream;
     ogg_stream_init(&stream, serial);
     std::string out;

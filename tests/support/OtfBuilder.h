@@ -104,8 +104,9 @@ inline Bytes CoverageFormat1(const std::vector<uint16_t>& glyphs) {
 }
 
 // Pair sets by first glyph (ascending), each a list of (second glyph, x advance of the first).
-inline Bytes PairPosFormat1(const std::vector<std::pair<uint16_t, std::vector<std::pair<uint16_t, int16_t>>>>& sets,
-                            uint16_t valueFormat1 = 0x4) {
+inline Bytes PairPosFormat1(
+    const std::vector<std::pair<uint16_t, std::vector<std::pair<uint16_t, int16_t>>>>& sets,
+    uint16_t valueFormat1 = 0x4) {
     std::vector<uint16_t> firsts;
     for (const auto& s : sets) firsts.push_back(s.first);
     Bytes head, body;
@@ -152,7 +153,9 @@ inline Bytes PairPosFormat2(const std::vector<uint16_t>& coverage, uint16_t clas
 
 inline Bytes Gpos(const Bytes& scripts, const Bytes& features, const Bytes& lookups) {
     Bytes g;
-    g.u32(0x00010000).u16(10).u16(uint32_t(10 + scripts.size()))
+    g.u32(0x00010000)
+        .u16(10)
+        .u16(uint32_t(10 + scripts.size()))
         .u16(uint32_t(10 + scripts.size() + features.size()));
     return g.append(scripts).append(features).append(lookups);
 }

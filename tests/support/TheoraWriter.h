@@ -20,13 +20,15 @@ struct Yuv {
 };
 
 struct TheoraClipParams {
-    uint32_t width = 32, height = 32;  // the picture
-    uint32_t picX = 0, picY = 0;       // its offset in the coded frame
+    uint32_t width = 32, height = 32;      // the picture
+    uint32_t picX = 0, picY = 0;           // its offset in the coded frame
     uint32_t padRight = 0, padBottom = 0;  // more coded frame beyond the picture
     uint32_t fpsNumerator = 25, fpsDenominator = 1;
     th_pixel_fmt format = TH_PF_420;
     uint32_t frames = 3;
-    std::function<Yuv(uint32_t frame, int x, int y)> pixel = [](uint32_t, int, int) { return Yuv{128, 128, 128}; };
+    std::function<Yuv(uint32_t frame, int x, int y)> pixel = [](uint32_t, int, int) {
+        return Yuv{128, 128, 128};
+    };
     // Called with the identification header before it is written, to damage it on purpose.
     std::function<void(std::string& header)> patchIdentification;
 };
@@ -73,7 +75,7 @@ inline std::vector<std::string> EncodeTheoraPackets(const TheoraClipParams& para
         for (uint32_t y = 0; y < fh; ++y) {
             for (uint32_t x = 0; x < fw; ++x) {
                 const Yuv c = params.pixel(f, static_cast<int>(x) - static_cast<int>(params.picX),
-                                         static_cast<int>(y) - static_cast<int>(params.picY));
+                                           static_cast<int>(y) - static_cast<int>(params.picY));
                 planes[0][y * fw + x] = c.y;
                 if ((x & ((1u << sx) - 1)) == 0 && (y & ((1u << sy) - 1)) == 0) {
                     planes[1][(y >> sy) * (fw >> sx) + (x >> sx)] = c.u;

@@ -12,8 +12,8 @@ inline void PutLe(std::string& out, uint32_t value, int bytes) {
 }
 
 // samples: interleaved, channels per frame; 8-bit files store (s >> 8) + 128.
-inline std::string MakeWav(const std::vector<int16_t>& samples, int channels = 1,
-                           int rate = 44100, int bits = 16) {
+inline std::string MakeWav(const std::vector<int16_t>& samples, int channels = 1, int rate = 44100,
+                           int bits = 16) {
     const uint32_t bytesPerSample = uint32_t(bits / 8);
     const uint32_t dataSize = uint32_t(samples.size()) * bytesPerSample;
     std::string out = "RIFF";
@@ -29,8 +29,10 @@ inline std::string MakeWav(const std::vector<int16_t>& samples, int channels = 1
     out += "data";
     PutLe(out, dataSize, 4);
     for (int16_t s : samples) {
-        if (bits == 8) out.push_back(char(uint8_t((s >> 8) + 128)));
-        else PutLe(out, uint16_t(s), 2);
+        if (bits == 8)
+            out.push_back(char(uint8_t((s >> 8) + 128)));
+        else
+            PutLe(out, uint16_t(s), 2);
     }
     if (dataSize & 1) out.push_back('\0');
     return out;

@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
+#include <filesystem>
 
 #include <unistd.h>
 #include <functional>
@@ -58,7 +58,8 @@ PlacementDef* Placed(LevelDef& l, uint32_t def) {
     return nullptr;
 }
 void Drop(LevelDef& l, uint32_t def) {
-    if (PlacementDef* p = Placed(l, def)) l.placements.erase(l.placements.begin() + (p - l.placements.data()));
+    if (PlacementDef* p = Placed(l, def))
+        l.placements.erase(l.placements.begin() + (p - l.placements.data()));
 }
 void Move(LevelDef& l, uint32_t def, uint32_t column, uint32_t row) {
     if (PlacementDef* p = Placed(l, def)) p->position = {true, column, row};
@@ -83,17 +84,22 @@ TEST(ContentChecker, EachBrokenTableIsRefusedByItsRule) {
         const char* file;
         std::function<void(Shipped&)> breakIt;
     } cases[] = {
-        {"a gap in the level names", "levels", "leveldata.bin", [](Shipped& s) { s.level.levels.erase("Stage1_7"); }},
+        {"a gap in the level names", "levels", "leveldata.bin",
+         [](Shipped& s) { s.level.levels.erase("Stage1_7"); }},
         {"no time limit", "levels", "leveldata.bin", [](Shipped& s) { Level(s, 3).timeLimit = 0; }},
         {"two goals", "levels", "leveldata.bin", [](Shipped& s) { Level(s, 3).goals.pop_back(); }},
         {"no hole column", "levels", "leveldata.bin",
          [](Shipped& s) { Level(s, 4).layout[Level(s, 4).columns - 1].tileKind = 1; }},
-        {"a tile kind past the table", "levels", "leveldata.bin", [](Shipped& s) { Level(s, 5).layout[0].tileKind = 99; }},
-        {"spacing unlike the cell size", "levels", "leveldata.bin", [](Shipped& s) { Level(s, 5).spacing.rowSpacing = 50; }},
+        {"a tile kind past the table", "levels", "leveldata.bin",
+         [](Shipped& s) { Level(s, 5).layout[0].tileKind = 99; }},
+        {"spacing unlike the cell size", "levels", "leveldata.bin",
+         [](Shipped& s) { Level(s, 5).spacing.rowSpacing = 50; }},
         {"too short a time for the rings of the last level", "time-limit", "leveldata.bin",
          [](Shipped& s) { Level(s, 40).timeLimit = 90; }},
-        {"a first level whose glow never ends", "levels", "leveldata.bin", [](Shipped& s) { Level(s, 1).timeLimit = 70; }},
-        {"a level-override text", "levels", "leveldata.bin", [](Shipped& s) { s.level.levelOverrideText = "Stage1_2"; }},
+        {"a first level whose glow never ends", "levels", "leveldata.bin",
+         [](Shipped& s) { Level(s, 1).timeLimit = 70; }},
+        {"a level-override text", "levels", "leveldata.bin",
+         [](Shipped& s) { s.level.levelOverrideText = "Stage1_2"; }},
         {"no map piece", "map-piece", "leveldata.bin", [](Shipped& s) { Level(s, 2).placements.clear(); }},
         {"a piece with no breakable tile round it", "map-piece", "leveldata.bin",
          [](Shipped& s) {
@@ -109,23 +115,28 @@ TEST(ContentChecker, EachBrokenTableIsRefusedByItsRule) {
          [](Shipped& s) {
              for (int i = 0; i < 6; ++i) Level(s, 1).placements.push_back(Level(s, 1).placements[0]);
          }},
-        {"a drawn chip worth nothing", "chips", "leveldata.bin", [](Shipped& s) { s.level.chipDefs[13].amount = 0; }},
+        {"a drawn chip worth nothing", "chips", "leveldata.bin",
+         [](Shipped& s) { s.level.chipDefs[13].amount = 0; }},
         {"too few chips", "chips", "leveldata.bin",
          [](Shipped& s) {
              s.level.chipDefs.resize(15);
              // Stage1_7's key chips and the locks they open go too, not to name a missing kind.
              LevelDef& l = Level(s, 7);
              for (LayoutCell& c : l.layout) c.chipKind = c.chipKind >= 15 ? 0 : c.chipKind;
-             std::erase_if(l.placements, [](const PlacementDef& p) { return p.definitionIndex >= 6 && p.definitionIndex <= 13; });
+             std::erase_if(l.placements, [](const PlacementDef& p) {
+                 return p.definitionIndex >= 6 && p.definitionIndex <= 13;
+             });
          }},
         {"a breakable tile without a break effect", "tiles", "leveldata.bin",
          [](Shipped& s) { s.level.tileDefs[2].thirdName.clear(); }},
-        {"a pinned chip on plain floor", "tiles", "leveldata.bin", [](Shipped& s) { s.level.tileDefs[1].attributes = {4}; }},
+        {"a pinned chip on plain floor", "tiles", "leveldata.bin",
+         [](Shipped& s) { s.level.tileDefs[1].attributes = {4}; }},
         {"no default resource item", "items", "gamedata.bin", [](Shipped& s) { s.game.items.erase(21); }},
         {"an item on chip 0", "items", "gamedata.bin", [](Shipped& s) { s.game.items.at(15).chipIndex = 0; }},
         {"four puzzles", "puzzles", "leveldata.bin", [](Shipped& s) { s.level.puzzles.pop_back(); }},
         {"a small first puzzle", "puzzles", "leveldata.bin", [](Shipped& s) { s.level.puzzles[0].rows = 3; }},
-        {"an animal twice", "animals", "gamedata.bin", [](Shipped& s) { s.game.animals[1].name = s.game.animals[0].name; }},
+        {"an animal twice", "animals", "gamedata.bin",
+         [](Shipped& s) { s.game.animals[1].name = s.game.animals[0].name; }},
         {"74 animals", "animals", "gamedata.bin", [](Shipped& s) { s.game.animals.pop_back(); }},
         {"a looping hint chain", "hints", "gamedata.bin",
          [](Shipped& s) {
@@ -139,7 +150,8 @@ TEST(ContentChecker, EachBrokenTableIsRefusedByItsRule) {
              s.game.hints[0].next = -1;
              s.game.hints[0].triggerId = 42;
          }},
-        {"a farewell that stops the board", "hints", "gamedata.bin", [](Shipped& s) { s.game.hints.back().pause = 239; }},
+        {"a farewell that stops the board", "hints", "gamedata.bin",
+         [](Shipped& s) { s.game.hints.back().pause = 239; }},
         {"a power-up's hint that stops the board", "hints", "gamedata.bin",
          [](Shipped& s) {
              for (TutorialHintDef& h : s.game.hints)
@@ -148,7 +160,8 @@ TEST(ContentChecker, EachBrokenTableIsRefusedByItsRule) {
         {"an artefact beyond purchase 28", "upgrades", "gamedata.bin",
          [](Shipped& s) {
              s.game.decorations.assign(32, LocationDecorDef{});
-             for (int i = 0; i < 12; ++i) s.game.decorations[size_t(i * 2 + (i == 11 ? 8 : 0))].artefact = true;
+             for (int i = 0; i < 12; ++i)
+                 s.game.decorations[size_t(i * 2 + (i == 11 ? 8 : 0))].artefact = true;
          }},
         {"a first upgrade of location 4 that costs", "upgrades", "gamedata.bin",
          [](Shipped& s) {
@@ -158,8 +171,10 @@ TEST(ContentChecker, EachBrokenTableIsRefusedByItsRule) {
              loc.upgrades[0].cost1 = 5;
              s.game.upgrades[4] = loc;
          }},
-        {"a path of one point", "paths", "gamedata.bin", [](Shipped& s) { s.game.paths.at("chip_get_1").points.resize(1); }},
-        {"a lock without its key", "features", "leveldata.bin", [](Shipped& s) { Drop(Level(s, 5), kGateKeyItem); }},
+        {"a path of one point", "paths", "gamedata.bin",
+         [](Shipped& s) { s.game.paths.at("chip_get_1").points.resize(1); }},
+        {"a lock without its key", "features", "leveldata.bin",
+         [](Shipped& s) { Drop(Level(s, 5), kGateKeyItem); }},
         {"the key under its own lock", "features", "leveldata.bin",
          [](Shipped& s) { Move(Level(s, 5), kGateKeyItem, 5, 4); }},
         {"a key chip over a hole above the lock", "features", "leveldata.bin",
@@ -169,9 +184,12 @@ TEST(ContentChecker, EachBrokenTableIsRefusedByItsRule) {
              l.layout[size_t(1 * l.columns + 5)].chipKind = kGateKeyChip;
              l.layout[size_t(2 * l.columns + 5)].tileKind = 0;
          }},
-        {"a bonus object under no bonus tile", "features", "leveldata.bin", [](Shipped& s) { Move(Level(s, 2), 19, 0, 0); }},
-        {"a bonus of an unknown item", "features", "leveldata.bin", [](Shipped& s) { s.level.gameObjectDefs[19].bonusItemId = 77; }},
-        {"a key item without its slot", "features", "leveldata.bin", [](Shipped& s) { s.level.gameObjectDefs[kGateKeyItem].attributes = {6}; }},
+        {"a bonus object under no bonus tile", "features", "leveldata.bin",
+         [](Shipped& s) { Move(Level(s, 2), 19, 0, 0); }},
+        {"a bonus of an unknown item", "features", "leveldata.bin",
+         [](Shipped& s) { s.level.gameObjectDefs[19].bonusItemId = 77; }},
+        {"a key item without its slot", "features", "leveldata.bin",
+         [](Shipped& s) { s.level.gameObjectDefs[kGateKeyItem].attributes = {6}; }},
         {"a vine on a hole", "features", "leveldata.bin", [](Shipped& s) { Move(Level(s, 6), 3, 11, 0); }},
         {"bonus tiles without the extra-resources icon", "features", "leveldata.bin",
          [](Shipped& s) { s.level.gameObjectDefs.resize(55); }},
@@ -190,7 +208,9 @@ TEST(ContentChecker, EachBrokenTableIsRefusedByItsRule) {
 
 // ---------------------------------------------------------------- files
 
-void Write(const fs::path& path, const std::string& text) { content::WriteBytes(path.string(), text.data(), text.size()); }
+void Write(const fs::path& path, const std::string& text) {
+    content::WriteBytes(path.string(), text.data(), text.size());
+}
 
 // The first bytes of a PNG, enough for its header to be read.
 std::string PngHeader(uint8_t depth, uint8_t type) {
@@ -212,20 +232,23 @@ fs::path MakePack(const std::string& name) {
     Write(root / "input/Audio/s.ogg", "OggS");
     Write(root / "a/libraries.xml", "<libraries><library file='a_defs.xml'/></libraries>");
     Write(root / "a/images/p.png", PngHeader(8, 6));
-    Write(root / "a/a_defs.xml",
-          "<D><Definition type='image' name='img' src='images\\p.png'/>"
-          "<Definition type='movie' name='m' length='10' fps='30'><Label name='show' frame='0'/>"
-          "<Label name='cue' frame='7' marker='1'/><Event frame='5' type='stop'/>"
-          "<Instance type='library' instancename='i' definition='img' depth='1' create='0' death='10' regx='0' regy='0'>"
-          "<Frame alpha='100' transform='1,0,0,1,0,0'/></Instance></Definition></D>");
-    Write(root / "a/libraries_meta.xml",
-          "<Meta><Definition name='m'><Nuggets><MovieClass><MovieClassName>Screen</MovieClassName></MovieClass></Nuggets>"
-          "</Definition></Meta>");
+    Write(
+        root / "a/a_defs.xml",
+        "<D><Definition type='image' name='img' src='images\\p.png'/>"
+        "<Definition type='movie' name='m' length='10' fps='30'><Label name='show' frame='0'/>"
+        "<Label name='cue' frame='7' marker='1'/><Event frame='5' type='stop'/>"
+        "<Instance type='library' instancename='i' definition='img' depth='1' create='0' death='10' regx='0' regy='0'>"
+        "<Frame alpha='100' transform='1,0,0,1,0,0'/></Instance></Definition></D>");
+    Write(
+        root / "a/libraries_meta.xml",
+        "<Meta><Definition name='m'><Nuggets><MovieClass><MovieClassName>Screen</MovieClassName></MovieClass></Nuggets>"
+        "</Definition></Meta>");
     Write(root / "b/libraries.xml", "<libraries><library file='b_defs.xml'/></libraries>");
-    Write(root / "b/b_defs.xml",
-          "<D><Definition type='movie' name='n' length='1' fps='30'>"
-          "<Instance type='library' instancename='m' definition='m' depth='1' create='0' death='1' regx='0' regy='0'>"
-          "<Frame alpha='100' transform='1,0,0,1,0,0'/></Instance></Definition></D>");
+    Write(
+        root / "b/b_defs.xml",
+        "<D><Definition type='movie' name='n' length='1' fps='30'>"
+        "<Instance type='library' instancename='m' definition='m' depth='1' create='0' death='1' regx='0' regy='0'>"
+        "<Frame alpha='100' transform='1,0,0,1,0,0'/></Instance></Definition></D>");
     return root;
 }
 
@@ -256,23 +279,32 @@ TEST(ContentChecker, EachBrokenPackIsRefusedWithTheFileAndTheRule) {
         std::function<void(const fs::path&)> breakIt;
         std::string required = {};
     } cases[] = {
-        {"a 16-bit PNG", "png-format", "a/images/p.png", [](const fs::path& r) { Write(r / "a/images/p.png", PngHeader(16, 6)); }},
-        {"a palette PNG", "png-format", "a/images/p.png", [](const fs::path& r) { Write(r / "a/images/p.png", PngHeader(8, 3)); }},
-        {"not a PNG", "png-format", "a/images/p.png", [](const fs::path& r) { Write(r / "a/images/p.png", "GIF89a"); }},
+        {"a 16-bit PNG", "png-format", "a/images/p.png",
+         [](const fs::path& r) { Write(r / "a/images/p.png", PngHeader(16, 6)); }},
+        {"a palette PNG", "png-format", "a/images/p.png",
+         [](const fs::path& r) { Write(r / "a/images/p.png", PngHeader(8, 3)); }},
+        {"not a PNG", "png-format", "a/images/p.png",
+         [](const fs::path& r) { Write(r / "a/images/p.png", "GIF89a"); }},
         {"a greyscale JPEG", "jpeg-format", "input/w.jpg",
          [](const fs::path& r) {
              // SOI, then a baseline frame header of one component.
-             Write(r / "input/w.jpg", std::string("\xFF\xD8\xFF\xC0\x00\x0B\x08\x00\x04\x00\x04\x01\x01\x11\x00", 15));
+             Write(r / "input/w.jpg",
+                   std::string("\xFF\xD8\xFF\xC0\x00\x0B\x08\x00\x04\x00\x04\x01\x01\x11\x00", 15));
          }},
-        {"no libraries.xml", "library", "b/libraries.xml", [](const fs::path& r) { fs::remove(r / "b/libraries.xml"); }},
-        {"a missing definitions file", "library", "b/libraries.xml", [](const fs::path& r) { fs::remove(r / "b/b_defs.xml"); }},
-        {"broken XML", "xml", "a/a_defs.xml", [](const fs::path& r) { Write(r / "a/a_defs.xml", "<D><Definition"); }},
+        {"no libraries.xml", "library", "b/libraries.xml",
+         [](const fs::path& r) { fs::remove(r / "b/libraries.xml"); }},
+        {"a missing definitions file", "library", "b/libraries.xml",
+         [](const fs::path& r) { fs::remove(r / "b/b_defs.xml"); }},
+        {"broken XML", "xml", "a/a_defs.xml",
+         [](const fs::path& r) { Write(r / "a/a_defs.xml", "<D><Definition"); }},
         {"a picture not in the pack", "definition", "a/a_defs.xml",
          [](const fs::path& r) { Replace(r / "a/a_defs.xml", "images\\p.png", "images\\q.png"); }},
         {"a key without alpha", "definition", "a/a_defs.xml",
          [](const fs::path& r) { Replace(r / "a/a_defs.xml", "alpha='100' ", ""); }},
-        {"120 fps", "definition", "a/a_defs.xml", [](const fs::path& r) { Replace(r / "a/a_defs.xml", "fps='30'", "fps='120'"); }},
-        {"an unknown type", "definition", "a/a_defs.xml", [](const fs::path& r) { Replace(r / "a/a_defs.xml", "type='image'", "type='sound'"); }},
+        {"120 fps", "definition", "a/a_defs.xml",
+         [](const fs::path& r) { Replace(r / "a/a_defs.xml", "fps='30'", "fps='120'"); }},
+        {"an unknown type", "definition", "a/a_defs.xml",
+         [](const fs::path& r) { Replace(r / "a/a_defs.xml", "type='image'", "type='sound'"); }},
         {"one name in two libraries", "duplicate-name", "b/b_defs.xml",
          [](const fs::path& r) { Replace(r / "b/b_defs.xml", "name='n'", "name='m'"); }},
         {"a track naming a later library", "reference", "a/a_defs.xml",
@@ -280,19 +312,29 @@ TEST(ContentChecker, EachBrokenPackIsRefusedWithTheFileAndTheRule) {
         {"a label that never stops", "label-stop", "a/a_defs.xml",
          [](const fs::path& r) { Replace(r / "a/a_defs.xml", "type='stop'", "type='play'"); }},
         {"a stop only on the label's own frame", "label-stop", "a/a_defs.xml",
-         [](const fs::path& r) { Replace(r / "a/a_defs.xml", "frame='5' type='stop'", "frame='0' type='stop'"); }},
+         [](const fs::path& r) {
+             Replace(r / "a/a_defs.xml", "frame='5' type='stop'", "frame='0' type='stop'");
+         }},
         {"a sound declared twice", "audio", "input/Audio/Audio.xml",
-         [](const fs::path& r) { Replace(r / "input/Audio/Audio.xml", "</Audio>", "<Sound name='s' source='Audio\\s.ogg'/></Audio>"); }},
-        {"a sound without its file", "audio", "input/Audio/Audio.xml", [](const fs::path& r) { fs::remove(r / "input/Audio/s.ogg"); }},
+         [](const fs::path& r) {
+             Replace(r / "input/Audio/Audio.xml", "</Audio>",
+                     "<Sound name='s' source='Audio\\s.ogg'/></Audio>");
+         }},
+        {"a sound without its file", "audio", "input/Audio/Audio.xml",
+         [](const fs::path& r) { fs::remove(r / "input/Audio/s.ogg"); }},
         {"a sound in an undeclared class", "audio", "input/Audio/Audio.xml",
-         [](const fs::path& r) { Replace(r / "input/Audio/Audio.xml", "class='Effects'/>", "class='Music'/>"); }},
+         [](const fs::path& r) {
+             Replace(r / "input/Audio/Audio.xml", "class='Effects'/>", "class='Music'/>");
+         }},
         // Sound names are matched exactly, as the game's lookup does.
         {"a sound the game plays that Audio.xml lacks", "sound", "required.xml", [](const fs::path&) {},
          "<Required><Sound>s</Sound><Sound>S</Sound></Required>"},
         {"an effect the game creates that is missing", "effect", "required.xml", [](const fs::path&) {},
          "<Required><Effect>spark</Effect></Required>"},
         {"an effect file without its ParticleEffect", "effect", "input/effects/Spark.xml",
-         [](const fs::path& r) { Write(r / "input/effects/Spark.xml", "<ParticleEffect><Template name='root'/></ParticleEffect>"); },
+         [](const fs::path& r) {
+             Write(r / "input/effects/Spark.xml", "<ParticleEffect><Template name='root'/></ParticleEffect>");
+         },
          "<Required><Effect>spark</Effect></Required>"},
         {"a name the game looks up", "required-name", "required.xml", [](const fs::path&) {},
          "<Required><Name>DarkFade</Name></Required>"},
@@ -302,11 +344,14 @@ TEST(ContentChecker, EachBrokenPackIsRefusedWithTheFileAndTheRule) {
          [](const fs::path& r) {
              std::string lines;
              for (int b = 1; b <= 13; ++b)
-                 lines += "<Dialog BlockId='" + std::to_string(b) + "' Id='1' Text1='|7' Anim1='" + (b == 5 ? "" : "m") + "'/>";
-             Write(r / "input/StringTable.xml", "<StringTable><Entry id='8'><Text>x</Text></Entry></StringTable>");
+                 lines += "<Dialog BlockId='" + std::to_string(b) + "' Id='1' Text1='|7' Anim1='" +
+                          (b == 5 ? "" : "m") + "'/>";
+             Write(r / "input/StringTable.xml",
+                   "<StringTable><Entry id='8'><Text>x</Text></Entry></StringTable>");
              Write(r / "input/texts/Dialogs.xml", "<Dialogs><ADialog>" + lines + "</ADialog></Dialogs>");
          }},
-        {"a cut map", "map", "input/map.dat", [](const fs::path& r) { Write(r / "input/map.dat", std::string(1000, '\1')); }},
+        {"a cut map", "map", "input/map.dat",
+         [](const fs::path& r) { Write(r / "input/map.dat", std::string(1000, '\1')); }},
         {"a map without the castle", "map", "input/map.dat",
          [](const fs::path& r) {
              std::string map(1024 * 768, '\0');
@@ -325,14 +370,16 @@ TEST(ContentChecker, EachBrokenPackIsRefusedWithTheFileAndTheRule) {
          [](const fs::path& r) { Replace(r / "a/libraries_meta.xml", ">Screen<", ">CButtonControl<"); }},
         {"a button with its own click", "button", "a/a_defs.xml",
          [](const fs::path& r) {
-             Replace(r / "a/a_defs.xml", "<Label name='show' frame='0'/>",
-                     "<Label name='over' frame='1'/><Label name='down' frame='3'/><Label name='leave' frame='5'/>"
-                     "<Label name='disabled' frame='7'/><Event frame='2' type='stop'/><Event frame='4' type='stop'/>"
-                     "<Event frame='6' type='stop'/>");
+             Replace(
+                 r / "a/a_defs.xml", "<Label name='show' frame='0'/>",
+                 "<Label name='over' frame='1'/><Label name='down' frame='3'/><Label name='leave' frame='5'/>"
+                 "<Label name='disabled' frame='7'/><Event frame='2' type='stop'/><Event frame='4' type='stop'/>"
+                 "<Event frame='6' type='stop'/>");
              Replace(r / "a/a_defs.xml", "frame='5' type='stop'", "frame='8' type='stop'");
-             Replace(r / "a/libraries_meta.xml", ">Screen</MovieClassName></MovieClass>",
-                     ">CButtonControl</MovieClassName></MovieClass><SoundEffect><EventName>bttn_click</EventName>"
-                     "<SoundName>s</SoundName></SoundEffect>");
+             Replace(
+                 r / "a/libraries_meta.xml", ">Screen</MovieClassName></MovieClass>",
+                 ">CButtonControl</MovieClassName></MovieClass><SoundEffect><EventName>bttn_click</EventName>"
+                 "<SoundName>s</SoundName></SoundEffect>");
          }},
         {"a cursor that is hit", "cursor", "a/a_defs.xml",
          [](const fs::path& r) {
@@ -370,8 +417,9 @@ TEST(ContentChecker, EachBrokenPackIsRefusedWithTheFileAndTheRule) {
         {"a pointer at an upgrade with an OK", "hint-movie", "a/a_defs.xml",
          [](const fs::path& r) {
              Replace(r / "a/a_defs.xml", "name='m'", "name='tutorial10'");
-             Replace(r / "a/a_defs.xml", "<Label name='show' frame='0'/>",
-                     "<Label name='show' frame='0'/><Label name='hide' frame='8'/><Event frame='9' type='stop'/>");
+             Replace(
+                 r / "a/a_defs.xml", "<Label name='show' frame='0'/>",
+                 "<Label name='show' frame='0'/><Label name='hide' frame='8'/><Event frame='9' type='stop'/>");
              Replace(r / "a/a_defs.xml", "instancename='i'", "instancename='Ok'");
              Replace(r / "a/libraries_meta.xml", "name='m'", "name='tutorial10'");
              Replace(r / "b/b_defs.xml", "definition='m'", "definition='tutorial10'");
@@ -436,11 +484,14 @@ TEST(ContentChecker, FilesOpenedByPathMustBeThereAndReadable) {
         {"all there", nullptr, [](const fs::path&) {}},
         {"an optional file broken", "input/images/extra.png",
          [&](const fs::path& r) { Write(r / "input/images/extra.png", png.substr(0, png.size() / 2)); }},
-        {"a missing picture", "required.xml", [](const fs::path& r) { fs::remove(r / "input/images/star.png"); }},
+        {"a missing picture", "required.xml",
+         [](const fs::path& r) { fs::remove(r / "input/images/star.png"); }},
         {"a cut picture", "input/images/star.png",
          [&](const fs::path& r) { Write(r / "input/images/star.png", png.substr(0, png.size() / 2)); }},
         {"a particle file longer than its counts", "input/effects/e.fgp",
-         [&](const fs::path& r) { Write(r / "input/effects/e.fgp", std::string(fgp.begin(), fgp.end()) + std::string(24, '\0')); }},
+         [&](const fs::path& r) {
+             Write(r / "input/effects/e.fgp", std::string(fgp.begin(), fgp.end()) + std::string(24, '\0'));
+         }},
         {"a particle file shorter than its block", "input/effects/e.fgp",
          [&](const fs::path& r) { Write(r / "input/effects/e.fgp", std::string(100, '\0')); }},
         {"particles emitted for ever that live 3 s", "input/effects/e.fgp",
@@ -451,9 +502,12 @@ TEST(ContentChecker, FilesOpenedByPathMustBeThereAndReadable) {
              QZ::HGENS::WriteFgp(longer, b);
              Write(r / "input/effects/e.fgp", std::string(b.begin(), b.end()));
          }},
-        {"a mesh whose picture is missing", "input/wer0.md5mesh", [](const fs::path& r) { fs::remove(r / "a/images/main/t.png"); }},
-        {"a mesh whose picture is not a PNG", "a/images/main/t.png", [](const fs::path& r) { Write(r / "a/images/main/t.png", "GIF89a"); }},
-        {"a mesh without a shader", "input/wer0.md5mesh", [](const fs::path& r) { Write(r / "input/wer0.md5mesh", "MD5Version 10\n"); }},
+        {"a mesh whose picture is missing", "input/wer0.md5mesh",
+         [](const fs::path& r) { fs::remove(r / "a/images/main/t.png"); }},
+        {"a mesh whose picture is not a PNG", "a/images/main/t.png",
+         [](const fs::path& r) { Write(r / "a/images/main/t.png", "GIF89a"); }},
+        {"a mesh without a shader", "input/wer0.md5mesh",
+         [](const fs::path& r) { Write(r / "input/wer0.md5mesh", "MD5Version 10\n"); }},
     };
     for (const Case& c : cases) {
         const fs::path root = MakePack("zelv_check_files");
@@ -496,14 +550,17 @@ TEST(ContentChecker, EveryFileTheCodeNamesByPathIsRequired) {
             for (size_t at = code.find(open); at != std::string::npos; at = code.find(open, at + 1)) {
                 const size_t end = code.find('"', at + open.size());
                 if (end == std::string::npos) break;
-                const std::string name = folder + "\\" + code.substr(at + open.size(), end - at - open.size());
+                const std::string name =
+                    folder + "\\" + code.substr(at + open.size(), end - at - open.size());
                 const std::string type = lower(fs::path(name).extension().string());
                 // Names made from a pattern ("caust{0}") are the code's to check.
-                if ((type != ".png" && type != ".fgp" && type != ".jpg") || name.find_first_of("{%") != std::string::npos)
+                if ((type != ".png" && type != ".fgp" && type != ".jpg") ||
+                    name.find_first_of("{%") != std::string::npos)
                     continue;
                 ++seen;
                 EXPECT_NE(required.find(">" + lower(name) + "</file>"), std::string::npos)
-                    << entry.path().filename().string() << " opens " << name << ", which content/required.xml does not list";
+                    << entry.path().filename().string() << " opens " << name
+                    << ", which content/required.xml does not list";
             }
         }
     }
@@ -526,8 +583,8 @@ TEST(ContentChecker, EverySoundAndEffectTheCodeNamesIsRequired) {
         ASSERT_TRUE(content::ReadText(entry.path().string(), code));
         for (size_t at = code.find("(u\""); at != std::string::npos; at = code.find("(u\"", at + 1)) {
             size_t begin = at;
-            while (begin > 0 && (std::isalnum(static_cast<unsigned char>(code[begin - 1])) || code[begin - 1] == '_' ||
-                                 code[begin - 1] == ':'))
+            while (begin > 0 && (std::isalnum(static_cast<unsigned char>(code[begin - 1])) ||
+                                 code[begin - 1] == '_' || code[begin - 1] == ':'))
                 --begin;
             const std::string function = code.substr(begin, at - begin);
             const bool sound = function.find("Sound") != std::string::npos;

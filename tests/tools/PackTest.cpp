@@ -11,9 +11,9 @@
 #include "engine/files/XmlCache.h"
 #include "engine/files/ZipSource.h"
 #include "engine/render/Md5Mesh.h"
-#include "game/effects/FgpFile.h"
 #include "engine/scene/Definition.h"
 #include "framework/DataStream.h"
+#include "game/effects/FgpFile.h"
 
 #include <gtest/gtest.h>
 
@@ -66,8 +66,8 @@ TEST(ContentPack, PackedFoldersReadBackThroughTheArchiveSource) {
 TEST(ContentPack, NamesAnArchiveCannotHoldAreRefused) {
     content::ZipWriter zip;
     std::string error;
-    for (const std::string& name : {std::string(), std::string("/abs"), std::string("a\\b"), std::string(260, 'n'),
-                                    std::string("caf\xc3\xa9")}) {
+    for (const std::string& name : {std::string(), std::string("/abs"), std::string("a\\b"),
+                                    std::string(260, 'n'), std::string("caf\xc3\xa9")}) {
         error.clear();
         EXPECT_FALSE(zip.Add(name, {}, error)) << name;
         EXPECT_FALSE(error.empty());
@@ -111,14 +111,15 @@ TEST(ContentPack, EveryLibraryMountsFromItsArchiveInTheGamesOrder) {
             << WideToNarrow(lib);
         files.ClearOverride();
     }
-    for (const char16_t* name : {u"DarkFade", u"GameScreen", u"IngameMenuScreen", u"IslandScreen", u"sp_chip_13",
-                                 u"Stage5_4_3", u"SampleScene"})
+    for (const char16_t* name : {u"DarkFade", u"GameScreen", u"IngameMenuScreen", u"IslandScreen",
+                                 u"sp_chip_13", u"Stage5_4_3", u"SampleScene"})
         EXPECT_NE(definitions.FindDefinition(name), nullptr) << WideToNarrow(name);
 
     // The meshes and particle files of the System source read back through their loaders.
     for (int i = 0; i <= 5; ++i) {
         std::vector<uint8_t> text;
-        ASSERT_TRUE(content::ReadBytes(std::string(PackFolder()) + "/input/wer" + std::to_string(i) + ".md5mesh", text));
+        ASSERT_TRUE(content::ReadBytes(
+            std::string(PackFolder()) + "/input/wer" + std::to_string(i) + ".md5mesh", text));
         Md5Model model;
         ASSERT_TRUE(ParseMd5Mesh(text.data(), text.size(), model)) << i;
         ASSERT_EQ(model.meshes.size(), 1u);
@@ -127,10 +128,12 @@ TEST(ContentPack, EveryLibraryMountsFromItsArchiveInTheGamesOrder) {
     }
     for (const char* name : {"statistic", "fly_resource_1", "show_map", "lian_star", "rect_star"}) {
         std::vector<uint8_t> bytes;
-        ASSERT_TRUE(content::ReadBytes(std::string(PackFolder()) + "/input/effects/" + name + ".fgp", bytes)) << name;
+        ASSERT_TRUE(content::ReadBytes(std::string(PackFolder()) + "/input/effects/" + name + ".fgp", bytes))
+            << name;
         QZ::HGENS::FgpFile fgp;
         ASSERT_TRUE(QZ::HGENS::ReadFgp(bytes.data(), bytes.size(), fgp)) << name;
-        EXPECT_EQ(bytes.size(), QZ::HGENS::kFgpParamsSize + 24 * (fgp.emitters.size() + fgp.deflectors.size()) +
+        EXPECT_EQ(bytes.size(), QZ::HGENS::kFgpParamsSize +
+                                    24 * (fgp.emitters.size() + fgp.deflectors.size()) +
                                     20 * fgp.keys.size());
         EXPECT_GT(fgp.params.lifeBase, 0.0f);
         EXPECT_LE(fgp.params.lifeBase, fgp.params.lifeOther);

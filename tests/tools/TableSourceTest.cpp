@@ -39,7 +39,11 @@ LevelDataTables ReadLevel(const std::string& xml) {
 }
 
 constexpr const char* kEmptyGameTail = "00000000";  // one empty table
-const std::string kSettings = "00000000" "00000000" "00" "00000000";
+const std::string kSettings =
+    "00000000"
+    "00000000"
+    "00"
+    "00000000";
 
 TEST(ContentTables, GoldenBytesOfOneSmallRecordPerGameTable) {
     const std::string empty(kEmptyGameTail);
@@ -232,7 +236,8 @@ TEST(ContentTables, ASeriesAddsBonusTilesVinesOnRingsAndAStartViewFromTheirLevel
                 bool ring = false;
                 for (const PlacementDef& piece : l.placements)
                     ring = ring || (piece.definitionIndex <= 2 && r + 1 == piece.position.second &&
-                                    c + 1 >= piece.position.first && c <= piece.position.first + piece.extraPair.first);
+                                    c + 1 >= piece.position.first &&
+                                    c <= piece.position.first + piece.extraPair.first);
                 EXPECT_TRUE(ring) << "vine at " << c << "," << r;
             } else if (p.definitionIndex == 16) {
                 ++views;
@@ -271,7 +276,8 @@ TEST(ContentTables, ASeriesGivesEveryLevelItsPiecesAndTimeForTheHitsItsRingsNeed
         EXPECT_EQ(pieces, size_t(std::lround(2.0f + 4.0f * u)));
         uint32_t hits = 0;
         for (const auto& [c, r] : ring) hits += l.GetCell(c, r).tileKind == 3 ? 2 : 1;
-        EXPECT_FLOAT_EQ(l.timeLimit, std::max(std::round(80.0f + 40.0f * u), std::round(float(hits) * (5.5f - 1.6f * u))));
+        EXPECT_FLOAT_EQ(l.timeLimit,
+                        std::max(std::round(80.0f + 40.0f * u), std::round(float(hits) * (5.5f - 1.6f * u))));
     }
 }
 
@@ -280,12 +286,15 @@ TEST(ContentTables, MistakesInASourceNameTheFileTheLineAndTheAttribute) {
         const char* source;
         const char* expected;
     } cases[] = {
-        {"<LevelData><Tiles>\n<Object strength='x'/></Tiles></LevelData>", "l.xml: line 2, <Object>: attribute \"strength\""},
-        {"<LevelData><Chips><Object kind='-1'/></Chips></LevelData>", "attribute \"kind\" is not a whole number in range"},
+        {"<LevelData><Tiles>\n<Object strength='x'/></Tiles></LevelData>",
+         "l.xml: line 2, <Object>: attribute \"strength\""},
+        {"<LevelData><Chips><Object kind='-1'/></Chips></LevelData>",
+         "attribute \"kind\" is not a whole number in range"},
         {"<LevelData><Tiles><Object extra='1'/></Tiles></LevelData>", "\"extra\" needs two numbers"},
         {"<LevelData><Levels><Level name='a' time='1'><Row>..</Row><Row>...</Row></Level></Levels></LevelData>",
          "every <Row> needs the same number of cells"},
-        {"<LevelData><Levels><Level name='a' time='1'><Row>.?</Row></Level></Levels></LevelData>", "cell '?' is not in the legend"},
+        {"<LevelData><Levels><Level name='a' time='1'><Row>.?</Row></Level></Levels></LevelData>",
+         "cell '?' is not in the legend"},
         {"<LevelData><Levels><Bogus/></Levels></LevelData>", "<Bogus>: unknown element"},
         {"<LevelData><Levels><LevelSeries first='2' last='2' columns='5' rows='5' pieces='6'/></Levels></LevelData>",
          "level Stage1_2: only 1 of its 6 pieces fit on the board"},
@@ -300,8 +309,8 @@ TEST(ContentTables, MistakesInASourceNameTheFileTheLineAndTheAttribute) {
     }
     GameDataTables g;
     std::string error;
-    EXPECT_FALSE(content::ReadGameDataSource("<GameData><Paths><Path name='p' points='1 2 3'/></Paths></GameData>",
-                                             "g.xml", g, error));
+    EXPECT_FALSE(content::ReadGameDataSource(
+        "<GameData><Paths><Path name='p' points='1 2 3'/></Paths></GameData>", "g.xml", g, error));
     EXPECT_NE(error.find("\"points\" needs x,y pairs"), std::string::npos) << error;
 }
 
@@ -316,12 +325,14 @@ TEST(ContentTables, DescriptionsKeyEveryAnimalAndUpgradeAsTheGameLooksThemUp) {
     </GameData>)");
     std::string xml, error;
     ASSERT_TRUE(content::DescriptionsXml(
-        t, "<Names><Animal name='Fox &amp; cub' description='Red.'/><Animal name='Owl'/><Upgrade id='sp_upg_1_1' name='Hut'/></Names>",
+        t,
+        "<Names><Animal name='Fox &amp; cub' description='Red.'/><Animal name='Owl'/><Upgrade id='sp_upg_1_1' name='Hut'/></Names>",
         "names.xml", xml, error))
         << error;
-    for (const char* part : {"<Upgrade id=\"sp_upg_1_1\" name=\"Hut\"/>", "<Upgrade id=\"sp_upg_1_2\" name=\"sp_upg_1_2\"/>",
-                             "<Animal id=\"idan_1_01\" name=\"Fox &amp; cub\" description=\"Red.\"/>",
-                             "<Animal id=\"idan_1_02\" name=\"Owl\"", "<AnimalNotifications/>"})
+    for (const char* part :
+         {"<Upgrade id=\"sp_upg_1_1\" name=\"Hut\"/>", "<Upgrade id=\"sp_upg_1_2\" name=\"sp_upg_1_2\"/>",
+          "<Animal id=\"idan_1_01\" name=\"Fox &amp; cub\" description=\"Red.\"/>",
+          "<Animal id=\"idan_1_02\" name=\"Owl\"", "<AnimalNotifications/>"})
         EXPECT_NE(xml.find(part), std::string::npos) << part << "\n" << xml;
 
     EXPECT_FALSE(content::DescriptionsXml(t, "<Names><Animal name='Fox'/></Names>", "names.xml", xml, error));

@@ -53,9 +53,11 @@ void CheckLevels(const LevelDataTables& t, const Sink& fail) {
     if (t.levels.empty()) fail(f, "levels", "no levels");
     for (size_t n = 1; n <= t.levels.size(); ++n)
         if (!t.FindLevel("Stage1_" + std::to_string(n)))
-            fail(f, "levels", "the level names are not Stage1_1 to Stage1_" + std::to_string(t.levels.size()) +
-                                  ": Stage1_" + std::to_string(n) + " is missing");
-    if (!t.levelOverrideText.empty()) fail(f, "levels", "a level-override text would start every run in a level");
+            fail(f, "levels",
+                 "the level names are not Stage1_1 to Stage1_" + std::to_string(t.levels.size()) +
+                     ": Stage1_" + std::to_string(n) + " is missing");
+    if (!t.levelOverrideText.empty())
+        fail(f, "levels", "a level-override text would start every run in a level");
 
     for (const auto& [name, l] : t.levels) {
         const std::string at = "level " + name + ": ";
@@ -75,30 +77,36 @@ void CheckLevels(const LevelDataTables& t, const Sink& fail) {
         if (!holes) fail(f, "levels", at + "the last column and the last row must be holes");
         for (const LayoutCell& cell : l.layout) {
             if (cell.tileKind >= t.tileDefs.size()) {
-                fail(f, "levels", at + "tile kind " + std::to_string(cell.tileKind) + " is not in the tile table");
+                fail(f, "levels",
+                     at + "tile kind " + std::to_string(cell.tileKind) + " is not in the tile table");
                 break;
             }
             if (cell.chipKind >= t.chipDefs.size()) {
-                fail(f, "levels", at + "chip kind " + std::to_string(cell.chipKind) + " is not in the chip table");
+                fail(f, "levels",
+                     at + "chip kind " + std::to_string(cell.chipKind) + " is not in the chip table");
                 break;
             }
         }
         if (name == "Stage1_1" && (l.timeLimit <= 70 || l.timeLimit > 85))
-            fail(f, "levels", at + "the first level's time limit must lie in 71..85 s (its floor glow lasts limit - 70 s)");
+            fail(
+                f, "levels",
+                at + "the first level's time limit must lie in 71..85 s (its floor glow lasts limit - 70 s)");
 
         uint32_t pieces = 0;
         std::set<std::pair<uint32_t, uint32_t>> ringCells;  // breakable ring cells of every piece
         for (const PlacementDef& p : l.placements) {
             if (p.definitionIndex >= t.gameObjectDefs.size()) {
-                fail(f, "levels", at + "placement of game object " + std::to_string(p.definitionIndex) +
-                                      ", which is not in the table");
+                fail(f, "levels",
+                     at + "placement of game object " + std::to_string(p.definitionIndex) +
+                         ", which is not in the table");
                 continue;
             }
             if (!IsMapPiece(t, p.definitionIndex)) continue;
             ++pieces;
             const uint32_t c0 = p.position.first, r0 = p.position.second;
             const uint32_t w = p.extraPair.first, h = p.extraPair.second;
-            const std::string piece = at + "map piece at column " + std::to_string(c0) + ", row " + std::to_string(r0);
+            const std::string piece =
+                at + "map piece at column " + std::to_string(c0) + ", row " + std::to_string(r0);
             if (w < 1 || h < 1 || c0 + w > l.columns - 1 || r0 + h > l.rows - 1) {
                 fail(f, "map-piece", piece + " lies outside the playable board");
                 continue;
@@ -117,7 +125,8 @@ void CheckLevels(const LevelDataTables& t, const Sink& fail) {
                     if (inside && !(r == r0 && c == c0) && kind >= 2)
                         fail(f, "map-piece", piece + " covers a breakable tile that can never be hit");
                 }
-            if (!ring) fail(f, "map-piece", piece + " has no breakable tile on its ring and can never be freed");
+            if (!ring)
+                fail(f, "map-piece", piece + " has no breakable tile on its ring and can never be freed");
         }
         // Every ring tile must break before its piece shows, one hit per point of strength. A
         // player's move, choosing it included, takes about two seconds, and one that breaks more
@@ -128,9 +137,10 @@ void CheckLevels(const LevelDataTables& t, const Sink& fail) {
             hits += std::max(1u, tile ? uint32_t(tile->strength) : 1u);
         }
         if (l.timeLimit > 0 && l.timeLimit < float(hits) * kSecondsPerRingHit)
-            fail(f, "time-limit", at + "a time limit of " + std::to_string(int(l.timeLimit)) + " s is below " +
-                                     std::to_string(int(kSecondsPerRingHit)) + " s for each of the " + std::to_string(hits) +
-                                     " hits its pieces' rings need");
+            fail(f, "time-limit",
+                 at + "a time limit of " + std::to_string(int(l.timeLimit)) + " s is below " +
+                     std::to_string(int(kSecondsPerRingHit)) + " s for each of the " + std::to_string(hits) +
+                     " hits its pieces' rings need");
         if (pieces == 0) fail(f, "map-piece", at + "no map piece: the level cannot be won");
         if (pieces > 6) fail(f, "map-piece", at + "more than 6 map pieces (the panel has 6 places)");
     }
@@ -149,8 +159,9 @@ void CheckFeatures(const LevelDataTables& t, const GameDataTables& g, const Sink
         const ObjectDef& d = t.gameObjectDefs[i];
         if (!HasAttribute(&d, 6) || d.bonusItemId != 13) continue;
         if (!HasAttribute(&d, 10) || d.kind > 3)
-            fail(f, "features", "key-item bonus object " + std::to_string(i) +
-                                    " needs attribute 10 (its panel slot) and a key kind 0..3");
+            fail(f, "features",
+                 "key-item bonus object " + std::to_string(i) +
+                     " needs attribute 10 (its panel slot) and a key kind 0..3");
     }
     for (const auto& entry : t.levels) {
         // Named, not bound: the lambdas below capture it, which clang 14 refuses for a binding.
@@ -176,7 +187,9 @@ void CheckFeatures(const LevelDataTables& t, const GameDataTables& g, const Sink
             if (HasAttribute(d, 11)) locks.push_back({rect, d});
             if (HasAttribute(d, 1)) pieces.push_back(rect);
         }
-        auto where = [](uint32_t c, uint32_t r) { return " at column " + std::to_string(c) + ", row " + std::to_string(r); };
+        auto where = [](uint32_t c, uint32_t r) {
+            return " at column " + std::to_string(c) + ", row " + std::to_string(r);
+        };
         auto covered = [&](uint32_t c, uint32_t r) {
             for (const auto& [rect, d] : locks)
                 if (rect.Covers(c, r)) return true;
@@ -189,17 +202,21 @@ void CheckFeatures(const LevelDataTables& t, const GameDataTables& g, const Sink
             if (HasAttribute(d, 6)) {
                 const ObjectDef* tile = tileDef(c, r);
                 if (!tile || tile->bonusKind != 1)
-                    fail(f, "features", at + "the bonus object" + where(c, r) + " lies under no bonus tile and is never found");
+                    fail(f, "features",
+                         at + "the bonus object" + where(c, r) +
+                             " lies under no bonus tile and is never found");
                 if (!g.FindItem(d->bonusItemId))
-                    fail(f, "features", at + "the bonus object" + where(c, r) + " names item " +
-                                            std::to_string(d->bonusItemId) + ", which the item table lacks");
+                    fail(f, "features",
+                         at + "the bonus object" + where(c, r) + " names item " +
+                             std::to_string(d->bonusItemId) + ", which the item table lacks");
                 if (d->bonusItemId == 13 && !covered(c, r)) bonusKeys.insert(d->kind);
             }
             if (HasAttribute(d, 13)) {
                 bool inPiece = false;
                 for (const Rect& piece : pieces) inPiece = inPiece || piece.Covers(c, r);
                 if (l.GetCell(c, r).tileKind == 0 || covered(c, r) || inPiece)
-                    fail(f, "features", at + "the vine" + where(c, r) + " stands where no match can reach it");
+                    fail(f, "features",
+                         at + "the vine" + where(c, r) + " stands where no match can reach it");
             }
         }
         // A key chip falls straight down: it reaches the row over a lock in its column when no
@@ -219,7 +236,8 @@ void CheckFeatures(const LevelDataTables& t, const GameDataTables& g, const Sink
         for (size_t i = 0; i < locks.size(); ++i) {
             const auto& [rect, d] = locks[i];
             if (rect.c + rect.w > l.columns - 1 || rect.r + rect.h > l.rows - 1) {
-                fail(f, "features", at + "the lock" + where(rect.c, rect.r) + " reaches past the playable board");
+                fail(f, "features",
+                     at + "the lock" + where(rect.c, rect.r) + " reaches past the playable board");
                 continue;
             }
             opens[i] = (bonusKeys.count(d->kind) && !HasAttribute(d, 4)) || keyChipAbove(rect, d->kind);
@@ -229,18 +247,21 @@ void CheckFeatures(const LevelDataTables& t, const GameDataTables& g, const Sink
             grew = false;
             for (size_t i = 0; i < locks.size(); ++i)
                 for (size_t j = 0; j < locks.size(); ++j) {
-                    const int64_t dc = int64_t(locks[i].first.c) - locks[j].first.c, dr = int64_t(locks[i].first.r) - locks[j].first.r;
+                    const int64_t dc = int64_t(locks[i].first.c) - locks[j].first.c,
+                                  dr = int64_t(locks[i].first.r) - locks[j].first.r;
                     if (!opens[i] && opens[j] && dc * dc + dr * dr <= 1) opens[i] = grew = true;
                 }
         }
         for (size_t i = 0; i < locks.size(); ++i)
             if (!opens[i])
-                fail(f, "features", at + "no key of its kind opens the lock" + where(locks[i].first.c, locks[i].first.r) +
-                                        " (a key item outside every lock, or a key chip above it in its columns)");
+                fail(f, "features",
+                     at + "no key of its kind opens the lock" + where(locks[i].first.c, locks[i].first.r) +
+                         " (a key item outside every lock, or a key chip above it in its columns)");
     }
     const ObjectDef* extra = t.GetGameObjectDef(55);
     if (bonusTiles && (!extra || extra->movieName.empty()))
-        fail(f, "features", "levels have bonus tiles, but game object 55 (the extra-resources icon) has no movie");
+        fail(f, "features",
+             "levels have bonus tiles, but game object 55 (the extra-resources icon) has no movie");
 }
 
 void CheckObjects(const LevelDataTables& t, const GameDataTables& g, const Sink& fail) {
@@ -249,7 +270,8 @@ void CheckObjects(const LevelDataTables& t, const GameDataTables& g, const Sink&
     for (size_t k = 0; k < t.tileDefs.size(); ++k) {
         const ObjectDef& d = t.tileDefs[k];
         const bool pinned = std::find(d.attributes.begin(), d.attributes.end(), 4u) != d.attributes.end();
-        if (pinned && k < 2) fail(f, "tiles", "tile " + std::to_string(k) + " pins its chip but can never break");
+        if (pinned && k < 2)
+            fail(f, "tiles", "tile " + std::to_string(k) + " pins its chip but can never break");
         if (k >= 2 && d.thirdName.empty())
             fail(f, "tiles", "breakable tile " + std::to_string(k) + " names no break effect");
     }
@@ -262,17 +284,22 @@ void CheckObjects(const LevelDataTables& t, const GameDataTables& g, const Sink&
         if (!d) continue;
         const bool key = std::find(d->attributes.begin(), d->attributes.end(), 10u) != d->attributes.end();
         if (d->movieName.empty() || (!key && (d->amount <= 0 || d->kind >= 3)))
-            fail(f, "chips", "chip " + std::to_string(k) + " is drawn but lacks a movie, an amount above 0 or a resource type 0..2");
+            fail(f, "chips",
+                 "chip " + std::to_string(k) +
+                     " is drawn but lacks a movie, an amount above 0 or a resource type 0..2");
     }
     for (const uint32_t id : {21u, 15u, 24u}) {
         const ItemDef* item = g.FindItem(id);
         if (!item || item->chipIndex <= 0 || size_t(item->chipIndex) >= t.chipDefs.size())
-            fail(kGameFile, "items", "item " + std::to_string(id) + " must exist with a chip index other than 0");
+            fail(kGameFile, "items",
+                 "item " + std::to_string(id) + " must exist with a chip index other than 0");
     }
     for (const auto& [id, item] : g.items)
         if (item.chipIndex == 0 || (item.chipIndex > 0 && size_t(item.chipIndex) >= t.chipDefs.size()))
-            fail(kGameFile, "items", "item " + std::to_string(id) + " has chip index " + std::to_string(item.chipIndex));
-    if (t.puzzles.size() != 5) fail(f, "puzzles", "exactly 5 habitat puzzles are needed");
+            fail(kGameFile, "items",
+                 "item " + std::to_string(id) + " has chip index " + std::to_string(item.chipIndex));
+    if (t.puzzles.size() != 5)
+        fail(f, "puzzles", "exactly 5 habitat puzzles are needed");
     else if (t.puzzles[0].rows * t.puzzles[0].columns < 19)
         fail(f, "puzzles", "the first habitat puzzle needs 19 or more pieces");
 }
@@ -310,7 +337,9 @@ void CheckGame(const GameDataTables& g, const Sink& fail) {
         for (size_t i = 0; i < g.decorations.size(); ++i)
             if (g.decorations[i].artefact) {
                 ++flags;
-                if (i > 27) fail(f, "upgrades", "artefact decoration " + std::to_string(i) + " can never be bought (above 27)");
+                if (i > 27)
+                    fail(f, "upgrades",
+                         "artefact decoration " + std::to_string(i) + " can never be bought (above 27)");
             }
         if (g.decorations.size() != 32 || flags != 12)
             fail(f, "upgrades", "32 decorations with exactly 12 artefacts are needed");
@@ -320,14 +349,16 @@ void CheckGame(const GameDataTables& g, const Sink& fail) {
             fail(f, "upgrades", "location " + std::to_string(id) + " needs exactly 8 upgrades");
         if (id == 4 && !loc.upgrades.empty() &&
             (loc.upgrades[0].cost0 || loc.upgrades[0].cost1 || loc.upgrades[0].cost2))
-            fail(f, "upgrades", "the first upgrade of location 4 must be free (its tutorial offer cannot be cancelled)");
+            fail(f, "upgrades",
+                 "the first upgrade of location 4 must be free (its tutorial offer cannot be cancelled)");
     }
     for (const auto& [name, path] : g.paths)
         if (path.points.size() < 2) fail(f, "paths", "path " + name + " needs 2 or more points");
     for (const auto& [name, set] : g.layerSets)
         for (const MeshDef& m : set.meshes)
             if (m.rows < 2 || m.columns < 2 || !m.IsConsistent())
-                fail(f, "layer-sets", "layer set " + name + " has a mesh that is not a full grid of 2 x 2 or more");
+                fail(f, "layer-sets",
+                     "layer set " + name + " has a mesh that is not a full grid of 2 x 2 or more");
 }
 
 // ------------------------------------------------------------------ pack files
@@ -339,16 +370,17 @@ struct Definition {
     bool movie = false;
     int length = 0;
     std::set<std::string> labels;
-    std::vector<std::string> tracks;  // the definitions its library tracks name
+    std::vector<std::string> tracks;   // the definitions its library tracks name
     std::set<std::string> trackNames;  // the instance names of all its tracks
-    std::string movieClass;           // from the meta file
+    std::string movieClass;            // from the meta file
     std::string hitTest;
-    bool clickSound = false;          // a "bttn_click" sound nugget
+    bool clickSound = false;  // a "bttn_click" sound nugget
 };
 
 class PackChecker {
 public:
-    PackChecker(const std::string& folder, const std::vector<std::string>& libraries, std::vector<Finding>& out)
+    PackChecker(const std::string& folder, const std::vector<std::string>& libraries,
+                std::vector<Finding>& out)
         : m_folder(folder), m_libraries(libraries), m_fail{out} {}
 
     void Run(const std::string& requiredXml) {
@@ -371,8 +403,9 @@ private:
             for (auto it = fs::recursive_directory_iterator(fs::path(m_folder) / src, ec);
                  !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
                 if (it->is_regular_file())
-                    m_files.emplace(Lower(fs::relative(it->path(), fs::path(m_folder) / src).generic_string()),
-                                    fs::relative(it->path(), m_folder).generic_string());
+                    m_files.emplace(
+                        Lower(fs::relative(it->path(), fs::path(m_folder) / src).generic_string()),
+                        fs::relative(it->path(), m_folder).generic_string());
     }
     std::vector<std::string> SourceFolders() const {
         std::vector<std::string> s = {"input"};
@@ -382,8 +415,8 @@ private:
 
     void CheckPngs() {
         std::error_code ec;
-        for (auto it = fs::recursive_directory_iterator(m_folder, ec); !ec && it != fs::recursive_directory_iterator();
-             it.increment(ec)) {
+        for (auto it = fs::recursive_directory_iterator(m_folder, ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
             if (!it->is_regular_file()) continue;
             const std::string ext = Lower(it->path().extension().string());
             if (ext == ".jpg") {
@@ -395,14 +428,16 @@ private:
             ReadBytes(it->path().string(), b);
             const std::string rel = fs::relative(it->path(), m_folder).generic_string();
             static const uint8_t kSig[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-            if (b.size() < 33 || !std::equal(kSig, kSig + 8, b.begin()) || std::string(b.begin() + 12, b.begin() + 16) != "IHDR") {
+            if (b.size() < 33 || !std::equal(kSig, kSig + 8, b.begin()) ||
+                std::string(b.begin() + 12, b.begin() + 16) != "IHDR") {
                 m_fail(rel, "png-format", "not a PNG file");
                 continue;
             }
             const uint8_t depth = b[24], type = b[25];
             if (depth != 8 || (type != 2 && type != 6))
-                m_fail(rel, "png-format", "bit depth " + std::to_string(depth) + ", colour type " + std::to_string(type) +
-                                              ": only 8-bit RGB or RGBA is drawn (others show as a white square)");
+                m_fail(rel, "png-format",
+                       "bit depth " + std::to_string(depth) + ", colour type " + std::to_string(type) +
+                           ": only 8-bit RGB or RGBA is drawn (others show as a white square)");
         }
     }
 
@@ -421,7 +456,8 @@ private:
             const size_t length = size_t(b[i + 2]) << 8 | b[i + 3];
             if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
                 if (b[i + 9] != 3)
-                    m_fail(rel, "jpeg-format", std::to_string(b[i + 9]) + " colour components: only colour (3) is drawn");
+                    m_fail(rel, "jpeg-format",
+                           std::to_string(b[i + 9]) + " colour components: only colour (3) is drawn");
                 return;
             }
             i += 2 + length;
@@ -435,7 +471,8 @@ private:
         if (!ReadText((fs::path(m_folder) / rel).string(), text)) return nullptr;
         doc->Parse(text.c_str());
         if (doc->Error() || !doc->RootElement()) {
-            m_fail(rel, "xml", std::string("line ") + std::to_string(doc->ErrorRow()) + ": " + doc->ErrorDesc());
+            m_fail(rel, "xml",
+                   std::string("line ") + std::to_string(doc->ErrorRow()) + ": " + doc->ErrorDesc());
             return nullptr;
         }
         m_docs.push_back(std::move(doc));
@@ -456,7 +493,9 @@ private:
             const char* file = e->Attribute("file");
             const std::string rel = lib + "/" + ContentKey(file ? file : "");
             if (!file || !fs::exists(fs::path(m_folder) / rel)) {
-                m_fail(list, "library", std::string("names the definitions file \"") + (file ? file : "") + "\", which is missing");
+                m_fail(list, "library",
+                       std::string("names the definitions file \"") + (file ? file : "") +
+                           "\", which is missing");
                 continue;
             }
             if (TiXmlDocument* defs = Load(rel)) LoadDefinitions(index, rel, *defs);
@@ -481,14 +520,14 @@ private:
             fresh_def.order = index;
             fresh_def.file = rel;
             auto [it, fresh] = m_defs.emplace(name, std::move(fresh_def));
-            if (!fresh)
-                m_fail(rel, "duplicate-name", at + "also defined in " + it->second.file);
+            if (!fresh) m_fail(rel, "duplicate-name", at + "also defined in " + it->second.file);
             Definition& def = it->second;
             def.movie = type == "movie";
             if (type == "image") {
                 const char* src = d->Attribute("src");
                 if (!src || !m_files.count(ContentKey(src)))
-                    m_fail(rel, "definition", at + "its picture \"" + (src ? src : "") + "\" is not in the pack");
+                    m_fail(rel, "definition",
+                           at + "its picture \"" + (src ? src : "") + "\" is not in the pack");
                 continue;
             }
             int length = 0, fps = 0;
@@ -498,7 +537,8 @@ private:
             if (length < 1 || fps < 1 || fps > 60)
                 m_fail(rel, "definition", at + "needs a length of 1 or more and 1 to 60 fps");
             std::map<int, std::string> labels, events;
-            for (const TiXmlElement* l = d->FirstChildElement("Label"); l; l = l->NextSiblingElement("Label")) {
+            for (const TiXmlElement* l = d->FirstChildElement("Label"); l;
+                 l = l->NextSiblingElement("Label")) {
                 int frame = -1;
                 l->QueryIntAttribute("frame", &frame);
                 const std::string label = l->Attribute("name") ? l->Attribute("name") : "";
@@ -507,7 +547,8 @@ private:
                 const char* marker = l->Attribute("marker");
                 if (!marker || std::string(marker) != "1") labels[frame] = label;
             }
-            for (const TiXmlElement* v = d->FirstChildElement("Event"); v; v = v->NextSiblingElement("Event")) {
+            for (const TiXmlElement* v = d->FirstChildElement("Event"); v;
+                 v = v->NextSiblingElement("Event")) {
                 int frame = -1;
                 v->QueryIntAttribute("frame", &frame);
                 events[frame] = v->Attribute("type") ? v->Attribute("type") : "";
@@ -518,22 +559,31 @@ private:
                 const int end = next == labels.end() ? length : next->first;
                 bool stops = false;
                 for (auto v = events.upper_bound(l->first); v != events.end() && v->first < end; ++v)
-                    if (v->second == "stop" || v->second == "gotoAndStop" || v->second == "gotoLabelAndStop") stops = true;
+                    if (v->second == "stop" || v->second == "gotoAndStop" || v->second == "gotoLabelAndStop")
+                        stops = true;
                 if (!stops)
-                    m_fail(rel, "label-stop", at + "label \"" + l->second + "\" has no stop event after its first frame");
+                    m_fail(rel, "label-stop",
+                           at + "label \"" + l->second + "\" has no stop event after its first frame");
             }
-            for (const TiXmlElement* t = d->FirstChildElement("Instance"); t; t = t->NextSiblingElement("Instance")) {
+            for (const TiXmlElement* t = d->FirstChildElement("Instance"); t;
+                 t = t->NextSiblingElement("Instance")) {
                 const std::string track = t->Attribute("instancename") ? t->Attribute("instancename") : "";
                 def.trackNames.insert(track);
-                if (Lower(t->Attribute("type") ? t->Attribute("type") : "") == "library" && t->Attribute("definition"))
+                if (Lower(t->Attribute("type") ? t->Attribute("type") : "") == "library" &&
+                    t->Attribute("definition"))
                     def.tracks.push_back(t->Attribute("definition"));
                 if (Lower(t->Attribute("type") ? t->Attribute("type") : "") == "library")
-                    m_tracks.push_back({name, track, t->Attribute("definition") ? t->Attribute("definition") : "", index, rel});
+                    m_tracks.push_back({name, track,
+                                        t->Attribute("definition") ? t->Attribute("definition") : "", index,
+                                        rel});
                 if (!t->FirstChildElement("Frame"))
                     m_fail(rel, "definition", at + "track \"" + track + "\" has no key");
-                for (const TiXmlElement* k = t->FirstChildElement("Frame"); k; k = k->NextSiblingElement("Frame"))
+                for (const TiXmlElement* k = t->FirstChildElement("Frame"); k;
+                     k = k->NextSiblingElement("Frame"))
                     if (!k->Attribute("alpha")) {
-                        m_fail(rel, "definition", at + "track \"" + track + "\" has a key without alpha (it would be invisible)");
+                        m_fail(
+                            rel, "definition",
+                            at + "track \"" + track + "\" has a key without alpha (it would be invisible)");
                         break;
                     }
             }
@@ -552,10 +602,12 @@ private:
             const auto it = m_defs.find(d->Attribute("name") ? d->Attribute("name") : "");
             const TiXmlElement* n = d->FirstChildElement("Nuggets");
             if (it == m_defs.end() || !n) continue;
-            if (it->second.movieClass.empty()) it->second.movieClass = text(n, "MovieClass", "MovieClassName");
+            if (it->second.movieClass.empty())
+                it->second.movieClass = text(n, "MovieClass", "MovieClassName");
             const std::string hit = text(n, "HitTestType", "HitTest");
             if (!hit.empty()) it->second.hitTest = Lower(hit);
-            for (const TiXmlElement* s = n->FirstChildElement("SoundEffect"); s; s = s->NextSiblingElement("SoundEffect")) {
+            for (const TiXmlElement* s = n->FirstChildElement("SoundEffect"); s;
+                 s = s->NextSiblingElement("SoundEffect")) {
                 const TiXmlElement* ev = s->FirstChildElement("EventName");
                 if (ev && ev->GetText() && Lower(ev->GetText()) == "bttn_click") it->second.clickSound = true;
             }
@@ -570,20 +622,23 @@ private:
                     if (!d.labels.count(label))
                         m_fail(d.file, "button", "button \"" + name + "\" has no label \"" + label + "\"");
                 // The engine would play a second click over the control's own.
-                if (d.clickSound) m_fail(d.file, "button", "button \"" + name + "\" has a bttn_click sound nugget");
+                if (d.clickSound)
+                    m_fail(d.file, "button", "button \"" + name + "\" has a bttn_click sound nugget");
             }
         }
         const auto fade = m_defs.find("DarkFade");
         // The fade forces its own class; the dialog's cover of the same name must stay plain.
         if (fade != m_defs.end() && !fade->second.movieClass.empty())
-            m_fail(fade->second.file, "class", "\"DarkFade\" must have no class (it has " + fade->second.movieClass + ")");
+            m_fail(fade->second.file, "class",
+                   "\"DarkFade\" must have no class (it has " + fade->second.movieClass + ")");
         const auto cursor = m_defs.find("custom_cursor");
         if (cursor != m_defs.end())
             for (const std::string& track : cursor->second.tracks) {
                 const auto img = m_defs.find(track);
                 if (img != m_defs.end() && !img->second.movie && img->second.hitTest != "none")
-                    m_fail(img->second.file, "cursor", "the cursor's image \"" + track +
-                                                           "\" must not be hit (HitTestType None), or it is the first hit everywhere");
+                    m_fail(img->second.file, "cursor",
+                           "the cursor's image \"" + track +
+                               "\" must not be hit (HitTestType None), or it is the first hit everywhere");
             }
     }
 
@@ -591,8 +646,9 @@ private:
         for (const Track& t : m_tracks) {
             const auto it = m_defs.find(t.definition);
             if (it == m_defs.end() || it->second.order > t.order)
-                m_fail(t.file, "reference", "definition \"" + t.movie + "\", track \"" + t.track + "\": \"" +
-                                                t.definition + "\" is not defined in this library or one mounted before it");
+                m_fail(t.file, "reference",
+                       "definition \"" + t.movie + "\", track \"" + t.track + "\": \"" + t.definition +
+                           "\" is not defined in this library or one mounted before it");
         }
     }
 
@@ -608,18 +664,23 @@ private:
         TiXmlDocument* doc = Load(real);
         if (!doc) return;
         std::set<std::string> classes = {"default"}, names;
-        for (const TiXmlElement* c = doc->RootElement()->FirstChildElement("ClassDef"); c; c = c->NextSiblingElement("ClassDef"))
+        for (const TiXmlElement* c = doc->RootElement()->FirstChildElement("ClassDef"); c;
+             c = c->NextSiblingElement("ClassDef"))
             classes.insert(c->Attribute("name") ? c->Attribute("name") : "");
-        for (const TiXmlElement* s = doc->RootElement()->FirstChildElement("Sound"); s; s = s->NextSiblingElement("Sound")) {
+        for (const TiXmlElement* s = doc->RootElement()->FirstChildElement("Sound"); s;
+             s = s->NextSiblingElement("Sound")) {
             const std::string name = s->Attribute("name") ? s->Attribute("name") : "";
             m_sounds.insert(name);
             if (!names.insert(name).second)
-                m_fail(real, "audio", "sound \"" + name + "\" declared twice (the engine stops reading there)");
+                m_fail(real, "audio",
+                       "sound \"" + name + "\" declared twice (the engine stops reading there)");
             const char* cls = s->Attribute("class");
-            if (cls && !classes.count(cls)) m_fail(real, "audio", "sound \"" + name + "\" is in the undeclared class \"" + cls + "\"");
+            if (cls && !classes.count(cls))
+                m_fail(real, "audio", "sound \"" + name + "\" is in the undeclared class \"" + cls + "\"");
             const char* src = s->Attribute("source");
             if (!src || !m_files.count(ContentKey(src)))
-                m_fail(real, "audio", "sound \"" + name + "\": its file \"" + (src ? src : "") + "\" is not in the pack");
+                m_fail(real, "audio",
+                       "sound \"" + name + "\": its file \"" + (src ? src : "") + "\" is not in the pack");
         }
     }
 
@@ -640,25 +701,33 @@ private:
         // Movies the tables name must be definitions.
         auto need = [&](const ZelvEngine::WString& w, const std::string& what) {
             const std::string n = WideToNarrow(w);
-            if (!n.empty() && !m_defs.count(n)) m_fail(kLevelFile, "data-name", what + " names the movie \"" + n + "\", which no library defines");
+            if (!n.empty() && !m_defs.count(n))
+                m_fail(kLevelFile, "data-name",
+                       what + " names the movie \"" + n + "\", which no library defines");
         };
         for (size_t i = 0; i < l.tileDefs.size(); ++i) {
             need(l.tileDefs[i].movieName, "tile " + std::to_string(i));
             need(l.tileDefs[i].thirdName, "tile " + std::to_string(i) + "'s break effect");
         }
-        for (size_t i = 0; i < l.chipDefs.size(); ++i) need(l.chipDefs[i].movieName, "chip " + std::to_string(i));
+        for (size_t i = 0; i < l.chipDefs.size(); ++i)
+            need(l.chipDefs[i].movieName, "chip " + std::to_string(i));
         // The hover steps a chip's frame modulo its frame count; a surviving tile shows its next frame.
         auto frames = [&](const ZelvEngine::WString& w, int least, const std::string& what) {
             const auto it = m_defs.find(WideToNarrow(w));
             if (it != m_defs.end() && it->second.movie && it->second.length < least)
-                m_fail(it->second.file, "frames", what + "'s movie \"" + it->first + "\" needs " + std::to_string(least) +
-                                                      " frames or more");
+                m_fail(it->second.file, "frames",
+                       what + "'s movie \"" + it->first + "\" needs " + std::to_string(least) +
+                           " frames or more");
         };
-        for (size_t i = 1; i < l.chipDefs.size(); ++i) frames(l.chipDefs[i].movieName, 2, "chip " + std::to_string(i));
+        for (size_t i = 1; i < l.chipDefs.size(); ++i)
+            frames(l.chipDefs[i].movieName, 2, "chip " + std::to_string(i));
         for (size_t i = 1; i < l.tileDefs.size(); ++i)
-            frames(l.tileDefs[i].movieName, std::max(1, int(l.tileDefs[i].strength)), "tile " + std::to_string(i));
-        for (size_t i = 0; i < l.gameObjectDefs.size(); ++i) need(l.gameObjectDefs[i].movieName, "game object " + std::to_string(i));
-        for (size_t i = 0; i < l.backgroundObjects.size(); ++i) need(l.backgroundObjects[i].movieName, "background " + std::to_string(i));
+            frames(l.tileDefs[i].movieName, std::max(1, int(l.tileDefs[i].strength)),
+                   "tile " + std::to_string(i));
+        for (size_t i = 0; i < l.gameObjectDefs.size(); ++i)
+            need(l.gameObjectDefs[i].movieName, "game object " + std::to_string(i));
+        for (size_t i = 0; i < l.backgroundObjects.size(); ++i)
+            need(l.backgroundObjects[i].movieName, "background " + std::to_string(i));
     }
 
     // Every hint that can come up (enabled, the farewell, or the next of one that can) is a
@@ -674,7 +743,8 @@ private:
             const size_t i = open.back();
             open.pop_back();
             if (!shown.insert(i).second) continue;
-            if (g.hints[i].next >= 0 && size_t(g.hints[i].next) < g.hints.size()) open.push_back(size_t(g.hints[i].next));
+            if (g.hints[i].next >= 0 && size_t(g.hints[i].next) < g.hints.size())
+                open.push_back(size_t(g.hints[i].next));
         }
         for (const size_t i : shown) {
             const std::string name = WideToNarrow(g.hints[i].name);
@@ -687,8 +757,10 @@ private:
             for (const char* label : {"show", "hide"})
                 if (!it->second.labels.count(label))
                     m_fail(it->second.file, "hint-movie", at + "its movie has no label \"" + label + "\"");
-            if ((name == "tutorial10" || name == "tutorial33" || name == "tutorial34") && it->second.trackNames.count("Ok"))
-                m_fail(it->second.file, "hint-movie", at + "points at an upgrade button, so it must have no \"Ok\"");
+            if ((name == "tutorial10" || name == "tutorial33" || name == "tutorial34") &&
+                it->second.trackNames.count("Ok"))
+                m_fail(it->second.file, "hint-movie",
+                       at + "points at an upgrade button, so it must have no \"Ok\"");
         }
     }
 
@@ -724,11 +796,13 @@ private:
         std::set<long> table;
         if (fs::exists(fs::path(m_folder) / "input/StringTable.xml"))
             if (TiXmlDocument* st = Load("input/StringTable.xml"))
-                for (const TiXmlElement* e = st->RootElement()->FirstChildElement("Entry"); e; e = e->NextSiblingElement("Entry"))
+                for (const TiXmlElement* e = st->RootElement()->FirstChildElement("Entry"); e;
+                     e = e->NextSiblingElement("Entry"))
                     if (e->Attribute("id")) table.insert(std::strtol(e->Attribute("id"), nullptr, 0));
         const TiXmlElement* list = doc->RootElement()->FirstChildElement("ADialog");
         std::set<long> spoken;
-        for (const TiXmlElement* d = list ? list->FirstChildElement("Dialog") : nullptr; d; d = d->NextSiblingElement("Dialog")) {
+        for (const TiXmlElement* d = list ? list->FirstChildElement("Dialog") : nullptr; d;
+             d = d->NextSiblingElement("Dialog")) {
             const std::string block = d->Attribute("BlockId") ? d->Attribute("BlockId") : "";
             if (block.empty() || block != std::to_string(std::strtol(block.c_str(), nullptr, 10)))
                 m_fail(rel, "dialogs", "block id \"" + block + "\" is not a plain decimal number");
@@ -736,17 +810,21 @@ private:
             for (const char* a : {"Anim1", "Anim2"})
                 if (const char* face = d->Attribute(a); face && *face) {
                     says = true;
-                    if (!m_defs.count(face)) m_fail(rel, "dialogs", std::string("face \"") + face + "\" is defined nowhere");
+                    if (!m_defs.count(face))
+                        m_fail(rel, "dialogs", std::string("face \"") + face + "\" is defined nowhere");
                 }
             if (says) spoken.insert(std::strtol(block.c_str(), nullptr, 10));
-            if (const char* icon = d->Attribute("IconName"); icon && std::string(icon) != "HideIcon" && !m_defs.count(icon))
+            if (const char* icon = d->Attribute("IconName");
+                icon && std::string(icon) != "HideIcon" && !m_defs.count(icon))
                 m_fail(rel, "dialogs", std::string("item \"") + icon + "\" is defined nowhere");
             for (const char* a : {"Text1", "Text2"})
-                if (const char* text = d->Attribute(a); text && text[0] == '|' && !table.count(std::strtol(text + 1, nullptr, 10)))
+                if (const char* text = d->Attribute(a);
+                    text && text[0] == '|' && !table.count(std::strtol(text + 1, nullptr, 10)))
                     m_fail(rel, "dialogs", std::string("text \"") + text + "\" is not in the string table");
         }
         for (long b = 1; b <= 13; ++b)
-            if (!spoken.count(b)) m_fail(rel, "dialogs", "block " + std::to_string(b) + " has no line that a face says");
+            if (!spoken.count(b))
+                m_fail(rel, "dialogs", "block " + std::to_string(b) + " has no line that a face says");
     }
 
     void CheckRequired(const std::string& requiredXml) {
@@ -756,30 +834,38 @@ private:
             m_fail("required.xml", "xml", doc.ErrorDesc());
             return;
         }
-        for (const TiXmlElement* e = doc.RootElement()->FirstChildElement("File"); e; e = e->NextSiblingElement("File")) {
+        for (const TiXmlElement* e = doc.RootElement()->FirstChildElement("File"); e;
+             e = e->NextSiblingElement("File")) {
             const std::string name = e->GetText() ? e->GetText() : "";
             const char* optional = e->Attribute("optional");
             const char* forever = e->Attribute("emitsForever");
-            CheckReadFile(name, optional && std::string(optional) == "1", forever && std::string(forever) == "1", "required.xml");
+            CheckReadFile(name, optional && std::string(optional) == "1",
+                          forever && std::string(forever) == "1", "required.xml");
         }
-        for (const TiXmlElement* e = doc.RootElement()->FirstChildElement("Sound"); e; e = e->NextSiblingElement("Sound")) {
+        for (const TiXmlElement* e = doc.RootElement()->FirstChildElement("Sound"); e;
+             e = e->NextSiblingElement("Sound")) {
             const std::string name = e->GetText() ? e->GetText() : "";
             if (!m_sounds.count(name))
-                m_fail("required.xml", "sound", "\"" + name + "\" is played by the game but Audio.xml does not declare it");
+                m_fail("required.xml", "sound",
+                       "\"" + name + "\" is played by the game but Audio.xml does not declare it");
         }
-        for (const TiXmlElement* e = doc.RootElement()->FirstChildElement("Effect"); e; e = e->NextSiblingElement("Effect"))
+        for (const TiXmlElement* e = doc.RootElement()->FirstChildElement("Effect"); e;
+             e = e->NextSiblingElement("Effect"))
             CheckEffect(e->GetText() ? e->GetText() : "");
-        for (const TiXmlElement* e = doc.RootElement()->FirstChildElement("Name"); e; e = e->NextSiblingElement("Name")) {
+        for (const TiXmlElement* e = doc.RootElement()->FirstChildElement("Name"); e;
+             e = e->NextSiblingElement("Name")) {
             const std::string name = e->GetText() ? e->GetText() : "";
             const char* lib = e->Attribute("library");
             const auto it = m_defs.find(name);
             if (it == m_defs.end())
-                m_fail("required.xml", "required-name", "\"" + name + "\" is looked up by the game but defined nowhere");
+                m_fail("required.xml", "required-name",
+                       "\"" + name + "\" is looked up by the game but defined nowhere");
             else if (lib && it->second.library != lib)
-                m_fail(it->second.file, "required-name", "\"" + name + "\" must be in the library \"" + lib + "\"");
+                m_fail(it->second.file, "required-name",
+                       "\"" + name + "\" must be in the library \"" + lib + "\"");
             else if (const char* cls = e->Attribute("class"); cls && it->second.movieClass != cls)
-                m_fail(it->second.file, "class", "\"" + name + "\" needs the class " + cls + ", not \"" +
-                                                     it->second.movieClass + "\"");
+                m_fail(it->second.file, "class",
+                       "\"" + name + "\" needs the class " + cls + ", not \"" + it->second.movieClass + "\"");
         }
     }
 
@@ -789,7 +875,8 @@ private:
     void CheckReadFile(const std::string& name, bool optional, bool emitsForever, const std::string& from) {
         const auto it = m_files.find(ContentKey(name));
         if (it == m_files.end()) {
-            if (!optional) m_fail(from, "file", "\"" + name + "\" is opened by the game but is not in the pack");
+            if (!optional)
+                m_fail(from, "file", "\"" + name + "\" is opened by the game but is not in the pack");
             return;
         }
         if (!m_readChecked.insert(it->first).second) return;
@@ -802,9 +889,11 @@ private:
         const std::string ext = Lower(fs::path(rel).extension().string());
         ZelvEngine::DecodedImage image;
         if (ext == ".png" && !ZelvEngine::DecodePng(b.data(), b.size(), {}, image))
-            m_fail(rel, "file", "the engine's PNG decoder refuses it (damaged, cut, or not 8-bit RGB or RGBA)");
+            m_fail(rel, "file",
+                   "the engine's PNG decoder refuses it (damaged, cut, or not 8-bit RGB or RGBA)");
         else if (ext == ".jpg" && !ZelvEngine::DecodeJpeg(b.data(), b.size(), {}, image))
-            m_fail(rel, "file", "the engine's JPEG decoder refuses it (damaged, cut, or not a colour picture)");
+            m_fail(rel, "file",
+                   "the engine's JPEG decoder refuses it (damaged, cut, or not a colour picture)");
         else if (ext == ".fgp")
             CheckFgp(rel, b, emitsForever);
         else if (ext == ".md5mesh")
@@ -816,7 +905,9 @@ private:
     void CheckEffect(const std::string& name) {
         const auto it = m_files.find(ContentKey("effects\\" + name + ".xml"));
         if (it == m_files.end()) {
-            m_fail("required.xml", "effect", "\"" + name + "\" is created by the game but effects\\" + name + ".xml is not in the pack");
+            m_fail(
+                "required.xml", "effect",
+                "\"" + name + "\" is created by the game but effects\\" + name + ".xml is not in the pack");
             return;
         }
         TiXmlDocument* doc = Load(it->second);
@@ -831,13 +922,17 @@ private:
             m_fail(rel, "file", "shorter than the particle file's parameter block");
             return;
         }
-        const size_t size = QZ::HGENS::kFgpParamsSize + sizeof(QZ::HGENS::FgpSegment) * (f.emitters.size() + f.deflectors.size()) +
+        const size_t size = QZ::HGENS::kFgpParamsSize +
+                            sizeof(QZ::HGENS::FgpSegment) * (f.emitters.size() + f.deflectors.size()) +
                             sizeof(QZ::HGENS::FgpVelocityKey) * f.keys.size();
         if (size != b.size()) {
-            m_fail(rel, "file", "holds " + std::to_string(b.size()) + " bytes, but its counts make " + std::to_string(size));
+            m_fail(
+                rel, "file",
+                "holds " + std::to_string(b.size()) + " bytes, but its counts make " + std::to_string(size));
             return;
         }
-        if (const std::string problem = content::FgpProblem(f, emitsForever); !problem.empty()) m_fail(rel, "file", problem);
+        if (const std::string problem = content::FgpProblem(f, emitsForever); !problem.empty())
+            m_fail(rel, "file", problem);
     }
 
     // A piece mesh names its picture in its shader line; that picture is read by file name too.
@@ -862,7 +957,7 @@ private:
     std::vector<std::string> m_libraries;
     Sink m_fail;
     std::map<std::string, std::string> m_files;  // content key -> path in the stage folder
-    std::set<std::string> m_sounds;  // declared in Audio.xml (the game matches names exactly)
+    std::set<std::string> m_sounds;              // declared in Audio.xml (the game matches names exactly)
     std::set<std::string> m_readChecked;
     std::map<std::string, Definition> m_defs;
     std::vector<Track> m_tracks;

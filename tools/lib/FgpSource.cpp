@@ -8,7 +8,8 @@ std::string FgpProblem(const QZ::HGENS::FgpFile& f, bool emitsForever) {
     const QZ::HGENS::FgpParams& p = f.params;
     if (!(p.lifeBase > 0) || p.lifeBase > p.lifeOther) return "lifetimes need 0 < lifeBase <= lifeOther";
     if (p.sizeBase > p.sizeOther || p.sizeEnd < 0) return "sizes need sizeBase <= sizeOther and sizeEnd >= 0";
-    for (float c : {p.startRed, p.startGreen, p.startBlue, p.startAlpha, p.endRed, p.endGreen, p.endBlue, p.endAlpha})
+    for (float c :
+         {p.startRed, p.startGreen, p.startBlue, p.startAlpha, p.endRed, p.endGreen, p.endBlue, p.endAlpha})
         if (c < 0 || c > 255) return "colours lie in 0..255";
     if (p.shape == 3 && f.emitters.empty()) return "a segment emitter needs segments";
     // Key 0 is never used; the others move the velocity by sqrt(dt / duration).

@@ -69,14 +69,14 @@ std::vector<float> Music(const SoundSpec& spec) {
         for (int k = 0; k < 3; ++k)  // pad: a soft, long chord
             AddNote(out, barStart, Midi(spec.root + chord[k]), 4 * beat * 1.5f, 0.18f, 0.6f, true, 2);
         for (int b = 0; b < 4; ++b)  // bass on every beat
-            AddNote(out, barStart + size_t(b * beat * kSampleRate), Midi(spec.root - 12 + chord[b % 2 ? 2 : 0]),
-                    beat, 0.35f, 4.0f, true, 2);
+            AddNote(out, barStart + size_t(b * beat * kSampleRate),
+                    Midi(spec.root - 12 + chord[b % 2 ? 2 : 0]), beat, 0.35f, 4.0f, true, 2);
         for (int e = 0; e < 8; ++e) {  // melody in eighths, some rests
             if (rng.Next() < -0.4f) continue;
             const int degree = int((rng.Next() + 1.0f) * 2.5f) % 5;
             AddNote(out, barStart + size_t(e * beat * 0.5f * kSampleRate),
-                    Midi(spec.root + 12 + kPentatonic[degree] + (chord[0] > 6 ? 0 : 0)), beat * 1.5f, 0.25f, 3.0f,
-                    true, 3);
+                    Midi(spec.root + 12 + kPentatonic[degree] + (chord[0] > 6 ? 0 : 0)), beat * 1.5f, 0.25f,
+                    3.0f, true, 3);
         }
     }
     Normalise(out, spec.volume);

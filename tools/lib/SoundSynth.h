@@ -19,15 +19,15 @@ constexpr int kSampleRate = 22050;
 
 struct SoundSpec {
     std::string voice = "tone";
-    float length = 0.3f;   // seconds (music: rounded to whole bars)
-    float volume = 0.8f;   // peak, 0..1
+    float length = 0.3f;  // seconds (music: rounded to whole bars)
+    float volume = 0.8f;  // peak, 0..1
     float f0 = 440, f1 = 440;
-    float decay = 6.0f;    // 1/s of the exponential decay
+    float decay = 6.0f;  // 1/s of the exponential decay
     std::vector<int> notes;
     float step = 0.08f;
     float lowpass = 4000, highpass = 200;
-    float tempo = 96;      // music: beats per minute
-    int root = 57;         // music: MIDI root note
+    float tempo = 96;  // music: beats per minute
+    int root = 57;     // music: MIDI root note
     uint32_t seed = 1;
 };
 

@@ -142,7 +142,8 @@ MeshDef GridMesh(const Attrs& a) {
         m.colours.emplace_back(m.rows, colour);
         std::vector<QZ::TPoint<float>> column;
         for (uint32_t r = 0; r < m.rows && r < 64; ++r)
-            column.push_back({x0 + w * float(c) / float(m.columns - 1), y0 + h * float(r) / float(m.rows - 1)});
+            column.push_back(
+                {x0 + w * float(c) / float(m.columns - 1), y0 + h * float(r) / float(m.rows - 1)});
         m.points.push_back(std::move(column));
     }
     return m;
@@ -191,7 +192,8 @@ bool ReadGameDataSource(const std::string& text, const std::string& file, GameDa
         const Attrs a(e, file, error);
         LayerSetDef set;
         set.name = a.Str("name");
-        ForEach(&e, "Mesh", [&](const TiXmlElement& m) { set.meshes.push_back(GridMesh(Attrs(m, file, error))); });
+        ForEach(&e, "Mesh",
+                [&](const TiXmlElement& m) { set.meshes.push_back(GridMesh(Attrs(m, file, error))); });
         t.layerSets.insert_or_assign(set.name, set);
     });
     ForEach(root->FirstChildElement("Hints"), "Hint", [&](const TiXmlElement& e) {
@@ -214,8 +216,9 @@ bool ReadGameDataSource(const std::string& text, const std::string& file, GameDa
         h.argumentFilter = a.I32("argumentFilter", -1);
         ForEach(&e, "Step", [&](const TiXmlElement& s) {
             const Attrs b(s, file, error);
-            h.steps.push_back({b.Bool("flag"), b.U32("highlightFlags"), b.WStr("name"), b.F32("x"), b.F32("y"),
-                               b.U32("value"), b.F32("scaleX", 1), b.F32("scaleY", 1), b.U32("kind")});
+            h.steps.push_back({b.Bool("flag"), b.U32("highlightFlags"), b.WStr("name"), b.F32("x"),
+                               b.F32("y"), b.U32("value"), b.F32("scaleX", 1), b.F32("scaleY", 1),
+                               b.U32("kind")});
         });
         ForEach(&e, "Rect", [&](const TiXmlElement& r) {
             const Attrs b(r, file, error);
@@ -266,8 +269,10 @@ bool ReadGameDataSource(const std::string& text, const std::string& file, GameDa
                 const std::string key = "_" + std::to_string(locations[li]) + "_" + std::to_string(i);
                 d.name = NarrowToWide(prefix + key);
                 d.mainElement.name = NarrowToWide(element + key);
-                const uint32_t cost = purchases > 1 ? uint32_t(std::lround(from + (to - from) * float(p) / float(purchases - 1)))
-                                                    : uint32_t(from);
+                const uint32_t cost =
+                    purchases > 1
+                        ? uint32_t(std::lround(from + (to - from) * float(p) / float(purchases - 1)))
+                        : uint32_t(from);
                 uint32_t* costs[3] = {&d.cost0, &d.cost1, &d.cost2};
                 *costs[p % 3] = cost;
                 *costs[(p + 1) % 3] = cost / 2;
@@ -291,9 +296,11 @@ bool ReadGameDataSource(const std::string& text, const std::string& file, GameDa
         const std::string prefix = a.Str("prefix", "spdeco");
         for (uint32_t i = 0; i < count && i < 1000; ++i) {
             ZelvEngine::WString decoration;
-            if (i < named) decoration = NarrowToWide(prefix + std::to_string(i + 1) + "_" + std::to_string(i % scenes + 1));
-            t.decorations.push_back(
-                {std::find(artefacts.begin(), artefacts.end(), i) != artefacts.end(), decoration, i / perSet + 1});
+            if (i < named)
+                decoration =
+                    NarrowToWide(prefix + std::to_string(i + 1) + "_" + std::to_string(i % scenes + 1));
+            t.decorations.push_back({std::find(artefacts.begin(), artefacts.end(), i) != artefacts.end(),
+                                     decoration, i / perSet + 1});
         }
     });
     ForEach(root->FirstChildElement("Upgrades"), "Location", [&](const TiXmlElement& e) {
@@ -313,8 +320,11 @@ bool ReadGameDataSource(const std::string& text, const std::string& file, GameDa
             d.conditionKey = b.WStr("conditionKey");
             d.conditionMode = b.U32("conditionMode");
             d.conditionalKind = b.U32("conditionalKind");
-            if (const TiXmlElement* m = u.FirstChildElement("Main")) d.mainElement = Element(Attrs(*m, file, error));
-            ForEach(&u, "Extra", [&](const TiXmlElement& x) { d.extraElements.push_back(Element(Attrs(x, file, error))); });
+            if (const TiXmlElement* m = u.FirstChildElement("Main"))
+                d.mainElement = Element(Attrs(*m, file, error));
+            ForEach(&u, "Extra", [&](const TiXmlElement& x) {
+                d.extraElements.push_back(Element(Attrs(x, file, error)));
+            });
             ForEach(&u, "Animal", [&](const TiXmlElement& x) {
                 const Attrs c(x, file, error);
                 d.animals.push_back({c.WStr("animal"), c.WStr("upgrade"), c.U32("location")});
@@ -362,8 +372,10 @@ ObjectDef Object(const Attrs& a) {
     d.amount = a.F32("amount");
     d.kind = a.U32("kind");
     const std::vector<uint32_t> extra = a.U32s("extra");
-    if (extra.size() == 2) d.extra = {true, extra[0], extra[1]};
-    else if (!extra.empty()) a.Fail("\"extra\" needs two numbers");
+    if (extra.size() == 2)
+        d.extra = {true, extra[0], extra[1]};
+    else if (!extra.empty())
+        a.Fail("\"extra\" needs two numbers");
     return d;
 }
 
@@ -378,7 +390,7 @@ void ObjectList(const TiXmlElement* parent, const std::string& file, std::string
 
 struct LevelContext {
     float spacing = 57.0f;
-    std::string legend;                          // character i stands for tile kind i
+    std::string legend;                             // character i stands for tile kind i
     const std::vector<ObjectDef>* tiles = nullptr;  // the tile table, for the strength of a tile kind
 };
 
@@ -388,7 +400,8 @@ uint32_t RingHits(const LevelDef& l, const LevelContext& ctx) {
     std::set<std::pair<uint32_t, uint32_t>> ring;
     for (const PlacementDef& p : l.placements) {
         if (p.definitionIndex > 2) continue;  // map pieces are the definitions 0-2
-        const uint32_t col = p.position.first, row = p.position.second, w = p.extraPair.first, h = p.extraPair.second;
+        const uint32_t col = p.position.first, row = p.position.second, w = p.extraPair.first,
+                       h = p.extraPair.second;
         for (uint32_t r = row - 1; r <= row + h; ++r)
             for (uint32_t c = col - 1; c <= col + w; ++c)
                 if (!(c == col && r == row) && l.GetCell(c, r).tileKind > 1) ring.insert({c, r});
@@ -474,7 +487,8 @@ void AddSeriesFeatures(const Attrs& a, const LevelContext& ctx, uint32_t n, floa
     const std::vector<uint32_t> objects = a.U32s("bonusObjects");
     if (n >= a.U32("bonusFrom", 0xFFFFFFFF) && !objects.empty()) {
         const uint32_t tile = a.U32("bonusTile", 5);
-        const uint32_t count = std::max(1u, uint32_t(std::lround(Lerp(a.Floats("bonus"), t, 0.02f) * float(C * R))));
+        const uint32_t count =
+            std::max(1u, uint32_t(std::lround(Lerp(a.Floats("bonus"), t, 0.02f) * float(C * R))));
         for (uint32_t k = 0, col, row; k < count && freeCell(col, row); ++k) {
             l.layout[size_t(row) * l.columns + col].tileKind = uint16_t(tile);
             l.placements.push_back(PlaceAt(objects[rng.Below(uint32_t(objects.size()))], col, row, ctx));
@@ -489,9 +503,9 @@ void AddSeriesFeatures(const Attrs& a, const LevelContext& ctx, uint32_t n, floa
             const PlacementDef& piece = l.placements[rng.Below(uint32_t(pieces))];
             const uint32_t col = piece.position.first - 1 + rng.Below(piece.extraPair.first + 2);
             const uint32_t row = piece.position.second - 1;  // the ring's top row
-            const bool twice = std::any_of(l.placements.begin() + long(pieces), l.placements.end(), [&](const PlacementDef& p) {
-                return p.position.first == col && p.position.second == row;
-            });
+            const bool twice = std::any_of(
+                l.placements.begin() + long(pieces), l.placements.end(),
+                [&](const PlacementDef& p) { return p.position.first == col && p.position.second == row; });
             if (col < C && !twice) l.placements.push_back(PlaceAt(vine, col, row, ctx));
         }
     }
@@ -512,7 +526,8 @@ void GenerateSeries(const Attrs& a, const LevelContext& ctx, std::map<std::strin
     const std::vector<float> cols = a.Floats("columns"), rows = a.Floats("rows"), time = a.Floats("time"),
                              pieces = a.Floats("pieces"), sand = a.Floats("sand"), stone = a.Floats("stone");
     const uint32_t sandStoneFrom = a.U32("sandStoneFrom", 0xFFFFFFFF);
-    const uint32_t wideFrom = a.U32("widePiecesFrom", 0xFFFFFFFF), bigFrom = a.U32("bigPiecesFrom", 0xFFFFFFFF);
+    const uint32_t wideFrom = a.U32("widePiecesFrom", 0xFFFFFFFF),
+                   bigFrom = a.U32("bigPiecesFrom", 0xFFFFFFFF);
     const uint32_t margin = a.U32("pieceMargin", 0);
     if (first == 0 || last < first || last - first > 1000) {
         a.Fail("\"first\" and \"last\" must give a series 1 <= first <= last");
@@ -533,8 +548,10 @@ void GenerateSeries(const Attrs& a, const LevelContext& ctx, std::map<std::strin
             for (uint32_t c = 0; c < C; ++c) {
                 const float u = rng.Unit();
                 uint16_t kind = 1;
-                if (u < pStone) kind = 3;
-                else if (u < pStone + pSand) kind = (n >= sandStoneFrom && rng.Below(4) == 0) ? 4 : 2;
+                if (u < pStone)
+                    kind = 3;
+                else if (u < pStone + pSand)
+                    kind = (n >= sandStoneFrom && rng.Below(4) == 0) ? 4 : 2;
                 l.layout[size_t(r) * l.columns + c].tileKind = kind;
             }
         const uint32_t wanted = std::clamp(uint32_t(std::lround(Lerp(pieces, t, 1))), 1u, 6u);
@@ -547,8 +564,10 @@ void GenerateSeries(const Attrs& a, const LevelContext& ctx, std::map<std::strin
             placed.clear();
             for (uint32_t k = 0; k < wanted; ++k) {
                 uint32_t w = 1, h = 1;
-                if (n >= bigFrom && k == 0) w = h = 2;
-                else if (n >= wideFrom && k % 2 == 1) w = 2;
+                if (n >= bigFrom && k == 0)
+                    w = h = 2;
+                else if (n >= wideFrom && k % 2 == 1)
+                    w = 2;
                 // A margin keeps rings off the board's edge, where few matches reach and a zoomed
                 // view most often leaves them out.
                 const uint32_t spanC = C - w - 1 > 2 * margin ? C - w - 1 - 2 * margin : 1;
@@ -556,7 +575,8 @@ void GenerateSeries(const Attrs& a, const LevelContext& ctx, std::map<std::strin
                 std::vector<std::pair<uint32_t, uint32_t>> places;
                 for (uint32_t r = 0; r < spanR; ++r)
                     for (uint32_t c = 0; c < spanC; ++c) places.push_back({1 + margin + c, 1 + margin + r});
-                for (size_t i = places.size(); i > 1; --i) std::swap(places[i - 1], places[rng.Below(uint32_t(i))]);
+                for (size_t i = places.size(); i > 1; --i)
+                    std::swap(places[i - 1], places[rng.Below(uint32_t(i))]);
                 for (const auto& [col, row] : places) {
                     bool free = true;
                     for (uint32_t r = row - 1; r <= row + h && free; ++r)
@@ -580,21 +600,24 @@ void GenerateSeries(const Attrs& a, const LevelContext& ctx, std::map<std::strin
             }
         }
         if (placed.size() < wanted) {
-            a.Fail("level " + l.name + ": only " + std::to_string(placed.size()) + " of its " + std::to_string(wanted) +
-                   " pieces fit on the board");
+            a.Fail("level " + l.name + ": only " + std::to_string(placed.size()) + " of its " +
+                   std::to_string(wanted) + " pieces fit on the board");
             return;
         }
         // Each piece keeps plain floor under its other cells and sand on its own cell and at
         // least one ring tile; half the ring's plain floor turns to sand.
         for (const PlacementDef& p : placed) {
-            const uint32_t col = p.position.first, row = p.position.second, w = p.extraPair.first, h = p.extraPair.second;
+            const uint32_t col = p.position.first, row = p.position.second, w = p.extraPair.first,
+                           h = p.extraPair.second;
             for (uint32_t r = row - 1; r <= row + h; ++r)
                 for (uint32_t c = col - 1; c <= col + w; ++c) {
                     if (r >= R || c >= C) continue;
                     uint16_t& kind = l.layout[size_t(r) * l.columns + c].tileKind;
                     const bool inside = r >= row && r < row + h && c >= col && c < col + w;
-                    if (inside) kind = (r == row && c == col) ? 2 : 1;
-                    else if (kind == 1 && rng.Below(2) == 0) kind = 2;
+                    if (inside)
+                        kind = (r == row && c == col) ? 2 : 1;
+                    else if (kind == 1 && rng.Below(2) == 0)
+                        kind = 2;
                 }
             l.layout[size_t(row - 1) * l.columns + col].tileKind = 2;
             l.placements.push_back(p);
@@ -603,7 +626,8 @@ void GenerateSeries(const Attrs& a, const LevelContext& ctx, std::map<std::strin
         // The time grows with the work: so many seconds for each hit the rings need, and never
         // less than the time range gives.
         if (a.Has("timePerHit"))
-            l.timeLimit = std::max(l.timeLimit, std::round(float(RingHits(l, ctx)) * Lerp(a.Floats("timePerHit"), t, 5.0f)));
+            l.timeLimit = std::max(
+                l.timeLimit, std::round(float(RingHits(l, ctx)) * Lerp(a.Floats("timePerHit"), t, 5.0f)));
         l.goals = {10 + n * 2, 10 + n * 2, 10 + n * 2};
         FinishLevel(l, a, ctx);
         levels.insert_or_assign(l.name, std::move(l));
@@ -650,7 +674,8 @@ bool ReadLevelDataSource(const std::string& text, const std::string& file, Level
             std::vector<std::string> grid;
             ForEach(&e, "Row", [&](const TiXmlElement& r) {
                 std::string s = r.GetText() ? r.GetText() : "";
-                s.erase(std::remove_if(s.begin(), s.end(), [](char c) { return c == ' ' || c == '\t'; }), s.end());
+                s.erase(std::remove_if(s.begin(), s.end(), [](char c) { return c == ' ' || c == '\t'; }),
+                        s.end());
                 grid.push_back(s);
             });
             l.rows = uint32_t(grid.size());
@@ -666,14 +691,18 @@ bool ReadLevelDataSource(const std::string& text, const std::string& file, Level
             ForEach(&e, "Chip", [&](const TiXmlElement& c) {
                 const Attrs b(c, file, error);
                 const uint64_t i = uint64_t(b.U32("row")) * l.columns + b.U32("col");
-                if (i < l.layout.size()) l.layout[i].chipKind = uint16_t(b.U32("kind"));
-                else b.Fail("chip outside the board");
+                if (i < l.layout.size())
+                    l.layout[i].chipKind = uint16_t(b.U32("kind"));
+                else
+                    b.Fail("chip outside the board");
             });
             ForEach(&e, "Piece", [&](const TiXmlElement& p) {
                 const Attrs b(p, file, error);
                 l.placements.push_back(Placement(b, ctx, PieceDef(b.U32("w", 1), b.U32("h", 1))));
             });
-            ForEach(&e, "Place", [&](const TiXmlElement& p) { l.placements.push_back(Placement(Attrs(p, file, error), ctx, 0)); });
+            ForEach(&e, "Place", [&](const TiXmlElement& p) {
+                l.placements.push_back(Placement(Attrs(p, file, error), ctx, 0));
+            });
             FinishLevel(l, a, ctx);
             t.levels.insert_or_assign(l.name, std::move(l));
         });
@@ -696,8 +725,8 @@ bool ReadLevelDataSource(const std::string& text, const std::string& file, Level
     return error.empty();
 }
 
-bool DescriptionsXml(const GameDataTables& t, const std::string& namesXml, const std::string& file, std::string& out,
-                     std::string& error) {
+bool DescriptionsXml(const GameDataTables& t, const std::string& namesXml, const std::string& file,
+                     std::string& out, std::string& error) {
     error.clear();
     TiXmlDocument doc;
     if (!Parse(doc, namesXml, file, "Names", error)) return false;

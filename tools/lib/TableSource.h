@@ -15,10 +15,10 @@
 namespace content {
 
 // Each answers false with a message naming the file, the element and what is wrong.
-bool ReadGameDataSource(const std::string& xmlText, const std::string& fileName,
-                        GameDataTables& tables, std::string& error);
-bool ReadLevelDataSource(const std::string& xmlText, const std::string& fileName,
-                         LevelDataTables& tables, std::string& error);
+bool ReadGameDataSource(const std::string& xmlText, const std::string& fileName, GameDataTables& tables,
+                        std::string& error);
+bool ReadLevelDataSource(const std::string& xmlText, const std::string& fileName, LevelDataTables& tables,
+                         std::string& error);
 
 // The whole file: the tables and, for gamedata.bin, the default settings block after them.
 std::vector<uint8_t> GameDataBytes(const GameDataTables& tables);

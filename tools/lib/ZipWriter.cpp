@@ -40,7 +40,8 @@ std::vector<uint8_t> RawDeflate(const std::vector<uint8_t>& in) {
 
 bool ZipWriter::Add(const std::string& name, const std::vector<uint8_t>& data, std::string& error) {
     if (name.empty() || name.size() >= 260 || name[0] == '/' ||
-        std::any_of(name.begin(), name.end(), [](char c) { return uint8_t(c) < 0x20 || uint8_t(c) > 0x7E || c == '\\'; })) {
+        std::any_of(name.begin(), name.end(),
+                    [](char c) { return uint8_t(c) < 0x20 || uint8_t(c) > 0x7E || c == '\\'; })) {
         error = "member name \"" + name + "\" is not a plain ASCII path under 260 bytes";
         return false;
     }
@@ -119,8 +120,8 @@ bool PackFolder(const std::string& folder, std::vector<uint8_t>& archive, std::s
         return false;
     }
     std::vector<std::string> names;
-    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec))
+    for (auto it = fs::recursive_directory_iterator(folder, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
         if (it->is_regular_file()) names.push_back(fs::relative(it->path(), folder).generic_string());
     if (ec) {
         error = folder + ": " + ec.message();

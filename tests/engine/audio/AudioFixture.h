@@ -4,9 +4,9 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/audio/SoundPlayer.h"
+#include "engine/core/ResourceManager.h"
 #include "engine/files/FileManager.h"
 #include "engine/files/XmlCache.h"
-#include "engine/core/ResourceManager.h"
 #include "support/MemorySource.h"
 #include "support/WavFile.h"
 
@@ -43,9 +43,7 @@ protected:
         ZelvEngine::Audio::SetOutputForTest(std::nullopt);
     }
 
-    void SetConfig(const std::string& body) {
-        files[u"Audio\\Audio.xml"] = "<Audio>" + body + "</Audio>";
-    }
+    void SetConfig(const std::string& body) { files[u"Audio\\Audio.xml"] = "<Audio>" + body + "</Audio>"; }
 
     // Left channel of the next frames frames.
     std::vector<int16_t> Mix(uint32_t frames) {

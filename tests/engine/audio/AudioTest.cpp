@@ -47,7 +47,8 @@ TEST_F(AudioFixture, AudioConfigReadsClassesAndSounds) {
         <Sound name="s0" source="Sounds\s0.wav" streaming="0"/>
         <Sound name="sneg" source="Sounds\sneg.wav" streaming="-1"/>
         <Sound name="snone" source="Sounds\snone.wav"/>)");
-    for (const char16_t* f : {u"Sounds\\s1.wav", u"Sounds\\s0.wav", u"Sounds\\sneg.wav", u"Sounds\\snone.wav"})
+    for (const char16_t* f :
+         {u"Sounds\\s1.wav", u"Sounds\\s0.wav", u"Sounds\\sneg.wav", u"Sounds\\snone.wav"})
         files[f] = ZelvTest::MakeConstantWav(100, 100);
     ASSERT_TRUE(audio->LoadConfig());
     EXPECT_EQ(audio->GetClassTable().size(), 3u);
@@ -73,7 +74,8 @@ TEST_F(AudioFixture, AudioConfigReadsClassesAndSounds) {
         const char16_t* name;
         bool stream;
     };
-    for (const Case& k : {Case{u"s1", true}, Case{u"s0", false}, Case{u"sneg", false}, Case{u"snone", false}}) {
+    for (const Case& k :
+         {Case{u"s1", true}, Case{u"s0", false}, Case{u"sneg", false}, Case{u"snone", false}}) {
         SCOPED_TRACE(WideToNarrow(k.name));
         ResourceSound* r = ResourceOf(*resources, *audio, k.name);
         ASSERT_NE(r, nullptr);
@@ -161,7 +163,8 @@ TEST_F(AudioFixture, AudioPlaysByNameThroughTheFileManager) {
 }
 
 TEST_F(AudioFixture, AudioHandlesStopResolvingOnceTheirChannelEnds) {
-    SetConfig(R"(<Sound name="short" source="Sounds\short.wav"/><Sound name="loop" source="Sounds\short.wav"/>)");
+    SetConfig(
+        R"(<Sound name="short" source="Sounds\short.wav"/><Sound name="loop" source="Sounds\short.wav"/>)");
     ASSERT_TRUE(audio->LoadConfig());
     SoundHandle once = audio->StartSound(u"short", false);
     SoundHandle copy = once;
@@ -328,8 +331,10 @@ TEST(AudioInitTest, NoDeviceFallsBackToTheSilentOutput) {
         EXPECT_FALSE(audio.Init(0));
         EXPECT_EQ(audio.GetSystem(), nullptr);
     }
-    if (old) setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
-    else unsetenv("SDL_AUDIODRIVER");
+    if (old)
+        setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    else
+        unsetenv("SDL_AUDIODRIVER");
 }
 
 }  // namespace

@@ -66,8 +66,8 @@ TEST(CommandLine, HasIgnoresCaseAndUsesTheProcessList) {
 }
 
 TEST(CommandLine, BuildRawQuotesLikeTheDesktop) {
-    const char* argv[] = {"/usr/games/solvenna", "-window", "two words", "", "say \"hi\"",
-                          "trail\\", "a b\\", "back\\slash"};
+    const char* argv[] = {"/usr/games/solvenna", "-window", "two words", "",
+                          "say \"hi\"",          "trail\\", "a b\\",     "back\\slash"};
     const int argc = static_cast<int>(std::size(argv));
     EXPECT_EQ(CommandLine::BuildRaw(argc, argv),
               u"/usr/games/solvenna -window \"two words\" \"\" \"say \\\"hi\\\"\" trail\\ \"a b\\\\\" "
@@ -92,7 +92,8 @@ TEST(StartMode, PrioritiesOfOptionsKeysAndRecord) {
         {"saved preference kept", u"p", false, false, true, false, true, true, false},
         {"saved windowed kept", u"p", false, false, false, false, true, false, false},
         {"-Window beats saved", u"p -Window", false, false, true, false, true, false, false},
-        {"-window beats -fullscreen", u"p -fullscreen -windowed", false, false, false, false, true, false, false},
+        {"-window beats -fullscreen", u"p -fullscreen -windowed", false, false, false, false, true, false,
+         false},
         {"-window beats Shift+Ctrl", u"p -window", true, true, false, false, true, false, false},
         {"Shift alone: windowed", u"p", true, false, true, false, true, false, false},
         {"Shift alone beats -fullscreen", u"p -fullscreen", true, false, false, false, true, false, false},

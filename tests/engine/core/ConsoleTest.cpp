@@ -157,8 +157,7 @@ TEST(Console, RegisterFunctionRules) {
         {"negative count", u"ns.neg", -5, &a, true},
         {"deep name", u"a.b.c.d", 0, &a, true},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(console.RegisterFunction(c.fn, c.args, c.handler), c.ok) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(console.RegisterFunction(c.fn, c.args, c.handler), c.ok) << c.name;
 
     const Console::Function* fn = console.FindFunction(u"ns.fn");
     ASSERT_NE(fn, nullptr);
@@ -202,9 +201,8 @@ TEST(Console, HelpListsRootAndFirstLevelFunctions) {
     const Words printed(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
     EXPECT_EQ(printed, (Words{u"Console functions:", u"-----------------------------------",
                               u"? ( 0 arg(s) )", u"Zed ( 2 arg(s) )", u"echo ( 1 arg(s) )",
-                              u"exit ( 0 arg(s) )", u"restart ( 0 arg(s) )",
-                              u"audio.playsound ( 1 arg(s) )", u"lua.dofile ( 1 arg(s) )",
-                              u"lua.dostring ( 1 arg(s) )"}))
+                              u"exit ( 0 arg(s) )", u"restart ( 0 arg(s) )", u"audio.playsound ( 1 arg(s) )",
+                              u"lua.dofile ( 1 arg(s) )", u"lua.dostring ( 1 arg(s) )"}))
         << Show(printed);
     EXPECT_TRUE(rec.calls.empty());
 

@@ -34,7 +34,8 @@ void ThrowingHook() {
     throw std::runtime_error("hook failed");
 }
 
-const char kExpected906Start[] = "We're sorry, but Solvenna Test has encountered a critical error and must be shut down.";
+const char kExpected906Start[] =
+    "We're sorry, but Solvenna Test has encountered a critical error and must be shut down.";
 
 void NoCoreDump() {
     rlimit none{0, 0};
@@ -109,9 +110,10 @@ TEST_F(CrashFilterTest, TitleIsTakenWhenSetAndUsedVerbatim) {
 }
 
 TEST_F(CrashFilterTest, TextIsCutTo1024UnitsNotInsideASurrogatePair) {
-    EXPECT_EQ(GetCrashText(), NarrowToWide("We're sorry, but %s has encountered a critical error and must be shut "
-                                           "down. If this persists, please contact technical support. We "
-                                           "apologize for the inconvenience this has caused."));
+    EXPECT_EQ(GetCrashText(),
+              NarrowToWide("We're sorry, but %s has encountered a critical error and must be shut "
+                           "down. If this persists, please contact technical support. We "
+                           "apologize for the inconvenience this has caused."));
     EXPECT_EQ(GetCrashCaption(), u"Critical Error");
 
     const WString longTitle(2000, u'T');
@@ -192,6 +194,7 @@ TEST_F(CrashFilterTest, CriticalErrorBoxesUseCaption901) {
     EXPECT_EQ(boxes[0].caption, "Critical Error");
     EXPECT_EQ(boxes[0].text.find("adequately.\n\nThis may be due"), 48u);
     EXPECT_FALSE(boxes[0].ownThread);
-    EXPECT_EQ(LoadResourceText(903), u"You are running in a terminal services session, which is not supported.");
+    EXPECT_EQ(LoadResourceText(903),
+              u"You are running in a terminal services session, which is not supported.");
     EXPECT_EQ(LoadResourceText(905), u"");
 }

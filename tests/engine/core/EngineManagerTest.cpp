@@ -3,9 +3,9 @@
 #include "engine/core/CommandLine.h"
 #include "engine/core/FrameClock.h"
 #include "engine/core/RenderWindow.h"
+#include "engine/core/StringTable.h"
 #include "engine/core/TimeManager.h"
 #include "engine/core/Timer2.h"
-#include "engine/core/StringTable.h"
 #include "engine/core/TimerTable.h"
 #include "engine/files/FileManager.h"
 #include "engine/files/UserData.h"
@@ -86,9 +86,10 @@ TEST(EngineManager, InitializeBuildsEverythingAndReleasesTheLock) {
     ASSERT_NE(platform.window, nullptr);
     EXPECT_TRUE(platform.window->shown);
     EXPECT_EQ(static_cast<FakeUI*>(engine.Interface())->width, 1024);
-    EXPECT_EQ(static_cast<FakeUI*>(engine.Interface())->registered,
-              (std::vector<std::string>{"lua.dofile 1", "lua.dostring 1", "log.enable 1", "log.enableall 0", "log.disable 1", "log.disableall 0",
-                                        "log.filteron 1", "log.filteroff 0"}));
+    EXPECT_EQ(
+        static_cast<FakeUI*>(engine.Interface())->registered,
+        (std::vector<std::string>{"lua.dofile 1", "lua.dostring 1", "log.enable 1", "log.enableall 0",
+                                  "log.disable 1", "log.disableall 0", "log.filteron 1", "log.filteroff 0"}));
     EXPECT_EQ(platform.endingHandlerInstalls, 1);
     EXPECT_NE(engine.GetTimerScheduler(), nullptr);
     ASSERT_NE(engine.GetScriptManager(), nullptr);
@@ -224,7 +225,8 @@ TEST(EngineManager, StartModeFromCommandLineAndKeys) {
         SZelvGameInitParams p = IconParams();
         p.fullscreenAllowed = true;
         ASSERT_TRUE(engine.Initialize(p, &game));
-        const std::string name = WideToNarrow(c.commandLine) + (c.shift ? " shift" : "") + (c.ctrl ? " ctrl" : "");
+        const std::string name =
+            WideToNarrow(c.commandLine) + (c.shift ? " shift" : "") + (c.ctrl ? " ctrl" : "");
         EXPECT_EQ(engine.IsFullscreen(), c.fullscreen) << name;
         EXPECT_EQ(static_cast<FakeRender*>(engine.RenderMgr())->fullscreen, c.fullscreen) << name;
         engine.SaveSettingsAndQuit();
@@ -279,7 +281,8 @@ TEST(EngineManager, SystemReport) {
     engine.SetFullscreenStateForTest(true, false);
     std::vector<WString> names, values;
     engine.BuildSystemReport(names, values);
-    EXPECT_EQ(names, (std::vector<WString>{u"FullScreen", u"SoftwareMode", u"ForcedSoftware", u"16Bit", u"Extra"}));
+    EXPECT_EQ(names,
+              (std::vector<WString>{u"FullScreen", u"SoftwareMode", u"ForcedSoftware", u"16Bit", u"Extra"}));
     EXPECT_EQ(values, (std::vector<WString>{u"1", u"0", u"0", u"0", u"x"}));
 }
 

@@ -9,9 +9,9 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/Console.h"
 #include "engine/core/CrashFilter.h"
+#include "engine/core/ResourceManager.h"
 #include "engine/core/SystemPlatform.h"
 #include "engine/render/RenderManager.h"
-#include "engine/core/ResourceManager.h"
 #include "engine/scene/InstanceMovie.h"
 #include "engine/scene/TextInstance.h"
 #include "engine/text/TextRenderer.h"
@@ -47,8 +47,9 @@ struct Box {
 class MediaBoxes {
 public:
     MediaBoxes() {
-        platform::os::SetMessageBoxSink(
-            [this](const std::string& text, const std::string& caption) { boxes.push_back({text, caption}); });
+        platform::os::SetMessageBoxSink([this](const std::string& text, const std::string& caption) {
+            boxes.push_back({text, caption});
+        });
     }
     ~MediaBoxes() {
         platform::os::SetMessageBoxSink(nullptr);
@@ -230,8 +231,8 @@ std::vector<uint32_t> BackBufferRect(RenderManager& render, int left, int top, i
     platform::gpu::Ref<platform::gpu::Surface> bb;
     if (platform::gpu::Failed(render.GetDevice()->GetBackBuffer(bb.out())) || !bb) return out;
     std::vector<uint8_t> bgra(size_t(right - left) * size_t(bottom - top) * 4);
-    if (platform::gpu::Failed(bb->ReadPixels(platform::gpu::Rect{left, top, right, bottom}, bgra.data(),
-                                             (right - left) * 4)))
+    if (platform::gpu::Failed(
+            bb->ReadPixels(platform::gpu::Rect{left, top, right, bottom}, bgra.data(), (right - left) * 4)))
         return out;
     for (size_t i = 0; i < bgra.size(); i += 4)
         out.push_back(uint32_t(bgra[i + 3]) << 24 | uint32_t(bgra[i + 2]) << 16 | uint32_t(bgra[i + 1]) << 8 |
@@ -320,15 +321,18 @@ TEST(EngineMedia, ProgramServicesKeepTextOverADeviceRecreationAndGiveCanvases) {
 TEST(EngineMedia, AWidgetClickIsHeard) {
     ContentFolder content;
     content.Write("ui/libraries.xml", "<libraries><library file=\"defs.xml\"/></libraries>");
-    content.Write("ui/defs.xml",
-                  "<Definitions><Definition type=\"movie\" name=\"btn\" length=\"3\" fps=\"30\"/></Definitions>");
-    content.Write("ui/libraries_meta.xml",
-                  "<Meta><Definition name=\"btn\"><Nuggets><MovieClass><MovieClassName>Button</MovieClassName>"
-                  "</MovieClass><SoundEffect><EventName>bttn_click</EventName><SoundName>click</SoundName>"
-                  "</SoundEffect></Nuggets></Definition></Meta>");
-    content.Write("ui/Audio/Audio.xml",
-                  "<Audio><ClassDef name=\"Effects\"/><Sound name=\"click\" source=\"click.wav\" class=\"Effects\"/>"
-                  "</Audio>");
+    content.Write(
+        "ui/defs.xml",
+        "<Definitions><Definition type=\"movie\" name=\"btn\" length=\"3\" fps=\"30\"/></Definitions>");
+    content.Write(
+        "ui/libraries_meta.xml",
+        "<Meta><Definition name=\"btn\"><Nuggets><MovieClass><MovieClassName>Button</MovieClassName>"
+        "</MovieClass><SoundEffect><EventName>bttn_click</EventName><SoundName>click</SoundName>"
+        "</SoundEffect></Nuggets></Definition></Meta>");
+    content.Write(
+        "ui/Audio/Audio.xml",
+        "<Audio><ClassDef name=\"Effects\"/><Sound name=\"click\" source=\"click.wav\" class=\"Effects\"/>"
+        "</Audio>");
     content.Write("ui/click.wav", ZelvTest::MakeConstantWav(12000, 4410));
     Audio::SetOutputForTest(platform::sound::OutputType::kMemory);
     CallLog log;

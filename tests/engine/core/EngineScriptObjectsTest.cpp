@@ -5,9 +5,9 @@
 
 #include "engine/files/XmlNode.h"
 #include "engine/scene/Definition.h"
+#include "engine/script/LuaMgr2.h"
 #include "engine/ui/InterfaceServiceFactory.h"
 #include "engine/ui/UserInterface.h"
-#include "engine/script/LuaMgr2.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +39,8 @@ TEST(EngineScriptObjects, ScriptMadeMoviesWithChildrenGoCleanlyAtTheEnd) {
     ASSERT_TRUE(ui->GetDefinitionLibrary()->LoadDefinitionsFile(*doc));
     LuaMgr2* scripts = engine->GetScriptManager();
     ASSERT_NE(scripts, nullptr);
-    ASSERT_TRUE(scripts->DoString(uR"(
+    ASSERT_TRUE(
+        scripts->DoString(uR"(
         m = Make("Instance_Movie")()
         c = m:CreateInstance("dot", "c")
         c:CreateInstance("dot", "grandchild")

@@ -68,11 +68,15 @@ TEST(EngineSettings, ShippedDefaultsApplyOnlyWithoutSystemPrefs) {
         bool audio;
     };
     const Case cases[] = {
-        {"shipped file", "<Settings><Version>2</Version><Fullscreen>0</Fullscreen><AudioEnabled>0</AudioEnabled>"
-                         "<SoftwareDevice>0</SoftwareDevice></Settings>", false, false},
+        {"shipped file",
+         "<Settings><Version>2</Version><Fullscreen>0</Fullscreen><AudioEnabled>0</AudioEnabled>"
+         "<SoftwareDevice>0</SoftwareDevice></Settings>",
+         false, false},
         {"shipped file broken", "<Settings><Version>1</Version></Settings>", false, true},
-        {"System.prefs wins", "<Settings><Version>2</Version><Fullscreen>0</Fullscreen><AudioEnabled>1</AudioEnabled>"
-                              "<SoftwareDevice>0</SoftwareDevice></Settings>", true, false},
+        {"System.prefs wins",
+         "<Settings><Version>2</Version><Fullscreen>0</Fullscreen><AudioEnabled>1</AudioEnabled>"
+         "<SoftwareDevice>0</SoftwareDevice></Settings>",
+         true, false},
         {"neither", "", false, true},
     };
     for (const Case& c : cases) {
@@ -126,8 +130,8 @@ TEST(EngineSettings, EngineXmlSwitches) {
         {"both present, hex count",
          "<engine><PauseOnLostFocus/><HasCustomCursor/><AudioChannelCount>0x20</AudioChannelCount></engine>",
          true, false, 32},
-        {"octal count", "<engine><HasCustomCursor/><AudioChannelCount>010</AudioChannelCount></engine>", false,
-         false, 8},
+        {"octal count", "<engine><HasCustomCursor/><AudioChannelCount>010</AudioChannelCount></engine>",
+         false, false, 8},
     };
     for (const Case& c : cases) {
         ContentFolder content;
@@ -159,7 +163,8 @@ TEST(EngineSettings, WindowPrefsStoreRoundTripAndPlacement) {
         EXPECT_EQ(Text(*doc, u"WindowY"), "-34");
 
         // Hand-written, with a hexadecimal coordinate.
-        WriteBytes(home.LocalData() + "Window.prefs", "<Root><WindowX>0x10</WindowX><WindowY>5</WindowY></Root>");
+        WriteBytes(home.LocalData() + "Window.prefs",
+                   "<Root><WindowX>0x10</WindowX><WindowY>5</WindowY></Root>");
         ASSERT_TRUE(prefs.Load(x, y));
         EXPECT_EQ(x, 16);
         EXPECT_EQ(y, 5);
@@ -168,7 +173,8 @@ TEST(EngineSettings, WindowPrefsStoreRoundTripAndPlacement) {
     // The engine places its window from the file and saves the position when the window closes.
     StartedEngine s;
     FakePlatform& platform = s.platform;
-    WriteBytes(platform.home.LocalData() + "Window.prefs", "<Root><WindowX>100</WindowX><WindowY>50</WindowY></Root>");
+    WriteBytes(platform.home.LocalData() + "Window.prefs",
+               "<Root><WindowX>100</WindowX><WindowY>50</WindowY></Root>");
     ASSERT_TRUE(s.Start());
     EngineManager& engine = *s.engine;
     EXPECT_EQ(s.log.Count("window.place 100,50"), 1u);

@@ -122,7 +122,7 @@ TEST(EngineStartup, SecondInstanceRaisesTheFirstOnItsNextTick) {
     {
         EngineManager second(secondPlatform, &factory);
         EXPECT_FALSE(second.Initialize(GameParams(), &game));
-        EXPECT_FALSE(second.StartFailed());  // an orderly end: status 0
+        EXPECT_FALSE(second.StartFailed());         // an orderly end: status 0
         EXPECT_EQ(secondPlatform.window, nullptr);  // no window was opened
         EXPECT_FALSE(second.HoldsInstanceLock());
         EXPECT_EQ(second.GetFileManager(), nullptr);
@@ -145,7 +145,8 @@ TEST(EngineStartup, SecondInstanceRaisesTheFirstOnItsNextTick) {
 TEST(EngineStartup, LockOrStringTableFailureEndsStartUp) {
     for (const bool badTable : {false, true}) {
         ContentFolder content;
-        if (badTable) content.Write("input/StringTable.xml", "<Strings><Entry><Text>no id</Text></Entry></Strings>");
+        if (badTable)
+            content.Write("input/StringTable.xml", "<Strings><Entry><Text>no id</Text></Entry></Strings>");
         StartedEngine rig;
         FakePlatform& platform = rig.platform;
         platform.refuseLock = !badTable;
@@ -284,8 +285,8 @@ TEST_F(EngineStartupClient, WithoutAnAcceptingClientTheEngineFiltersCrashes) {
     for (const bool present : {true, false}) {
         recorder.Reset();
         recorder.SetAnswer(0);  // the library declines
-        platform::publisher::SetClientLibraryFolderForTesting(present ? Recorder::Folder()
-                                                                      : std::string(ZELV_RECORDING_CLIENT_DIR) + "/none");
+        platform::publisher::SetClientLibraryFolderForTesting(
+            present ? Recorder::Folder() : std::string(ZELV_RECORDING_CLIENT_DIR) + "/none");
         StartedEngine rig;
         SZelvGameInitParams p = GameParams();
         p.title = u"Crashy";
@@ -319,7 +320,8 @@ struct DefinitionsFactory : FakingServiceFactory {
 };
 
 std::string ImageDefinitions(const std::string& name) {
-    return "<Definitions><Definition type=\"image\" name=\"" + name + "\" src=\"" + name + ".png\"/></Definitions>";
+    return "<Definitions><Definition type=\"image\" name=\"" + name + "\" src=\"" + name +
+           ".png\"/></Definitions>";
 }
 
 TEST(EngineStartup, MountLibraryReadsItsOwnSourcesOnly) {

@@ -5,7 +5,10 @@
 using namespace ZelvEngine;
 
 TEST(EngineString, Utf8RoundTrip) {
-    struct Case { const char* utf8; WString wide; };
+    struct Case {
+        const char* utf8;
+        WString wide;
+    };
     const Case cases[] = {
         {"", u""},
         {"abc", u"abc"},
@@ -20,8 +23,10 @@ TEST(EngineString, Utf8RoundTrip) {
 }
 
 TEST(EngineString, MalformedInputBecomesReplacement) {
-    EXPECT_EQ(NarrowToWide("a\xFF" "b"), u"a\uFFFDb");
-    EXPECT_EQ(NarrowToWide("\xE2\x82"), u"\uFFFD");        // truncated sequence
-    EXPECT_EQ(NarrowToWide("\xC0\xAF"), u"\uFFFD");        // overlong
+    EXPECT_EQ(NarrowToWide("a\xFF"
+                           "b"),
+              u"a\uFFFDb");
+    EXPECT_EQ(NarrowToWide("\xE2\x82"), u"\uFFFD");  // truncated sequence
+    EXPECT_EQ(NarrowToWide("\xC0\xAF"), u"\uFFFD");  // overlong
     EXPECT_EQ(WideToNarrow(WString(1, char16_t(0xD800))), "\xEF\xBF\xBD");
 }

@@ -18,8 +18,8 @@ TEST(Logger, GlobalPointerFollowsTheLiveLogger) {
 TEST(Logger, CommandsInRegistrationOrder) {
     const auto commands = Logger::Commands();
     ASSERT_EQ(commands.size(), 6u);
-    const WString names[] = {u"log.enable", u"log.enableall", u"log.disable",
-                             u"log.disableall", u"log.filteron", u"log.filteroff"};
+    const WString names[] = {u"log.enable",     u"log.enableall", u"log.disable",
+                             u"log.disableall", u"log.filteron",  u"log.filteroff"};
     const int counts[] = {1, 0, 1, 0, 1, 0};
     for (size_t i = 0; i < 6; ++i) {
         EXPECT_EQ(WString(commands[i].name), names[i]);

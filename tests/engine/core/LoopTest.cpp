@@ -22,8 +22,8 @@ struct LoopRig : EngineRig {
 TEST(Loop, StepsPerTickFollowTheCounter) {
     struct Case {
         const char* name;
-        std::vector<double> gapsMs;  // counter advance before each tick
-        std::vector<uint32_t> steps; // steps run by each tick
+        std::vector<double> gapsMs;   // counter advance before each tick
+        std::vector<uint32_t> steps;  // steps run by each tick
     };
     const Case cases[] = {
         {"less than one step", {10}, {0}},
@@ -43,8 +43,9 @@ TEST(Loop, StepsPerTickFollowTheCounter) {
         uint32_t total = 0;
         for (uint32_t s : got) total += s;
         const bool pendingStep = rig.engine.GetFrameClock()->StepDue();
-        EXPECT_EQ(rig.engine.GetFrameClock()->SteppedTime(),
-                  static_cast<int64_t>(total + (pendingStep ? 1 : 0)) * rig.engine.GetFrameClock()->StepLength())
+        EXPECT_EQ(
+            rig.engine.GetFrameClock()->SteppedTime(),
+            static_cast<int64_t>(total + (pendingStep ? 1 : 0)) * rig.engine.GetFrameClock()->StepLength())
             << c.name;
     }
 }
@@ -76,8 +77,8 @@ TEST(Loop, StepCallsRunInOrderAndFrameIsDrawnAfter) {
 
     rig.log.Clear();
     ASSERT_EQ(rig.TickAfter(17, false), 1u);
-    const std::vector<std::string> splashStep = {"timer table", "timer2 clock0", "timer2 clock1", "scene", "audio",
-                                                 "draw"};
+    const std::vector<std::string> splashStep = {"timer table", "timer2 clock0", "timer2 clock1",
+                                                 "scene",       "audio",         "draw"};
     EXPECT_EQ(rig.log.calls, splashStep);
 
     rig.log.Clear();

@@ -65,7 +65,10 @@ TEST(Random, OneGeneratorPerThread) {
     Random* mine = &Random::Instance();
     EXPECT_EQ(mine, &Random::Instance());
     Random* other = nullptr;
-    std::thread([&] { other = &Random::Instance(); other->Next(); }).join();
+    std::thread([&] {
+        other = &Random::Instance();
+        other->Next();
+    }).join();
     EXPECT_NE(mine, other);
 }
 
@@ -80,7 +83,7 @@ TEST(EngineRandom, SameSequenceAtEveryStart) {
     uint32_t values[200];
     for (uint32_t& v : values) v = fresh.Next();
     for (int i = 0; i < 5; ++i) EXPECT_EQ(values[i], first[i]) << i;
-    EXPECT_EQ(values[63], 0xF05AFD62u);   // the index wraps past word 63
+    EXPECT_EQ(values[63], 0xF05AFD62u);  // the index wraps past word 63
     EXPECT_EQ(values[64], 0x7F6EA688u);
     EXPECT_EQ(values[199], 0xA91C1938u);
 

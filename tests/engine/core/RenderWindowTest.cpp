@@ -63,19 +63,26 @@ TEST(RenderWindow, MouseButtonSequences) {
     const Case cases[] = {
         {"Ctrl+left is a right click, also when Ctrl is let go before the release",
          {{WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL}, {WM_LBUTTONUP, 0}},
-         {"capture", "down 1 1", "release", "up 1 0"}, 0},
+         {"capture", "down 1 1", "release", "up 1 0"},
+         0},
         {"Ctrl+left released with Ctrl still held",
          {{WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL}, {WM_LBUTTONUP, MK_CONTROL}},
-         {"capture", "down 1 1", "release", "up 1 0"}, 0},
+         {"capture", "down 1 1", "release", "up 1 0"},
+         0},
         {"a real Ctrl+right keeps its Ctrl flag",
          {{WM_RBUTTONDOWN, MK_RBUTTON | MK_CONTROL}, {WM_RBUTTONUP, MK_CONTROL}},
-         {"capture", "down 1 10", "release", "up 1 8"}, 0},
+         {"capture", "down 1 10", "release", "up 1 8"},
+         0},
         {"two buttons keep the capture until both are up",
-         {{WM_LBUTTONDOWN, MK_LBUTTON}, {WM_MBUTTONDOWN, MK_LBUTTON | MK_MBUTTON}, {WM_LBUTTONUP, MK_MBUTTON}},
-         {"capture", "down 0 1", "down 2 17", "up 0 16"}, 1},
+         {{WM_LBUTTONDOWN, MK_LBUTTON},
+          {WM_MBUTTONDOWN, MK_LBUTTON | MK_MBUTTON},
+          {WM_LBUTTONUP, MK_MBUTTON}},
+         {"capture", "down 0 1", "down 2 17", "up 0 16"},
+         1},
         {"a release without a press does not underflow the count",
          {{WM_RBUTTONUP, 0}, {WM_LBUTTONDOWN, MK_LBUTTON}},
-         {"up 1 0", "capture", "down 0 1"}, 1},
+         {"up 1 0", "capture", "down 0 1"},
+         1},
     };
     for (const Case& c : cases) {
         WindowRig rig;
@@ -142,21 +149,22 @@ TEST(RenderWindow, PauseAndResumeAlternateAndHeldButtonsAreReleased) {
         uint32_t message;
         uint64_t wParam;
     } sequence[] = {
-        {WM_ACTIVATEAPP, 0},          // already inactive: nothing
-        {WM_SIZE, SIZE_RESTORED},     // resume
-        {WM_SIZE, SIZE_RESTORED},     // ordinary sizing: nothing
-        {WM_ENTERMENULOOP, 0},        // pause
-        {WM_EXITMENULOOP, 0},         // resume
-        {WM_ENTERSIZEMOVE, 0},        // pause
-        {WM_EXITSIZEMOVE, 0},         // monitor check, resume
-        {WM_ACTIVATEAPP, 0},          // pause
-        {WM_ACTIVATEAPP, 1},          // resume
+        {WM_ACTIVATEAPP, 0},       // already inactive: nothing
+        {WM_SIZE, SIZE_RESTORED},  // resume
+        {WM_SIZE, SIZE_RESTORED},  // ordinary sizing: nothing
+        {WM_ENTERMENULOOP, 0},     // pause
+        {WM_EXITMENULOOP, 0},      // resume
+        {WM_ENTERSIZEMOVE, 0},     // pause
+        {WM_EXITSIZEMOVE, 0},      // monitor check, resume
+        {WM_ACTIVATEAPP, 0},       // pause
+        {WM_ACTIVATEAPP, 1},       // resume
     };
     for (const auto& s : sequence) rig.Send(s.message, s.wParam);
     std::vector<std::string> pr;
     for (const auto& c : rig.log.calls)
         if (c == "pause" || c == "resume") pr.push_back(c);
-    EXPECT_EQ(pr, (std::vector<std::string>{"resume", "pause", "resume", "pause", "resume", "pause", "resume"}));
+    EXPECT_EQ(pr,
+              (std::vector<std::string>{"resume", "pause", "resume", "pause", "resume", "pause", "resume"}));
     EXPECT_EQ(rig.log.Count("monitor check"), 1u);
     EXPECT_TRUE(rig.engine.IsActive());
 }

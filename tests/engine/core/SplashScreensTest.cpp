@@ -6,11 +6,11 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/core/FrameClock.h"
-#include "engine/ui/SplashScreens.h"
 #include "engine/files/FileManager.h"
 #include "engine/scene/Definition.h"
 #include "engine/scene/InstanceImage.h"
 #include "engine/ui/InterfaceServiceFactory.h"
+#include "engine/ui/SplashScreens.h"
 #include "engine/ui/UserInterface.h"
 #include "engine/video/VideoFactory.h"
 #include "support/MemorySource.h"
@@ -111,7 +111,9 @@ protected:
         Audio::SetOutputForTest(std::nullopt);
     }
 
-    void List(const std::string& body) { files[u"..\\SplashScreens.xml"] = "<SplashScreens>" + body + "</SplashScreens>"; }
+    void List(const std::string& body) {
+        files[u"..\\SplashScreens.xml"] = "<SplashScreens>" + body + "</SplashScreens>";
+    }
 
     // Starts the engine without content for the splash screens, then adds it.
     void Start() {
@@ -139,7 +141,8 @@ protected:
         auto* handler = container ? dynamic_cast<SplashHandler*>(container->GetEventHandler()) : nullptr;
         if (!handler) return;
         Sample s;
-        s.step = (engine->GetFrameClock()->SteppedTime() - startStepped) / engine->GetFrameClock()->StepLength();
+        s.step =
+            (engine->GetFrameClock()->SteppedTime() - startStepped) / engine->GetFrameClock()->StepLength();
         s.phase = handler->GetPhase();
         if (Instance_Base* cover = container->FindChild(kSplashCoverName)) {
             s.cover = cover->GetOpacity();
@@ -270,8 +273,10 @@ TEST_F(Splash, InputSkipsOnlyWhereTheRulesAllow) {
         onSample = [&](const Sample& s) {
             while (next < c.input.size() && s.step >= c.input[next].first) {
                 const uint32_t m = c.input[next++].second;
-                if (m == WM_LBUTTONDOWN) Click();
-                else Post(m, 0x41);
+                if (m == WM_LBUTTONDOWN)
+                    Click();
+                else
+                    Post(m, 0x41);
             }
         };
         ASSERT_FALSE(Run());
@@ -319,13 +324,14 @@ TEST_F(Splash, ListEntriesWithoutAShowableSourceAreSkipped) {
 
     // A missing file and a missing (or empty) "src" are skipped; the other screens run, each
     // with its colour read in its base.
-    List("<Splash src=\"splash\\missing.png\" color=\"0x0000ff\"/>"
-         "<Splash color=\"0x00ff00\"/>"
-         "<Splash src=\"\" color=\"0x00ff00\"/>"
-         "<Splash src=\"splash\\logo.png\" color=\"0x00ff00\" fadetime=\"0.1\" waittime=\"0.1\"/>"
-         "<Other src=\"splash\\logo.png\"/>"
-         "<Splash src=\"splash\\logo.png\" color=\"010\" fadetime=\"0.1\" waittime=\"0.1\"/>"
-         "<Splash src=\"splash\\logo.png\" color=\"255\" fadetime=\"0.1\" waittime=\"0.1\"/>");
+    List(
+        "<Splash src=\"splash\\missing.png\" color=\"0x0000ff\"/>"
+        "<Splash color=\"0x00ff00\"/>"
+        "<Splash src=\"\" color=\"0x00ff00\"/>"
+        "<Splash src=\"splash\\logo.png\" color=\"0x00ff00\" fadetime=\"0.1\" waittime=\"0.1\"/>"
+        "<Other src=\"splash\\logo.png\"/>"
+        "<Splash src=\"splash\\logo.png\" color=\"010\" fadetime=\"0.1\" waittime=\"0.1\"/>"
+        "<Splash src=\"splash\\logo.png\" color=\"255\" fadetime=\"0.1\" waittime=\"0.1\"/>");
     EXPECT_FALSE(Run());
     EXPECT_EQ(ScreensSeen(), 3);
     std::vector<uint32_t> colours;
@@ -459,7 +465,8 @@ TEST_F(Splash, VideoScreenHoldsUntilTheVideoEnds) {
             ASSERT_NE(image, nullptr);
             scaleX = image->GetScaleX();
             scaleY = image->GetScaleY();
-            if (auto* d = static_cast<Definition_Image*>(ui->GetDefinitionLibrary()->FindDefinition(kSplashImageName)))
+            if (auto* d = static_cast<Definition_Image*>(
+                    ui->GetDefinitionLibrary()->FindDefinition(kSplashImageName)))
                 placeholder = d->GetSrc();
             if (s.step == c.endAt && video) video->Close();
         };

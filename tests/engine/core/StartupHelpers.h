@@ -37,7 +37,8 @@ inline bool ReadEnciphered(const std::string& file, const WString& keyTitle, std
     doc.reset();
     if (bytes.size() <= 4) return false;
     const uint32_t stored = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | uint32_t(bytes[3]) << 24;
-    const uint32_t crc = static_cast<uint32_t>(crc32(0L, bytes.data() + 4, static_cast<uInt>(bytes.size() - 4)));
+    const uint32_t crc =
+        static_cast<uint32_t>(crc32(0L, bytes.data() + 4, static_cast<uInt>(bytes.size() - 4)));
     if (stored != crc) return false;
     // Not readable as it lies: it really is enciphered.
     if (ParseUserFile(bytes.data(), bytes.size())) return false;

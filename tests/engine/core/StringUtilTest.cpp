@@ -11,7 +11,7 @@ using namespace ZelvEngine;
 
 namespace {
 std::string N(const WString& w) { return WideToNarrow(w); }
-}
+}  // namespace
 
 TEST(StringUtilCompare, EqualsPrefixSuffixFind) {
     EXPECT_TRUE(StringUtil::Equals(u"abc", u"abc"));
@@ -30,7 +30,11 @@ TEST(StringUtilCompare, EqualsPrefixSuffixFind) {
 }
 
 TEST(StringUtilNumbers, IntegersWithBasePrefixesAndClamping) {
-    struct Case { const char16_t* text; uint32_t asUInt; int32_t asInt; };
+    struct Case {
+        const char16_t* text;
+        uint32_t asUInt;
+        int32_t asInt;
+    };
     const Case cases[] = {
         {u"0x1F", 31u, 31},
         {u"0X1f", 31u, 31},
@@ -39,8 +43,8 @@ TEST(StringUtilNumbers, IntegersWithBasePrefixesAndClamping) {
         {u"  42abc", 42u, 42},
         {u"", 0u, 0},
         {u"abc", 0u, 0},
-        {u"0x", 0u, 0},          // "0" with no hex digit after the x
-        {u"08", 0u, 0},          // octal stops at the 8
+        {u"0x", 0u, 0},  // "0" with no hex digit after the x
+        {u"08", 0u, 0},  // octal stops at the 8
         {u"-1", 0xFFFFFFFFu, -1},
         {u"+5", 5u, 5},
         {u"2147483647", 2147483647u, 2147483647},
@@ -59,11 +63,13 @@ TEST(StringUtilNumbers, IntegersWithBasePrefixesAndClamping) {
 }
 
 TEST(StringUtilNumbers, FloatsReadTheLeadingDecimalPart) {
-    struct Case { const char16_t* text; float value; };
+    struct Case {
+        const char16_t* text;
+        float value;
+    };
     const Case cases[] = {
-        {u"1.5", 1.5f}, {u"  -2.25x", -2.25f}, {u"+3", 3.0f}, {u"1e2", 100.0f},
-        {u".5", 0.5f},  {u"abc", 0.0f},        {u"", 0.0f},   {u"1e-400", 0.0f},
-        {u"--1", 0.0f}, {u"7,5", 7.0f},
+        {u"1.5", 1.5f}, {u"  -2.25x", -2.25f}, {u"+3", 3.0f},     {u"1e2", 100.0f}, {u".5", 0.5f},
+        {u"abc", 0.0f}, {u"", 0.0f},           {u"1e-400", 0.0f}, {u"--1", 0.0f},   {u"7,5", 7.0f},
     };
     for (const auto& c : cases) EXPECT_FLOAT_EQ(StringUtil::ToFloat(c.text), c.value) << N(c.text);
     EXPECT_TRUE(std::isinf(StringUtil::ToFloat(u"1e40")));
@@ -72,7 +78,10 @@ TEST(StringUtilNumbers, FloatsReadTheLeadingDecimalPart) {
 }
 
 TEST(StringUtilText, Unescape) {
-    struct Case { const char16_t* in; const char16_t* out; };
+    struct Case {
+        const char16_t* in;
+        const char16_t* out;
+    };
     const Case cases[] = {
         {u"a\\nb", u"a\nb"}, {u"\\r\\t", u"\r\t"}, {u"\\\\", u"\\"},
         {u"\\q", u""},       {u"ab\\", u"ab"},     {u"plain", u"plain"},
@@ -126,21 +135,24 @@ TEST(StringUtilText, Localize) {
     StringTable table;
     table.Set(7, u"Play");
     table.Set(8, u"");
-    struct Case { const char16_t* in; const char16_t* out; };
+    struct Case {
+        const char16_t* in;
+        const char16_t* out;
+    };
     const Case cases[] = {
         {u"", u""},
         {u"  |7", u"  Play"},
         {u"\n\t|7", u"\n\tPlay"},
-        {u"|07", u"Play"},                        // references are decimal
+        {u"|07", u"Play"},  // references are decimal
         {u"|0", u"|0"},
-        {u"|9", u"|9"},                           // not in the table
-        {u"|8", u"|8"},                           // empty text in the table
+        {u"|9", u"|9"},  // not in the table
+        {u"|8", u"|8"},  // empty text in the table
         {u"|x", u"|x"},
         {u"|String|a|Hello|", u"Hello"},
         {u" |String|a|Hello|", u" Hello"},
         {u"|String|Hello|", u""},
         {u"|String|Hello", u"|String|Hello"},
-        {u"  |String|Hello", u"|String|Hello"},   // no closing bar: the rest without the prefix
+        {u"  |String|Hello", u"|String|Hello"},  // no closing bar: the rest without the prefix
         {u"|String||", u""},
         {u"Play", u"Play"},
     };

@@ -1,6 +1,6 @@
+#include "engine/core/TimeManager.h"
 #include "engine/core/Timer2.h"
 #include "engine/core/TimerTable.h"
-#include "engine/core/TimeManager.h"
 #include "support/CounterPlatform.h"
 
 #include <gtest/gtest.h>
@@ -182,11 +182,11 @@ TEST(Timer2, OddArgumentsAreSafe) {
     std::vector<std::string> log;
     Recorder r;
     r.log = &log;
-    EXPECT_FALSE(r.SetTimer(1, 1.0f, false, 2));   // no such clock
+    EXPECT_FALSE(r.SetTimer(1, 1.0f, false, 2));  // no such clock
     EXPECT_FALSE(r.SetTimer(1, 1.0f, false, -1));
-    EXPECT_TRUE(r.SetTimer(2, -3.0f, false, 0));   // negative: due now
+    EXPECT_TRUE(r.SetTimer(2, -3.0f, false, 0));  // negative: due now
     EXPECT_TRUE(r.SetTimer(3, std::nanf(""), false, 0));
-    EXPECT_TRUE(r.SetTimer(4, 1e30f, false, 0));   // clamped, far away
+    EXPECT_TRUE(r.SetTimer(4, 1e30f, false, 0));  // clamped, far away
     rig.Update();
     EXPECT_EQ(log, (std::vector<std::string>{"2", "3"}));
     rig.scheduler.Update(7);  // no such clock: nothing happens
@@ -319,7 +319,7 @@ TEST(Timer2, OwnerOutlivingItsSchedulerDoesNotTouchTheNextOne) {
     fresh.log = &log;
     fresh.name = "fresh";
     fresh.SetTimer(1, 0.1f, false, 0);  // gets scheduler id 1 again
-    old.KillTimer(1);                    // must not remove the new scheduler's id 1
+    old.KillTimer(1);                   // must not remove the new scheduler's id 1
     EXPECT_EQ(second.scheduler.Count(), 1u);
     EXPECT_TRUE(old.Timers().empty());
     second.Advance(100);

@@ -3,8 +3,8 @@
 
 #include "../render/RenderTestSupport.h"
 
-#include "engine/render/RenderCanvas.h"
 #include "engine/effects/SceneRenderer.h"
+#include "engine/render/RenderCanvas.h"
 #include "engine/text/TextRenderer.h"
 
 namespace rendertest {
@@ -16,7 +16,8 @@ TEST(CanvasBatches, JoinOnlyWhenTypeFlagsTextureAndPlaceAgree) {
     canvas.DrawLine(1, 1, 2, 2, 0xFFFFFFFF);
     EXPECT_EQ(canvas.Batches(1).size(), 1u) << "two lines share a batch";
     EXPECT_EQ(canvas.Batches(1)[0].primitiveCount, 2u);
-    EXPECT_EQ(canvas.Indices(), (std::vector<uint16_t>{0, 1, 2, 3})) << "indices count from the batch's first vertex";
+    EXPECT_EQ(canvas.Indices(), (std::vector<uint16_t>{0, 1, 2, 3}))
+        << "indices count from the batch's first vertex";
 
     canvas.DrawTriangle(0, 0, 1, 0, 0, 1, 0xFFFFFFFF, true);
     canvas.DrawLine(0, 0, 1, 1, 0xFFFFFFFF);
@@ -89,9 +90,13 @@ TEST(CanvasBatches, OversizeDrawingsStayWithinTheBuffers) {
     for (const CanvasBatch& b : canvas.Batches(1)) {
         EXPECT_LE(b.vertexCount, CRenderCanvas::kMaxBatchVertices);
         EXPECT_LE(b.indexCount, CRenderCanvas::kMaxBatchIndices);
-        for (uint32_t k = 0; k < b.indexCount; ++k) ASSERT_LT(canvas.Indices()[b.firstIndex + k], b.vertexCount);
-        if (b.type == gpu::kPtLineList) lines += b.primitiveCount;
-        else EXPECT_EQ(b.primitiveCount, uint32_t(CRenderCanvas::kMaxCircleSegments)) << "circle cut to one batch";
+        for (uint32_t k = 0; k < b.indexCount; ++k)
+            ASSERT_LT(canvas.Indices()[b.firstIndex + k], b.vertexCount);
+        if (b.type == gpu::kPtLineList)
+            lines += b.primitiveCount;
+        else
+            EXPECT_EQ(b.primitiveCount, uint32_t(CRenderCanvas::kMaxCircleSegments))
+                << "circle cut to one batch";
     }
     EXPECT_EQ(lines, 9000u + 19999u) << "every line and polyline segment kept";
 }

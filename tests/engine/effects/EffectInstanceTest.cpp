@@ -60,7 +60,9 @@ protected:
     void AddEffect(const std::string& name, const std::string& templates) {
         content[EffectLibrary::EffectFileName(NarrowToWide(name))] = PfxTest::EffectFile(templates);
     }
-    Instance_Effect* Effect(const Handle_IMovie& h) { return static_cast<Instance_Effect*>(h.AsEffect().Get()); }
+    Instance_Effect* Effect(const Handle_IMovie& h) {
+        return static_cast<Instance_Effect*>(h.AsEffect().Get());
+    }
 
     std::map<WString, std::string> content;
     XmlCache cache;

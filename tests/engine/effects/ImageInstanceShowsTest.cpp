@@ -19,9 +19,10 @@ class ImageShowsTest : public SceneImageTest {
 protected:
     // 20 x 10 at (12, 8): red on the left half, green on the right.
     Instance_Image* Picture() {
-        files[u"pic.png"] =
-            ZelvTest::MakePng(20, 10, [](uint32_t x, uint32_t) { return x < 10 ? 0xFFFF0000u : 0xFF00FF00u; });
-        Library("<Definition type=\"image\" name=\"pic\" src=\"pic.png\"/>" + MovieWith("Scene", "pic", 12, 8));
+        files[u"pic.png"] = ZelvTest::MakePng(
+            20, 10, [](uint32_t x, uint32_t) { return x < 10 ? 0xFFFF0000u : 0xFF00FF00u; });
+        Library("<Definition type=\"image\" name=\"pic\" src=\"pic.png\"/>" +
+                MovieWith("Scene", "pic", 12, 8));
         scene = root->CreateInstance(u"Scene", u"scene");
         return ChildImage(scene);
     }
@@ -74,7 +75,8 @@ TEST_F(ImageShowsTest, AMovieRenderedIntoATargetIsCopiedIntoAnImageByHandle) {
     toOrigin.m[2][1] = -8.0f;
     ASSERT_TRUE(render->RenderToTarget(&target, scene, &toOrigin));
     target.CopyToImage(copyHandle);
-    EXPECT_FALSE(render->RenderToTarget(&target, Handle_IMovie{}, nullptr)) << "a gone instance draws nothing";
+    EXPECT_FALSE(render->RenderToTarget(&target, Handle_IMovie{}, nullptr))
+        << "a gone instance draws nothing";
     target.CopyToImage(Handle_IMovie{});  // nothing to copy into
     // The copy reads back although the image has no definition.
     uint32_t w = 0, h = 0;

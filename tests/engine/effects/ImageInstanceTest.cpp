@@ -5,19 +5,19 @@
 #include "../render/SceneImageFixture.h"
 
 #include "../render/ImageFixtures.h"
+#include "PfxTestSupport.h"
+#include "engine/core/RClass.h"
+#include "engine/effects/DefinitionImageFrames.h"
+#include "engine/effects/EffectLibrary.h"
+#include "engine/effects/SceneRenderer.h"
 #include "engine/files/FileManager.h"
 #include "engine/files/LooseFiles.h"
 #include "engine/files/XmlCache.h"
 #include "engine/files/XmlNode.h"
-#include "engine/effects/SceneRenderer.h"
 #include "engine/render/TextureLoader.h"
-#include "engine/effects/EffectLibrary.h"
-#include "engine/effects/DefinitionImageFrames.h"
-#include "PfxTestSupport.h"
 #include "engine/scene/Definition.h"
 #include "engine/scene/InstanceImage.h"
 #include "engine/scene/InstanceMovie.h"
-#include "engine/core/RClass.h"
 #include "engine/scene/SceneHost.h"
 #include "support/MemorySource.h"
 
@@ -32,7 +32,8 @@ TEST_F(ImageInstanceTest, AMovieFromTheLibraryDrawsItsImageAtItsPlaceAndSize) {
     // 20 x 10: red on the left half, green on the right.
     files[u"images\\pic.png"] =
         ZelvTest::MakePng(20, 10, [](uint32_t x, uint32_t) { return x < 10 ? 0xFFFF0000u : 0xFF00FF00u; });
-    Library("<Definition type=\"image\" name=\"pic\" src=\"images\\pic.png\"/>" + MovieWith("Scene", "pic", 12, 8));
+    Library("<Definition type=\"image\" name=\"pic\" src=\"images\\pic.png\"/>" +
+            MovieWith("Scene", "pic", 12, 8));
     const Handle_IMovie movie = root->CreateInstance(u"Scene", u"scene");
     Instance_Image* image = ChildImage(movie);
     ASSERT_NE(image, nullptr);
@@ -67,14 +68,16 @@ TEST_F(ImageInstanceTest, AMovieFromTheLibraryDrawsItsImageAtItsPlaceAndSize) {
 TEST_F(ImageInstanceTest, ParticlesShowTheImageDefinitionsTheirEffectNames) {
     // An 8 x 8 red image; one still particle of it, not additive, at (20, 12).
     files[u"images\\dot.png"] = ZelvTest::MakePng(8, 8, [](uint32_t, uint32_t) { return 0xFFFF0000u; });
-    Library("<Definition type=\"image\" name=\"dot\" src=\"images\\dot.png\"/>"
-            "<Definition type=\"movie\" name=\"notAnImage\" length=\"1\" fps=\"30\"/>");
+    Library(
+        "<Definition type=\"image\" name=\"dot\" src=\"images\\dot.png\"/>"
+        "<Definition type=\"movie\" name=\"notAnImage\" length=\"1\" fps=\"30\"/>");
     XmlCache cache;
     DefinitionImageFrames frames([this] { return &library; });
     EffectLibrary effects(&frames);
     const auto effect = [](const std::string& image) {
-        return PfxTest::EffectFile("<Template name=\"root\" lifetime=\"100\" autoemit=\"true\" additive=\"false\" image=\"" +
-                                   image + "\"/>");
+        return PfxTest::EffectFile(
+            "<Template name=\"root\" lifetime=\"100\" autoemit=\"true\" additive=\"false\" image=\"" + image +
+            "\"/>");
     };
     files[EffectLibrary::EffectFileName(u"spot")] = effect("dot");
     files[EffectLibrary::EffectFileName(u"blank")] = effect("notAnImage");
@@ -98,8 +101,10 @@ TEST_F(ImageInstanceTest, ParticlesShowTheImageDefinitionsTheirEffectNames) {
 TEST_F(ImageInstanceTest, TheBmpMaskShowsAsTransparencyAndTheHitTestFollowsIt) {
     // A white 16 x 16 JPEG whose mask hides the left half.
     files[u"images\\masked.jpg"] = ZelvTest::MakeJpeg(16, 16, [](uint32_t, uint32_t) { return 0xFFFFFFFFu; });
-    files[u"images\\masked.bmp"] = ZelvTest::MakeBmp8(16, 16, [](uint32_t x, uint32_t) { return uint8_t(x < 8 ? 0 : 255); });
-    Library("<Definition type=\"image\" name=\"masked\" src=\"images\\masked.jpg\"/>" + MovieWith("M", "masked", 4, 4),
+    files[u"images\\masked.bmp"] =
+        ZelvTest::MakeBmp8(16, 16, [](uint32_t x, uint32_t) { return uint8_t(x < 8 ? 0 : 255); });
+    Library("<Definition type=\"image\" name=\"masked\" src=\"images\\masked.jpg\"/>" +
+                MovieWith("M", "masked", 4, 4),
             "<Definition name=\"masked\"><Nuggets><HitTestType><HitTest>NonAlpha</HitTest></HitTestType>"
             "</Nuggets></Definition>");
     const Handle_IMovie movie = root->CreateInstance(u"M", u"m");
@@ -119,7 +124,8 @@ TEST_F(ImageInstanceTest, TheBmpMaskShowsAsTransparencyAndTheHitTestFollowsIt) {
 TEST_F(ImageInstanceTest, ThePixelHitTestAnswersPerPixel) {
     // One row: alpha 0, 1, 128, 129, 255.
     const uint8_t alphas[5] = {0, 1, 128, 129, 255};
-    files[u"row.png"] = ZelvTest::MakePng(5, 1, [&](uint32_t x, uint32_t) { return uint32_t(alphas[x]) << 24 | 0xFFFFFF; });
+    files[u"row.png"] =
+        ZelvTest::MakePng(5, 1, [&](uint32_t x, uint32_t) { return uint32_t(alphas[x]) << 24 | 0xFFFFFF; });
     Library("<Definition type=\"image\" name=\"row\" src=\"row.png\"/>");
     const Handle_IMovie h = root->CreateInstance(u"row", u"row");
     Instance_Image* image = AsImage(h.Get());
@@ -129,9 +135,9 @@ TEST_F(ImageInstanceTest, ThePixelHitTestAnswersPerPixel) {
         int32_t mode, threshold, x, y;
         bool hit;
     } cases[] = {
-        {0, 0, 0, 0, true},    {0, 0, 5, 0, false},   {0, 0, -1, 0, false}, {0, 0, 0, 1, false},
-        {1, 0, 0, 0, false},   {1, 0, 1, 0, true},    {1, 128, 2, 0, false}, {1, 128, 3, 0, true},
-        {1, 0, 4, 0, true},    {1, 0, 5, 0, false},   {2, 0, 4, 0, false},
+        {0, 0, 0, 0, true},  {0, 0, 5, 0, false}, {0, 0, -1, 0, false},  {0, 0, 0, 1, false},
+        {1, 0, 0, 0, false}, {1, 0, 1, 0, true},  {1, 128, 2, 0, false}, {1, 128, 3, 0, true},
+        {1, 0, 4, 0, true},  {1, 0, 5, 0, false}, {2, 0, 4, 0, false},
     };
     for (const Case& c : cases) {
         image->SetHitTest(c.mode, c.threshold);
@@ -162,13 +168,15 @@ TEST_F(ImageInstanceTest, AMaterialNuggetChoosesTheBlendMode) {
         const char* material;
         uint32_t expected;
     } cases[] = {
-        {"Alpha", 0x506070}, {"Additive", 0x90A0B0}, {"NoBlend", 0x204060}, {"NoTexture", 0xFFFFFF}, {"Bogus", 0x506070},
+        {"Alpha", 0x506070},     {"Additive", 0x90A0B0}, {"NoBlend", 0x204060},
+        {"NoTexture", 0xFFFFFF}, {"Bogus", 0x506070},
     };
     int n = 0;
     for (const Case& c : cases) {
         const std::string name = "img" + std::to_string(n);
         const std::string movie = "mov" + std::to_string(n++);
-        Library("<Definition type=\"image\" name=\"" + name + "\" src=\"half.png\"/>" + MovieWith(movie, name, 0, 0),
+        Library("<Definition type=\"image\" name=\"" + name + "\" src=\"half.png\"/>" +
+                    MovieWith(movie, name, 0, 0),
                 "<Definition name=\"" + name + "\"><Nuggets><Material><Material>" + c.material +
                     "</Material></Material></Nuggets></Definition>");
         const Handle_IMovie h = root->CreateInstance(NarrowToWide(movie), NarrowToWide(movie));
@@ -214,9 +222,11 @@ TEST_F(ImageInstanceTest, TexturesAreReleasedAndRestoredAcrossDeviceLoss) {
 TEST_F(ImageInstanceTest, AtlasPixelsReadAndWriteOnlyTheirRectangle) {
     // 8 x 8 texture, each texel its own value; the image is 6 x 6 with the 4 x 4 block at (2, 2)
     // of the texture shown at (1, 1).
-    files[u"atlas.png"] = ZelvTest::MakePng(8, 8, [](uint32_t x, uint32_t y) { return 0xFF000000u | (y * 8 + x + 1); });
-    Library("<Definition type=\"image\" name=\"cell\" src=\"atlas.png\" bi=\"6 6 4 4 2 2 1 1\"/>"
-            "<Definition type=\"image\" name=\"wild\" src=\"atlas.png\" bi=\"4 4 100 100 6 6 3 3\"/>");
+    files[u"atlas.png"] =
+        ZelvTest::MakePng(8, 8, [](uint32_t x, uint32_t y) { return 0xFF000000u | (y * 8 + x + 1); });
+    Library(
+        "<Definition type=\"image\" name=\"cell\" src=\"atlas.png\" bi=\"6 6 4 4 2 2 1 1\"/>"
+        "<Definition type=\"image\" name=\"wild\" src=\"atlas.png\" bi=\"4 4 100 100 6 6 3 3\"/>");
     Instance_Image* cell = AsImage(root->CreateInstance(u"cell", u"cell").Get());
     ASSERT_NE(cell, nullptr);
     uint32_t w = 0, h = 0;
@@ -234,12 +244,14 @@ TEST_F(ImageInstanceTest, AtlasPixelsReadAndWriteOnlyTheirRectangle) {
     // Written back with a new value: only the rectangle's texels change.
     for (uint32_t i = 0; i < 36; ++i) pixels[i] = 0xFFABCDEFu;
     cell->WritePixels(pixels.get(), 6, 6);
-    gpu::Texture* t = dynamic_cast<ResourceTexture*>(resources->GetResource(cell->GetTexture(), true))->GetTexture();
+    gpu::Texture* t =
+        dynamic_cast<ResourceTexture*>(resources->GetResource(cell->GetTexture(), true))->GetTexture();
     gpu::LockedRect lr;
     ASSERT_EQ(t->LockRect(0, &lr, nullptr, gpu::kLockReadOnly), gpu::kOk);
     for (uint32_t y = 0; y < 8; ++y)
         for (uint32_t x = 0; x < 8; ++x) {
-            const uint32_t texel = reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(lr.bits) + y * uint32_t(lr.pitch))[x];
+            const uint32_t texel =
+                reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(lr.bits) + y * uint32_t(lr.pitch))[x];
             const bool inside = x >= 2 && x < 6 && y >= 2 && y < 6;
             EXPECT_EQ(texel, inside ? 0xFFABCDEFu : (0xFF000000u | (y * 8 + x + 1))) << x << "," << y;
         }
@@ -267,7 +279,8 @@ struct RecordingRenderer : IInstanceRenderer {
     void FlushSprites() override {}
     void DrawCanvas(IInstanceCanvas&, const Matrix3&, uint32_t) override {}
     bool DrawEmitter(const Handle_IMovie&, const Matrix3&, float) override { return true; }
-    void DrawImage(const Matrix3& m, const float*, int32_t, uint32_t color, uint32_t flags, bool smooth, bool) override {
+    void DrawImage(const Matrix3& m, const float*, int32_t, uint32_t color, uint32_t flags, bool smooth,
+                   bool) override {
         quads.push_back({m, color, flags, smooth});
     }
     std::vector<Quad> quads;

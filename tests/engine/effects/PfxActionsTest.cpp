@@ -1,11 +1,11 @@
 #include "PfxTestSupport.h"
 
+#include "engine/core/RClass.h"
 #include "engine/core/Random.h"
 #include "engine/effects/RPfxActionBase.h"
 #include "engine/effects/RPfxEmitterActions.h"
 #include "engine/effects/RPfxLookActions.h"
 #include "engine/effects/RPfxMotionActions.h"
-#include "engine/core/RClass.h"
 
 #include <cmath>
 #include <set>
@@ -17,15 +17,15 @@ using namespace PfxTest;
 namespace {
 
 const char* const kActionClasses[] = {
-    "RPfxStreamEmitterAction",        "RPfxExplosionEmitterAction",
-    "RPfxMovePositionAction",         "RPfxRandomMoveAction",
-    "RPfxRandomMoveTargetAction",     "RPfxSetVelocityAction",
-    "RPfxSetVelocityTowardAction",    "RPfxGravityAction",
-    "RPfxPointGravityAction",         "RPfxSetRotationAction",
-    "RPfxSpinRotationAction",         "RPfxAlignRotationToVelocityAction",
-    "RPfxSetScaleAction",             "RPfxSetScaleFromVelocityAction",
-    "RPfxSetOpacityAction",           "RPfxSetColorRGBAction",
-    "RPfxSetImageListFrameAction",    "RPfxSetFamilyImageListAction",
+    "RPfxStreamEmitterAction",     "RPfxExplosionEmitterAction",
+    "RPfxMovePositionAction",      "RPfxRandomMoveAction",
+    "RPfxRandomMoveTargetAction",  "RPfxSetVelocityAction",
+    "RPfxSetVelocityTowardAction", "RPfxGravityAction",
+    "RPfxPointGravityAction",      "RPfxSetRotationAction",
+    "RPfxSpinRotationAction",      "RPfxAlignRotationToVelocityAction",
+    "RPfxSetScaleAction",          "RPfxSetScaleFromVelocityAction",
+    "RPfxSetOpacityAction",        "RPfxSetColorRGBAction",
+    "RPfxSetImageListFrameAction", "RPfxSetFamilyImageListAction",
 };
 
 TEST(PfxActionRegistryTest, EveryActionIsCreatedByName) {
@@ -45,9 +45,7 @@ TEST(PfxActionRegistryTest, EveryActionIsCreatedByName) {
         EXPECT_EQ(action->GetClass(), cls) << name;
         EXPECT_EQ(action->GetIndex(), -1);
         EXPECT_EQ(action->GetTimeSource(), RPfxActionBase::kSelf);
-        EXPECT_EQ(action->IsFamilyAction(),
-                  std::string_view(name) == "RPfxSetFamilyImageListAction")
-            << name;
+        EXPECT_EQ(action->IsFamilyAction(), std::string_view(name) == "RPfxSetFamilyImageListAction") << name;
         RObject::Destroy(object);
     }
 }
@@ -94,7 +92,9 @@ struct Owner : IPfxOwner {
 };
 
 TEST_F(PfxActionTest, SetVelocityPointsByAngle) {
-    struct Case { float angle, magnitude, vx, vy; };
+    struct Case {
+        float angle, magnitude, vx, vy;
+    };
     // clang-format off
     const Case cases[] = {
         {90, 100, 100, 0}, {0, 100, 0, -100}, {180, 50, 0, 50}, {-90, 10, -10, 0},
@@ -135,7 +135,10 @@ TEST_F(PfxActionTest, GravityAddsToTheAcceleration) {
 TEST_F(PfxActionTest, RandomMoveUsesItsGrid) {
     auto& action = Add<RPfxRandomMoveAction>();
     action.GetParams().width = C(100);
-    struct Case { int32_t grid; std::set<float> allowed; };
+    struct Case {
+        int32_t grid;
+        std::set<float> allowed;
+    };
     const Case cases[] = {{3, {-50.0f, 0.0f, 50.0f}}, {1, {-50.0f}}, {2, {-50.0f, 50.0f}}};
     for (const Case& c : cases) {
         action.GetParams().gridX = c.grid;
@@ -192,7 +195,11 @@ TEST_F(PfxActionTest, MovePositionByOriginFrame) {
     parent->scaleX = 2.0f;
     parent->scaleY = 3.0f;
     using F = RPfxMovePositionAction::Factors;
-    struct Case { PfxOriginFrame frame; F factors; float x, y; };
+    struct Case {
+        PfxOriginFrame frame;
+        F factors;
+        float x, y;
+    };
     const Case cases[] = {
         {PfxOriginFrame::Screen, F::PositionOnly, -90, -30},
         {PfxOriginFrame::Effect, F::PositionOnly, 10, 20},
@@ -261,7 +268,9 @@ TEST_F(PfxActionTest, RotationsSetSpinAndAlign) {
     EXPECT_FLOAT_EQ(q->rotation, first);
 
     auto& align = Add<RPfxAlignRotationToVelocityAction>();
-    struct Case { float vx, vy, rotation; };
+    struct Case {
+        float vx, vy, rotation;
+    };
     const Case cases[] = {{1, 0, 1.5707963f}, {0, -5, 0.0f}, {0, 3, 3.1415927f}, {-2, 0, -1.5707963f}};
     for (const Case& c : cases) {
         p->vx = c.vx;
@@ -283,7 +292,11 @@ TEST_F(PfxActionTest, ScaleFromVelocityInvertsBySign) {
     // Speed 5 -> x scale 0.5 (a curve over speed 0..10), y scale 2.
     ASSERT_TRUE(action.GetParams().xScale.Parse(u"1;linear;0;2;0,10;0,1;0,0,0;10,1,0;"));
     action.GetParams().yScale = C(2);
-    struct Case { I mode; float vx; float sx; };
+    struct Case {
+        I mode;
+        float vx;
+        float sx;
+    };
     // clang-format off
     const Case cases[] = {
         {I::Never, 5, 0.5f},          {I::Never, -5, 0.5f},
@@ -405,17 +418,18 @@ TEST_F(PfxActionTest, PullTowardsAPointHasNoDirectionOnThePoint) {
 class PfxActionEffectTest : public EffectFixture {};
 
 TEST_F(PfxActionEffectTest, ExplosionBurstCounts) {
-    struct Case { int min, max, low, high; };
+    struct Case {
+        int min, max, low, high;
+    };
     const Case cases[] = {{5, 10, 5, 9}, {3, 3, 3, 3}, {0, 0, 0, 0}};
     for (const Case& c : cases) {
-        auto effect = Make(
-            "<Template name=\"root\" lifetime=\"100\" autoemit=\"true\">" +
-            Item("0", "ExplosionEmitterAction",
-                 "<ParticleType>Bit</ParticleType><Interval>" + Const(1) +
-                     "</Interval><MinParticles>" + std::to_string(c.min) +
-                     "</MinParticles><MaxParticles>" + std::to_string(c.max) +
-                     "</MaxParticles>") +
-            "</Template><Template name=\"bit\" lifetime=\"0.5\"/>");
+        auto effect =
+            Make("<Template name=\"root\" lifetime=\"100\" autoemit=\"true\">" +
+                 Item("0", "ExplosionEmitterAction",
+                      "<ParticleType>Bit</ParticleType><Interval>" + Const(1) + "</Interval><MinParticles>" +
+                          std::to_string(c.min) + "</MinParticles><MaxParticles>" + std::to_string(c.max) +
+                          "</MaxParticles>") +
+                 "</Template><Template name=\"bit\" lifetime=\"0.5\"/>");
         ASSERT_NE(effect, nullptr);
         std::set<size_t> sizes;
         // One burst per second, each living half a second: count a quarter second in.
@@ -436,16 +450,16 @@ TEST_F(PfxActionEffectTest, ExplosionBurstCounts) {
 TEST_F(PfxActionEffectTest, VelocityTowardDestroysOnArrival) {
     // 240 px/s towards (20, 0): 4 px a step. At 4 px away (within 5) the particle dies,
     // running its destruction block.
-    auto effect = Make(
-        "<Template name=\"p\" lifetime=\"100\" autoemit=\"true\">" +
-        Item("0", "SetVelocityTowardAction",
-             "<OriginFrame>effect</OriginFrame><PosX>" + Const(20) + "</PosX><PosY>" + Const(0) +
-                 "</PosY><Magnitude>" + Const(240) + "</Magnitude><RadialMagnitude>" + Const(1) +
-                 "</RadialMagnitude><AutoDestroyDistance>5</AutoDestroyDistance>") +
-        Item("destruction", "ExplosionEmitterAction",
-             "<ParticleType>flash</ParticleType><Interval>" + Const(1) +
-                 "</Interval><MinParticles>1</MinParticles><MaxParticles>1</MaxParticles>") +
-        "</Template><Template name=\"flash\" lifetime=\"10\"/>");
+    auto effect =
+        Make("<Template name=\"p\" lifetime=\"100\" autoemit=\"true\">" +
+             Item("0", "SetVelocityTowardAction",
+                  "<OriginFrame>effect</OriginFrame><PosX>" + Const(20) + "</PosX><PosY>" + Const(0) +
+                      "</PosY><Magnitude>" + Const(240) + "</Magnitude><RadialMagnitude>" + Const(1) +
+                      "</RadialMagnitude><AutoDestroyDistance>5</AutoDestroyDistance>") +
+             Item("destruction", "ExplosionEmitterAction",
+                  "<ParticleType>flash</ParticleType><Interval>" + Const(1) +
+                      "</Interval><MinParticles>1</MinParticles><MaxParticles>1</MaxParticles>") +
+             "</Template><Template name=\"flash\" lifetime=\"10\"/>");
     ASSERT_NE(effect, nullptr);
     Step(*effect, 4);
     ASSERT_EQ(Count(*effect, u"p"), 1u);
@@ -466,8 +480,7 @@ TEST_F(PfxActionEffectTest, EmitterFrameStopsWhenTheParentDies) {
              "<ParticleType>kid</ParticleType><Interval>" + Const(100) +
                  "</Interval><MinParticles>1</MinParticles><MaxParticles>1</MaxParticles>") +
         "</Template><Template name=\"kid\" lifetime=\"10\">" +
-        Item("0", "MovePositionAction",
-             "<OriginFrame>Emitter</OriginFrame><PosX>" + Const(10) + "</PosX>") +
+        Item("0", "MovePositionAction", "<OriginFrame>Emitter</OriginFrame><PosX>" + Const(10) + "</PosX>") +
         "</Template>");
     ASSERT_NE(effect, nullptr);
     Step(*effect, 20);
@@ -485,16 +498,15 @@ TEST_F(PfxActionEffectTest, EmitterFrameStopsWhenTheParentDies) {
 
 TEST_F(PfxActionEffectTest, EmitterTimeSourceFollowsTheParentsAge) {
     // The child's opacity follows the parent's age (0 -> 1 over 2 s), not its own.
-    auto effect = Make(
-        "<Template name=\"root\" lifetime=\"100\" autoemit=\"true\">" +
-        Item("1", "ExplosionEmitterAction",
-             "<ParticleType>kid</ParticleType><Interval>" + Const(100) +
-                 "</Interval><MinParticles>1</MinParticles><MaxParticles>1</MaxParticles>") +
-        "</Template><Template name=\"kid\" lifetime=\"10\">" +
-        Item("0", "SetOpacityAction",
-             "<TimeSource>Emitter</TimeSource>"
-             "<Opacity>1;linear;0;2;0,2;0,1;0,0,0;2,1,0;</Opacity>") +
-        "</Template>");
+    auto effect = Make("<Template name=\"root\" lifetime=\"100\" autoemit=\"true\">" +
+                       Item("1", "ExplosionEmitterAction",
+                            "<ParticleType>kid</ParticleType><Interval>" + Const(100) +
+                                "</Interval><MinParticles>1</MinParticles><MaxParticles>1</MaxParticles>") +
+                       "</Template><Template name=\"kid\" lifetime=\"10\">" +
+                       Item("0", "SetOpacityAction",
+                            "<TimeSource>Emitter</TimeSource>"
+                            "<Opacity>1;linear;0;2;0,2;0,1;0,0,0;2,1,0;</Opacity>") +
+                       "</Template>");
     ASSERT_NE(effect, nullptr);
     Step(*effect, 61);
     const RPfxParticle* kid = First(*effect, u"kid");

@@ -23,8 +23,7 @@ public:
         GetFamily()->CreateParticle(&p);
     }
 };
-ZELV_DEFINE_RCLASS(RPfxTestEmitOnceAction, Effects::RPfxActionBase,
-                   ZELV_FACTORY(RPfxTestEmitOnceAction))
+ZELV_DEFINE_RCLASS(RPfxTestEmitOnceAction, Effects::RPfxActionBase, ZELV_FACTORY(RPfxTestEmitOnceAction))
 
 namespace {
 
@@ -33,8 +32,7 @@ class PfxEffectTest : public EffectFixture {};
 // A root that lives long and streams "spark" particles at a constant rate.
 std::string StreamRoot(const std::string& rate, const std::string& extra = std::string()) {
     return "<Template name=\"root\" lifetime=\"100\" autoemit=\"true\">" +
-           Item("0", "StreamEmitterAction",
-                "<ParticleType>spark</ParticleType><Rate>" + rate + "</Rate>") +
+           Item("0", "StreamEmitterAction", "<ParticleType>spark</ParticleType><Rate>" + rate + "</Rate>") +
            extra + "</Template>";
 }
 
@@ -74,17 +72,16 @@ TEST_F(PfxEffectTest, ReadsTemplatesAndTheirAttributes) {
 
 TEST_F(PfxEffectTest, BuildsTimedLayersFromItemTimes) {
     const std::string scale = "<Scale>" + Const(1) + "</Scale>";
-    auto effect = Make("<Template name=\"f\">" +
-                       Item("1.0", "SetScaleAction", scale, 0, "c") +
-                       Item("0.5", "SetScaleAction", scale, 0, "a") +
-                       Item("0.5", "SetScaleAction", scale, 1, "b") +
-                       Item("creation", "SetScaleAction", scale, 2, "late") +
-                       Item("CREATION", "SetScaleAction", scale, 1, "early") +
-                       Item("destruction", "SetScaleAction", scale, 0, "gone") +
-                       "<BehaviorItem enabled=\"false\" event=\"0.2\"><Action><SetScaleAction/>"
-                       "</Action></BehaviorItem>"
-                       "<BehaviorItem event=\"0.7\"><Action><NoSuchAction/></Action></BehaviorItem>"
-                       "</Template>");
+    auto effect =
+        Make("<Template name=\"f\">" + Item("1.0", "SetScaleAction", scale, 0, "c") +
+             Item("0.5", "SetScaleAction", scale, 0, "a") + Item("0.5", "SetScaleAction", scale, 1, "b") +
+             Item("creation", "SetScaleAction", scale, 2, "late") +
+             Item("CREATION", "SetScaleAction", scale, 1, "early") +
+             Item("destruction", "SetScaleAction", scale, 0, "gone") +
+             "<BehaviorItem enabled=\"false\" event=\"0.2\"><Action><SetScaleAction/>"
+             "</Action></BehaviorItem>"
+             "<BehaviorItem event=\"0.7\"><Action><NoSuchAction/></Action></BehaviorItem>"
+             "</Template>");
     ASSERT_NE(effect, nullptr);
     const RPfxFamily& f = *effect->GetFamilies()[0];
     auto labels = [](const RPfxLayer& layer) {
@@ -137,12 +134,11 @@ TEST_F(PfxEffectTest, StreamEmitsAtItsRateFromTheFirstUpdate) {
 
 TEST_F(PfxEffectTest, SoftwareRenderingScalesTheStreamRate) {
     library.SetSoftwareRendering(true);
-    auto effect = Make(
-        "<Template name=\"root\" lifetime=\"100\" autoemit=\"true\">" +
-        Item("0", "StreamEmitterAction",
-             "<ParticleType>spark</ParticleType><Rate>" + Const(8) +
-                 "</Rate><SoftwareRateMultiplier>0.5</SoftwareRateMultiplier>") +
-        "</Template><Template name=\"spark\" lifetime=\"100\"/>");
+    auto effect = Make("<Template name=\"root\" lifetime=\"100\" autoemit=\"true\">" +
+                       Item("0", "StreamEmitterAction",
+                            "<ParticleType>spark</ParticleType><Rate>" + Const(8) +
+                                "</Rate><SoftwareRateMultiplier>0.5</SoftwareRateMultiplier>") +
+                       "</Template><Template name=\"spark\" lifetime=\"100\"/>");
     ASSERT_NE(effect, nullptr);
     Step(*effect, 59);
     EXPECT_EQ(Count(*effect, u"spark"), 4u);
@@ -153,13 +149,12 @@ TEST_F(PfxEffectTest, SoftwareRenderingScalesTheStreamRate) {
 
 TEST_F(PfxEffectTest, VelocityAndGravityIntegrateEachStep) {
     // Velocity (100, 0) at creation; gravity pointing down (180 degrees) at 60 px/s^2.
-    auto effect = Make(
-        "<Template name=\"p\" lifetime=\"10\" autoemit=\"true\">" +
-        Item("creation", "SetVelocityAction",
-             "<Angle>" + Const(90) + "</Angle><Magnitude>" + Const(100) + "</Magnitude>") +
-        Item("0", "GravityAction",
-             "<Angle>" + Const(180) + "</Angle><Magnitude>" + Const(60) + "</Magnitude>") +
-        "</Template>");
+    auto effect = Make("<Template name=\"p\" lifetime=\"10\" autoemit=\"true\">" +
+                       Item("creation", "SetVelocityAction",
+                            "<Angle>" + Const(90) + "</Angle><Magnitude>" + Const(100) + "</Magnitude>") +
+                       Item("0", "GravityAction",
+                            "<Angle>" + Const(180) + "</Angle><Magnitude>" + Const(60) + "</Magnitude>") +
+                       "</Template>");
     ASSERT_NE(effect, nullptr);
     const int n = 30;
     Step(*effect, n);
@@ -180,8 +175,8 @@ TEST_F(PfxEffectTest, OpacityScaleAndColourFollowTheirCurvesOnScreen) {
         Item("0", "SetOpacityAction", "<Opacity>1;linear;0;2;0,2;0,1;0,1,0;2,0,0;</Opacity>", 0) +
         Item("0", "SetScaleAction", "<Scale>1;linear;0;2;0,1;1,3;0,1,0;1,3,0;</Scale>", 1) +
         Item("0", "SetColorRGBAction",
-             "<Red>1;linear;0;2;0,1;0,255;0,0,0;1,255,0;</Red><Green>" + Const(255) +
-                 "</Green><Blue>" + Const(0) + "</Blue><Range>255</Range>",
+             "<Red>1;linear;0;2;0,1;0,255;0,0,0;1,255,0;</Red><Green>" + Const(255) + "</Green><Blue>" +
+                 Const(0) + "</Blue><Range>255</Range>",
              2) +
         "</Template>");
     ASSERT_NE(effect, nullptr);
@@ -218,10 +213,10 @@ TEST_F(PfxEffectTest, OpacityScaleAndColourFollowTheirCurvesOnScreen) {
 }
 
 TEST_F(PfxEffectTest, RotationTurnsTheQuadClockwise) {
-    auto effect = Make("<Template name=\"p\" lifetime=\"10\" autoemit=\"true\" image=\"img0\" "
-                       "additive=\"false\" regx=\"5\" regy=\"10\">" +
-                       Item("creation", "SetRotationAction", "<Angle>" + Const(90) + "</Angle>") +
-                       "</Template>");
+    auto effect = Make(
+        "<Template name=\"p\" lifetime=\"10\" autoemit=\"true\" image=\"img0\" "
+        "additive=\"false\" regx=\"5\" regy=\"10\">" +
+        Item("creation", "SetRotationAction", "<Angle>" + Const(90) + "</Angle>") + "</Template>");
     ASSERT_NE(effect, nullptr);
     RecordingSink sink;
     effect->Draw(Matrix3::Identity(), 1.0f, sink);
@@ -235,12 +230,11 @@ TEST_F(PfxEffectTest, RotationTurnsTheQuadClockwise) {
 }
 
 TEST_F(PfxEffectTest, LifetimeEndsParticlesAndRunsTheDestructionBlock) {
-    auto effect = Make(
-        "<Template name=\"p\" lifetime=\"0.25\" autoemit=\"true\">" +
-        Item("destruction", "ExplosionEmitterAction",
-             "<ParticleType>debris</ParticleType><Interval>" + Const(10) +
-                 "</Interval><MinParticles>3</MinParticles><MaxParticles>3</MaxParticles>") +
-        "</Template><Template name=\"debris\" lifetime=\"0.5\"/>");
+    auto effect = Make("<Template name=\"p\" lifetime=\"0.25\" autoemit=\"true\">" +
+                       Item("destruction", "ExplosionEmitterAction",
+                            "<ParticleType>debris</ParticleType><Interval>" + Const(10) +
+                                "</Interval><MinParticles>3</MinParticles><MaxParticles>3</MaxParticles>") +
+                       "</Template><Template name=\"debris\" lifetime=\"0.5\"/>");
     ASSERT_NE(effect, nullptr);
     Step(*effect, 14);
     EXPECT_EQ(Count(*effect, u"p"), 1u);
@@ -286,12 +280,12 @@ TEST_F(PfxEffectTest, ImageListFramesAdvanceThroughTheSequence) {
 }
 
 TEST_F(PfxEffectTest, ALargeStepCarriesAParticleThroughSeveralLayers) {
-    auto effect = Make("<Template name=\"p\" lifetime=\"10\" autoemit=\"true\">" +
-                       Item("0", "SetScaleAction", "<Scale>" + Const(1) + "</Scale>") +
-                       Item("0.5", "SetScaleAction", "<Scale>" + Const(2) + "</Scale>") +
-                       Item("1.0", "SetScaleAction", "<Scale>" + Const(3) + "</Scale>") +
-                       Item("0", "SetOpacityAction", "<Opacity>" + Const(0.5) + "</Opacity>", 1) +
-                       "</Template>");
+    auto effect =
+        Make("<Template name=\"p\" lifetime=\"10\" autoemit=\"true\">" +
+             Item("0", "SetScaleAction", "<Scale>" + Const(1) + "</Scale>") +
+             Item("0.5", "SetScaleAction", "<Scale>" + Const(2) + "</Scale>") +
+             Item("1.0", "SetScaleAction", "<Scale>" + Const(3) + "</Scale>") +
+             Item("0", "SetOpacityAction", "<Opacity>" + Const(0.5) + "</Opacity>", 1) + "</Template>");
     ASSERT_NE(effect, nullptr);
     const RPfxFamily& f = *effect->GetFamilies()[0];
     ASSERT_EQ(f.GetLayers().size(), 3u);
@@ -309,10 +303,10 @@ TEST_F(PfxEffectTest, ParticlesEmittedIntoTheLayerBeingWalkedUpdateInTheSameStep
     // Both roots emit one particle of their own family on their first update. "a" does it
     // from its first layer: the new particle joins the front, which the walk reaches last.
     // "b" does it from its second layer, after the first layer's walk: it waits a step.
-    auto effect = Make("<Template name=\"a\" lifetime=\"10\" autoemit=\"true\">" +
-                       Item("0", "TestEmitOnceAction", "") +
-                       "</Template><Template name=\"b\" lifetime=\"10\" autoemit=\"true\">" +
-                       Item("0.01", "TestEmitOnceAction", "") + "</Template>");
+    auto effect =
+        Make("<Template name=\"a\" lifetime=\"10\" autoemit=\"true\">" + Item("0", "TestEmitOnceAction", "") +
+             "</Template><Template name=\"b\" lifetime=\"10\" autoemit=\"true\">" +
+             Item("0.01", "TestEmitOnceAction", "") + "</Template>");
     ASSERT_NE(effect, nullptr);
     Step(*effect, 1);
     const RPfxFamily& a = *effect->FindFamily(u"a");

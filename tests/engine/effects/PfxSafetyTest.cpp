@@ -11,21 +11,21 @@ namespace {
 class PfxSafetyTest : public EffectFixture {
 protected:
     // A root that emits "spark" by stream at the given rate (a curve text).
-    std::unique_ptr<RPfxEffect> Stream(const std::string& rate,
-                                       const std::string& sparkItems = std::string(),
+    std::unique_ptr<RPfxEffect> Stream(const std::string& rate, const std::string& sparkItems = std::string(),
                                        const std::string& sparkLifetime = "100") {
-        return Make("<Template name=\"root\" lifetime=\"100\" autoemit=\"true\">" +
-                    Item("0", "StreamEmitterAction",
-                         "<ParticleType>spark</ParticleType><Rate>" + rate + "</Rate>") +
-                    "</Template><Template name=\"spark\" lifetime=\"" + sparkLifetime + "\">" +
-                    sparkItems + "</Template>");
+        return Make(
+            "<Template name=\"root\" lifetime=\"100\" autoemit=\"true\">" +
+            Item("0", "StreamEmitterAction", "<ParticleType>spark</ParticleType><Rate>" + rate + "</Rate>") +
+            "</Template><Template name=\"spark\" lifetime=\"" + sparkLifetime + "\">" + sparkItems +
+            "</Template>");
     }
 };
 
 TEST_F(PfxSafetyTest, RatesWithoutAPositiveIntervalEmitOnce) {
     // 0 is "once, then never"; negative and infinite rates, and explosion intervals of 0 or
     // less, would loop for ever: they end the same way.
-    for (const std::string& rate : {Const(0), Const(-5), Const(INFINITY), std::string("1;linear;0;1;0,1;0,nan;0,nan,0;")}) {
+    for (const std::string& rate :
+         {Const(0), Const(-5), Const(INFINITY), std::string("1;linear;0;1;0,1;0,nan;0,nan,0;")}) {
         auto effect = Stream(rate);
         ASSERT_NE(effect, nullptr) << rate;
         Step(*effect, 30);
@@ -83,11 +83,11 @@ TEST_F(PfxSafetyTest, AParticleDestroyedDuringItsCreationIsNotUsedTwice) {
         Item("destruction", "ExplosionEmitterAction",
              "<ParticleType>ash</ParticleType><Interval>" + Const(100) +
                  "</Interval><MinParticles>1</MinParticles><MaxParticles>1</MaxParticles>");
-    auto effect = Make("<Template name=\"root\" lifetime=\"100\" autoemit=\"true\">" +
-                       Item("0", "StreamEmitterAction",
-                            "<ParticleType>spark</ParticleType><Rate>" + Const(60) + "</Rate>") +
-                       "</Template><Template name=\"spark\" lifetime=\"100\">" + items +
-                       "</Template><Template name=\"ash\" lifetime=\"100\"/>");
+    auto effect = Make(
+        "<Template name=\"root\" lifetime=\"100\" autoemit=\"true\">" +
+        Item("0", "StreamEmitterAction", "<ParticleType>spark</ParticleType><Rate>" + Const(60) + "</Rate>") +
+        "</Template><Template name=\"spark\" lifetime=\"100\">" + items +
+        "</Template><Template name=\"ash\" lifetime=\"100\"/>");
     ASSERT_NE(effect, nullptr);
     Step(*effect, 9);  // 10 sparks in all
     EXPECT_EQ(Count(*effect, u"spark"), 0u);
@@ -104,11 +104,11 @@ TEST_F(PfxSafetyTest, AParticleDestroyedDuringItsCreationIsNotUsedTwice) {
 }
 
 TEST_F(PfxSafetyTest, ADestructionActionThatDestroysDoesNotRecurse) {
-    auto effect = Make(
-        "<Template name=\"p\" lifetime=\"0.1\" autoemit=\"true\">" +
-        Item("destruction", "SetVelocityTowardAction",
-             "<OriginFrame>effect</OriginFrame><AutoDestroyDistance>1e30</AutoDestroyDistance>") +
-        "</Template>");
+    auto effect =
+        Make("<Template name=\"p\" lifetime=\"0.1\" autoemit=\"true\">" +
+             Item("destruction", "SetVelocityTowardAction",
+                  "<OriginFrame>effect</OriginFrame><AutoDestroyDistance>1e30</AutoDestroyDistance>") +
+             "</Template>");
     ASSERT_NE(effect, nullptr);
     Step(*effect, 10);
     EXPECT_EQ(effect->GetLiveCount(), 0);
@@ -116,10 +116,10 @@ TEST_F(PfxSafetyTest, ADestructionActionThatDestroysDoesNotRecurse) {
 
 TEST_F(PfxSafetyTest, SelfEmissionAtCreationIsBoundedInDepth) {
     // A family that emits itself in its first layer: each new particle emits at once.
-    auto effect = Make("<Template name=\"a\" lifetime=\"100\" autoemit=\"true\">" +
-                       Item("0", "StreamEmitterAction",
-                            "<ParticleType>a</ParticleType><Rate>" + Const(1) + "</Rate>") +
-                       "</Template>");
+    auto effect =
+        Make("<Template name=\"a\" lifetime=\"100\" autoemit=\"true\">" +
+             Item("0", "StreamEmitterAction", "<ParticleType>a</ParticleType><Rate>" + Const(1) + "</Rate>") +
+             "</Template>");
     ASSERT_NE(effect, nullptr);
     EXPECT_EQ(effect->GetLiveCount(), RPfxEffect::kMaxCreationDepth);
     Step(*effect, 120);
@@ -127,14 +127,13 @@ TEST_F(PfxSafetyTest, SelfEmissionAtCreationIsBoundedInDepth) {
 }
 
 TEST_F(PfxSafetyTest, ColourChannelsAreClampedWhenCurvesOvershoot) {
-    auto effect = Make("<Template name=\"p\" lifetime=\"10\" autoemit=\"true\" image=\"img1\">" +
-                       Item("creation", "SetOpacityAction",
-                            "<Opacity>" + Const(2) + "</Opacity>") +
-                       Item("creation", "SetColorRGBAction",
-                            "<Red>" + Const(-1) + "</Red><Green>" + Const(3) +
-                                "</Green><Blue>" + Const(0.5) + "</Blue>",
-                            1) +
-                       "</Template>");
+    auto effect = Make(
+        "<Template name=\"p\" lifetime=\"10\" autoemit=\"true\" image=\"img1\">" +
+        Item("creation", "SetOpacityAction", "<Opacity>" + Const(2) + "</Opacity>") +
+        Item("creation", "SetColorRGBAction",
+             "<Red>" + Const(-1) + "</Red><Green>" + Const(3) + "</Green><Blue>" + Const(0.5) + "</Blue>",
+             1) +
+        "</Template>");
     ASSERT_NE(effect, nullptr);
     RecordingSink sink;
     effect->Draw(Matrix3::Identity(), 1.0f, sink);
@@ -143,13 +142,11 @@ TEST_F(PfxSafetyTest, ColourChannelsAreClampedWhenCurvesOvershoot) {
 }
 
 TEST_F(PfxSafetyTest, OddLayerNumbersAndTimesLoad) {
-    auto effect = Make(
-        "<Template name=\"p\" lifetime=\"10\" autoemit=\"true\">" +
-        Item("0.5", "SetScaleAction", "<Scale>" + Const(2) + "</Scale>", 2000000000) +
-        Item("0.25", "SetScaleAction", "<Scale>" + Const(3) + "</Scale>", -7) +
-        Item("nan", "SetScaleAction", "<Scale>" + Const(4) + "</Scale>") +
-        Item("1e39", "SetScaleAction", "<Scale>" + Const(5) + "</Scale>") +
-        "</Template>");
+    auto effect = Make("<Template name=\"p\" lifetime=\"10\" autoemit=\"true\">" +
+                       Item("0.5", "SetScaleAction", "<Scale>" + Const(2) + "</Scale>", 2000000000) +
+                       Item("0.25", "SetScaleAction", "<Scale>" + Const(3) + "</Scale>", -7) +
+                       Item("nan", "SetScaleAction", "<Scale>" + Const(4) + "</Scale>") +
+                       Item("1e39", "SetScaleAction", "<Scale>" + Const(5) + "</Scale>") + "</Template>");
     ASSERT_NE(effect, nullptr);
     const RPfxFamily& f = *effect->GetFamilies()[0];
     // [0, 0.25), [0.25, 0.5), [0.5, inf): the item at infinity opens no later layer; the one
@@ -164,8 +161,7 @@ TEST_F(PfxSafetyTest, OddLayerNumbersAndTimesLoad) {
 TEST_F(PfxSafetyTest, FramesBeyondTheFrameCountWrap) {
     auto effect = Make("<Template name=\"p\" lifetime=\"10\" autoemit=\"true\" image=\"img4\">" +
                        Item("0", "SetImageListFrameAction",
-                            "<FrameSequence>4294967295</FrameSequence><Rate>" + Const(1) +
-                                "</Rate>") +
+                            "<FrameSequence>4294967295</FrameSequence><Rate>" + Const(1) + "</Rate>") +
                        "</Template>");
     ASSERT_NE(effect, nullptr);
     EXPECT_EQ(First(*effect, u"p")->frame, -1);

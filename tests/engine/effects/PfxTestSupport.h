@@ -47,8 +47,8 @@ struct Quad {
 
 class RecordingSink : public IPfxSpriteSink {
 public:
-    void AddImageQuad(const Matrix3& matrix, const float uvRect[4], uint32_t textureId,
-                      uint32_t colour, PfxBlendMode blend) override {
+    void AddImageQuad(const Matrix3& matrix, const float uvRect[4], uint32_t textureId, uint32_t colour,
+                      PfxBlendMode blend) override {
         Quad q{matrix, textureId, colour, blend, {uvRect[0], uvRect[1], uvRect[2], uvRect[3]}};
         quads.push_back(q);
     }
@@ -67,12 +67,10 @@ inline std::string EffectFile(const std::string& templates) {
 }
 
 // One "BehaviorItem" with its action element and parameters (inner XML).
-inline std::string Item(const std::string& event, const std::string& action,
-                        const std::string& params, int layer = 0,
-                        const std::string& label = std::string()) {
-    return "<BehaviorItem layer=\"" + std::to_string(layer) + "\" event=\"" + event +
-           "\" label=\"" + label + "\"><Action><" + action + ">" + params + "</" + action +
-           "></Action></BehaviorItem>";
+inline std::string Item(const std::string& event, const std::string& action, const std::string& params,
+                        int layer = 0, const std::string& label = std::string()) {
+    return "<BehaviorItem layer=\"" + std::to_string(layer) + "\" event=\"" + event + "\" label=\"" + label +
+           "\"><Action><" + action + ">" + params + "</" + action + "></Action></BehaviorItem>";
 }
 
 // Effect files from memory through the file manager and the XML cache, and a library.
@@ -88,8 +86,7 @@ protected:
     }
 
     // Loads the templates as effect "test" and returns a copy (null on failure).
-    std::unique_ptr<RPfxEffect> Make(const std::string& templates,
-                                     const std::string& name = "test") {
+    std::unique_ptr<RPfxEffect> Make(const std::string& templates, const std::string& name = "test") {
         AddFile(name, EffectFile(templates));
         if (!library.LoadEffect(NarrowToWide(name))) return nullptr;
         return library.CreateEffect(NarrowToWide(name));

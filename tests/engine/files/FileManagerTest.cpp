@@ -3,11 +3,11 @@
 #include <cstring>
 #include <map>
 
+#include "FileTestSupport.h"
 #include "engine/files/FileManager.h"
 #include "engine/files/FileStream.h"
-#include "engine/files/ZipSource.h"
 #include "engine/files/LooseFiles.h"
-#include "FileTestSupport.h"
+#include "engine/files/ZipSource.h"
 
 using namespace ZelvEngine;
 
@@ -18,8 +18,8 @@ class CountingSource : public FileManager::IFSSource {
 public:
     CountingSource(WString library, std::map<WString, std::string> files, bool openResult = true,
                    int* deleted = nullptr)
-        : library_(std::move(library)), files_(std::move(files)), openResult_(openResult),
-          deleted_(deleted) {}
+        : library_(std::move(library)), files_(std::move(files)), openResult_(openResult), deleted_(deleted) {
+    }
     ~CountingSource() override {
         if (deleted_) ++*deleted_;
     }
@@ -226,7 +226,12 @@ TEST(FileStream, SeekReadAndStatOnATenByteFile) {
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(fm.CachedFileCount(), 1u);  // the stream's own view keeps the file
 
-    struct SeekCase { int64_t offset; uint32_t origin; StreamResult result; uint32_t position; };
+    struct SeekCase {
+        int64_t offset;
+        uint32_t origin;
+        StreamResult result;
+        uint32_t position;
+    };
     const SeekCase seeks[] = {
         {9, STREAM_SEEK_SET, StreamResult::S_OK, 9},
         {10, STREAM_SEEK_SET, StreamResult::E_INVALIDARG, 9},

@@ -22,8 +22,8 @@ public:
     TempFolder() {
         std::random_device rd;
         for (int i = 0; i < 100; ++i) {
-            fs::path p = fs::temp_directory_path() /
-                         ("zelv-files-" + std::to_string(rd()) + "-" + std::to_string(i));
+            fs::path p =
+                fs::temp_directory_path() / ("zelv-files-" + std::to_string(rd()) + "-" + std::to_string(i));
             std::error_code ec;
             if (fs::create_directory(p, ec)) {
                 path_ = p;
@@ -62,8 +62,8 @@ inline std::string ReadFile(const fs::path& path) {
 // Compressible but not trivial content: words from a small vocabulary picked by a fixed
 // generator, so every run writes the same bytes.
 inline std::string MakeContent(size_t size, uint32_t seed) {
-    static const char* const kWords[] = {"gem ", "swap ", "row ", "column ", "cascade ",
-                                         "combo ", "level\n", "<tile/> ", "0x7f ", "\x01\xfe"};
+    static const char* const kWords[] = {"gem ",   "swap ",   "row ",     "column ", "cascade ",
+                                         "combo ", "level\n", "<tile/> ", "0x7f ",   "\x01\xfe"};
     std::string out;
     out.reserve(size + 16);
     uint32_t x = seed * 2654435761u + 1;
@@ -124,8 +124,7 @@ inline void Put32(std::string& s, uint32_t v) {
 inline std::string BuildZip(const std::vector<ZipMember>& members, const ZipLayout& layout = {}) {
     std::string out, directory;
     for (const ZipMember& m : members) {
-        const std::string payload =
-            m.payload ? *m.payload : (m.method == 8 ? RawDeflate(m.data) : m.data);
+        const std::string payload = m.payload ? *m.payload : (m.method == 8 ? RawDeflate(m.data) : m.data);
         const uint32_t crc =
             uint32_t(crc32(0, reinterpret_cast<const Bytef*>(m.data.data()), uInt(m.data.size())));
         const uint32_t offset = uint32_t(out.size());
@@ -179,8 +178,10 @@ inline bool RunCommand(const std::string& command) { return std::system(command.
 inline std::string Quote(const std::string& s) {
     std::string out = "'";
     for (char c : s) {
-        if (c == '\'') out += "'\\''";
-        else out.push_back(c);
+        if (c == '\'')
+            out += "'\\''";
+        else
+            out.push_back(c);
     }
     return out + "'";
 }

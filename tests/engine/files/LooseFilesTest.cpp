@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "FileTestSupport.h"
 #include "engine/files/FileManager.h"
 #include "engine/files/LooseFiles.h"
 #include "engine/files/ZipSource.h"
-#include "FileTestSupport.h"
 
 using namespace ZelvEngine;
 using namespace filetest;
@@ -164,8 +164,8 @@ TEST_F(LooseFolder, ArchiveComesBeforeTheLooseFolder) {
     }));
     // clang-format on
     FileManager fm;
-    ASSERT_TRUE(fm.AddSource(
-        new FSCompressedSource(NarrowToWide((tmp.Path() / "data.dat").string()), u"System")));
+    ASSERT_TRUE(
+        fm.AddSource(new FSCompressedSource(NarrowToWide((tmp.Path() / "data.dat").string()), u"System")));
     ASSERT_TRUE(fm.AddSource(new FSLooseFiles(folder, u"System")));
     EXPECT_EQ(Text(fm.Open(u"Fonts\\Arial.ttf")), "from archive");
     EXPECT_EQ(Text(fm.Open(u"fonts\\second.ttf")), "second");  // only in the folder
@@ -185,8 +185,8 @@ TEST_F(LooseFolder, ArchiveComesBeforeTheLooseFolder) {
 
 TEST_F(LooseFolder, WithoutTheArchiveTheLooseCopyOpens) {
     FileManager fm;
-    EXPECT_FALSE(fm.AddSource(
-        new FSCompressedSource(NarrowToWide((tmp.Path() / "data.dat").string()), u"System")));
+    EXPECT_FALSE(
+        fm.AddSource(new FSCompressedSource(NarrowToWide((tmp.Path() / "data.dat").string()), u"System")));
     ASSERT_TRUE(fm.AddSource(new FSLooseFiles(folder, u"System")));
     EXPECT_EQ(Text(fm.Open(u"fonts\\arial.ttf")), "arial");
 }

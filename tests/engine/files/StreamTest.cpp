@@ -25,7 +25,12 @@ const uint8_t kKey[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}
 }  // namespace
 
 TEST(StreamSeek, ClampsToTheData) {
-    struct Case { uint32_t start; int64_t offset; int origin; uint32_t expected; };
+    struct Case {
+        uint32_t start;
+        int64_t offset;
+        int origin;
+        uint32_t expected;
+    };
     // clang-format off
     const Case cases[] = {
         {5, 3, 0, 3},   {5, -1, 0, 0},  {5, 99, 0, 10},

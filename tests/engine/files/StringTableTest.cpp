@@ -57,7 +57,10 @@ TEST_F(StringTableLoad, MissingFileIsAnEmptyTable) {
 }
 
 TEST_F(StringTableLoad, BadEntryStopsTheLoadAndKeepsEarlierOnes) {
-    struct Case { const char* name; const char* badEntry; };
+    struct Case {
+        const char* name;
+        const char* badEntry;
+    };
     const Case cases[] = {
         {"missing id", "<Entry><Text>x</Text></Entry>"},
         {"missing Text", "<Entry id=\"3\"/>"},
@@ -67,8 +70,7 @@ TEST_F(StringTableLoad, BadEntryStopsTheLoadAndKeepsEarlierOnes) {
         StringTable local;
         cache.RemoveDocument(u"StringTable.xml");
         content[u"StringTable.xml"] = std::string("<S><Entry id=\"1\"><Text>one</Text></Entry>") +
-                                      c.badEntry +
-                                      "<Entry id=\"2\"><Text>two</Text></Entry></S>";
+                                      c.badEntry + "<Entry id=\"2\"><Text>two</Text></Entry></S>";
         EXPECT_FALSE(LoadStringTable(local)) << c.name;
         EXPECT_EQ(local.Lookup(1), u"one") << c.name;
         EXPECT_EQ(local.Lookup(2), u"") << c.name;

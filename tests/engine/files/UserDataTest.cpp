@@ -96,11 +96,10 @@ TEST_F(UserDataTest, CreateFolderPathStopsAtTheLastSeparator) {
 TEST_F(UserDataTest, RefusedNames) {
     Stream_Base s;
     s.Write(1, "x");
-    for (const char16_t* name : {u".x", u"\\x", u"/x", u"c:x", u"a:b", u"a\\..\\..\\b",
-                                 u"../b", u"a/../b", u"a/..", u""}) {
+    for (const char16_t* name :
+         {u".x", u"\\x", u"/x", u"c:x", u"a:b", u"a\\..\\..\\b", u"../b", u"a/../b", u"a/..", u""}) {
         s.Seek(0, 0);
-        EXPECT_FALSE(store.SafeSave(name, UserData::FolderKind::LocalData, s))
-            << WideToNarrow(name);
+        EXPECT_FALSE(store.SafeSave(name, UserData::FolderKind::LocalData, s)) << WideToNarrow(name);
         EXPECT_EQ(store.OpenFile(name, UserData::FolderKind::LocalData, false), nullptr)
             << WideToNarrow(name);
     }
@@ -109,14 +108,13 @@ TEST_F(UserDataTest, RefusedNames) {
 
 TEST_F(UserDataTest, EncipheredRoundTripAndDamagedCrc) {
     auto prefs = Prefs();
-    ASSERT_TRUE(UserData::SaveXml(*prefs, &store, u"System.prefs",
-                                  UserData::FolderKind::LocalData, true));
+    ASSERT_TRUE(UserData::SaveXml(*prefs, &store, u"System.prefs", UserData::FolderKind::LocalData, true));
     EXPECT_FALSE(fs::exists(localDir / "System.prefs.sxs"));
     const std::string bytes = ReadAll(localDir / "System.prefs");
     ASSERT_GT(bytes.size(), 4u);
     EXPECT_EQ((bytes.size() - 4) % 4, 0u);
-    const uint32_t crc = static_cast<uint32_t>(
-        crc32(0, reinterpret_cast<const Bytef*>(bytes.data()) + 4, bytes.size() - 4));
+    const uint32_t crc =
+        static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(bytes.data()) + 4, bytes.size() - 4));
     EXPECT_EQ(static_cast<uint8_t>(bytes[0]), crc & 0xFF);
     EXPECT_EQ(static_cast<uint8_t>(bytes[3]), crc >> 24);
     EXPECT_EQ(bytes.find("Root"), std::string::npos);  // enciphered: no plain text
@@ -137,10 +135,14 @@ TEST_F(UserDataTest, EncipheredRoundTripAndDamagedCrc) {
 }
 
 TEST_F(UserDataTest, CrcMismatchIsReadAsPlainText) {
-    struct Case { const char* name; std::string bytes; bool parses; };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool parses;
+    };
     const Case cases[] = {
-        {"plain UTF-16LE with BOM",
-         ZelvTest::Utf16LeWithBom(u"<Root>\n    <WindowX>5</WindowX>\n</Root>\n"), true},
+        {"plain UTF-16LE with BOM", ZelvTest::Utf16LeWithBom(u"<Root>\n    <WindowX>5</WindowX>\n</Root>\n"),
+         true},
         {"plain UTF-8", "<Root><WindowX>5</WindowX></Root>", true},
         {"exactly four bytes", "<a/>", false},
         {"not XML", "garbage!", false},
@@ -159,10 +161,9 @@ TEST_F(UserDataTest, CrcMismatchIsReadAsPlainText) {
 TEST_F(UserDataTest, PlainSaveIsUtf16WithBomAndPaddingIsCoveredByTheCrc) {
     XmlNode tiny;
     tiny.SetName(u"a");  // "<a/>\n": 5 units, 10 bytes + BOM = 12 bytes
-    ASSERT_TRUE(UserData::SaveXml(tiny, &store, u"sub\\dir/plain.xml",
-                                  UserData::FolderKind::SavedGames, false));
-    EXPECT_EQ(ReadAll(savedDir / "sub" / "dir" / "plain.xml"),
-              ZelvTest::Utf16LeWithBom(u"<a/>\n"));
+    ASSERT_TRUE(
+        UserData::SaveXml(tiny, &store, u"sub\\dir/plain.xml", UserData::FolderKind::SavedGames, false));
+    EXPECT_EQ(ReadAll(savedDir / "sub" / "dir" / "plain.xml"), ZelvTest::Utf16LeWithBom(u"<a/>\n"));
 
     // A 6-byte payload is padded to 8 before enciphering and the CRC covers all 8.
     Stream_Base s;
@@ -182,8 +183,7 @@ TEST_F(UserDataTest, FileKeyNeedsATitle) {
     UserData untitled(u"T", u"");
     XmlNode n;
     n.SetName(u"a");
-    EXPECT_FALSE(UserData::SaveXml(n, &untitled, u"x.prefs", UserData::FolderKind::LocalData,
-                                   true));
+    EXPECT_FALSE(UserData::SaveXml(n, &untitled, u"x.prefs", UserData::FolderKind::LocalData, true));
 }
 
 TEST_F(UserDataTest, SafeSaveReplacesAndAFailedWriteKeepsTheOldFile) {

@@ -54,8 +54,14 @@ TEST_F(Xml, EncodingsLoadTheSameTree) {
 
 TEST_F(Xml, RefusedInputsGiveNull) {
     std::string be("\xFE\xFF", 2);
-    for (char c : std::string("<a/>")) { be.push_back('\0'); be.push_back(c); }
-    struct Case { const char* name; std::string bytes; };
+    for (char c : std::string("<a/>")) {
+        be.push_back('\0');
+        be.push_back(c);
+    }
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
     const Case cases[] = {
         {"UTF-16BE", be},
         {"two bytes", "<a"},
@@ -64,7 +70,12 @@ TEST_F(Xml, RefusedInputsGiveNull) {
         {"garbage", "not xml at all"},
         {"no root element", "<!-- only a comment -->"},
         {"BOM only", "\xFF\xFE\x00\x00"},
-        {"deep nesting", [] { std::string s; for (int i = 0; i < 5000; ++i) s += "<a>"; return s; }()},
+        {"deep nesting",
+         [] {
+             std::string s;
+             for (int i = 0; i < 5000; ++i) s += "<a>";
+             return s;
+         }()},
     };
     for (const auto& c : cases) EXPECT_EQ(Parse(c.bytes), nullptr) << c.name;
 }
@@ -104,8 +115,9 @@ TEST_F(Xml, TextPiecesJoinWithoutChildText) {
 }
 
 TEST_F(Xml, GetElementsLooksInsideTheFirstMatchOnly) {
-    auto root = Parse("<R><Entry n=\"1\"/><G><Entry n=\"2\"/></G><Entry n=\"3\"/>"
-                      "<G><Entry n=\"4\"/><Entry n=\"5\"/></G></R>");
+    auto root = Parse(
+        "<R><Entry n=\"1\"/><G><Entry n=\"2\"/></G><Entry n=\"3\"/>"
+        "<G><Entry n=\"4\"/><Entry n=\"5\"/></G></R>");
     ASSERT_TRUE(root);
     std::vector<XmlNode*> list{root.get()};
     root->GetElements(u"/Entry", list);
@@ -129,8 +141,9 @@ TEST_F(Xml, FindChildIgnoresCaseFindElementDoesNot) {
 }
 
 TEST_F(Xml, AttributeGetters) {
-    auto root = Parse("<R s=\"v\" d=\"2.5x\" nd=\"x\" p=\"3,4\" p1=\"5\" p2=\"7;-8\" pe=\"\" "
-                     "pbig=\"99999999999,1\"/>");
+    auto root = Parse(
+        "<R s=\"v\" d=\"2.5x\" nd=\"x\" p=\"3,4\" p1=\"5\" p2=\"7;-8\" pe=\"\" "
+        "pbig=\"99999999999,1\"/>");
     ASSERT_TRUE(root);
     WString value = u"junk";
     EXPECT_TRUE(root->GetAttribute(u"s", value));
@@ -145,7 +158,10 @@ TEST_F(Xml, AttributeGetters) {
     EXPECT_DOUBLE_EQ(root->GetDouble(u"missing", 9.0), 9.0);
 
     using P = std::pair<int32_t, int32_t>;
-    struct Case { const char16_t* name; P expected; };
+    struct Case {
+        const char16_t* name;
+        P expected;
+    };
     // clang-format off
     const Case pairs[] = {
         {u"p", {3, 4}}, {u"p1", {5, 0}}, {u"p2", {7, -8}}, {u"pe", {0, 0}},
@@ -162,11 +178,13 @@ TEST_F(Xml, AttributeGetters) {
 }
 
 TEST_F(Xml, BooleanAttributes) {
-    struct Case { const char16_t* value; bool expected; };
+    struct Case {
+        const char16_t* value;
+        bool expected;
+    };
     const Case cases[] = {
-        {u"true", true}, {u"TRUE", true}, {u"t", true}, {u"Yes", true}, {u"y", true},
-        {u"1", true},    {u"false", false}, {u"0", false}, {u"", false}, {u"2", false},
-        {u"yes ", false},
+        {u"true", true},   {u"TRUE", true}, {u"t", true}, {u"Yes", true}, {u"y", true},     {u"1", true},
+        {u"false", false}, {u"0", false},   {u"", false}, {u"2", false},  {u"yes ", false},
     };
     for (const auto& c : cases) {
         XmlNode node;
@@ -242,8 +260,9 @@ TEST_F(Xml, WhiteSpaceSwitchIsOneWay) {
 }
 
 TEST_F(Xml, FindChildById) {
-    auto root = Parse("<R><E n=\"0\"/><E id=\"\" n=\"1\"/><E id=\"a\" n=\"2\"/>"
-                      "<E id=\"a\" n=\"3\"/></R>");
+    auto root = Parse(
+        "<R><E n=\"0\"/><E id=\"\" n=\"1\"/><E id=\"a\" n=\"2\"/>"
+        "<E id=\"a\" n=\"3\"/></R>");
     ASSERT_TRUE(root);
     std::vector<XmlNode*> list;
     root->GetElements(u"E", list);

@@ -5,9 +5,9 @@
 
 #include <cstring>
 
+#include "FileTestSupport.h"
 #include "engine/files/FileManager.h"
 #include "engine/files/ZipSource.h"
-#include "FileTestSupport.h"
 
 using namespace ZelvEngine;
 using namespace filetest;
@@ -32,7 +32,10 @@ bool Opens(const std::string& archive) {
 // The tree the outside archivers pack: mixed-case names, nested folders, compressible and
 // incompressible content and an empty file.
 struct SampleTree {
-    struct Entry { std::string path; std::string data; };
+    struct Entry {
+        std::string path;
+        std::string data;
+    };
     std::vector<Entry> entries;
     SampleTree() {
         std::string noise(30000, '\0');
@@ -59,10 +62,14 @@ struct SampleTree {
 WString EngineSpelling(const std::string& path) {
     WString out;
     for (char c : path) {
-        if (c == '/') out.push_back(u'\\');
-        else if (c >= 'a' && c <= 'z') out.push_back(WChar(c - 32));
-        else if (c >= 'A' && c <= 'Z') out.push_back(WChar(c + 32));
-        else out.push_back(WChar(c));
+        if (c == '/')
+            out.push_back(u'\\');
+        else if (c >= 'a' && c <= 'z')
+            out.push_back(WChar(c - 32));
+        else if (c >= 'A' && c <= 'Z')
+            out.push_back(WChar(c + 32));
+        else
+            out.push_back(WChar(c));
     }
     return out;
 }
@@ -118,8 +125,7 @@ TEST_P(ZipInterop, ReadsEveryMemberBackExactly) {
         bool ok = false;
         const std::string got = Loaded(zip, name, &ok);
         EXPECT_TRUE(ok) << e.path;
-        EXPECT_TRUE(got == e.data) << e.path << ": " << got.size() << " bytes, expected "
-                                   << e.data.size();
+        EXPECT_TRUE(got == e.data) << e.path << ": " << got.size() << " bytes, expected " << e.data.size();
     }
 
     std::vector<WString> files, folders;
@@ -150,10 +156,13 @@ TEST(ZipSource, RequestedNamesAreNormalised) {
     });
     FSCompressedSource zip(Bytes(archive), u"System");
     ASSERT_TRUE(zip.Open());
-    struct Case { const char16_t* name; bool found; } cases[] = {
-        {u"fonts/main.xml", true},  {u"FONTS\\MAIN.XML", true}, {u"fonts//main.xml", true},
+    struct Case {
+        const char16_t* name;
+        bool found;
+    } cases[] = {
+        {u"fonts/main.xml", true},    {u"FONTS\\MAIN.XML", true},   {u"fonts//main.xml", true},
         {u"fonts\\\\main.xml", true}, {u"fonts///main.xml", false}, {u"/fonts/main.xml", false},
-        {u"fonts/main.xm", false},  {u"back\\slash.txt", true}, {u"BACK/slash.txt", true},
+        {u"fonts/main.xm", false},    {u"back\\slash.txt", true},   {u"BACK/slash.txt", true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(zip.Exists(c.name), c.found) << WideToNarrow(c.name);
@@ -236,7 +245,10 @@ TEST(ZipSource, MalformedArchivesAreRefused) {
     std::string longName = good;
     longName[30 + 5 + 5 + 28] = char(200);  // the directory record's name length
 
-    struct Case { const char* what; std::string bytes; } cases[] = {
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
         {"one-byte comment", BuildZip(one, {.archiveComment = "x"})},
         {"bytes after the end record", good + std::string(1, '\0')},
         {"directory on another disk", BuildZip(one, {.directoryDisk = 1})},
@@ -244,7 +256,8 @@ TEST(ZipSource, MalformedArchivesAreRefused) {
         {"more entries than records", BuildZip(one, {.entriesOnDisk = 2, .totalEntries = 2})},
         {"count beyond the file", BuildZip(one, {.entriesOnDisk = 65535, .totalEntries = 65535})},
         {"directory offset beyond the file", BuildZip(one, {.directoryOffset = 0x7FFFFFF0})},
-        {"directory offset inside the end record", BuildZip(one, {.directoryOffset = uint32_t(good.size() - 10)})},
+        {"directory offset inside the end record",
+         BuildZip(one, {.directoryOffset = uint32_t(good.size() - 10)})},
         {"name of 260 bytes", BuildZip({{.name = std::string(260, 'n'), .data = "x"}})},
         {"name running past the end", longName},
         {"shorter than an end record", good.substr(good.size() - 21)},
@@ -287,9 +300,9 @@ TEST(ZipSource, DamagedMembersFailToLoad) {
     });
     FSCompressedSource zip(Bytes(archive), u"System");
     ASSERT_TRUE(zip.Open());
-    for (const char16_t* name : {u"short.def", u"long.def", u"cut.def", u"garbage.def",
-                                 u"huge.def", u"csize.def", u"stored.big", u"stored.max",
-                                 u"offset.txt", u"signature.txt"}) {
+    for (const char16_t* name :
+         {u"short.def", u"long.def", u"cut.def", u"garbage.def", u"huge.def", u"csize.def", u"stored.big",
+          u"stored.max", u"offset.txt", u"signature.txt"}) {
         FileBuffer data;
         uint32_t size = 77;
         EXPECT_FALSE(zip.Load(name, data, size)) << WideToNarrow(name);

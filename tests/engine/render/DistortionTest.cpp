@@ -44,7 +44,8 @@ protected:
         std::vector<uint32_t> texels(16);
         for (uint32_t y = 0; y < 4; ++y)
             for (uint32_t x = 0; x < 4; ++x)
-                texels[y * 4 + x] = y < 2 ? (x < 2 ? 0xFFFF0000 : 0xFF00FF00) : (x < 2 ? 0xFF0000FF : 0xFFFFFFFF);
+                texels[y * 4 + x] =
+                    y < 2 ? (x < 2 ? 0xFFFF0000 : 0xFF00FF00) : (x < 2 ? 0xFF0000FF : 0xFFFFFFFF);
         quadrants = MakeTexture(4, 4, texels);
         square.SetRect(32, 32, 0, 0);
     }

@@ -33,8 +33,8 @@ protected:
     void SetUp() override {
         const char* base = std::getenv("HOME");
         fs::path parent = base && *base ? fs::path(base) : fs::temp_directory_path();
-        home = parent / (std::string("imagecache-") +
-                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        home = parent /
+               (std::string("imagecache-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(home);
         fs::create_directories(home);
         savedConfig = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
@@ -48,11 +48,13 @@ protected:
     }
 
     ImageCache MakeCache(const WString& version) {
-        return ImageCache(&store, [version] { return version; }, [this](const std::string& folder, uint64_t& bytes) {
-            queriedFolder = folder;
-            bytes = freeBytes;
-            return freeKnown;
-        });
+        return ImageCache(
+            &store, [version] { return version; },
+            [this](const std::string& folder, uint64_t& bytes) {
+                queriedFolder = folder;
+                bytes = freeBytes;
+                return freeKnown;
+            });
     }
 
     fs::path home, localDir;

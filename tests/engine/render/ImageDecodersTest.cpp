@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 #include <tuple>
+#include <vector>
 
 #include "ImageFixtures.h"
 
@@ -19,14 +19,13 @@ const uint8_t* Bytes(const std::string& s) { return reinterpret_cast<const uint8
 uint32_t Opaque(uint32_t c) { return c | 0xFF000000u; }
 
 // Every picture pixel equals the pattern, within a tolerance per channel.
-void ExpectPicture(const DecodedImage& img, const PixelFn& px, int tolerance = 0,
-                   bool alpha = true) {
+void ExpectPicture(const DecodedImage& img, const PixelFn& px, int tolerance = 0, bool alpha = true) {
     for (uint32_t y = 0; y < img.Height(); ++y)
         for (uint32_t x = 0; x < img.Width(); ++x) {
             const uint32_t want = px(x, y), got = img.PixelAt(x, y);
             for (int shift = 0; shift < (alpha ? 32 : 24); shift += 8) {
-                const int d = static_cast<int>((want >> shift) & 0xFF) -
-                              static_cast<int>((got >> shift) & 0xFF);
+                const int d =
+                    static_cast<int>((want >> shift) & 0xFF) - static_cast<int>((got >> shift) & 0xFF);
                 ASSERT_LE(std::abs(d), tolerance)
                     << "pixel " << x << "," << y << " want " << std::hex << want << " got " << got;
             }
@@ -169,8 +168,7 @@ TEST(ImageDecoders, Jpeg2000Bands) {
         {"rgb", 3, false, [](uint32_t x, uint32_t y) { return Opaque(Pattern(x, y)); }},
         {"rgba", 4, false, Pattern},
         {"rgb codestream", 3, true, [](uint32_t x, uint32_t y) { return Opaque(Pattern(x, y)); }},
-        {"grey", 1, false,
-         [](uint32_t x, uint32_t y) { return 0xFF000000u | G(Pattern(x, y)) * 0x010101u; }},
+        {"grey", 1, false, [](uint32_t x, uint32_t y) { return 0xFF000000u | G(Pattern(x, y)) * 0x010101u; }},
         {"grey alpha", 2, false,
          [](uint32_t x, uint32_t y) {
              return static_cast<uint32_t>(A(Pattern(x, y))) << 24 | G(Pattern(x, y)) * 0x010101u;
@@ -247,8 +245,8 @@ TEST(ImageDecoders, Jpeg2000TileCountsAreBoundedByTheFile) {
 TEST(ImageDecoders, OversizePicturesAreRefused) {
     const ImageLimits small{64};
     auto px = [](uint32_t, uint32_t) { return 0xFF336699u; };
-    const std::string png = MakePng(65, 2, px), jpg = MakeJpeg(2, 65, px),
-                      jp2 = MakeJp2(65, 4, px), tga = MakeTga(65, 1, px);
+    const std::string png = MakePng(65, 2, px), jpg = MakeJpeg(2, 65, px), jp2 = MakeJp2(65, 4, px),
+                      tga = MakeTga(65, 1, px);
     DecodedImage img;
     EXPECT_FALSE(DecodePng(Bytes(png), png.size(), small, img));
     EXPECT_FALSE(DecodeJpeg(Bytes(jpg), jpg.size(), small, img));
@@ -275,8 +273,7 @@ TEST(ImageDecoders, TruncatedAndDamagedFilesFailCleanly) {
     for (size_t n = 0; n < tga.size(); ++n)
         ASSERT_FALSE(DecodeTga(Bytes(tga), n, {}, img)) << "tga prefix " << n;
     for (size_t n = 0; n + 2 < jp2.size(); ++n)
-        ASSERT_NE(DecodeJpeg2000(Bytes(jp2), n, {}, img), Jpeg2000Result::Decoded)
-            << "jp2 prefix " << n;
+        ASSERT_NE(DecodeJpeg2000(Bytes(jp2), n, {}, img), Jpeg2000Result::Decoded) << "jp2 prefix " << n;
 
     for (const std::string* file : {&png, &jpg, &progressive, &jp2, &tga}) {
         for (size_t i = 0; i < file->size(); i += 3) {

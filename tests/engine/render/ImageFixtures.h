@@ -72,9 +72,8 @@ inline void PngFlush(png_structp) {}
 
 // colorType: PNG_COLOR_TYPE_*; bitDepth 8 or 16. Palette pictures use the low bits of blue
 // as the index into a four-entry palette.
-inline std::string MakePng(uint32_t w, uint32_t h, const PixelFn& px,
-                           int colorType = PNG_COLOR_TYPE_RGBA, int bitDepth = 8,
-                           bool interlaced = false) {
+inline std::string MakePng(uint32_t w, uint32_t h, const PixelFn& px, int colorType = PNG_COLOR_TYPE_RGBA,
+                           int bitDepth = 8, bool interlaced = false) {
     std::string out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -83,18 +82,17 @@ inline std::string MakePng(uint32_t w, uint32_t h, const PixelFn& px,
         return std::string();
     }
     png_set_write_fn(png, &out, PngAppend, PngFlush);
-    png_set_IHDR(png, info, w, h, bitDepth, colorType,
-                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, w, h, bitDepth, colorType, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (colorType == PNG_COLOR_TYPE_PALETTE) {
         png_color palette[4] = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
         png_set_PLTE(png, info, palette, 4);
     }
     png_write_info(png, info);
-    const int channels = colorType == PNG_COLOR_TYPE_RGBA ? 4
-                         : colorType == PNG_COLOR_TYPE_RGB ? 3
+    const int channels = colorType == PNG_COLOR_TYPE_RGBA         ? 4
+                         : colorType == PNG_COLOR_TYPE_RGB        ? 3
                          : colorType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
-                                                                   : 1;
+                                                                  : 1;
     const int bytes = bitDepth / 8;
     std::vector<std::vector<uint8_t>> rows(h, std::vector<uint8_t>(w * channels * bytes));
     for (uint32_t y = 0; y < h; ++y)
@@ -184,8 +182,8 @@ inline OPJ_BOOL OpjSeek(OPJ_OFF_T n, void* u) {
 // Lossless JPEG 2000 with 1 (grey), 2 (grey, alpha), 3 (RGB) or 4 (RGBA) bands; a JP2 file,
 // or a bare codestream with `codestream`; `tile` > 0 splits it into tiles of that side;
 // `subsample` stores every band after the first at half width and height.
-inline std::string MakeJp2(uint32_t w, uint32_t h, const PixelFn& px, int bands = 3,
-                           bool codestream = false, int tile = 0, bool subsample = false) {
+inline std::string MakeJp2(uint32_t w, uint32_t h, const PixelFn& px, int bands = 3, bool codestream = false,
+                           int tile = 0, bool subsample = false) {
     opj_cparameters_t p;
     opj_set_default_encoder_parameters(&p);
     p.tcp_numlayers = 1;
@@ -195,8 +193,7 @@ inline std::string MakeJp2(uint32_t w, uint32_t h, const PixelFn& px, int bands 
         p.tile_size_on = OPJ_TRUE;
         p.cp_tdx = p.cp_tdy = tile;
     }
-    const uint32_t side = tile > 0 ? std::min<uint32_t>({w, h, static_cast<uint32_t>(tile)})
-                                   : std::min(w, h);
+    const uint32_t side = tile > 0 ? std::min<uint32_t>({w, h, static_cast<uint32_t>(tile)}) : std::min(w, h);
     int resolutions = 1;
     while (resolutions < 6 && (1u << resolutions) <= side) ++resolutions;
     p.numresolution = resolutions;
@@ -210,8 +207,7 @@ inline std::string MakeJp2(uint32_t w, uint32_t h, const PixelFn& px, int bands 
         cmpt[i].prec = 8;
         cmpt[i].sgnd = 0;
     }
-    opj_image_t* image =
-        opj_image_create(bands, cmpt, bands >= 3 ? OPJ_CLRSPC_SRGB : OPJ_CLRSPC_GRAY);
+    opj_image_t* image = opj_image_create(bands, cmpt, bands >= 3 ? OPJ_CLRSPC_SRGB : OPJ_CLRSPC_GRAY);
     image->x0 = image->y0 = 0;
     image->x1 = w;
     image->y1 = h;
@@ -221,7 +217,10 @@ inline std::string MakeJp2(uint32_t w, uint32_t h, const PixelFn& px, int bands 
         for (uint32_t y = 0; y < comp.h; ++y)
             for (uint32_t x = 0; x < comp.w; ++x) {
                 const uint32_t c = px(x * comp.dx, y * comp.dy);
-                const uint8_t v = bands >= 3 ? (k == 0 ? R(c) : k == 1 ? G(c) : k == 2 ? B(c) : A(c))
+                const uint8_t v = bands >= 3 ? (k == 0   ? R(c)
+                                                : k == 1 ? G(c)
+                                                : k == 2 ? B(c)
+                                                         : A(c))
                                              : (k == 0 ? G(c) : A(c));
                 comp.data[y * comp.w + x] = v;
             }
@@ -267,8 +266,7 @@ inline std::string MakeBmp8(uint32_t w, uint32_t h, const std::function<uint8_t(
     for (uint32_t i = 0; i < 256; ++i) Put32(s, i * 0x010101u);
     for (uint32_t row = 0; row < h; ++row) {
         const uint32_t y = h - 1 - row;
-        for (uint32_t x = 0; x < stride; ++x)
-            s.push_back(static_cast<char>(x < w ? mask(x, y) : 0));
+        for (uint32_t x = 0; x < stride; ++x) s.push_back(static_cast<char>(x < w ? mask(x, y) : 0));
     }
     return s;
 }

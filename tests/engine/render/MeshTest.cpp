@@ -2,8 +2,8 @@
 // (skinned positions, reversed triangles) and drawing depth-tested into a render target, and the
 // buffers across a lost device.
 
-#include "RenderTestSupport.h"
 #include "ImageFixtures.h"
+#include "RenderTestSupport.h"
 
 #include "engine/files/FileManager.h"
 #include "engine/render/Md5Mesh.h"
@@ -106,10 +106,11 @@ TEST(MeshParse, JointRotationAndWeightBiasesShapeTheVertices) {
     // A joint at (1, 2, 3) turned 90 degrees about z (q = (0, 0, sqrt(1/2)), w from the file's
     // convention is negative): (1, 0, 0) turns to (0, -1, 0) or (0, 1, 0); two half weights.
     Md5Model model;
-    ASSERT_TRUE(Parse("numJoints 1\nnumMeshes 1\njoints {\n\"j\" -1 ( 1 2 3 ) ( 0 0 0.70710678 )\n}\n"
-                      "mesh {\nnumverts 1\nvert 0 ( 0 0 ) 0 2\nnumweights 2\n"
-                      "weight 0 0 0.5 ( 1 0 0 )\nweight 1 0 0.5 ( 0 0 2 )\n}\n",
-                      model));
+    ASSERT_TRUE(
+        Parse("numJoints 1\nnumMeshes 1\njoints {\n\"j\" -1 ( 1 2 3 ) ( 0 0 0.70710678 )\n}\n"
+              "mesh {\nnumverts 1\nvert 0 ( 0 0 ) 0 2\nnumweights 2\n"
+              "weight 0 0 0.5 ( 1 0 0 )\nweight 1 0 0.5 ( 0 0 2 )\n}\n",
+              model));
     const std::vector<Vector3> p = SkinMd5Mesh(model, model.meshes[0]);
     ASSERT_EQ(p.size(), 1u);
     EXPECT_NEAR(p[0].x, 1.0f, 1e-5f);
@@ -122,8 +123,9 @@ TEST(MeshParse, LenientCasesOfTheFormat) {
     // No version line at all.
     ASSERT_TRUE(Parse(Replace(kTriangle, "MD5Version 10\n", ""), model));
     // A joint line that does not read leaves a zeroed joint but still counts as one.
-    ASSERT_TRUE(Parse(Replace(Replace(kTriangle, "numJoints 1", "numJoints 2"), "\t\"origin\"", "garbage\n\t\"origin\""),
-                      model));
+    ASSERT_TRUE(Parse(
+        Replace(Replace(kTriangle, "numJoints 1", "numJoints 2"), "\t\"origin\"", "garbage\n\t\"origin\""),
+        model));
     ASSERT_EQ(model.joints.size(), 2u);
     EXPECT_STREQ(model.joints[0].name, "");
     EXPECT_STREQ(model.joints[1].name, "\"origin\"");
@@ -150,7 +152,8 @@ TEST(MeshParse, MalformedFilesAreRefused) {
         {"negative tri index", Replace(kTriangle, "tri 0 0 1 2", "tri -1 0 1 2")},
         {"weight index past its count", Replace(kTriangle, "weight 2 0", "weight 7 0")},
         {"triangle corner outside the mesh", Replace(kTriangle, "tri 0 0 1 2", "tri 0 0 1 3")},
-        {"weight range past the weights", Replace(kTriangle, "vert 2 ( 0.5 0.25 ) 2 1", "vert 2 ( 0.5 0.25 ) 2 2")},
+        {"weight range past the weights",
+         Replace(kTriangle, "vert 2 ( 0.5 0.25 ) 2 1", "vert 2 ( 0.5 0.25 ) 2 2")},
         {"weight of a joint that is not there", Replace(kTriangle, "weight 1 0 1", "weight 1 1 1")},
         {"more mesh blocks than declared", kTriangle + "mesh {\n}\n"},
         {"a vert before its count", Replace(kTriangle, "\tnumverts 3\n", "") + ""},
@@ -158,8 +161,8 @@ TEST(MeshParse, MalformedFilesAreRefused) {
         {"shader name of 256 characters", Replace(kTriangle, "skin.tga", std::string(256, 's'))},
         {"a count beyond the bytes present", Replace(kTriangle, "numweights 3", "numweights 2000000000")},
         {"a huge joint count", Replace(kTriangle, "numJoints 1", "numJoints 999999999")},
-        {"more vertices than 16-bit indices reach", Replace(kTriangle, "numverts 3", "numverts 70000") +
-                                                         std::string(80000, '\n')},
+        {"more vertices than 16-bit indices reach",
+         Replace(kTriangle, "numverts 3", "numverts 70000") + std::string(80000, '\n')},
         {"a line of 512 characters", kTriangle + std::string(512, ' ') + "\n"},
     };
     for (const auto& c : cases) {
@@ -265,14 +268,15 @@ TEST_F(MeshTest, TheGamesCameraSitsEightyFiveUnitsOut) {
 // z = 85) drawn first, a large green one at z = 0 drawn second. The depth test keeps red in front.
 std::string TwoMeshes() {
     char text[2048];
-    std::snprintf(text, sizeof text,
-                  "MD5Version 10\nnumJoints 1\nnumMeshes 2\njoints {\n\"root\" -1 ( 0 0 0 ) ( 0 0 0 )\n}\n"
-                  "mesh {\nshader \"red.tga\"\nnumverts 3\n"
-                  "vert 0 ( 0 0 ) 0 1\nvert 1 ( 1 0 ) 1 1\nvert 2 ( 0.5 1 ) 2 1\nnumtris 1\ntri 0 0 1 2\n"
-                  "numweights 3\nweight 0 0 1 ( -20 -20 20 )\nweight 1 0 1 ( 20 -20 20 )\nweight 2 0 1 ( 0 20 20 )\n}\n"
-                  "mesh {\nshader \"green.tga\"\nnumverts 3\n"
-                  "vert 0 ( 0 0 ) 0 1\nvert 1 ( 1 0 ) 1 1\nvert 2 ( 0.5 1 ) 2 1\nnumtris 1\ntri 0 0 1 2\n"
-                  "numweights 3\nweight 0 0 1 ( -60 -60 0 )\nweight 1 0 1 ( 60 -60 0 )\nweight 2 0 1 ( 0 60 0 )\n}\n");
+    std::snprintf(
+        text, sizeof text,
+        "MD5Version 10\nnumJoints 1\nnumMeshes 2\njoints {\n\"root\" -1 ( 0 0 0 ) ( 0 0 0 )\n}\n"
+        "mesh {\nshader \"red.tga\"\nnumverts 3\n"
+        "vert 0 ( 0 0 ) 0 1\nvert 1 ( 1 0 ) 1 1\nvert 2 ( 0.5 1 ) 2 1\nnumtris 1\ntri 0 0 1 2\n"
+        "numweights 3\nweight 0 0 1 ( -20 -20 20 )\nweight 1 0 1 ( 20 -20 20 )\nweight 2 0 1 ( 0 20 20 )\n}\n"
+        "mesh {\nshader \"green.tga\"\nnumverts 3\n"
+        "vert 0 ( 0 0 ) 0 1\nvert 1 ( 1 0 ) 1 1\nvert 2 ( 0.5 1 ) 2 1\nnumtris 1\ntri 0 0 1 2\n"
+        "numweights 3\nweight 0 0 1 ( -60 -60 0 )\nweight 1 0 1 ( 60 -60 0 )\nweight 2 0 1 ( 0 60 0 )\n}\n");
     return text;
 }
 
@@ -288,7 +292,8 @@ TEST_F(MeshTest, DrawsDepthTestedIntoARenderTarget) {
     RenderTarget target;
     ASSERT_TRUE(target.Resize(64, 64));
     bool drawn = false;
-    ASSERT_TRUE(render->RenderToTarget(&target, [&](const Matrix3&) { drawn = mesh->Draw(1.0f); }, nullptr));
+    ASSERT_TRUE(render->RenderToTarget(
+        &target, [&](const Matrix3&) { drawn = mesh->Draw(1.0f); }, nullptr));
     EXPECT_TRUE(drawn);
 
     auto texel = [&](int x, int y) {
@@ -318,14 +323,14 @@ TEST_F(MeshTest, BuffersHoldSkinnedPositionsAndReversedTriangles) {
     mesh->SetOrientation(85, -90, 90, 0);
     RenderTarget target;
     ASSERT_TRUE(target.Resize(16, 16));
-    ASSERT_TRUE(render->RenderToTarget(&target, [&](const Matrix3&) { mesh->Draw(1.0f); }, nullptr));
+    ASSERT_TRUE(render->RenderToTarget(
+        &target, [&](const Matrix3&) { mesh->Draw(1.0f); }, nullptr));
     size_t transforms = CountCalls(Device()->GetCallLog(), gpu::Call::SetTransform);
     EXPECT_GE(transforms, 3u) << "world, view and projection";
     bool drewThree = false;
     for (const gpu::CallRecord& r : Device()->GetCallLog())
         if (r.call == gpu::Call::DrawIndexedPrimitive && r.a == gpu::kPtTriangleList) drewThree = true;
     EXPECT_TRUE(drewThree);
-
 
     void* data = nullptr;
     ASSERT_TRUE(mesh->GetVertexBuffer()->Lock(&data, true));
@@ -364,7 +369,8 @@ TEST_F(MeshTest, BuffersGoWithALostDeviceAndComeBack) {
     RenderTarget target;
     ASSERT_TRUE(target.Resize(16, 16));
     bool drawn = false;
-    ASSERT_TRUE(render->RenderToTarget(&target, [&](const Matrix3&) { drawn = mesh->Draw(1.0f); }, nullptr));
+    ASSERT_TRUE(render->RenderToTarget(
+        &target, [&](const Matrix3&) { drawn = mesh->Draw(1.0f); }, nullptr));
     EXPECT_TRUE(drawn);
 
     // Without buffers (creation failed) there is nothing to draw.

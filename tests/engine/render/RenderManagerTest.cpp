@@ -4,9 +4,9 @@
 
 #include "RenderTestSupport.h"
 
-#include "support/EngineRig.h"
 #include "engine/files/FileManager.h"
 #include "engine/files/XmlCache.h"
+#include "support/EngineRig.h"
 #include "support/MemorySource.h"
 
 #include <map>
@@ -125,7 +125,8 @@ TEST_F(RenderManagerTest, TheAdapterChoiceFollowsTheRules) {
             EXPECT_EQ(render->GetDevice(), nullptr);
             ASSERT_EQ(boxes.size(), 1u);
             EXPECT_EQ(boxes[0].caption, "Critical Error");
-            EXPECT_EQ(boxes[0].text.rfind("We are unable to find a way to display the game adequately.", 0), 0u);
+            EXPECT_EQ(boxes[0].text.rfind("We are unable to find a way to display the game adequately.", 0),
+                      0u);
         }
     }
 }
@@ -393,7 +394,8 @@ TEST_F(RenderManagerTest, AWindowThatLeftTheDevicesMonitorRecreatesTheDevice) {
     ZelvTest::EngineRig rig;
     EngineManager& engine = rig.engine;
     ZelvTest::FakePlatform& platform = rig.platform;
-    ASSERT_TRUE(engine.CreateWindowForTest(ZelvTest::GameParams(u"Monitor", int32_t(kWidth), int32_t(kHeight))));
+    ASSERT_TRUE(
+        engine.CreateWindowForTest(ZelvTest::GameParams(u"Monitor", int32_t(kWidth), int32_t(kHeight))));
     const platform::os::Rect window0 = window->GetWindowRect();
     const platform::os::MonitorInfo here{window0, window0, true};
     const platform::os::Rect far{window0.right + 5000, 0, window0.right + 6000, 1000};
@@ -408,7 +410,8 @@ TEST_F(RenderManagerTest, AWindowThatLeftTheDevicesMonitorRecreatesTheDevice) {
     EXPECT_EQ(rm->State(), uint32_t(kRenderDeviceRunning)) << "same monitor";
     platform.monitors = {elsewhere};
     rm->CheckWindowMonitor();
-    EXPECT_EQ(rm->State(), uint32_t(kRenderDeviceRunning)) << "another monitor, but the window still on the device's";
+    EXPECT_EQ(rm->State(), uint32_t(kRenderDeviceRunning))
+        << "another monitor, but the window still on the device's";
 
     // Created while the window seemed to be elsewhere: now it is not on that monitor at all.
     rm->RecreateDevice();

@@ -71,7 +71,8 @@ TEST_F(RenderTargetTest, DrawingIntoATargetClearsToTransparentGreyAndCopiesOut) 
     RenderTarget target;
     ASSERT_TRUE(target.Resize(300, 200));
     const int32_t red = MakeTexture(2, 2, {0xFFFF0000});
-    ASSERT_TRUE(render->RenderToTarget(&target, [&](const Matrix3&) { Image(red, 0, 0, 4, 4, Alpha); }, nullptr));
+    ASSERT_TRUE(render->RenderToTarget(
+        &target, [&](const Matrix3&) { Image(red, 0, 0, 4, 4, Alpha); }, nullptr));
     EXPECT_EQ(TexturePixel(target.GetTexture(), 1, 1), 0xFFFF0000u);
     EXPECT_EQ(TexturePixel(target.GetTexture(), 1, 10), 0x00888888u) << "row 0 at the top; cleared grey";
 
@@ -84,7 +85,8 @@ TEST_F(RenderTargetTest, DrawingIntoATargetClearsToTransparentGreyAndCopiesOut) 
     // Into a larger one: only the requested part of the target.
     RenderTarget tiny;
     ASSERT_TRUE(tiny.Resize(4, 4));
-    ASSERT_TRUE(render->RenderToTarget(&tiny, [&](const Matrix3&) { Image(red, 0, 0, 4, 4, Alpha); }, nullptr));
+    ASSERT_TRUE(render->RenderToTarget(
+        &tiny, [&](const Matrix3&) { Image(red, 0, 0, 4, 4, Alpha); }, nullptr));
     const int32_t large = MakeTexture(8, 8, {0xFF0000FF});
     tiny.CopyToTexture(large);
     EXPECT_EQ(TexturePixel(ResourceTex(large), 3, 3), 0xFFFF0000u);
@@ -114,7 +116,8 @@ TEST_F(RenderTargetTest, TheScreenDrawsTheRightTextureAfterATargetWasDrawn) {
     const int32_t green = MakeTexture(2, 2, {0xFF00FF00});
     Frame([&] {
         Image(red, 0, 0, 8, 8, Alpha);
-        render->RenderToTarget(&target, [&](const Matrix3&) { Image(green, 0, 0, 4, 4, Alpha); }, nullptr);
+        render->RenderToTarget(
+            &target, [&](const Matrix3&) { Image(green, 0, 0, 4, 4, Alpha); }, nullptr);
         Image(green, 16, 0, 8, 8, Alpha);
     });
     EXPECT_TRUE(NearRgb(Pixel(4, 4), 0xFF0000));

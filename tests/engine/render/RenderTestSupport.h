@@ -4,10 +4,10 @@
 // render manager asks of the parts built elsewhere.
 
 #include "engine/core/Math.h"
+#include "engine/core/ResourceManager.h"
 #include "engine/render/DynamicBuffers.h"
 #include "engine/render/RenderManager.h"
 #include "engine/render/RenderManagerContext.h"
-#include "engine/core/ResourceManager.h"
 #include "engine/render/ResourceTexture.h"
 #include "engine/render/SpriteBatch.h"
 #include "platform/os/MessageBox.h"
@@ -54,7 +54,8 @@ struct Box {
 };
 
 // A managed texture filled from ARGB values, row 0 first (one value fills it all).
-inline gpu::Texture* MakeTextureOn(gpu::Device* device, uint32_t w, uint32_t h, const std::vector<uint32_t>& argb) {
+inline gpu::Texture* MakeTextureOn(gpu::Device* device, uint32_t w, uint32_t h,
+                                   const std::vector<uint32_t>& argb) {
     gpu::Texture* t = nullptr;
     EXPECT_EQ(device->CreateTexture(w, h, 1, 0, gpu::kFmtA8R8G8B8, gpu::kPoolManaged, &t), gpu::kOk);
     if (!t) return nullptr;
@@ -84,7 +85,8 @@ protected:
         desc.className = "render test_Render";
         desc.clientWidth = int(kWidth);
         desc.clientHeight = int(kHeight);
-        window = platform::os::NativeWindow::Create(desc, [](const platform::os::Message&, int64_t&) { return false; });
+        window = platform::os::NativeWindow::Create(
+            desc, [](const platform::os::Message&, int64_t&) { return false; });
         ASSERT_TRUE(window) << "no window on the offscreen driver";
         resources = std::make_unique<ResourceManager>();
         MakeRenderer();

@@ -26,7 +26,8 @@ protected:
 
 TEST_F(RenderTextureTest, AnImageTextureLoadsOnItsFirstDrawAndKeepsThePictureTopLeft) {
     // 100 x 60: red on the top 30 rows, blue below.
-    files[u"pic.png"] = ZelvTest::MakePng(100, 60, [](uint32_t, uint32_t y) { return y < 30 ? 0xFFFF0000u : 0xFF0000FFu; });
+    files[u"pic.png"] =
+        ZelvTest::MakePng(100, 60, [](uint32_t, uint32_t y) { return y < 30 ? 0xFFFF0000u : 0xFF0000FFu; });
     const int32_t id = TextureLoader::LoadTexture(u"pic.png", resources.get(), true);
     ASSERT_NE(id, 0);
     EXPECT_EQ(TextureLoader::LoadTexture(u"pic.png", resources.get(), true), id) << "one resource per name";
@@ -40,7 +41,8 @@ TEST_F(RenderTextureTest, AnImageTextureLoadsOnItsFirstDrawAndKeepsThePictureTop
     Frame([&] {
         Matrix3 m;
         m.SetRect(50, 30, 0, 0);
-        render->GetSpriteBatch()->AddImageQuad(m, UVRect{0, 0, 100.0f / 128, 60.0f / 64}, id, 0xFFFFFFFF, Alpha, false, true);
+        render->GetSpriteBatch()->AddImageQuad(m, UVRect{0, 0, 100.0f / 128, 60.0f / 64}, id, 0xFFFFFFFF,
+                                               Alpha, false, true);
     });
     ASSERT_TRUE(res->IsLoaded());
     uint32_t w = 0, h = 0;

@@ -5,9 +5,9 @@
 #include "RenderTestSupport.h"
 
 #include "ImageFixtures.h"
+#include "engine/effects/SceneRenderer.h"
 #include "engine/files/FileManager.h"
 #include "engine/files/XmlNode.h"
-#include "engine/effects/SceneRenderer.h"
 #include "engine/scene/Definition.h"
 #include "engine/scene/InstanceImage.h"
 #include "engine/scene/InstanceMovie.h"
@@ -43,11 +43,13 @@ protected:
     }
     // A movie with one frame placing one library child at (x, y).
     static std::string MovieWith(const std::string& name, const std::string& child, int x, int y) {
-        return "<Definition type=\"movie\" name=\"" + name + "\" length=\"1\" fps=\"30\">"
-               "<Instance type=\"library\" instancename=\"pic\" definition=\"" + child +
+        return "<Definition type=\"movie\" name=\"" + name +
+               "\" length=\"1\" fps=\"30\">"
+               "<Instance type=\"library\" instancename=\"pic\" definition=\"" +
+               child +
                "\" depth=\"1\" create=\"0\" death=\"1\" regx=\"0\" regy=\"0\">"
-               "<Frame alpha=\"100\" transform=\"1,0,0,1," + std::to_string(x) + "," + std::to_string(y) +
-               "\"/></Instance></Definition>";
+               "<Frame alpha=\"100\" transform=\"1,0,0,1," +
+               std::to_string(x) + "," + std::to_string(y) + "\"/></Instance></Definition>";
     }
     Instance_Image* ChildImage(const Handle_IMovie& movie) {
         auto* m = static_cast<Instance_Movie*>(movie.AsMovie().Get());

@@ -72,7 +72,8 @@ TEST_F(SpriteBatchTest, MaskLayersUseTheDepthBuffer) {
 
 TEST_F(SpriteBatchTest, SnappedImagesSampleTexelsOnPixelCentresTopRowFirst) {
     std::vector<uint32_t> texels(4 * 4);
-    for (uint32_t i = 0; i < 16; ++i) texels[i] = 0xFF000000 | (i * 16) << 16 | (255 - i * 16) << 8 | (i & 1) * 255;
+    for (uint32_t i = 0; i < 16; ++i)
+        texels[i] = 0xFF000000 | (i * 16) << 16 | (255 - i * 16) << 8 | (i & 1) * 255;
     const int32_t tex = MakeTexture(4, 4, texels);
     for (bool smooth : {false, true}) {
         SCOPED_TRACE(smooth ? "bilinear" : "point");
@@ -94,7 +95,8 @@ TEST_F(SpriteBatchTest, UnknownTexturesDrawMagentaWithoutMasks) {
 // A texture resource of the on-demand kind that makes its texture when it is loaded.
 class LazyTexture : public ResourceTexture {
 public:
-    LazyTexture(gpu::Device* d, uint32_t color) : ResourceTexture(ResourceType::kTexture), m_d(d), m_color(color) {
+    LazyTexture(gpu::Device* d, uint32_t color)
+        : ResourceTexture(ResourceType::kTexture), m_d(d), m_color(color) {
         SetKey(u"lazy.png_dximg");
     }
     ~LazyTexture() override { Unload(); }
@@ -189,7 +191,8 @@ TEST_F(SpriteBatchTest, TheIdentityMatrixMakesAOnePixelQuadAroundTheOrigin) {
     Batch().Flush();
     BatchVertex* v = nullptr;
     ASSERT_TRUE(vb->Lock(reinterpret_cast<void**>(&v), true));
-    const float expected[4][4] = {{-0.5f, 0.5f, 0, 1}, {0.5f, 0.5f, 1, 1}, {0.5f, -0.5f, 1, 0}, {-0.5f, -0.5f, 0, 0}};
+    const float expected[4][4] = {
+        {-0.5f, 0.5f, 0, 1}, {0.5f, 0.5f, 1, 1}, {0.5f, -0.5f, 1, 0}, {-0.5f, -0.5f, 0, 0}};
     for (int i = 0; i < 4; ++i) {
         EXPECT_FLOAT_EQ(v[i].x, expected[i][0]);
         EXPECT_FLOAT_EQ(v[i].y, expected[i][1]);

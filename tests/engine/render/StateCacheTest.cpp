@@ -28,7 +28,8 @@ TEST_F(StateCacheTest, UnchangedValuesAreDroppedUnlessForced) {
 
     gpu::Ref<gpu::Texture> t(MakeDeviceTexture(2, 2, {0xFFFFFFFF}));
     gpu::Ref<gpu::VertexBuffer> vb;
-    ASSERT_EQ(Device()->CreateVertexBuffer(280, 0, kBatchVertexFormat, gpu::kPoolManaged, vb.out()), gpu::kOk);
+    ASSERT_EQ(Device()->CreateVertexBuffer(280, 0, kBatchVertexFormat, gpu::kPoolManaged, vb.out()),
+              gpu::kOk);
     // clang-format off
     struct Step {
         const char* name;
@@ -118,7 +119,8 @@ TEST_F(StateCacheTest, AStateBlockRoundTripKeepsCountsAndTheCacheCoherent) {
         Device()->GetRenderState(gpu::kRsZFunc, &zfunc);
         EXPECT_EQ(zfunc, gpu::kCmpGreater);
     }
-    EXPECT_EQ(a->GetRefCount(), 1u) << "the block gave its reference back, the cache forgot the slot it rewrote";
+    EXPECT_EQ(a->GetRefCount(), 1u)
+        << "the block gave its reference back, the cache forgot the slot it rewrote";
     // The device has a again: b and LESS must reach it, not be dropped as already set.
     Device()->ClearCallLog();
     cache.SetTexture(0, b.get());
@@ -144,7 +146,8 @@ TEST_F(StateCacheTest, IndexAppendsFillTheBufferThenStartAgain) {
 
 TEST_F(StateCacheTest, VertexAppendsCopyToTheStartAndTransformUnlessIdentity) {
     CDynamicVertexBuffer* vb = render->CreateVertexBuffer(4, sizeof(BatchVertex), kBatchVertexFormat);
-    const BatchVertex src[2] = {{1, 2, 0.5f, 0.5f, 0xFFFFFFFF, 0.25f, 0.75f}, {3, 4, 0.5f, 0.5f, 0xFF000000, 1, 1}};
+    const BatchVertex src[2] = {{1, 2, 0.5f, 0.5f, 0xFFFFFFFF, 0.25f, 0.75f},
+                                {3, 4, 0.5f, 0.5f, 0xFF000000, 1, 1}};
     auto read = [&](int i) {
         BatchVertex* v = nullptr;
         EXPECT_TRUE(vb->Lock(reinterpret_cast<void**>(&v), true));

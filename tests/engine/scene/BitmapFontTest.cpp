@@ -4,8 +4,8 @@
 
 #include "../text/TextDrawSupport.h"
 
-#include "engine/text/BitmapFont.h"
 #include "engine/scene/TextInstance.h"
+#include "engine/text/BitmapFont.h"
 
 #include <cmath>
 
@@ -141,9 +141,9 @@ TEST_F(BitmapFontTest, LaysOutWithKerningWrappingAndAlignment) {
         uint32_t format;
         float x0, y0;
     };
-    for (const Case& c : {Case{u"AB", kTextCenter, 8, 1}, Case{u"AB", kTextRight, 16, 1},
-                          Case{u"AB", kTextVCenter, 0, 8}, Case{u"AB", kTextBottom, 0, 15},
-                          Case{u"\nA", kTextCenter, 0, 9}}) {
+    for (const Case& c :
+         {Case{u"AB", kTextCenter, 8, 1}, Case{u"AB", kTextRight, 16, 1}, Case{u"AB", kTextVCenter, 0, 8},
+          Case{u"AB", kTextBottom, 0, 15}, Case{u"\nA", kTextCenter, 0, 9}}) {
         SCOPED_TRACE(testing::Message() << "format " << c.format);
         q = Lay(f, c.text, c.format, 20, 20);
         ASSERT_FALSE(q.empty());
@@ -214,15 +214,20 @@ TEST_F(BitmapFontTest, DamagedDescriptionsLoadWithoutHarm) {
         {"not xml", "<font><common", false},
         {"empty", "<font/>", true},
         {"page ids outside the pages",
-         R"(<font><common pages="1" scaleW="8" scaleH="8"/><pages><page id="5" file="page.tga"/><page id="-1" file="page.tga"/></pages></font>)", true},
+         R"(<font><common pages="1" scaleW="8" scaleH="8"/><pages><page id="5" file="page.tga"/><page id="-1" file="page.tga"/></pages></font>)",
+         true},
         {"char on an unknown page",
-         R"(<font><common pages="1" scaleW="8" scaleH="8"/><chars><char id="65" width="4" height="4" page="7"/></chars></font>)", true},
-        {"attributes missing", R"(<font><common/><pages><page/></pages><chars><char/><char id="66"/></chars><kernings><kerning/></kernings></font>)", true},
+         R"(<font><common pages="1" scaleW="8" scaleH="8"/><chars><char id="65" width="4" height="4" page="7"/></chars></font>)",
+         true},
+        {"attributes missing",
+         R"(<font><common/><pages><page/></pages><chars><char/><char id="66"/></chars><kernings><kerning/></kernings></font>)",
+         true},
         {"a billion pages", R"(<font><common pages="1000000000"/></font>)", true},
         {"extreme numbers",
          R"(<font><common lineHeight="2147483647" scaleW="1" scaleH="-5" pages="-3" xadvance="2147483647"/>
             <chars><char id="65" width="4294967295" height="-1" xoffset="-2147483648" yoffset="99999999999" xadvance="2147483647"/>
-            <char id="32" xadvance="-2147483648"/></chars></font>)", true},
+            <char id="32" xadvance="-2147483648"/></chars></font>)",
+         true},
     };
     int i = 0;
     for (const Case& c : cases) {

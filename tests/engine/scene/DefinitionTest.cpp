@@ -34,8 +34,7 @@ protected:
         ASSERT_TRUE(files.AddSource(source));
     }
 
-    bool Mount(const std::string& libraries, const std::string& meta = std::string(),
-               bool check = true) {
+    bool Mount(const std::string& libraries, const std::string& meta = std::string(), bool check = true) {
         auto librariesRoot = Parse(libraries);
         std::unique_ptr<XmlNode> metaRoot = meta.empty() ? nullptr : Parse(meta);
         return library.Load(u"main", nullptr, librariesRoot.get(), metaRoot.get(), check);
@@ -268,8 +267,8 @@ TEST_F(DefinitionLibraryTest, BadDefinitionsFailTheirFile) {
         SCOPED_TRACE(c.name);
         DefinitionLibrary fresh;
         // The good definitions of the file are not added either.
-        auto root = Parse("<D><Definition type=\"image\" name=\"good\" src=\"g.png\"/>" +
-                          c.definition + "</D>");
+        auto root =
+            Parse("<D><Definition type=\"image\" name=\"good\" src=\"g.png\"/>" + c.definition + "</D>");
         ASSERT_NE(root, nullptr);
         EXPECT_FALSE(fresh.LoadDefinitionsFile(*root));
         EXPECT_EQ(fresh.GetNameCount(), 0u);
@@ -277,8 +276,8 @@ TEST_F(DefinitionLibraryTest, BadDefinitionsFailTheirFile) {
 
     // The same skeletons load when the fault is taken out.
     auto good = Parse(std::string("<D>") + movieHead + track +
-                      "<Instance type=\"text\" instancename=\"t\" align=\"left\" valign=\"top\" " +
-                      text + "><Frame/></Instance></Definition></D>");
+                      "<Instance type=\"text\" instancename=\"t\" align=\"left\" valign=\"top\" " + text +
+                      "><Frame/></Instance></Definition></D>");
     EXPECT_TRUE(library.LoadDefinitionsFile(*good));
 }
 
@@ -291,7 +290,8 @@ TEST_F(DefinitionLibraryTest, FailingMountsAnswerFalse) {
       </Definition></D>)";
 
     // A bad file: false at once, the definitions of earlier files stay, later files are not read.
-    EXPECT_FALSE(Mount(R"(<L><library file="good.xml"/><library file="bad.xml"/><library file="never.xml"/></L>)"));
+    EXPECT_FALSE(
+        Mount(R"(<L><library file="good.xml"/><library file="bad.xml"/><library file="never.xml"/></L>)"));
     EXPECT_NE(library.FindDefinition(u"first"), nullptr);
     EXPECT_EQ(library.FindDefinition(u"second"), nullptr);
 
@@ -542,12 +542,12 @@ TEST(DefinitionMovie, TrackTextPreparation) {
     };
     const Case cases[] = {
         {u"End.  Next", u"End. Next"},
-        {u"Wait!   Go", u"Wait! Go"},          // the run shrinks to one blank
-        {u"a,  ", u"a,  "},                    // nothing follows the blanks
-        {u"a,  -b", u"a,  -b"},                // not a letter, digit or blank
+        {u"Wait!   Go", u"Wait! Go"},  // the run shrinks to one blank
+        {u"a,  ", u"a,  "},            // nothing follows the blanks
+        {u"a,  -b", u"a,  -b"},        // not a letter, digit or blank
         {u"x;  9", u"x; 9"},
         {u"Fin?  \u00c9t\u00e9", u"Fin? \u00c9t\u00e9"},
-        {u"two  blanks", u"two  blanks"},       // no punctuation before them
+        {u"two  blanks", u"two  blanks"},  // no punctuation before them
         {u"line\\nbreak", u"line\nbreak"},
     };
     for (const Case& c : cases) EXPECT_EQ(PrepareTrackText(c.in), c.out) << WideToNarrow(c.in);
@@ -586,7 +586,8 @@ TEST(DefinitionMovie, InstanceClassMustBeOfTheRequiredKind) {
     ASSERT_TRUE(library.LoadDefinitionsFile(*root));
     auto* movie = static_cast<Definition_Movie*>(library.FindDefinition(u"M"));
     EXPECT_EQ(movie->ResolveInstanceClass(nullptr, DefTestBase::StaticClass()), DefTestBase::StaticClass());
-    auto meta = Parse(R"(<M><Definition name="M"><Nuggets><MovieClass><MovieClassName>DefTestMovie</MovieClassName></MovieClass></Nuggets></Definition></M>)");
+    auto meta = Parse(
+        R"(<M><Definition name="M"><Nuggets><MovieClass><MovieClassName>DefTestMovie</MovieClassName></MovieClass></Nuggets></Definition></M>)");
     library.LoadMeta(*meta);
     EXPECT_EQ(movie->GetMovieClass(), DefTestMovie::StaticClass());
     EXPECT_EQ(movie->ResolveInstanceClass(nullptr, DefTestBase::StaticClass()), DefTestMovie::StaticClass());

@@ -69,13 +69,13 @@ TEST_F(HitTestTest, TableOfPointsUnderTransform) {
         bool hit;
     };
     const Case cases[] = {
-        {100, 50, true},     // (5, 5)
+        {100, 50, true},        // (5, 5)
         {109.9f, 40.1f, true},  // (0.05, 0.05)
-        {90.1f, 79.9f, true},  // (19.95, 9.95)
-        {89.9f, 60, false},  // (10, 10.05)
-        {100, 62, false},    // (11, 5): transparent
-        {100, 64.5f, true},  // (12.25, 5)
-        {112, 50, false},    // (5, -1)
+        {90.1f, 79.9f, true},   // (19.95, 9.95)
+        {89.9f, 60, false},     // (10, 10.05)
+        {100, 62, false},       // (11, 5): transparent
+        {100, 64.5f, true},     // (12.25, 5)
+        {112, 50, false},       // (5, -1)
         {300, 300, false},
     };
     for (const Case& c : cases) {

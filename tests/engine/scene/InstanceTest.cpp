@@ -22,7 +22,9 @@ public:
     void DrawLine(float, float, float, float, uint32_t) override { Add("line"); }
     void DrawTriangle(float, float, float, float, float, float, uint32_t, bool) override { Add("triangle"); }
     void DrawRect(float, float, float, float, uint32_t c, bool) override { Add("rect " + std::to_string(c)); }
-    void DrawCircle(float, float, float, uint32_t, int32_t n, bool) override { Add("circle " + std::to_string(n)); }
+    void DrawCircle(float, float, float, uint32_t, int32_t n, bool) override {
+        Add("circle " + std::to_string(n));
+    }
     void DrawTextLine(float, float, int32_t size, uint32_t, const WString& text) override {
         Add("text " + std::to_string(size) + " " + WideToNarrow(text));
     }
@@ -109,8 +111,8 @@ TEST_F(InstanceTest, RenderOrder) {
     canvas->SetRenderPass(1);
     canvas->DrawLine(0, 0, 1, 1, 0xFFFFFFFF);
     root->Render(Matrix3::Identity(), 1.0f);
-    EXPECT_EQ(log, (std::vector<std::string>{"flush", "canvas0 at 10", "emitter at 0", "flush",
-                                             "canvas1 at 10"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"flush", "canvas0 at 10", "emitter at 0", "flush", "canvas1 at 10"}));
     log.clear();
     m->SetVisible(false);
     root->Render(Matrix3::Identity(), 1.0f);
@@ -119,7 +121,7 @@ TEST_F(InstanceTest, RenderOrder) {
     m->SetPosition(-100, 0);
     root->Render(Matrix3::Identity(), 1.0f);
     EXPECT_TRUE(log.empty());  // culled
-    m->DeleteAllParticles();  // the emitters' table goes first
+    m->DeleteAllParticles();   // the emitters' table goes first
 }
 
 TEST_F(InstanceTest, SoundEventsAndBookmarks) {

@@ -68,8 +68,7 @@ TEST(Matrix3, ProductsMapPoints) {
         EXPECT_NEAR(p.x, c.out.x, kEps);
         EXPECT_NEAR(p.y, c.out.y, kEps);
         // Same as transforming by second, then by first.
-        const Vector2 q =
-            Matrix3::TransformPoint(c.first, Matrix3::TransformPoint(c.second, c.in));
+        const Vector2 q = Matrix3::TransformPoint(c.first, Matrix3::TransformPoint(c.second, c.in));
         EXPECT_NEAR(p.x, q.x, kEps);
         EXPECT_NEAR(p.y, q.y, kEps);
     }
@@ -115,7 +114,8 @@ TEST(Matrix3, SetRectMapsUnitSquareOntoRectangle) {
 }
 
 TEST(Matrix3, InvertRoundTripsAndRefusesNearSingular) {
-    const Matrix3 m = Matrix3::Multiply(Translation(12, -3), Matrix3::Multiply(Rotation(0.7f), Scale(2, 0.5f)));
+    const Matrix3 m =
+        Matrix3::Multiply(Translation(12, -3), Matrix3::Multiply(Rotation(0.7f), Scale(2, 0.5f)));
     Matrix3 inverse;
     ASSERT_TRUE(Matrix3::Invert(m, inverse));
     ExpectMatrixNear(Matrix3::Multiply(m, inverse), Matrix3::Identity());

@@ -84,11 +84,14 @@ TEST_F(MovieTest, CreationFailures) {
     const Case cases[] = {
         {"duplicate name", [&] { return root->CreateInstance(u"dot", u"a"); }},
         {"unknown definition", [&] { return root->CreateInstance(u"nothing", u"b"); }},
-        {"class that cannot be made", [&] { return root->CreateEmptyInstance(u"b", Instance_Base::StaticClass()); }},
-        {"class that is no instance", [&] { return root->CreateEmptyInstance(u"b", RMaterialNugget::StaticClass()); }},
+        {"class that cannot be made",
+         [&] { return root->CreateEmptyInstance(u"b", Instance_Base::StaticClass()); }},
+        {"class that is no instance",
+         [&] { return root->CreateEmptyInstance(u"b", RMaterialNugget::StaticClass()); }},
         // The definition's movie class is an image-like leaf: not a movie.
         {"definition class of the wrong kind", [&] { return root->CreateInstance(u"leafy", u"b"); }},
-        {"script class of the wrong kind", [&] { return root->CreateInstanceCustom(u"dot", u"b", "TestLeaf"); }},
+        {"script class of the wrong kind",
+         [&] { return root->CreateInstanceCustom(u"dot", u"b", "TestLeaf"); }},
         {"unknown effect", [&] { return root->CreateEffect(u"sparks", u"b", 0, 0); }},
     };
     for (const Case& c : cases) {

@@ -127,7 +127,8 @@ TEST(Nugget, MaterialFlags) {
     };
     const Case cases[] = {
         {"nothing", "", 1 + 0x80000},
-        {"lower-case names", "<Material>additive</Material><Masking>maskedout</Masking>", 2 + 0x40000 + 0x80000},
+        {"lower-case names", "<Material>additive</Material><Masking>maskedout</Masking>",
+         2 + 0x40000 + 0x80000},
         {"mask clear in capitals", "<MaskClear>TRUE</MaskClear>", 1 + 0x20000 + 0x80000},
         {"no blend", "<Material>NoBlend</Material>", 0x80000},
         {"debug masked in", "<Material>Debug</Material><Masking>MaskedIn</Masking>", 5 + 0x10000 + 0x80000},

@@ -64,16 +64,16 @@ public:
 template <>
 RInstanceClass* TestTemplate<1>::StaticClass() {
     static RInstanceClass* record = nullptr;
-    return GetOrRegisterInstanceClass(record, "TestTemplate<Variant>",
-                                      []() -> RClass* { return RObject::StaticClass(); },
-                                      ZELV_NO_FACTORY, u"TestTemplate", nullptr);
+    return GetOrRegisterInstanceClass(
+        record, "TestTemplate<Variant>", []() -> RClass* { return RObject::StaticClass(); }, ZELV_NO_FACTORY,
+        u"TestTemplate", nullptr);
 }
 template <>
 RInstanceClass* TestTemplate<2>::StaticClass() {
     static RInstanceClass* record = nullptr;
-    return GetOrRegisterInstanceClass(record, "TestTemplate<Variant>",
-                                      []() -> RClass* { return RObject::StaticClass(); },
-                                      ZELV_NO_FACTORY, u"TestTemplate", nullptr);
+    return GetOrRegisterInstanceClass(
+        record, "TestTemplate<Variant>", []() -> RClass* { return RObject::StaticClass(); }, ZELV_NO_FACTORY,
+        u"TestTemplate", nullptr);
 }
 ZELV_REGISTER_CLASS_AT_STARTUP(TestTemplate<1>)
 ZELV_REGISTER_CLASS_AT_STARTUP(TestTemplate<2>)
@@ -88,7 +88,8 @@ ZELV_DEFINE_RCLASS_NAMED(DupB, "TestDuplicate", RObject, ZELV_FACTORY(DupB))
 ZELV_DEFINE_RINSTANCECLASS(ScriptLeaf, ScriptMid, ZELV_FACTORY(ScriptLeaf), u"Leaf", &ScriptLeaf::Bind)
 ZELV_DEFINE_RINSTANCECLASS(ScriptMid, ScriptRoot, ZELV_FACTORY(ScriptMid), u"Mid", &ScriptMid::Bind)
 ZELV_DEFINE_RINSTANCECLASS(ScriptRoot, RObject, ZELV_FACTORY(ScriptRoot), u"Root", &ScriptRoot::Bind)
-ZELV_DEFINE_RINSTANCECLASS(ScriptSibling, ScriptMid, ZELV_FACTORY(ScriptSibling), u"Sibling", &ScriptSibling::Bind)
+ZELV_DEFINE_RINSTANCECLASS(ScriptSibling, ScriptMid, ZELV_FACTORY(ScriptSibling), u"Sibling",
+                           &ScriptSibling::Bind)
 ZELV_DEFINE_RINSTANCECLASS(ScriptSilent, ScriptMid, ZELV_FACTORY(ScriptSilent), u"Silent", nullptr)
 
 ptrdiff_t IndexOf(const RClass* record) {

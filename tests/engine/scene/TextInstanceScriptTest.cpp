@@ -3,10 +3,10 @@
 #include "../text/TextTestSupport.h"
 
 #include "engine/scene/InstanceScriptSupport.h"
+#include "engine/scene/TextInstance.h"
 #include "engine/script/LuaCall.h"
 #include "engine/script/LuaMgr2.h"
 #include "engine/script/ScriptPreprocessor.h"
-#include "engine/scene/TextInstance.h"
 
 using namespace ZelvEngine;
 using namespace texttest;
@@ -17,7 +17,8 @@ class TextInstanceScriptTest : public ::testing::Test {
 protected:
     void SetUp() override {
         content.CopyFont("DejaVuSans.ttf");
-        content.Write("fonts/tiny.fnt", R"(<font><common lineHeight="8" scaleW="8" scaleH="8" pages="0"/><chars>
+        content.Write("fonts/tiny.fnt",
+                      R"(<font><common lineHeight="8" scaleW="8" scaleH="8" pages="0"/><chars>
             <char id="65" x="0" y="0" width="4" height="6" xoffset="0" yoffset="1" xadvance="5" page="0"/></chars></font>)");
         env = std::make_unique<TextEnv>(content);
         ScriptPreprocessor::ResetSystemMacrosForTesting();

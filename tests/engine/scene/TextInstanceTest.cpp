@@ -204,9 +204,10 @@ TEST_F(TextInstanceTest, ClassRecords) {
         const char16_t* display;
         RClass* parent;
     };
-    for (const Row& r : {Row{Instance_Text::StaticClass(), "Instance_Text", u"Text", Instance_Base::StaticClass()},
-                         Row{TextureText::StaticClass(), "TextureText", u"TextureText", Instance_Text::StaticClass()},
-                         Row{BitmapText::StaticClass(), "BitmapText", u"TextureText", Instance_Text::StaticClass()}}) {
+    for (const Row& r :
+         {Row{Instance_Text::StaticClass(), "Instance_Text", u"Text", Instance_Base::StaticClass()},
+          Row{TextureText::StaticClass(), "TextureText", u"TextureText", Instance_Text::StaticClass()},
+          Row{BitmapText::StaticClass(), "BitmapText", u"TextureText", Instance_Text::StaticClass()}}) {
         EXPECT_EQ(RClassRegistry::Find(r.name), r.cls);
         EXPECT_EQ(r.cls->GetDisplayName(), r.display);
         EXPECT_EQ(r.cls->GetParent(), r.parent);

@@ -154,7 +154,7 @@ TEST_F(TimelineTest, FrameRateAndMultiplier) {
         uint32_t frame;
     };
     const Case cases[] = {
-        {u"r30", 1.0f, 6, 3}, {u"r30", 1.0f, 7, 3},  {u"r15", 1.0f, 8, 2}, {u"r30", 2.0f, 6, 6},
+        {u"r30", 1.0f, 6, 3},  {u"r30", 1.0f, 7, 3}, {u"r15", 1.0f, 8, 2}, {u"r30", 2.0f, 6, 6},
         {u"r120", 1.0f, 3, 6}, {u"r45", 1.0f, 4, 3}, {u"r45", 1.0f, 3, 2}, {u"r30", 0.5f, 8, 2},
     };
     int n = 0;
@@ -222,8 +222,8 @@ TEST_F(TimelineTest, JumpsEnterTheTargetAtOnce) {
     EXPECT_FALSE(m->GetPlaying());
     m->DeliverEvents();
     // The outer frame goes on with the target as entered frame: both report the target's label.
-    EXPECT_EQ(handler.Take(), (std::vector<std::string>{"stop", "frame", "label:target", "frame",
-                                                        "label:target"}));
+    EXPECT_EQ(handler.Take(),
+              (std::vector<std::string>{"stop", "frame", "label:target", "frame", "label:target"}));
     // Entering the current frame again raises nothing.
     m->SetFrame(8);
     m->DeliverEvents();

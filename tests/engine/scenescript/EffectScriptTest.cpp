@@ -113,7 +113,8 @@ TEST_F(EffectInstanceScriptTest, ArgumentChecksEmptyEffectsAndDeadInstances) {
     // Misfit arguments do nothing and answer nothing; the script runs on and the misfits are
     // reported.
     errors.clear();
-    EXPECT_TRUE(mgr.DoString(uR"(
+    EXPECT_TRUE(
+        mgr.DoString(uR"(
         local x = fx:GetTargetX()
         assert(select('#', fx:SetTargetX("left")) == 0 and fx:GetTargetX() == x)
         assert(select('#', fx:SetSelectedParticlePosition(1, 2)) == 0)

@@ -244,8 +244,9 @@ TEST_F(InstanceScriptTest, CanvasMethods) {
         cv:CanvasClear()
         assert(cv:CanvasIsClear())
     )"));
-    EXPECT_EQ(renderer.log, (std::vector<std::string>{"circle 4294967295 8", "text 12 100%d%%", "pass 1",
-                                                      "rect 4278255360", "filled triangle", "line 2164260863"}));
+    EXPECT_EQ(renderer.log,
+              (std::vector<std::string>{"circle 4294967295 8", "text 12 100%d%%", "pass 1", "rect 4278255360",
+                                        "filled triangle", "line 2164260863"}));
     // Without a renderer no canvas can be made: the methods do nothing.
     SetInstanceRenderer(nullptr);
     ASSERT_TRUE(Run(R"(
@@ -257,7 +258,8 @@ TEST_F(InstanceScriptTest, CanvasMethods) {
 }
 
 TEST_F(InstanceScriptTest, ImageInstancesAreScriptObjectsWithTheBaseMethods) {
-    Load(R"(<Definitions><Definition type="image" name="pic" src="none.png" bi="8 6 8 6 0 0 0 0"/></Definitions>)");
+    Load(
+        R"(<Definitions><Definition type="image" name="pic" src="none.png" bi="8 6 8 6 0 0 0 0"/></Definitions>)");
     ASSERT_TRUE(Run(R"(
         p = root:CreateInstance("pic", "p")
         assert(p ~= nil)

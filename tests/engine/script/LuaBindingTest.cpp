@@ -116,7 +116,8 @@ TEST(LuaBinding, MakeAndBuildTypeWithoutNativeClass) {
 
 TEST(LuaBinding, FrandStaysInTheUnitInterval) {
     ScriptRig rig;
-    ASSERT_TRUE(rig.Run("ok = true; for i = 1, 2000 do local x = frand() if x < 0 or x > 1 then ok = false end end"));
+    ASSERT_TRUE(
+        rig.Run("ok = true; for i = 1, 2000 do local x = frand() if x < 0 or x > 1 then ok = false end end"));
     EXPECT_TRUE(rig.Bool("ok"));
     EXPECT_EQ(lua::FrandFromWord(0), 0.0f);
     EXPECT_EQ(lua::FrandFromWord(0x80000000u), 0.5f);
@@ -138,7 +139,8 @@ TEST(LuaBinding, MisfitCallsDoNothingAndTheScriptRunsOn) {
         {"method without self", "g.Add()", "", "bad argument #1 to 'Add' (object expected, got no value)"},
         {"method with a plain table", "g.Add({}, 1)", "", "(object expected, got table)"},
         {"method with a number as self", "g.Add(5, 1)", "", "(object expected, got number)"},
-        {"method on another class", "g.Add(t, 1)", "", "bad argument #1 to 'Add' (TestGadget expected, got TestToken)"},
+        {"method on another class", "g.Add(t, 1)", "",
+         "bad argument #1 to 'Add' (TestGadget expected, got TestToken)"},
         {"method on a subclass of another class", "g.Add(LuaMgr, 1)", "", "(TestGadget expected"},
         {"missing argument", "g:Add()", "", "bad argument #2 to 'Add' (number expected, got no value)"},
         {"wrong argument type", "g:Add('x')", "", "bad argument #2 to 'Add' (number expected, got string)"},
@@ -147,7 +149,8 @@ TEST(LuaBinding, MisfitCallsDoNothingAndTheScriptRunsOn) {
         {"timer without seconds", "g:SetTimer(1)", "", "bad argument #3 to 'SetTimer'"},
         {"timer seconds beyond a float", "g:SetTimer(1, 1e300)", "", "(number in float range expected"},
         {"timer id beyond 64 bits", "g:SetTimer(2^64, 1)", "", "(number in integer range expected"},
-        {"timer repeat flag a number", "g:SetTimer(1, 1, 1)", "", "bad argument #4 to 'SetTimer' (boolean expected"},
+        {"timer repeat flag a number", "g:SetTimer(1, 1, 1)", "",
+         "bad argument #4 to 'SetTimer' (boolean expected"},
         {"timer clock out of range", "g:SetTimer(1, 1, false, 2)", "", "clock 2 is neither 0 nor 1"},
         {"remove timer without id", "g:RemoveTimer()", "", "bad argument #2 to 'RemoveTimer'"},
         {"timer on a plain table", "g.SetTimer({}, 1, 1)", "", "(object expected, got table)"},
@@ -159,9 +162,10 @@ TEST(LuaBinding, MisfitCallsDoNothingAndTheScriptRunsOn) {
         {"call parent on a plain table", "g.CallParent({}, 'LuaSubclass', 'SetTimer')", "nil;", nullptr},
     };
     ScriptRig rig;
-    ASSERT_TRUE(rig.Run("g = Make('TestGadget')(); t = Make('TestToken')()\n"
-                        "function answers(...) local s = '' for i = 1, select('#', ...) do\n"
-                        "  s = s .. tostring((select(i, ...))) .. ';' end return s end"))
+    ASSERT_TRUE(
+        rig.Run("g = Make('TestGadget')(); t = Make('TestToken')()\n"
+                "function answers(...) local s = '' for i = 1, select('#', ...) do\n"
+                "  s = s .. tostring((select(i, ...))) .. ';' end return s end"))
         << rig.LastError();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -193,11 +197,14 @@ TEST(LuaBinding, MalformedTypeDescriptionsRaiseScriptErrors) {
     const Case cases[] = {
         {"unknown parent", "BuildType({ _type = 'X', _parents = { 'NoSuchClass' }, _methods = {} })",
          "unknown parent class 'NoSuchClass'"},
-        {"parent that is not a name", "BuildType({ _type = 'X', _parents = { 5 } })", "parent 1 is not a class name"},
+        {"parent that is not a name", "BuildType({ _type = 'X', _parents = { 5 } })",
+         "parent 1 is not a class name"},
         {"type name missing", "BuildType({ _parents = {}, _methods = {} })", "'_type' must be a string"},
         {"methods not a table", "BuildType({ _type = 'X', _methods = 5 })", "'_methods' must be a table"},
-        {"parents not a table", "BuildType({ _type = 'X', _parents = 'TestGadget' })", "'_parents' must be a table"},
-        {"macro parent unknown", "_clType(Y)\n_clParent(Nowhere)\n_clEnd()", "unknown parent class 'Nowhere'"},
+        {"parents not a table", "BuildType({ _type = 'X', _parents = 'TestGadget' })",
+         "'_parents' must be a table"},
+        {"macro parent unknown", "_clType(Y)\n_clParent(Nowhere)\n_clEnd()",
+         "unknown parent class 'Nowhere'"},
         {"constructor of nothing", "Make('NeverBound')()", "attempt to call a nil value"},
     };
     ScriptRig rig;
@@ -208,20 +215,22 @@ TEST(LuaBinding, MalformedTypeDescriptionsRaiseScriptErrors) {
         EXPECT_NE(rig.LastError().find(c.message), std::string::npos) << rig.LastError();
         EXPECT_EQ(lua_gettop(rig.L), 0);
     }
-    ASSERT_TRUE(rig.Run("x = debug.getregistry().X == nil and debug.getregistry().Y == nil")) << rig.LastError();
+    ASSERT_TRUE(rig.Run("x = debug.getregistry().X == nil and debug.getregistry().Y == nil"))
+        << rig.LastError();
     EXPECT_TRUE(rig.Bool("x"));
 }
 
 // The userdata box holds the full handle, and only boxes of ours are read as handles.
 TEST(LuaBinding, ForeignValuesUnderTheBoxKeyAreNoObjects) {
     ScriptRig rig;
-    ASSERT_TRUE(rig.Run("g = Make('TestGadget')()\n"
-                        "for k, v in pairs(g) do if type(v) == 'userdata' then key, box = k, v end end\n"
-                        "boxed = type(box) == 'userdata'\n"
-                        "fake = setmetatable({ [key] = io.stdout }, getmetatable(g))\n"
-                        "fakeValid = fake:IsValid()\n"
-                        "added = select('#', fake:Add(1))\n"
-                        "getmetatable(box).__gc(io.stdout)\n"))
+    ASSERT_TRUE(
+        rig.Run("g = Make('TestGadget')()\n"
+                "for k, v in pairs(g) do if type(v) == 'userdata' then key, box = k, v end end\n"
+                "boxed = type(box) == 'userdata'\n"
+                "fake = setmetatable({ [key] = io.stdout }, getmetatable(g))\n"
+                "fakeValid = fake:IsValid()\n"
+                "added = select('#', fake:Add(1))\n"
+                "getmetatable(box).__gc(io.stdout)\n"))
         << rig.LastError();
     EXPECT_TRUE(rig.Bool("boxed"));
     EXPECT_FALSE(rig.Bool("fakeValid"));
@@ -247,12 +256,13 @@ TEST(LuaBinding, BinderSkipsAParentWithoutClassTable) {
     binder.SetConstructor(&lua::ScriptConstructor<TestGadget>);
     binder.Register("Direct");
     EXPECT_EQ(lua_gettop(rig.L), 0);
-    ASSERT_TRUE(rig.Run("local r = debug.getregistry().Direct\n"
-                        "skipped = r.__parents.NotBoundAnywhere == nil and r.__parents.TestGadget ~= nil\n"
-                        "  and r.__parents.LuaSubclass ~= nil\n"
-                        "own, poke = r.__index.Add(), r.__index.Poke ~= nil\n"
-                        "-- A native constructor without a class name makes an object of its own class.\n"
-                        "made = getmetatable(Make('Direct')()) == debug.getregistry().TestGadget\n"))
+    ASSERT_TRUE(
+        rig.Run("local r = debug.getregistry().Direct\n"
+                "skipped = r.__parents.NotBoundAnywhere == nil and r.__parents.TestGadget ~= nil\n"
+                "  and r.__parents.LuaSubclass ~= nil\n"
+                "own, poke = r.__index.Add(), r.__index.Poke ~= nil\n"
+                "-- A native constructor without a class name makes an object of its own class.\n"
+                "made = getmetatable(Make('Direct')()) == debug.getregistry().TestGadget\n"))
         << rig.LastError();
     EXPECT_TRUE(rig.Bool("skipped"));
     EXPECT_EQ(rig.String("own"), "own");

@@ -55,9 +55,9 @@ protected:
 
 TEST_F(LuaMgrTest, StateHasLibrariesAndRegistryTables) {
     EXPECT_EQ(LuaMgr2::Get(), &mgr);
-    ASSERT_TRUE(mgr.DoString(
-        u"libs = type(string.format) .. type(table.insert) .. type(io.write) .. type(os.time) .."
-        u" type(math.floor) .. type(debug.traceback) .. type(package.loaded) .. type(print)"));
+    ASSERT_TRUE(
+        mgr.DoString(u"libs = type(string.format) .. type(table.insert) .. type(io.write) .. type(os.time) .."
+                     u" type(math.floor) .. type(debug.traceback) .. type(package.loaded) .. type(print)"));
     std::string libs;
     ASSERT_TRUE(Global("libs", libs));
     EXPECT_EQ(libs, "functionfunctionfunctionfunctionfunctionfunctiontablefunction");
@@ -142,8 +142,9 @@ TEST_F(LuaMgrTest, MethodsAreFoundThroughTheClassTable) {
 }
 
 TEST_F(LuaMgrTest, MissingFunctionIsNoError) {
-    ASSERT_TRUE(mgr.DoString(u"obj = { value = 1 }\n"
-                             u"guarded = setmetatable({}, { __index = function() error('no') end })"));
+    ASSERT_TRUE(
+        mgr.DoString(u"obj = { value = 1 }\n"
+                     u"guarded = setmetatable({}, { __index = function() error('no') end })"));
     lua_pushinteger(L, 42);  // something below must not move
     lua_getglobal(L, "obj");
     EXPECT_FALSE(lua::PushMethod(L, -1, "OnUpdate"));
@@ -164,10 +165,10 @@ TEST_F(LuaMgrTest, MissingFunctionIsNoError) {
 }
 
 TEST_F(LuaMgrTest, CallFunctionKeepsTheStackBalanced) {
-    ASSERT_TRUE(mgr.DoString(
-        u"function Ok(a, b) return a + b end\n"
-        u"function Fails(a) error('bad ' .. a) end\n"
-        u"function Nested() Fails('inner'); done = true end\n"));
+    ASSERT_TRUE(
+        mgr.DoString(u"function Ok(a, b) return a + b end\n"
+                     u"function Fails(a) error('bad ' .. a) end\n"
+                     u"function Nested() Fails('inner'); done = true end\n"));
     struct Case {
         const char* function;
         bool ok;
@@ -264,8 +265,8 @@ TEST(LuaMgrFiles, ScriptsAndIncludesComeFromTheFileManager) {
     ScriptPreprocessor::ResetSystemMacrosForTesting();
     {
         FileManager files;
-        ASSERT_TRUE(files.AddSource(
-            new FSLooseFiles(NarrowToWide(folder.Path().string() + "/input/"), u"input")));
+        ASSERT_TRUE(
+            files.AddSource(new FSLooseFiles(NarrowToWide(folder.Path().string() + "/input/"), u"input")));
         LuaMgr2 mgr;
         ASSERT_TRUE(mgr.Init());
         ASSERT_TRUE(mgr.DoFile(u"ui/menu.lua"));

@@ -1,7 +1,7 @@
 #include "LuaTestSupport.h"
 
-#include "support/EngineRig.h"
 #include "engine/core/Timer2.h"
+#include "support/EngineRig.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +37,8 @@ TEST(LuaObject, CopyTableCopiesEveryPair) {
     lua_pushnumber(L, 7);
     lua::CopyTable(L, -3, -1);  // not a table: nothing
     lua_settop(L, 0);
-    ASSERT_EQ(luaL_dostring(L, "return dst[1] == 1 and dst[2] == 2 and dst.x == 'a' and dst.y == src.y and dst.z == 3"),
+    ASSERT_EQ(luaL_dostring(
+                  L, "return dst[1] == 1 and dst[2] == 2 and dst.x == 'a' and dst.y == src.y and dst.z == 3"),
               0);
     EXPECT_TRUE(lua_toboolean(L, -1));
     lua_close(L);
@@ -93,14 +94,16 @@ TEST(LuaObject, StrongObjectStaysAndLeavesADeadTable) {
         EXPECT_TRUE(rig.Bool("valid"));
         EXPECT_EQ(TestGadget::live, before + 1);
         // A field under a method's name overrides it for this object only.
-        ASSERT_TRUE(rig.Run("g.Add = function(self, n) return -n end\n"
-                            "other = Make('TestGadget')()\n"
-                            "mine, theirs = g:Add(5), other:Add(5)"));
+        ASSERT_TRUE(
+            rig.Run("g.Add = function(self, n) return -n end\n"
+                    "other = Make('TestGadget')()\n"
+                    "mine, theirs = g:Add(5), other:Add(5)"));
         EXPECT_EQ(rig.Number("mine"), -5);
         EXPECT_EQ(rig.Number("theirs"), 5);
         EXPECT_EQ(gadget.total, 0);
     }
-    ASSERT_TRUE(rig.Run("valid = g:IsValid(); released = g:Release(); g.Add = nil; added = g:Add(1); note = g.note"));
+    ASSERT_TRUE(
+        rig.Run("valid = g:IsValid(); released = g:Release(); g.Add = nil; added = g:Add(1); note = g.note"));
     EXPECT_FALSE(rig.Bool("valid"));
     EXPECT_TRUE(rig.Bool("released"));
     EXPECT_EQ(rig.String("note"), "kept");
@@ -115,10 +118,12 @@ TEST(LuaObject, WeakObjectIsCollectedStrongIsNot) {
     const int tokens = TestToken::live;
     {
         ScriptRig rig;
-        ASSERT_TRUE(rig.Run("t = Make('TestToken')(); g = Make('TestGadget')(); plain = Make('LuaBaseClass')()"));
+        ASSERT_TRUE(
+            rig.Run("t = Make('TestToken')(); g = Make('TestGadget')(); plain = Make('LuaBaseClass')()"));
         EXPECT_EQ(TestToken::live, tokens + 1);
         EXPECT_EQ(TestGadget::live, gadgets + 1);
-        ASSERT_TRUE(rig.Run("t, g, plain = nil, nil, nil; collectgarbage('collect'); collectgarbage('collect')"));
+        ASSERT_TRUE(
+            rig.Run("t, g, plain = nil, nil, nil; collectgarbage('collect'); collectgarbage('collect')"));
         EXPECT_EQ(TestToken::live, tokens);
         EXPECT_EQ(TestGadget::live, gadgets + 1);
 
@@ -198,16 +203,17 @@ TEST(LuaObject, ScriptSubclassOfABoundClass) {
         "function _clMember(x).Add(self, n) return self:CallParent('TestGadget', 'Add')(self, n * 10) end\n"
         "function _clMember(x).OnPoke(self, total) self.seen = total; pokes = (pokes or 0) + 1 end\n"
         "_clEnd()\n";
-    ASSERT_TRUE(rig.Run("IncludeScript('widgets/fancy.lua')\n"
-                        "log('built')\n"
-                        "f = Make('FancyGadget')()\n"
-                        "a = f:Add(2)\n"
-                        "b = f:Add(1)\n"
-                        "poked = f:Poke()\n"
-                        "seen = f.seen\n"
-                        "valid = f:IsValid()\n"
-                        "timers = type(f.SetTimer) == 'function' and type(f.RemoveTimer) == 'function'\n"
-                        "own = getmetatable(f) == debug.getregistry().FancyGadget\n"))
+    ASSERT_TRUE(
+        rig.Run("IncludeScript('widgets/fancy.lua')\n"
+                "log('built')\n"
+                "f = Make('FancyGadget')()\n"
+                "a = f:Add(2)\n"
+                "b = f:Add(1)\n"
+                "poked = f:Poke()\n"
+                "seen = f.seen\n"
+                "valid = f:IsValid()\n"
+                "timers = type(f.SetTimer) == 'function' and type(f.RemoveTimer) == 'function'\n"
+                "own = getmetatable(f) == debug.getregistry().FancyGadget\n"))
         << rig.LastError();
     EXPECT_EQ(rig.Number("a"), 20);
     EXPECT_EQ(rig.Number("b"), 30);
@@ -234,24 +240,26 @@ TEST(LuaObject, ScriptTimersFireThroughTheMainLoop) {
     ZelvTest::EngineRig engineRig;
     engineRig.StartClocks(true);
     ScriptRig rig;
-    ASSERT_TRUE(rig.Run("_clType(Ticker)\n_clParent(LuaSubclass)\n"
-                        "function _clMember(x).OnTimer(self, id) fired[#fired + 1] = id end\n"
-                        "_clEnd()\n"
-                        "fired = {}\n"
-                        "tk = Make('Ticker')()\n"
-                        "tk:SetTimer(0, 0.05, false)\n"
-                        "tk:SetTimer(4294967295, 0.03, true, 1)\n"
-                        "tk:SetTimer(7, 0.02, true)\n"
-                        "tk:RemoveTimer(7)\n"))
+    ASSERT_TRUE(
+        rig.Run("_clType(Ticker)\n_clParent(LuaSubclass)\n"
+                "function _clMember(x).OnTimer(self, id) fired[#fired + 1] = id end\n"
+                "_clEnd()\n"
+                "fired = {}\n"
+                "tk = Make('Ticker')()\n"
+                "tk:SetTimer(0, 0.05, false)\n"
+                "tk:SetTimer(4294967295, 0.03, true, 1)\n"
+                "tk:SetTimer(7, 0.02, true)\n"
+                "tk:RemoveTimer(7)\n"))
         << rig.LastError();
     for (int i = 0; i < 7; ++i) {  // 119 ms
         engineRig.TickAfter(17);
     }
     // About 119 ms of clock time: the one-shot once, the 30 ms repeater three or four times, the
     // removed timer never.
-    ASSERT_TRUE(rig.Run("counts = {}; for _, id in ipairs(fired) do counts[id] = (counts[id] or 0) + 1 end\n"
-                        "once, removed, repeats = counts[0], counts[7], counts[4294967295]\n"
-                        "first = fired[1]"));
+    ASSERT_TRUE(
+        rig.Run("counts = {}; for _, id in ipairs(fired) do counts[id] = (counts[id] or 0) + 1 end\n"
+                "once, removed, repeats = counts[0], counts[7], counts[4294967295]\n"
+                "first = fired[1]"));
     EXPECT_EQ(rig.Number("once"), 1);
     EXPECT_EQ(rig.Number("removed"), 0);
     EXPECT_GE(rig.Number("repeats"), 3);
@@ -259,11 +267,12 @@ TEST(LuaObject, ScriptTimersFireThroughTheMainLoop) {
     EXPECT_EQ(rig.Number("first"), 4294967295.0);
 
     // A weak timer owner that its script drops takes its timers with it.
-    ASSERT_TRUE(rig.Run("fired = {}; tk:RemoveTimer(4294967295)\n"
-                        "_clType(WeakTicker)\n_clParent(LuaBaseClass)\n"
-                        "function _clMember(x).OnTimer(self, id) fired[#fired + 1] = id end\n"
-                        "_clEnd()\n"
-                        "w = Make('WeakTicker')(); w:SetTimer(5, 0, true); w = nil; collectgarbage('collect')"));
+    ASSERT_TRUE(
+        rig.Run("fired = {}; tk:RemoveTimer(4294967295)\n"
+                "_clType(WeakTicker)\n_clParent(LuaBaseClass)\n"
+                "function _clMember(x).OnTimer(self, id) fired[#fired + 1] = id end\n"
+                "_clEnd()\n"
+                "w = Make('WeakTicker')(); w:SetTimer(5, 0, true); w = nil; collectgarbage('collect')"));
     for (int i = 0; i < 3; ++i) {
         engineRig.TickAfter(17);
     }
@@ -275,15 +284,16 @@ TEST(LuaObject, ScriptTimersFireThroughTheMainLoop) {
 // "CallParent" reaches any ancestor; a name that is no ancestor gives nil.
 TEST(LuaObject, CallParentFindsAncestors) {
     ScriptRig rig;
-    ASSERT_TRUE(rig.Run("_clType(Mid)\n_clParent(TestGadget)\n"
-                        "function _clMember(x).Who(self) return 'mid' end\n_clEnd()\n"
-                        "_clType(Leaf)\n_clParent(Mid)\n"
-                        "function _clMember(x).Who(self) return 'leaf' end\n_clEnd()\n"
-                        "o = Make('Leaf')()\n"
-                        "leaf, mid = o:Who(), o:CallParent('Mid', 'Who')(o)\n"
-                        "grand = o:CallParent('TestGadget', 'Add') == debug.getregistry().TestGadget.__index.Add\n"
-                        "root = o:CallParent('LuaSubclass', 'SetTimer') ~= nil\n"
-                        "none = o:CallParent('TestToken', 'Who') == nil and o:CallParent('Mid', 'Nope') == nil\n"))
+    ASSERT_TRUE(
+        rig.Run("_clType(Mid)\n_clParent(TestGadget)\n"
+                "function _clMember(x).Who(self) return 'mid' end\n_clEnd()\n"
+                "_clType(Leaf)\n_clParent(Mid)\n"
+                "function _clMember(x).Who(self) return 'leaf' end\n_clEnd()\n"
+                "o = Make('Leaf')()\n"
+                "leaf, mid = o:Who(), o:CallParent('Mid', 'Who')(o)\n"
+                "grand = o:CallParent('TestGadget', 'Add') == debug.getregistry().TestGadget.__index.Add\n"
+                "root = o:CallParent('LuaSubclass', 'SetTimer') ~= nil\n"
+                "none = o:CallParent('TestToken', 'Who') == nil and o:CallParent('Mid', 'Nope') == nil\n"))
         << rig.LastError();
     EXPECT_EQ(rig.String("leaf"), "leaf");
     EXPECT_EQ(rig.String("mid"), "mid");
@@ -296,9 +306,10 @@ TEST(LuaObject, CallParentFindsAncestors) {
 // long before the object's last callback.
 TEST(LuaObject, ObjectsMadeInACoroutineOutliveIt) {
     ScriptRig rig;
-    ASSERT_TRUE(rig.Run("co = coroutine.create(function() cg = Make('TestGadget')(); coroutine.yield() end)\n"
-                        "coroutine.resume(co); co = nil; collectgarbage('collect'); collectgarbage('collect')\n"
-                        "cg.OnPoke = function(self, total) poked = total end\n"))
+    ASSERT_TRUE(
+        rig.Run("co = coroutine.create(function() cg = Make('TestGadget')(); coroutine.yield() end)\n"
+                "coroutine.resume(co); co = nil; collectgarbage('collect'); collectgarbage('collect')\n"
+                "cg.OnPoke = function(self, total) poked = total end\n"))
         << rig.LastError();
     TestGadget* g = rig.Object<TestGadget>("cg");
     ASSERT_NE(g, nullptr);

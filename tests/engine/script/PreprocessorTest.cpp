@@ -50,9 +50,8 @@ struct Result {
 Result Preprocess(std::string_view input, ScriptFileReader reader = FakeReader()) {
     ScriptPreprocessor pre(std::move(reader));
     Result r;
-    pre.SetDiagnosticSink([&](const std::string&, int, const std::string& text) {
-        r.diagnostics.push_back(text);
-    });
+    pre.SetDiagnosticSink(
+        [&](const std::string&, int, const std::string& text) { r.diagnostics.push_back(text); });
     r.ok = pre.ProcessString(input, r.output);
     return r;
 }
@@ -92,16 +91,15 @@ TEST_F(PreprocessorTest, ProducesExpectedText) {
         {"token pasting", "#define P(a, b) a ## b\nP(x, y)\n", "\nxy\n"},
         {"rescan expands macros in bodies", "#define A B\n#define B 2\nA\n", "\n\n2\n"},
         {"rescan expands macros in arguments", "#define F(a) (a)\n#define B 2\nF(B)\n", "\n\n(2)\n"},
-        {"no expansion in strings and comments",
-         "#define A 1\ns = \"A\" .. 'A' .. [[A]] -- A\n", "\ns = \"A\" .. 'A' .. [[A]] \n"},
+        {"no expansion in strings and comments", "#define A 1\ns = \"A\" .. 'A' .. [[A]] -- A\n",
+         "\ns = \"A\" .. 'A' .. [[A]] \n"},
         {"block comment keeps its line breaks", "a--[[c\nd]]b\n", "a\nb\n"},
         {"inline block comment", "a--[[c]]b\n", "ab\n"},
         {"block comment after a blank", "a --[[c]] b\n", "a  b\n"},
         {"nested long string", "s = [[a[[b]]c]]\n", "s = [[a[[b]]c]]\n"},
         {"__LINE__ and __FILE__", "\n\nx = __LINE__ .. __FILE__\n", "\n\nx = 3 .. \"[string]\"\n"},
         {"__LINE__ after a directive", "#define A 1\n\nn = __LINE__\n", "\n\nn = 3\n"},
-        {"__LINE__ after a multi-line long string", "s = [[a\nb]]\nn = __LINE__\n",
-         "s = [[a\nb]]\nn = 3\n"},
+        {"__LINE__ after a multi-line long string", "s = [[a\nb]]\nn = __LINE__\n", "s = [[a\nb]]\nn = 3\n"},
         {"__LINE__ after a multi-line block comment", "--[[a\nb]] n = __LINE__\n", "\n n = 2\n"},
         {"call spanning lines keeps the line count", "#define F(a, b) a+b\nF(1,\n2)\nx = __LINE__\n",
          "\n1+ 2\n\nx = 4\n"},
@@ -121,8 +119,7 @@ TEST_F(PreprocessorTest, ProducesExpectedText) {
         {"ifdef skipped", "#ifdef A\nyes\n#else\nno\n#endif\n", "\n\n\nno\n\n"},
         {"ifndef", "#ifndef A\nyes\n#endif\n#define A\n#ifndef A\nno\n#endif\n", "\nyes\n\n\n\n\n\n"},
         {"nested conditional inside a skipped branch",
-         "#ifdef X\n#ifdef Y\n#else\nbad\n#endif\nbad2\n#else\ngood\n#endif\n",
-         "\n\n\n\n\n\n\ngood\n\n"},
+         "#ifdef X\n#ifdef Y\n#else\nbad\n#endif\nbad2\n#else\ngood\n#endif\n", "\n\n\n\n\n\n\ngood\n\n"},
         {"directives in a skipped branch are not run",
          "#ifdef X\n#define A 1\n#error \"no\"\n#include \"missing.lua\"\n#endif\nA\n", "\n\n\n\n\nA\n"},
         {"undef", "#define A 1\n#undef A\nA\n", "\n\nA\n"},

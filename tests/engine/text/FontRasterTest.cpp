@@ -53,8 +53,7 @@ protected:
     TextBitmapBuffer Draw(const std::u16string& text, int32_t w, int32_t h, uint32_t format,
                           int32_t index = -2, TextPixelFormat pf = TextPixelFormat::B8G8R8A8) {
         TextBitmapBuffer buf(w, h, pf);
-        EXPECT_TRUE(env->Renderer().RenderText(index == -2 ? raw : index, text, w, h, format,
-                                               buf.View()));
+        EXPECT_TRUE(env->Renderer().RenderText(index == -2 ? raw : index, text, w, h, format, buf.View()));
         return buf;
     }
 
@@ -156,8 +155,7 @@ TEST_F(FontRender, FontTextIsCutAtTheBoxUnlessWrapped) {
     EXPECT_GT(cut.right, 50);
 
     TextBitmapBuffer wrapped(128, 200, TextPixelFormat::B8G8R8A8);
-    ASSERT_TRUE(env->Renderer().RenderText(raw, u"WWW WWW WWW", 90, 200, kTextWordBreak,
-                                           wrapped.View()));
+    ASSERT_TRUE(env->Renderer().RenderText(raw, u"WWW WWW WWW", 90, 200, kTextWordBreak, wrapped.View()));
     Ink lines = AllInk(wrapped);
     EXPECT_LT(lines.right, 90);
     EXPECT_LT(lines.bottom, 200 - 3 * 30);  // three lines of about 37 pixels
@@ -182,8 +180,8 @@ TEST(FontSubPixel, SmallSizesSnapToQuarterPixels) {
         int32_t size;
         double expected;
     } cases[] = {
-        {0.0, 12, 0.0},  {0.1, 12, 0.25}, {0.49, 12, 0.25}, {0.5, 12, 0.5},
-        {0.6, 12, 0.75}, {0.99, 25, 0.75}, {0.1, 30, 0.1},  {0.6, 26, 0.6},
+        {0.0, 12, 0.0},  {0.1, 12, 0.25},  {0.49, 12, 0.25}, {0.5, 12, 0.5},
+        {0.6, 12, 0.75}, {0.99, 25, 0.75}, {0.1, 30, 0.1},   {0.6, 26, 0.6},
     };
     for (const Case& c : cases)
         EXPECT_EQ(GlyphSubPixelOffset(c.f, c.size), c.expected) << c.f << " at " << c.size;
@@ -222,7 +220,7 @@ TEST(FontGdi, DebugFontDrawsWhiteTextBottomRowFirst) {
     ASSERT_TRUE(tr.RenderText(f, u"Top", 128, 40, 0, b.View()));
     Ink ink = AllInk(b);
     ASSERT_FALSE(ink.Empty());
-    EXPECT_GT(ink.top, 30);  // text at the top of the box lands in the last rows
+    EXPECT_GT(ink.top, 30);                   // text at the top of the box lands in the last rows
     EXPECT_EQ(b.Pixel(127, 0), 0x00FFFFFFu);  // untouched texels are white without alpha
     TextSize wrapped = tr.MeasureTextWrapped(f, u"aaaa bbbb cccc", 5 * one.width);
     EXPECT_EQ(wrapped.height, 3 * one.height);
@@ -234,8 +232,8 @@ TEST(FontGamma, OddGammaValuesKeepCoverageInRange) {
     for (const char* gamma : {"0", "-2", "0.01", "1e308"}) {
         ContentFolder content;
         content.CopyFont("DejaVuSans.ttf");
-        content.Write("fonts/fonts.xml", std::string("<fonts><render name='DejaVu Sans' gamma='") +
-                                             gamma + "'/></fonts>");
+        content.Write("fonts/fonts.xml",
+                      std::string("<fonts><render name='DejaVu Sans' gamma='") + gamma + "'/></fonts>");
         TextEnv env(content);
         int32_t f = env.Renderer().GetFont(Desc(u"DejaVu Sans", 20), false, false);
         ASSERT_GE(f, 0) << gamma;

@@ -32,8 +32,8 @@ Lookup PairLookup(uint16_t first, uint16_t second, int16_t value) {
 // Two scripts, each with a kern feature of its own lookup.
 std::string TwoScriptFont(const char* firstScript, const char* secondScript) {
     return OtfFile(Gpos(ScriptList({{firstScript, {0}}, {secondScript, {2, 1}}}),
-                     FeatureList({{"kern", {0}}, {"kern", {1}}, {"mark", {0}}}),
-                     LookupList({PairLookup(1, 2, -10), PairLookup(1, 2, -20)})));
+                        FeatureList({{"kern", {0}}, {"kern", {1}}, {"mark", {0}}}),
+                        LookupList({PairLookup(1, 2, -10), PairLookup(1, 2, -20)})));
 }
 
 // A lookup whose Format 1 subtable kerns (5, 6) and (5, 8), and whose Format 2 subtable
@@ -41,8 +41,8 @@ std::string TwoScriptFont(const char* firstScript, const char* secondScript) {
 std::string TwoFormatFont() {
     Lookup l;
     l.subtables.push_back(PairPosFormat1({{5, {{6, -30}, {8, 11}}}}));
-    l.subtables.push_back(PairPosFormat2({5, 7}, 5, {1, 0, 0}, {{6, 6, 1}, {8, 8, 1}, {9, 9, 2}},
-                                         {{0, -4, 0}, {-3, -7, 0}}));
+    l.subtables.push_back(
+        PairPosFormat2({5, 7}, 5, {1, 0, 0}, {{6, 6, 1}, {8, 8, 1}, {9, 9, 2}}, {{0, -4, 0}, {-3, -7, 0}}));
     return OtfFile(Gpos(ScriptList({{"latn", {0}}}), FeatureList({{"kern", {0}}}), LookupList({l})));
 }
 
@@ -88,7 +88,8 @@ TEST(KerningSubtables, FormatsSumAndZeroRecordsAreNotFound) {
 TEST(KerningSubtables, PlacementOnlyRecordsDoNotCount) {
     Lookup l;
     l.subtables.push_back(PairPosFormat1({{3, {{4, 9}}}}, 0x1));
-    auto font = Parse(OtfFile(Gpos(ScriptList({{"latn", {0}}}), FeatureList({{"kern", {0}}}), LookupList({l}))));
+    auto font =
+        Parse(OtfFile(Gpos(ScriptList({{"latn", {0}}}), FeatureList({{"kern", {0}}}), LookupList({l}))));
     ASSERT_TRUE(font->GetGpos()->HasChosenLookup());
     EXPECT_EQ(Kern(*font, 3, 4), 0);
 }
@@ -99,13 +100,19 @@ TEST(KerningDamage, UnusableTablesLeaveNoLookup) {
         const char* what;
         std::string bytes;
     } cases[] = {
-        {"TrueType file", OtfFile(Gpos(ScriptList({{"latn", {0}}}), FeatureList({{"kern", {0}}}), lookups()), "true")},
+        {"TrueType file",
+         OtfFile(Gpos(ScriptList({{"latn", {0}}}), FeatureList({{"kern", {0}}}), lookups()), "true")},
         {"no scripts", OtfFile(Gpos(ScriptList({}), FeatureList({{"kern", {0}}}), lookups()))},
-        {"no default language system", OtfFile(Gpos(ScriptList({{"latn", {0}, false}}), FeatureList({{"kern", {0}}}), lookups()))},
-        {"no kern feature", OtfFile(Gpos(ScriptList({{"latn", {0}}}), FeatureList({{"mark", {0}}}), lookups()))},
-        {"kern without lookups", OtfFile(Gpos(ScriptList({{"latn", {0}}}), FeatureList({{"kern", {}}}), lookups()))},
-        {"feature index out of range", OtfFile(Gpos(ScriptList({{"latn", {4}}}), FeatureList({{"kern", {0}}}), lookups()))},
-        {"lookup index out of range", OtfFile(Gpos(ScriptList({{"latn", {0}}}), FeatureList({{"kern", {3}}}), lookups()))},
+        {"no default language system",
+         OtfFile(Gpos(ScriptList({{"latn", {0}, false}}), FeatureList({{"kern", {0}}}), lookups()))},
+        {"no kern feature",
+         OtfFile(Gpos(ScriptList({{"latn", {0}}}), FeatureList({{"mark", {0}}}), lookups()))},
+        {"kern without lookups",
+         OtfFile(Gpos(ScriptList({{"latn", {0}}}), FeatureList({{"kern", {}}}), lookups()))},
+        {"feature index out of range",
+         OtfFile(Gpos(ScriptList({{"latn", {4}}}), FeatureList({{"kern", {0}}}), lookups()))},
+        {"lookup index out of range",
+         OtfFile(Gpos(ScriptList({{"latn", {0}}}), FeatureList({{"kern", {3}}}), lookups()))},
         {"empty file", std::string()},
         {"tag only", std::string("OTTO")},
     };
@@ -175,7 +182,9 @@ TEST(KerningDejaVu, GposOfARealFontKernsAVAndTo) {
     ASSERT_EQ(FT_Init_FreeType(&lib), 0);
     FT_Face face;
     std::string ttf = texttest::ReadBytes(std::string(texttest::kDejaVu) + "DejaVuSans.ttf");
-    ASSERT_EQ(FT_New_Memory_Face(lib, reinterpret_cast<const FT_Byte*>(ttf.data()), FT_Long(ttf.size()), 0, &face), 0);
+    ASSERT_EQ(
+        FT_New_Memory_Face(lib, reinterpret_cast<const FT_Byte*>(ttf.data()), FT_Long(ttf.size()), 0, &face),
+        0);
     auto g = [&](char c) { return FT_Get_Char_Index(face, FT_ULong(c)); };
     EXPECT_LT(Kern(*font, g('A'), g('V')), 0);
     EXPECT_LT(Kern(*font, g('T'), g('o')), 0);

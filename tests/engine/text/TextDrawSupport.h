@@ -57,7 +57,8 @@ protected:
         EXPECT_EQ(Device()->GetBackBuffer(bb.out()), gpu::kOk);
         if (!bb) return out;
         std::vector<uint8_t> bgra(kWidth * kHeight * 4);
-        EXPECT_EQ(bb->ReadPixels(gpu::Rect{0, 0, int(kWidth), int(kHeight)}, bgra.data(), int(kWidth * 4)), gpu::kOk);
+        EXPECT_EQ(bb->ReadPixels(gpu::Rect{0, 0, int(kWidth), int(kHeight)}, bgra.data(), int(kWidth * 4)),
+                  gpu::kOk);
         for (size_t i = 0; i < out.size(); ++i)
             out[i] = uint32_t(bgra[i * 4 + 3]) << 24 | uint32_t(bgra[i * 4 + 2]) << 16 |
                      uint32_t(bgra[i * 4 + 1]) << 8 | bgra[i * 4];

@@ -23,8 +23,8 @@ protected:
     }
     void TearDown() override { env.reset(); }
 
-    std::unique_ptr<TextLayout> Layout(const std::u16string& text, uint32_t format, int32_t w,
-                                       int32_t h, const FontRenderOptions* o = nullptr) {
+    std::unique_ptr<TextLayout> Layout(const std::u16string& text, uint32_t format, int32_t w, int32_t h,
+                                       const FontRenderOptions* o = nullptr) {
         return std::make_unique<TextLayout>(face, o ? *o : raw, text.data(), text.size(), format, w, h);
     }
     static std::u16string LineText(const TextLayout::Line& l) {
@@ -74,7 +74,9 @@ TEST_F(TextLayoutFixture, TextLineBreakCharacters) {
 }
 
 TEST_F(TextLayoutFixture, TextWrapsAtWordsAndDropsTheSpacesBeforeTheBreak) {
-    auto width = [&](const std::u16string& s) { return TextLayout::LineWidth(Layout(s, 0, 0, 0)->Lines()[0]); };
+    auto width = [&](const std::u16string& s) {
+        return TextLayout::LineWidth(Layout(s, 0, 0, 0)->Lines()[0]);
+    };
     const std::u16string text = u"alpha beta   gamma";
     // "gamma" starts inside the box, so the break goes before it; its three spaces are dropped.
     const int32_t box = width(u"alpha beta   ") + 1;
@@ -162,7 +164,9 @@ TEST_F(TextLayoutFixture, TextVerticalPlacementUsesWholeLineHeights) {
 
 TEST_F(TextLayoutFixture, TextFreeTypeKerningTightensPairs) {
     // DejaVu Sans kerns "AV" and "To" in its kern table.
-    auto width = [&](const std::u16string& s) { return TextLayout::LineWidth(Layout(s, 0, 0, 0)->Lines()[0]); };
+    auto width = [&](const std::u16string& s) {
+        return TextLayout::LineWidth(Layout(s, 0, 0, 0)->Lines()[0]);
+    };
     ASSERT_TRUE(FT_HAS_KERNING(face));
     EXPECT_LT(width(u"AV"), width(u"A") + width(u"V"));
     EXPECT_LT(width(u"To"), width(u"T") + width(u"o"));

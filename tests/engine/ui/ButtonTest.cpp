@@ -25,8 +25,8 @@ class RecordingContainer : public Container {
 
 }  // namespace
 
-ZELV_DEFINE_RINSTANCECLASS(RecordingContainer, Container, ZELV_FACTORY(RecordingContainer), u"RecordingContainer",
-                           nullptr)
+ZELV_DEFINE_RINSTANCECLASS(RecordingContainer, Container, ZELV_FACTORY(RecordingContainer),
+                           u"RecordingContainer", nullptr)
 
 namespace {
 

@@ -74,13 +74,13 @@ protected:
     void TearDown() override { UiTestField::log = nullptr; }
 
     Container* MakeContainer(Instance_Movie* parent, const char16_t* name, float x, float y) {
-        auto* c = static_cast<Container*>(
-            parent->CreateEmptyInstance(name, Container::StaticClass()).Get());
+        auto* c = static_cast<Container*>(parent->CreateEmptyInstance(name, Container::StaticClass()).Get());
         c->SetPosition(x, y);
         return c;
     }
     UiTestField* MakeField(Instance_Movie* parent, const char16_t* name, float x, float y) {
-        auto* f = static_cast<UiTestField*>(parent->CreateEmptyInstance(name, UiTestField::StaticClass()).Get());
+        auto* f =
+            static_cast<UiTestField*>(parent->CreateEmptyInstance(name, UiTestField::StaticClass()).Get());
         f->SetPosition(x, y);
         return f;
     }
@@ -142,8 +142,8 @@ TEST_F(ComponentTest, ComponentFocusByClick) {
     Container* outer = MakeContainer(Root(), u"outer", 0, 0);
     Movie(outer->CreateInstance(u"box", u"bg"))->SetScale(6.25f, 6.25f);  // 400 x 300
     Container* inner = MakeContainer(outer, u"inner", 100, 100);
-    inner->CreateInstance(u"box", u"bg");                                // 64 x 48
-    inner->SetEatingMouse(false);  // lets the press go on to the outer container
+    inner->CreateInstance(u"box", u"bg");  // 64 x 48
+    inner->SetEatingMouse(false);          // lets the press go on to the outer container
     UiTestField* a = MakeField(inner, u"a", 0, 0);
     UiTestField* b = MakeField(outer, u"b", 200, 0);
     EXPECT_TRUE(inner->GetComponents().empty());  // not yet started
@@ -231,11 +231,12 @@ TEST(ComponentScript, ComponentContainerAndScreenAreScriptClasses) {
     ASSERT_TRUE(ui.Init());
     ui.GetRoot()->CreateEmptyInstance(u"c", Container::StaticClass());
     ui.GetRoot()->CreateEmptyInstance(u"s", Screen::StaticClass());
-    for (const char16_t* line : {u"assert(Make(\"Component\") and Make(\"Container\") and Make(\"Screen\"))",
-                                 u"c = root:GetChildByName(\"c\")", u"s = root:GetChildByName(\"s\")",
-                                 u"assert(getmetatable(c).__parents.Component and not getmetatable(c).__parents.Screen)",
-                                 u"local p = getmetatable(s).__parents assert(p.Container and p.Component and p.Instance_Movie)",
-                                 u"assert(type(s.SetFrame) == \"function\" and type(s.SetPosition) == \"function\")"}) {
+    for (const char16_t* line :
+         {u"assert(Make(\"Component\") and Make(\"Container\") and Make(\"Screen\"))",
+          u"c = root:GetChildByName(\"c\")", u"s = root:GetChildByName(\"s\")",
+          u"assert(getmetatable(c).__parents.Component and not getmetatable(c).__parents.Screen)",
+          u"local p = getmetatable(s).__parents assert(p.Container and p.Component and p.Instance_Movie)",
+          u"assert(type(s.SetFrame) == \"function\" and type(s.SetPosition) == \"function\")"}) {
         EXPECT_TRUE(mgr.DoString(line)) << WideToNarrow(line) << ": " << error;
     }
     lua::SetErrorReporter(nullptr);

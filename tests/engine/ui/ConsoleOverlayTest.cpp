@@ -21,7 +21,9 @@ namespace {
 
 class CanvasOnlyRenderer : public IInstanceRenderer {
 public:
-    std::unique_ptr<IInstanceCanvas> CreateCanvas() override { return std::make_unique<CRenderCanvas>(nullptr); }
+    std::unique_ptr<IInstanceCanvas> CreateCanvas() override {
+        return std::make_unique<CRenderCanvas>(nullptr);
+    }
     void FlushSprites() override {}
     void DrawCanvas(IInstanceCanvas&, const Matrix3&, uint32_t) override {}
     bool DrawEmitter(const Handle_IMovie&, const Matrix3&, float) override { return false; }

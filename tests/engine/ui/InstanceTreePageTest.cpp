@@ -24,7 +24,9 @@ using Page = CConsoleOverlayInstanceTree;
 // Canvases without a device: primitives and hot spots are kept, text needs a font and is left out.
 class CanvasOnlyRenderer : public IInstanceRenderer {
 public:
-    std::unique_ptr<IInstanceCanvas> CreateCanvas() override { return std::make_unique<CRenderCanvas>(nullptr); }
+    std::unique_ptr<IInstanceCanvas> CreateCanvas() override {
+        return std::make_unique<CRenderCanvas>(nullptr);
+    }
     void FlushSprites() override {}
     void DrawCanvas(IInstanceCanvas&, const Matrix3&, uint32_t) override {}
     bool DrawEmitter(const Handle_IMovie&, const Matrix3&, float) override { return false; }
@@ -61,7 +63,8 @@ protected:
     }
     std::string Order() {
         std::string out;
-        for (Instance_Base* i : Movie(a)->GetDrawList()) out += (out.empty() ? "" : ",") + WideToNarrow(i->GetName());
+        for (Instance_Base* i : Movie(a)->GetDrawList())
+            out += (out.empty() ? "" : ",") + WideToNarrow(i->GetName());
         return out;
     }
     std::filesystem::path SavedFile() {
@@ -90,7 +93,8 @@ protected:
     CanvasOnlyRenderer renderer;
     // A folder of each test's own: the tests run side by side in separate processes.
     static WString Title() {
-        return u"InstanceTreeTest-" + NarrowToWide(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        return u"InstanceTreeTest-" +
+               NarrowToWide(::testing::UnitTest::GetInstance()->current_test_info()->name());
     }
     UserData store{Title(), Title()};
     Page page;
@@ -210,7 +214,8 @@ TEST_F(InstanceTreeTest, PressActions) {
     auto placement = [&] {
         Instance_Base* i = page.GetCurrent().Get();
         std::ostringstream s;
-        s << i->GetX() << "," << i->GetY() << " " << i->GetScaleX() << "," << i->GetScaleY() << " " << i->GetRotation();
+        s << i->GetX() << "," << i->GetY() << " " << i->GetScaleX() << "," << i->GetScaleY() << " "
+          << i->GetRotation();
         return s.str();
     };
     auto removeC1 = [&] {

@@ -61,7 +61,7 @@ protected:
         rig.screens = std::make_unique<_ScreenMgr>(ui);
         EXPECT_EQ(_ScreenMgr::Instance(), screens.get());
         EXPECT_FALSE(screens->CreateScreen(u"dialog", u"early", true, true).IsValid());  // no layer yet
-        ui.UpdateRoot();  // the layer starts
+        ui.UpdateRoot();                                                                 // the layer starts
         ASSERT_TRUE(screens->IsLayerLive());
     }
     void TearDown() override { UiTestScreen::log = nullptr; }
@@ -99,7 +99,8 @@ TEST(ScreenStateMachine, ScreenStateChangesDuringAnUpdateApplyAfterIt) {
     m.Update();  // only the last request counts
     m.requests = {2, 5};
     m.Update();  // the last request is the current state: dropped
-    EXPECT_EQ(m.log, (std::vector<std::string>{"exit 0", "enter 0", "update 0", "exit 0", "enter 5", "update 5"}));
+    EXPECT_EQ(m.log,
+              (std::vector<std::string>{"exit 0", "enter 0", "update 0", "exit 0", "enter 5", "update 5"}));
     EXPECT_EQ(m.GetState(), 5);
     EXPECT_EQ(m.GetPreviousState(), 0);
 }
@@ -230,9 +231,9 @@ TEST_F(ScreenTest, ScreenRemovedOtherwiseIsDroppedFromTheLists) {
     UiTestScreen* c = Open(u"c", false);
     Step();
     a->DeleteSelf();
-    c->Close(false);  // in the removal list ...
+    c->Close(false);            // in the removal list ...
     c->RemoveFromParent(true);  // ... and gone before its destruction pass
-    ui.UpdateRoot();  // both are deleted here
+    ui.UpdateRoot();            // both are deleted here
     screens->Update();
     EXPECT_EQ(OpenNames(), (std::vector<std::string>{"b"}));
     EXPECT_EQ(screens->FindScreen(u"a"), nullptr);
@@ -252,9 +253,9 @@ TEST_F(ScreenTest, ScreenDispatchSurvivesScreensOpeningAndClosingScreens) {
     Step();
     Take();
     a->onMessage = [&] {
-        b->Close(false);        // the next one to be messaged
-        Open(u"late", false);   // opened during the broadcast: not messaged now
-        a->DeleteSelf();        // itself
+        b->Close(false);       // the next one to be messaged
+        Open(u"late", false);  // opened during the broadcast: not messaged now
+        a->DeleteSelf();       // itself
     };
     screens->BroadcastMessage(u"m", u"1");
     EXPECT_EQ(Take(), (std::vector<std::string>{"a message m 1"}));

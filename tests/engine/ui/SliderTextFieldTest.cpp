@@ -31,7 +31,9 @@ protected:
         Sounds();
         return s;
     }
-    Instance_Movie* Knob(ISlider* s) { return static_cast<Instance_Movie*>(s->GetSliderHandle().AsMovie().Get()); }
+    Instance_Movie* Knob(ISlider* s) {
+        return static_cast<Instance_Movie*>(s->GetSliderHandle().AsMovie().Get());
+    }
     Reports reports;
 };
 
@@ -45,7 +47,8 @@ TEST_F(SliderTest, SliderSetValueRangeAndHandlePlacement) {
         float expectValue;
         float expectX;
     };
-    const Case cases[] = {{50, 50, 90}, {-1, 50, 90}, {101, 50, 90}, {0, 0, 0}, {100, 100, 180}, {NAN, 100, 180}};
+    const Case cases[] = {{50, 50, 90}, {-1, 50, 90},    {101, 50, 90},
+                          {0, 0, 0},    {100, 100, 180}, {NAN, 100, 180}};
     for (const Case& c : cases) {
         s->SetValue(c.value);
         EXPECT_FLOAT_EQ(s->GetValue(), c.expectValue) << c.value;
@@ -172,7 +175,9 @@ protected:
         TextField* f = Make<TextField>(u"field", name, 100, y, 120, 20);
         return f;
     }
-    Instance_Movie* Caret(TextField* f) { return static_cast<Instance_Movie*>(f->GetCaret().AsMovie().Get()); }
+    Instance_Movie* Caret(TextField* f) {
+        return static_cast<Instance_Movie*>(f->GetCaret().AsMovie().Get());
+    }
 };
 
 // The editing keys, one table: each row is a key (with Shift and Caps Lock), the text and
@@ -194,9 +199,9 @@ TEST_F(TextFieldTest, TextFieldKeys) {
     const Row rows[] = {
         {'H', false, false, "h", 1, true},
         {'I', true, false, "hI", 2, true},
-        {'J', true, true, "hIj", 3, true},   // Caps Lock and Shift cancel out
+        {'J', true, true, "hIj", 3, true},  // Caps Lock and Shift cancel out
         {'K', false, true, "hIjK", 4, true},
-        {'1', true, false, "hIjK1", 5, true},  // digits are not shifted
+        {'1', true, false, "hIjK1", 5, true},   // digits are not shifted
         {97, false, false, "hIjK11", 6, true},  // keypad 1
         {32, false, false, "hIjK11 ", 7, true},
         {116, false, false, "hIjK11 ", 7, false},  // F5 inserts nothing
@@ -316,7 +321,8 @@ TEST_F(TextFieldTest, TextFieldFocus) {
 // Without a "text" child the field ignores keys and reads as empty; without a "bar" it works
 // without a caret.
 TEST_F(TextFieldTest, TextFieldWithoutChildren) {
-    auto* bare = instance_cast<TextField>(box->CreateInstance(u"btn", u"bare", TextField::StaticClass()).Get());
+    auto* bare =
+        instance_cast<TextField>(box->CreateInstance(u"btn", u"bare", TextField::StaticClass()).Get());
     ASSERT_NE(bare, nullptr);
     bare->SetClipRect(0, 0, 50, 20);
     bare->SetPosition(400, 100);
@@ -377,7 +383,8 @@ TEST_F(BitmapNumberTest, BitmapNumberCollectsDigitsUpToTheFirstGap) {
     ASSERT_NE(fifth, nullptr);
     EXPECT_TRUE(fifth->FindChild(u"minus")->GetVisible());
     // Without a first digit there are none.
-    auto* none = instance_cast<BitmapNumber>(Root()->CreateEmptyInstance(u"none", BitmapNumber::StaticClass()).Get());
+    auto* none =
+        instance_cast<BitmapNumber>(Root()->CreateEmptyInstance(u"none", BitmapNumber::StaticClass()).Get());
     ASSERT_NE(none, nullptr);
     Step();
     EXPECT_EQ(none->GetDigitCount(), 0);

@@ -43,7 +43,9 @@ public:
         Instance_Base* i = h.Get();
         log.push_back((i ? WideToNarrow(i->GetName()) : std::string("?")) + " " + what);
     }
-    bool IsEatingMouse(const Handle_IMovie& h) override { return eats || IInstanceEventHandler::IsEatingMouse(h); }
+    bool IsEatingMouse(const Handle_IMovie& h) override {
+        return eats || IInstanceEventHandler::IsEatingMouse(h);
+    }
     void OnMouseEnter(const Handle_IMovie& h) override { Add(h, "enter"); }
     void OnMouseLeave(const Handle_IMovie& h) override { Add(h, "leave"); }
     void OnMouseDown(const Handle_IMovie& h, int32_t b) override {
@@ -51,7 +53,9 @@ public:
         if (onDown) onDown(h);
     }
     void OnMouseUp(const Handle_IMovie& h, int32_t b) override { Add(h, "up" + std::to_string(b)); }
-    void OnMouseUpOutside(const Handle_IMovie& h, int32_t b) override { Add(h, "upoutside" + std::to_string(b)); }
+    void OnMouseUpOutside(const Handle_IMovie& h, int32_t b) override {
+        Add(h, "upoutside" + std::to_string(b));
+    }
     void OnKeyDown(const Handle_IMovie& h, uint32_t k) override {
         Add(h, "key" + std::to_string(k));
         if (onKey) onKey(h);
@@ -71,8 +75,8 @@ public:
         if (e->type <= kEventMouseUp) {
             const auto* m = static_cast<const Event_Mouse*>(e);
             log.push_back("listener " + std::string(e->type == kEventMouseDown ? "down" : "up") +
-                          std::to_string(m->button) + " at " + std::to_string(m->x) + "," + std::to_string(m->y) +
-                          (m->ctrl ? " ctrl" : "") + (m->shift ? " shift" : ""));
+                          std::to_string(m->button) + " at " + std::to_string(m->x) + "," +
+                          std::to_string(m->y) + (m->ctrl ? " ctrl" : "") + (m->shift ? " shift" : ""));
         } else {
             log.push_back("listener key" + std::string(e->type == kEventKeyDown ? "down " : "up ") +
                           std::to_string(static_cast<const Event_Key*>(e)->key));

@@ -76,7 +76,8 @@ std::vector<std::string> Names(const std::vector<Handle_IMovie>& list) {
 // pointer: the handler slot first, then the script callback; the listener sees the event first.
 TEST_F(DispatchTest, UserInterfaceLeftClickReachesEveryMovieUnderThePointer) {
     Script("panel", {"OnMouseEnter", "OnLeftMouseDown", "OnLeftMouseUp"});
-    Script("panel.button", {"OnMouseEnter", "OnMouseLeave", "OnLeftMouseDown", "OnRightMouseDown", "OnLeftMouseUp"});
+    Script("panel.button",
+           {"OnMouseEnter", "OnMouseLeave", "OnLeftMouseDown", "OnRightMouseDown", "OnLeftMouseUp"});
     Script("panel.bg", {"OnLeftMouseDown"});
 
     MoveTo(115, 115);  // the button (110..126) over the panel's background
@@ -91,13 +92,15 @@ TEST_F(DispatchTest, UserInterfaceLeftClickReachesEveryMovieUnderThePointer) {
                                                  "panel OnLeftMouseDown"}));
     // With the left button held, a right press gives both down callbacks.
     ui.OnMouseDown(1, 0);
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"panel.button OnLeftMouseDown", "panel.button OnRightMouseDown",
-                                                 "panel.bg OnLeftMouseDown", "panel OnLeftMouseDown"}));
+    EXPECT_EQ(Calls(),
+              (std::vector<std::string>{"panel.button OnLeftMouseDown", "panel.button OnRightMouseDown",
+                                        "panel.bg OnLeftMouseDown", "panel OnLeftMouseDown"}));
     Take();
     ui.OnMouseUp(1, 0);
     ui.OnMouseUp(0, 0);
-    EXPECT_EQ(Take(), (std::vector<std::string>{"listener up1 at 115,115", "button up1", "bg up1", "panel up1",
-                                                "listener up0 at 115,115", "button up0", "bg up0", "panel up0"}));
+    EXPECT_EQ(Take(),
+              (std::vector<std::string>{"listener up1 at 115,115", "button up1", "bg up1", "panel up1",
+                                        "listener up0 at 115,115", "button up0", "bg up0", "panel up0"}));
     EXPECT_EQ(Calls(), (std::vector<std::string>{"panel.button OnLeftMouseUp", "panel OnLeftMouseUp"}));
 
     // Over the input-disabled movie only the panel's background is hit.
@@ -116,7 +119,8 @@ TEST_F(DispatchTest, UserInterfaceReleaseOutsideAfterLeaving) {
     EXPECT_EQ(Names(ui.GetOutsideList(0)), (std::vector<std::string>{"button"}));
     Take();
     ui.OnMouseUp(0, 0);
-    EXPECT_EQ(Take(), (std::vector<std::string>{"listener up0 at 140,140", "bg up0", "panel up0", "button upoutside0"}));
+    EXPECT_EQ(Take(), (std::vector<std::string>{"listener up0 at 140,140", "bg up0", "panel up0",
+                                                "button upoutside0"}));
     EXPECT_TRUE(ui.GetOutsideList(0).empty());
 
     MoveTo(115, 115);
@@ -126,7 +130,8 @@ TEST_F(DispatchTest, UserInterfaceReleaseOutsideAfterLeaving) {
     EXPECT_TRUE(ui.GetOutsideList(0).empty());
     Take();
     ui.OnMouseUp(0, 0);
-    EXPECT_EQ(Take(), (std::vector<std::string>{"listener up0 at 115,115", "button up0", "bg up0", "panel up0"}));
+    EXPECT_EQ(Take(),
+              (std::vector<std::string>{"listener up0 at 115,115", "button up0", "bg up0", "panel up0"}));
 
     // The pointer leaving the window with a button held: everything is left, and goes to the
     // button's outside list.
@@ -192,8 +197,8 @@ TEST_F(DispatchTest, UserInterfaceKeysReachGlobalHandlers) {
         ui.OnKeyDown(c.key);
         ui.OnKeyUp(c.key);
         const std::string k = std::to_string(c.key);
-        EXPECT_EQ(Take(), (std::vector<std::string>{"listener keydown " + k, "panel key" + k, "listener keyup " + k,
-                                                    "panel keyup" + k}))
+        EXPECT_EQ(Take(), (std::vector<std::string>{"listener keydown " + k, "panel key" + k,
+                                                    "listener keyup " + k, "panel keyup" + k}))
             << c.key;
         EXPECT_EQ(Calls(), c.calls) << c.key;
     }
@@ -212,7 +217,8 @@ TEST_F(DispatchTest, UserInterfaceKeysReachGlobalHandlers) {
     Take();
     ui.OnKeyDown(32);
     EXPECT_EQ(Take().size(), 42u);  // the listener, the panel and the 40 new handlers
-    for (int i = 0; i < 40; ++i) Movie(Root()->FindChildByPath(u"late" + NarrowToWide(std::to_string(i))))->SetEventHandler(nullptr);
+    for (int i = 0; i < 40; ++i)
+        Movie(Root()->FindChildByPath(u"late" + NarrowToWide(std::to_string(i))))->SetEventHandler(nullptr);
     // A dead global handler is dropped when met.
     panel->DeleteSelf();
     ui.OnKeyDown(13);
@@ -243,7 +249,8 @@ TEST_F(DispatchTest, UserInterfaceDispatchSurvivesRemovalsDuringTheCalls) {
     EXPECT_EQ(Take(), (std::vector<std::string>{"listener down0 at 115,115", "button down0", "panel down0"}));
     // Nothing the pointer could hit is left in the panel: it is left while the button is held.
     ui.OnMouseUp(0, 0);
-    EXPECT_EQ(Take(), (std::vector<std::string>{"panel leave", "listener up0 at 115,115", "panel upoutside0"}));
+    EXPECT_EQ(Take(),
+              (std::vector<std::string>{"panel leave", "listener up0 at 115,115", "panel upoutside0"}));
     ui.UpdateRoot();  // the removed movies are deleted now
 
     // A handler that removes the whole panel, with everything below it and its handlers.
@@ -254,7 +261,8 @@ TEST_F(DispatchTest, UserInterfaceDispatchSurvivesRemovalsDuringTheCalls) {
     ui.OnMouseDown(0, 0);
     ui.OnMouseUp(0, 0);
     ui.UpdateRoot();
-    EXPECT_EQ(Take(), (std::vector<std::string>{"listener down0 at 515,515", "other down0", "listener up0 at 515,515"}));
+    EXPECT_EQ(Take(), (std::vector<std::string>{"listener down0 at 515,515", "other down0",
+                                                "listener up0 at 515,515"}));
     MoveTo(516, 516);
     EXPECT_TRUE(ui.GetHoverList().empty());
 }
@@ -267,10 +275,12 @@ TEST_F(DispatchTest, UserInterfaceCtrlRightClickDumpsToTheConsole) {
     Take();
     ui.OnMouseDown(1, 8);
     ui.OnMouseUp(1, 8);
-    EXPECT_EQ(Take(), (std::vector<std::string>{"listener down1 at 115,115 ctrl", "listener up1 at 115,115 ctrl"}));
+    EXPECT_EQ(Take(),
+              (std::vector<std::string>{"listener down1 at 115,115 ctrl", "listener up1 at 115,115 ctrl"}));
     const std::vector<WString>& lines = ui.GetConsole()->GetPrintBuffer();
     ASSERT_GT(lines.size(), before);
-    EXPECT_EQ(WideToNarrow(lines[before]).rfind("-={root.panel.button}=-", 0), 0u) << WideToNarrow(lines[before]);
+    EXPECT_EQ(WideToNarrow(lines[before]).rfind("-={root.panel.button}=-", 0), 0u)
+        << WideToNarrow(lines[before]);
 }
 
 TEST_F(InterfaceTest, UserInterfaceOwnsRootHandlesAndConsole) {
@@ -301,7 +311,8 @@ TEST(UserInterface, RootClassThatIsNoMovieFallsBackToTheMovieClass) {
 // prints lands in the same buffer.
 TEST_F(InterfaceTest, UserInterfaceConsoleRunsRegisteredCommands) {
     Logger logger;
-    for (const Logger::Command& c : Logger::Commands()) ui.RegisterConsoleFunction(c.name, c.argCount, logger);
+    for (const Logger::Command& c : Logger::Commands())
+        ui.RegisterConsoleFunction(c.name, c.argCount, logger);
     Console* console = ui.GetConsole();
     ASSERT_NE(console, nullptr);
     console->Execute(u"log.disableall");
@@ -351,8 +362,8 @@ TEST_F(InterfaceTest, UserInterfaceInputForwarderIsAListener) {
     Click(3, 4);
     ui.OnKeyDown(65);
     ui.OnKeyUp(65);
-    EXPECT_EQ(Take(), (std::vector<std::string>{"listener down0 at 3,4", "listener up0 at 3,4", "listener keydown 65",
-                                                "listener keyup 65"}));
+    EXPECT_EQ(Take(), (std::vector<std::string>{"listener down0 at 3,4", "listener up0 at 3,4",
+                                                "listener keydown 65", "listener keyup 65"}));
     ui.RemoveInputListener(&first);
     EXPECT_EQ(ui.GetInputListeners().size(), 1u);
 }

@@ -37,8 +37,9 @@ TEST_F(ButtonScriptTest, ButtonAndTheOtherWidgetsAreScriptClasses) {
         const char* name;
         const char* parent;
     };
-    const Case cases[] = {{"Button", "Component"},      {"CheckBox", "Component"},   {"RadioButton", "Component"},
-                          {"Slider", "Component"},      {"VSlider", "Component"},    {"TextField", "Component"},
+    const Case cases[] = {{"Button", "Component"},      {"CheckBox", "Component"},
+                          {"RadioButton", "Component"}, {"Slider", "Component"},
+                          {"VSlider", "Component"},     {"TextField", "Component"},
                           {"Panel", "Container"},       {"BitmapNumber", "Instance_Movie"}};
     for (const Case& c : cases) {
         RClass* cls = RClassRegistry::Find(std::string_view(c.name));
@@ -46,9 +47,12 @@ TEST_F(ButtonScriptTest, ButtonAndTheOtherWidgetsAreScriptClasses) {
         ASSERT_NE(cls->GetParent(), nullptr) << c.name;
         EXPECT_EQ(std::string(cls->GetParent()->GetName()), c.parent) << c.name;
         const std::string n = c.name;
-        EXPECT_TRUE(Run("local o = Make(\"" + n + "\")()\n"
+        EXPECT_TRUE(Run("local o = Make(\"" + n +
+                        "\")()\n"
                         "assert(o ~= nil and o:IsValid(), 'made')\n"
-                        "assert(getmetatable(o) == debug.getregistry()[\"" + n + "\"], 'class')\n"
+                        "assert(getmetatable(o) == debug.getregistry()[\"" +
+                        n +
+                        "\"], 'class')\n"
                         "assert(o:GetX() == 0)\n"
                         "o:Release()\n"))
             << c.name;

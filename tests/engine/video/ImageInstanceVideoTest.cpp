@@ -6,9 +6,9 @@
 #include "../render/SceneImageFixture.h"
 
 #include "../render/ImageFixtures.h"
+#include "engine/effects/SceneRenderer.h"
 #include "engine/files/FileManager.h"
 #include "engine/files/XmlNode.h"
-#include "engine/effects/SceneRenderer.h"
 #include "engine/scene/Definition.h"
 #include "engine/scene/InstanceImage.h"
 #include "engine/scene/InstanceMovie.h"
@@ -30,9 +30,10 @@ TEST_F(ImageInstanceVideoTest, AVideoNuggetPlaysIntoTheImage) {
     clip.frames = 2;
     clip.pixel = [](uint32_t, int, int) { return ZelvTest::Yuv{235, 128, 128}; };
     files[u"clip.ogv"] = ZelvTest::WriteTheoraClip(clip);
-    Library("<Definition type=\"image\" name=\"screen\" src=\"screen.png\"/>" + MovieWith("V", "screen", 0, 0),
-            "<Definition name=\"screen\"><Nuggets><Video><FileName>clip.ogv</FileName><AutoPlay>true</AutoPlay>"
-            "<Loop>true</Loop></Video></Nuggets></Definition>");
+    Library(
+        "<Definition type=\"image\" name=\"screen\" src=\"screen.png\"/>" + MovieWith("V", "screen", 0, 0),
+        "<Definition name=\"screen\"><Nuggets><Video><FileName>clip.ogv</FileName><AutoPlay>true</AutoPlay>"
+        "<Loop>true</Loop></Video></Nuggets></Definition>");
     Instance_Image* image = ChildImage(root->CreateInstance(u"V", u"v"));
     ASSERT_NE(image, nullptr);
     ASSERT_NE(image->GetVideo(), nullptr);

@@ -55,7 +55,8 @@ TEST_F(VideoAlpha, PairNeedsBothVideosOfOneSize) {
     struct Case {
         const char16_t* colour;
         const char16_t* alpha;
-    } cases[] = {{u"colour.ogv", u"missing.ogv"}, {u"missing.ogv", u"alpha.ogv"}, {u"colour.ogv", u"alpha16.ogv"}};
+    } cases[] = {
+        {u"colour.ogv", u"missing.ogv"}, {u"missing.ogv", u"alpha.ogv"}, {u"colour.ogv", u"alpha16.ogv"}};
     for (const Case& c : cases) {
         FakeVideoImage image(32, 32, 0);
         aTheoraAVideo video(&image, c.colour, c.alpha);

@@ -150,7 +150,8 @@ TEST_F(VideoDamage, DamagedDataNeverCrashes) {
     // Bytes changed under the page checksums: libogg drops the pages.
     for (size_t step : {7u, 31u, 101u}) {
         std::string bytes = file;
-        for (size_t at = headers; at < bytes.size(); at += step) bytes[at] = static_cast<char>(bytes[at] ^ 0x5A);
+        for (size_t at = headers; at < bytes.size(); at += step)
+            bytes[at] = static_cast<char>(bytes[at] ^ 0x5A);
         Add(u"damaged.ogv", bytes);
         aTheoraVideo video(nullptr, u"damaged.ogv", false);
         ASSERT_TRUE(video.Open(false));

@@ -53,8 +53,11 @@ TEST_F(VideoPlayback, ChromaLayoutsDecodeToTheirColours) {
         ASSERT_TRUE(video.Update());
         EXPECT_EQ(image.writes, 1);
         // Probes near the inner edges catch a chroma sample taken from the wrong block.
-        const struct { uint32_t x, y; int quadrant; } probes[] = {
-            {2, 2, 0}, {13, 13, 0}, {18, 13, 1}, {29, 2, 1}, {13, 18, 2}, {2, 29, 2}, {18, 18, 3}, {29, 29, 3}};
+        const struct {
+            uint32_t x, y;
+            int quadrant;
+        } probes[] = {{2, 2, 0},   {13, 13, 0}, {18, 13, 1}, {29, 2, 1},
+                      {13, 18, 2}, {2, 29, 2},  {18, 18, 3}, {29, 29, 3}};
         for (const auto& p : probes) {
             EXPECT_TRUE(PixelNear(image.At(p.x, p.y), Expected(kQuadrants[p.quadrant]), kTolerance))
                 << "at " << p.x << "," << p.y;

@@ -22,7 +22,8 @@ namespace ZelvTest {
 // An image of plain pixels: what the video writes lands in `pixels`.
 class FakeVideoImage : public ZelvEngine::IVideoImage {
 public:
-    FakeVideoImage(uint32_t w, uint32_t h, uint32_t fill) : width(w), height(h), pixels(size_t{w} * h, fill) {}
+    FakeVideoImage(uint32_t w, uint32_t h, uint32_t fill)
+        : width(w), height(h), pixels(size_t{w} * h, fill) {}
     bool ReadPixels(std::vector<uint32_t>& out, uint32_t& w, uint32_t& h) override {
         out = pixels;
         w = width;
@@ -32,7 +33,8 @@ public:
     void WritePixels(const uint32_t* src, uint32_t rowLength, uint32_t rowCount) override {
         ++writes;
         for (uint32_t y = 0; y < rowCount && y < height; ++y) {
-            for (uint32_t x = 0; x < rowLength && x < width; ++x) pixels[size_t{y} * width + x] = src[size_t{y} * rowLength + x];
+            for (uint32_t x = 0; x < rowLength && x < width; ++x)
+                pixels[size_t{y} * width + x] = src[size_t{y} * rowLength + x];
         }
     }
     uint32_t At(uint32_t x, uint32_t y) const { return pixels[size_t{y} * width + x]; }

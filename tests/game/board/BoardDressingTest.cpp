@@ -141,7 +141,8 @@ TEST_F(BoardDressingTest, CascadeSoundsRiseFromThreeToSeven) {
             EXPECT_TRUE(n >= 1 && n <= 3) << s;
         }
     }
-    EXPECT_EQ(matches, (std::vector<std::string>{"Match 3", "Match 4", "Match 5", "Match 6", "Match 7", "Match 7"}));
+    EXPECT_EQ(matches,
+              (std::vector<std::string>{"Match 3", "Match 4", "Match 5", "Match 6", "Match 7", "Match 7"}));
     effect->OnCellsEvent(*board, kStateSwap, 0, 0, none);
     EXPECT_EQ(effect->GetCascade(), 0);
 }

@@ -7,7 +7,8 @@ namespace BoardTest {
 std::string BoardLibraryXml() {
     std::string xml = "<Definitions>\n";
     for (int k = 1; k <= kEmptyKind; ++k) {
-        xml += "<Definition type=\"movie\" name=\"chip" + std::to_string(k) + "\" length=\"1\" fps=\"60\"/>\n";
+        xml +=
+            "<Definition type=\"movie\" name=\"chip" + std::to_string(k) + "\" length=\"1\" fps=\"60\"/>\n";
     }
     xml += R"(<Definition type="movie" name="floor" length="1" fps="60"/>
 <Definition type="movie" name="sand" length="3" fps="60"/>
@@ -52,7 +53,8 @@ std::vector<std::string> Pattern(int width, int height) {
     return rows;
 }
 
-::testing::AssertionResult StartInterface(UserInterface& ui, const std::string& definitions, const std::string& meta) {
+::testing::AssertionResult StartInterface(UserInterface& ui, const std::string& definitions,
+                                          const std::string& meta) {
     if (!ui.Init()) return ::testing::AssertionFailure() << "the interface does not start";
     ui.SetSize(1024, 768);
     return ZelvTest::LoadLibraryText(*ui.GetDefinitionLibrary(), definitions, meta);
@@ -101,7 +103,8 @@ void ProbeStrategy::OnCellsEvent(CMatchBoard&, int32_t state, int32_t, int32_t, 
     m_log->push_back(m_tag + "cells:" + std::to_string(state) + ":" + std::to_string(cells.size()));
 }
 
-void ProbeStrategy::OnValueChanged(CMatchBoard&, int32_t id, int32_t arg, float value, const CellPair& extra) {
+void ProbeStrategy::OnValueChanged(CMatchBoard&, int32_t id, int32_t arg, float value,
+                                   const CellPair& extra) {
     values.emplace_back(id, value);
     extras.push_back(extra);
     m_log->push_back(m_tag + "value:" + std::to_string(id) + ":" + std::to_string(arg));

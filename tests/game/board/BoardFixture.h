@@ -8,10 +8,10 @@
 
 #include "engine/core/Random.h"
 #include "engine/ui/UserInterface.h"
-#include "game/core/GameServices.h"
 #include "game/board/CellActions.h"
 #include "game/board/DefaultMatchStrategy.h"
 #include "game/board/MatchBoard.h"
+#include "game/core/GameServices.h"
 #include "game/core/LevelData.h"
 #include "game/core/Settings.h"
 

@@ -15,8 +15,8 @@ namespace {
 std::string HintLibraryXml() {
     std::string xml = BoardLibraryXml();
     auto child = [](const char* name, const char* definition, int depth) {
-        return std::string("<Instance type=\"library\" instancename=\"") + name + "\" definition=\"" + definition +
-               "\" depth=\"" + std::to_string(depth) +
+        return std::string("<Instance type=\"library\" instancename=\"") + name + "\" definition=\"" +
+               definition + "\" depth=\"" + std::to_string(depth) +
                "\" create=\"0\" death=\"10\" regx=\"0\" regy=\"0\"><Frame alpha=\"100\" transform=\"1,0,0,1,0,0\"/></Instance>";
     };
     auto hint = [&](const char* name, const std::string& children) {
@@ -26,8 +26,10 @@ std::string HintLibraryXml() {
                children + "</Definition>\n";
     };
     std::string defs = "<Definition type=\"movie\" name=\"slot\" length=\"1\" fps=\"60\"/>\n";
-    defs += "<Definition type=\"movie\" name=\"box\" length=\"1\" fps=\"60\">" + child("_check", "slot", 1) + "</Definition>\n";
-    defs += "<Definition type=\"movie\" name=\"TopPanel\" length=\"1\" fps=\"60\">" + child("MenuButton", "slot", 1) + "</Definition>\n";
+    defs += "<Definition type=\"movie\" name=\"box\" length=\"1\" fps=\"60\">" + child("_check", "slot", 1) +
+            "</Definition>\n";
+    defs += "<Definition type=\"movie\" name=\"TopPanel\" length=\"1\" fps=\"60\">" +
+            child("MenuButton", "slot", 1) + "</Definition>\n";
     defs += hint("hintA", child("Ok", "slot", 1)) + hint("hintB", child("Ok", "slot", 1)) +
             hint("bye", child("Ok", "slot", 1)) + hint("noOk", "") +
             hint("hintBox", child("Ok", "slot", 1) + child("DonotshowButton", "box", 2));
@@ -129,8 +131,9 @@ protected:
 
 TEST_F(BoardHelpTest, TriggersCountTheFirstWaitingHintOnlyAndNeverWhileOneIsUp) {
     auto& hints = GetGameData().hints;
-    hints = {MakeHint("hintA", CellClicked, 3), MakeHint("hintB", CellClicked), MakeHint("hintA", MeterFull),
-             MakeHint("hintA", 200), MakeHint("hintB", BoardMissed), MakeHint("bye", 0)};
+    hints = {MakeHint("hintA", CellClicked, 3), MakeHint("hintB", CellClicked),
+             MakeHint("hintA", MeterFull),      MakeHint("hintA", 200),
+             MakeHint("hintB", BoardMissed),    MakeHint("bye", 0)};
     hints[2].argumentFilter = 2;
     hints[4].group = "Stage1_9";  // another level's
     BuildHelp();
@@ -184,7 +187,8 @@ TEST_F(BoardHelpTest, AHintWaitsItsDelayShowsRestrictsTheCellsAndLeadsToItsNext)
     EXPECT_EQ(board->GetPauseType(), kPauseLevelEnding) << "waiting for its delay";
     ASSERT_EQ(board->AllowedCells.size(), 1u);
     EXPECT_EQ(board->AllowedCells[0], (std::array<int32_t, 4>{1, 4, 3, 5}));
-    const auto marker = std::find_if(probe->values.begin(), probe->values.end(), [](const auto& v) { return v.first == KeyUsed; });
+    const auto marker = std::find_if(probe->values.begin(), probe->values.end(),
+                                     [](const auto& v) { return v.first == KeyUsed; });
     ASSERT_NE(marker, probe->values.end()) << "markers are raised at once";
     EXPECT_EQ(probe->extras[static_cast<size_t>(marker - probe->values.begin())], CellPair(3, 2));
     EXPECT_FALSE(MenuEnabled());
@@ -240,7 +244,8 @@ TEST_F(BoardHelpTest, TickingDoNotShowBringsTheFarewellOnceWithoutTouchingOtherR
     board->AllowedCells.push_back({8, 8, 8, 8});  // another restriction of the level
     board->SetValue(CellClicked, 0, 0.0f);
     Step(8);
-    auto* box = instance_cast<CheckBox>(LiveInstance(LiveMovie(help->GetHintMovie())->FindChildByPath(u"DonotshowButton")));
+    auto* box = instance_cast<CheckBox>(
+        LiveInstance(LiveMovie(help->GetHintMovie())->FindChildByPath(u"DonotshowButton")));
     ASSERT_NE(box, nullptr);
     ASSERT_EQ(box->GetListener(), help.Get());
     EXPECT_FALSE(box->IsChecked());
@@ -296,7 +301,7 @@ TEST_F(BoardHelpTest, APowerUpHintTakesTheBoardFromTheCurrentOneWhoseChainThenEn
     BuildHelp();
     board->SetValue(CellClicked, 0, 0.0f);
     Step(8);
-    PressOk();  // hintA hides ...
+    PressOk();                                    // hintA hides ...
     board->SetValue(PowerUpCollected, 17, 0.0f);  // ... while the power-up's hint comes
     EXPECT_EQ(std::count(Shown().begin(), Shown().end(), 1u), 1) << "recorded";
     Step(30);
@@ -308,7 +313,8 @@ TEST_F(BoardHelpTest, APowerUpHintTakesTheBoardFromTheCurrentOneWhoseChainThenEn
 TEST_F(BoardHelpTest, WithHintsOffOnlyAlwaysHintsComeAndPowerUpHintsAreStillUsedUp) {
     GetCurrentProfile().hintsEnabled = false;
     auto& hints = GetGameData().hints;
-    hints = {MakeHint("hintA", CellClicked), MakeHint("hintB", BoardMissed), MakeHint("hintA", 0), MakeHint("bye", 0)};
+    hints = {MakeHint("hintA", CellClicked), MakeHint("hintB", BoardMissed), MakeHint("hintA", 0),
+             MakeHint("bye", 0)};
     hints[1].always = true;
     hints[2].group = CBoardHelpStrategy::kDefaultGroup;
     hints[2].name = u"Tornado_n";
@@ -334,7 +340,9 @@ TEST_F(BoardHelpTest, TheFirstLevelKeepsItsReshuffleAndItsGlowEndsWithTheLevel) 
     EXPECT_FALSE(rules->IsIdleHintEnabled());
     // A board without moves is still renewed.
     Step(6 * 60);
-    EXPECT_GT(std::count_if(probe->values.begin(), probe->values.end(), [](const auto& v) { return v.first == NoMoreMoves; }), 0);
+    EXPECT_GT(std::count_if(probe->values.begin(), probe->values.end(),
+                            [](const auto& v) { return v.first == NoMoreMoves; }),
+              0);
     board->Clear();
 
     BuildHelp("Stage1_1");
@@ -354,7 +362,8 @@ TEST_F(BoardHelpTest, TheFirstLevelKeepsItsReshuffleAndItsGlowEndsWithTheLevel) 
 }
 
 TEST_F(BoardHelpTest, AHintDueDuringTheOpeningComesAfterItAndKeepsItsOwnLock) {
-    GetGameData().hints = {MakeHint("hintA", CellClicked), MakeHint("hintB", BoardMissed), MakeHint("bye", 0)};
+    GetGameData().hints = {MakeHint("hintA", CellClicked), MakeHint("hintB", BoardMissed),
+                           MakeHint("bye", 0)};
     GetGameData().hints[0].pause = kPauseLevelEnding;
     GetGameData().hints[1].closeId = TileBroken;
     GetCurrentProfile().levelNumber = 9;
@@ -368,7 +377,8 @@ TEST_F(BoardHelpTest, AHintDueDuringTheOpeningComesAfterItAndKeepsItsOwnLock) {
     while (board->GetPauseType() != kPauseLevelEnding && steps < 1200) Step(), ++steps;
     ASSERT_LT(steps, 1200);
     Step(60);
-    EXPECT_EQ(board->GetPauseType(), kPauseLevelEnding) << "the opening's end does not unlock the hint's board";
+    EXPECT_EQ(board->GetPauseType(), kPauseLevelEnding)
+        << "the opening's end does not unlock the hint's board";
     PressOk();
     Step(12);
     EXPECT_EQ(board->GetPauseType(), kPauseNone);

@@ -56,7 +56,8 @@ protected:
                     ASSERT_NE(t, CBoardMapStrategy::kLand) << tx << "," << ty;
                 } else if (cell->mark) {
                     if (full) {
-                        ASSERT_TRUE(t == CBoardMapStrategy::kLand || t == CBoardMapStrategy::kOutline) << tx << "," << ty;
+                        ASSERT_TRUE(t == CBoardMapStrategy::kLand || t == CBoardMapStrategy::kOutline)
+                            << tx << "," << ty;
                     }
                 } else {
                     ASSERT_EQ(t, 0u) << tx << "," << ty;

@@ -91,7 +91,8 @@ TEST_F(BoardMoveTest, OpeningLocksTheBoardThenGivesItBackUnlessTheLevelEnded) {
     EXPECT_EQ(board->GetPauseType(), kPauseNone);
     EXPECT_EQ(BoardMovie()->GetOpacity(), 1.0f);
     EXPECT_EQ(LiveInstance(board->GetCell(5, 3)->GetChip()->movie)->GetScaleX(), 1.0f);
-    EXPECT_EQ(std::count(sound.played.begin(), sound.played.end(), "Rotating Key 2"), 1) << ::testing::PrintToString(sound.played);
+    EXPECT_EQ(std::count(sound.played.begin(), sound.played.end(), "Rotating Key 2"), 1)
+        << ::testing::PrintToString(sound.played);
 
     board->Clear();
     BuildMoving(Pattern(6, 4));

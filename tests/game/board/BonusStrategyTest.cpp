@@ -308,13 +308,15 @@ TEST_F(BonusTest, EveryKindFoundUnderATileFiresFromThePanel) {
         for (int i = 0; i < 900 && (board->GetPauseType() != kPauseNone || Panel().IsBusy()); ++i) Step();
         ASSERT_EQ(board->GetPauseType(), kPauseNone);
         Press(icon);
-        if (!icon->item->instant) board->SetValue(CellClicked, 0, 0.0f, icon->ItemId() == 13 ? CellPair(3, 3) : CellPair(2, 2));
+        if (!icon->item->instant)
+            board->SetValue(CellClicked, 0, 0.0f, icon->ItemId() == 13 ? CellPair(3, 3) : CellPair(2, 2));
         EXPECT_FALSE(LiveInstance(icon->movie));  // fired, not sent back
         Step(2);
     }
     EXPECT_EQ(Panel().GetIconCount(), 0);
-    for (const char* name : {"Power up-Tornado", "Power up-Freeze 2", "Power up-Earthquake 2", "Power up-Fertile Soil",
-                             "Power up-Vantage Point", "Power up-Hurricane", "Power up-Lightning", "Power up-Wind Storm"}) {
+    for (const char* name :
+         {"Power up-Tornado", "Power up-Freeze 2", "Power up-Earthquake 2", "Power up-Fertile Soil",
+          "Power up-Vantage Point", "Power up-Hurricane", "Power up-Lightning", "Power up-Wind Storm"}) {
         EXPECT_EQ(std::count(sound.played.begin(), sound.played.end(), name), 1) << name;
     }
     EXPECT_EQ(Count(KeyUsed), 1);

@@ -102,7 +102,8 @@ protected:
         const CellHolder cell = board->GetCell(column, row);
         ZelvEngine::Vector2 p{cell->x, cell->y};
         LiveInstance(board->GetBoardMovie())->LocalToGlobal(p);
-        ui.OnMouseMove(static_cast<int16_t>(p.x + static_cast<float>(dx)), static_cast<int16_t>(p.y + static_cast<float>(dy)));
+        ui.OnMouseMove(static_cast<int16_t>(p.x + static_cast<float>(dx)),
+                       static_cast<int16_t>(p.y + static_cast<float>(dy)));
     }
     int Count(int32_t id) const {
         return static_cast<int>(std::count_if(probe->values.begin(), probe->values.end(),
@@ -112,7 +113,9 @@ protected:
         Instance_Movie* holder = LiveMovie(LiveMovie(place.movie)->FindChildByPath(u"Fire"));
         return LiveInstance(holder->FindChildByPath(u"fire_1"));
     }
-    bool Selectable(int32_t column, int32_t row) { return rules->IsCellSelectable(*board, board->GetCell(column, row)); }
+    bool Selectable(int32_t column, int32_t row) {
+        return rules->IsCellSelectable(*board, board->GetCell(column, row));
+    }
 
     UserInterface ui{nullptr, nullptr};
     Handle_IMovie host;

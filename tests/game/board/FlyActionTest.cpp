@@ -38,10 +38,10 @@ TEST(ValueStrategies, LinesInterpolateAndTheOthersLeaveTheValue) {
 
 TEST_F(FlyActionTest, MovesScalesTurnsAndFadesAlongItsStrategiesUntilTheDurationEnds) {
     const Handle_IMovie h = root->CreateEmptyInstance(u"m");
-    auto fly = worker.StartAction(CFlyAction::Create(
-        h, 0.5f, DoLineStrategy<TPoint<float>>::Create({0, 0}, {30, 60}),
-        DoLineStrategy<TPoint<float>>::Create({1, 1}, {2, 3}), DoLineStrategy<float>::Create(0, 3),
-        DoLineStrategy<float>::Create(1, 0)));
+    auto fly = worker.StartAction(
+        CFlyAction::Create(h, 0.5f, DoLineStrategy<TPoint<float>>::Create({0, 0}, {30, 60}),
+                           DoLineStrategy<TPoint<float>>::Create({1, 1}, {2, 3}),
+                           DoLineStrategy<float>::Create(0, 3), DoLineStrategy<float>::Create(1, 0)));
     Step(15);  // t = 0.5
     EXPECT_NEAR(Made(h)->GetX(), 15.0f, 1e-3);
     EXPECT_NEAR(Made(h)->GetY(), 30.0f, 1e-3);
@@ -62,9 +62,9 @@ TEST_F(FlyActionTest, AFadeInPlaceKeepsPositionAndScale) {
     const Handle_IMovie h = root->CreateEmptyInstance(u"m");
     Made(h)->SetPosition(5, 6);
     Made(h)->SetScale(2, 2);
-    auto fly = worker.StartAction(CFlyAction::Create(h, 0.2f, nullptr,
-                                                     DoNothingStrategy<TPoint<float>>::Create(), nullptr,
-                                                     DoLineStrategy<float>::Create(1, 0)));
+    auto fly =
+        worker.StartAction(CFlyAction::Create(h, 0.2f, nullptr, DoNothingStrategy<TPoint<float>>::Create(),
+                                              nullptr, DoLineStrategy<float>::Create(1, 0)));
     Step(12);
     EXPECT_TRUE(fly->IsFinished());
     EXPECT_FLOAT_EQ(Made(h)->GetX(), 5.0f);

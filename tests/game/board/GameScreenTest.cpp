@@ -6,10 +6,10 @@
 #include "game/board/GameScreen.h"
 #include "game/board/LevelResultsScreens.h"
 #include "game/controls/ButtonControl.h"
-#include "game/screens/MainMenuScreen.h"
 #include "game/core/GameData.h"
 #include "game/core/GameServices.h"
 #include "game/effects/FadeChanger.h"
+#include "game/screens/MainMenuScreen.h"
 
 #include <algorithm>
 
@@ -26,16 +26,17 @@ std::string ScreenLibraryXml(bool withResults) {
         xml += "<Definition type=\"movie\" name=\"n" + std::to_string(d) + "\" length=\"1\" fps=\"60\"/>\n";
     }
     auto child = [](const char* name, const char* definition, int depth) {
-        return std::string("<Instance type=\"library\" instancename=\"") + name + "\" definition=\"" + definition +
-               "\" depth=\"" + std::to_string(depth) +
+        return std::string("<Instance type=\"library\" instancename=\"") + name + "\" definition=\"" +
+               definition + "\" depth=\"" + std::to_string(depth) +
                "\" create=\"0\" death=\"1\" regx=\"0\" regy=\"0\"><Frame transform=\"1,0,0,1,0,0\"/></Instance>";
     };
     xml += "<Definition type=\"movie\" name=\"slot\" length=\"1\" fps=\"60\"/>\n";
     xml += "<Definition type=\"movie\" name=\"btn\" length=\"1\" fps=\"60\"/>\n";
-    xml += "<Definition type=\"movie\" name=\"TopPanel\" length=\"1\" fps=\"60\">" + child("MenuButton", "btn", 1) +
-           child("Num1", "slot", 2) + child("Num2", "slot", 3) + "</Definition>\n";
-    xml += "<Definition type=\"movie\" name=\"GameScreen\" length=\"2\" fps=\"60\">" + child("TopPanel", "TopPanel", 1) +
+    xml += "<Definition type=\"movie\" name=\"TopPanel\" length=\"1\" fps=\"60\">" +
+           child("MenuButton", "btn", 1) + child("Num1", "slot", 2) + child("Num2", "slot", 3) +
            "</Definition>\n";
+    xml += "<Definition type=\"movie\" name=\"GameScreen\" length=\"2\" fps=\"60\">" +
+           child("TopPanel", "TopPanel", 1) + "</Definition>\n";
     xml += "<Definition type=\"movie\" name=\"okbtn\" length=\"1\" fps=\"60\"/>\n";
     if (withResults) {
         xml += "<Definition type=\"movie\" name=\"LevelCompleteScreen\" length=\"1\" fps=\"60\">" +
@@ -64,7 +65,9 @@ const char* const kScreenMeta = R"(<Meta>
 </Meta>)";
 
 std::vector<std::string>* g_log = nullptr;
-THolder<IBoardStrategy> MakeProbe(const Handle_IMovie&) { return THolder<IBoardStrategy>(new ProbeStrategy(g_log)); }
+THolder<IBoardStrategy> MakeProbe(const Handle_IMovie&) {
+    return THolder<IBoardStrategy>(new ProbeStrategy(g_log));
+}
 
 class GameScreenTest : public LevelScreenTest {
 protected:
@@ -229,7 +232,8 @@ TEST_F(GameScreenTest, TheResultsOpenOnceEveryActionHasFinishedAndTheRewardsCoun
     EXPECT_EQ(GetCurrentProfile().levelNumber, 2u);
     Step(5);
     EXPECT_EQ(GetCurrentProfile().levelNumber, 2u);
-    auto* button = instance_cast<ZelvEngine::Button>(LiveInstance(screen->FindChildByPath(u"TopPanel.MenuButton")));
+    auto* button =
+        instance_cast<ZelvEngine::Button>(LiveInstance(screen->FindChildByPath(u"TopPanel.MenuButton")));
     ASSERT_NE(button, nullptr);
     EXPECT_FALSE(button->GetEnabled());
 }
@@ -340,12 +344,12 @@ TEST(LevelChipKinds, ItemsChooseOneChipPerResourceAndTheRestIsDrawn) {
     item(24, 4);   // type 1
     item(30, 99);  // no such chip: skipped
     GetLevelData().chipDefs[8].kind = 1000;
-    item(31, 8);   // an absurd resource type: skipped
+    item(31, 8);  // an absurd resource type: skipped
     struct Case {
         std::set<uint32_t> items;
         std::vector<uint32_t> kinds;
     };
-    item(40, 5);   // type 2 only: types 0 and 1 are drawn
+    item(40, 5);  // type 2 only: types 0 and 1 are drawn
     // With the 15-bit generator at state 5: r = 54, then 3 + 28693 % 2 = 4.
     const Case cases[] = {
         {{21}, {3, 4, 13, 14, 15}},
@@ -402,9 +406,7 @@ protected:
         Open();
         ASSERT_NE(screen->GetBoard(), nullptr);
     }
-    void TearDown() override {
-        GameScreenTest::TearDown();
-    }
+    void TearDown() override { GameScreenTest::TearDown(); }
     // Plays the first possible move with two clicks through the interface.
     bool PlayAMove() {
         CellList moves;

@@ -20,20 +20,22 @@ std::string MenuLibraryXml() {
     std::string xml = BoardLibraryXml();
     xml.erase(xml.rfind("</Definitions>"));
     auto child = [](const char* name, const char* definition, int depth) {
-        return std::string("<Instance type=\"library\" instancename=\"") + name + "\" definition=\"" + definition +
-               "\" depth=\"" + std::to_string(depth) +
+        return std::string("<Instance type=\"library\" instancename=\"") + name + "\" definition=\"" +
+               definition + "\" depth=\"" + std::to_string(depth) +
                "\" create=\"0\" death=\"5\" regx=\"0\" regy=\"0\"><Frame length=\"0\" transform=\"1,0,0,1,0,0\"/></Instance>";
     };
     const char* twoLabels = R"(<Label name="show" frame="1"/><Event frame="2" type="stop"/>
       <Label name="hide" frame="3"/><Event frame="4" type="stop"/>)";
     xml += "<Definition type=\"movie\" name=\"slot\" length=\"1\" fps=\"60\"/>\n";
     xml += "<Definition type=\"movie\" name=\"btn\" length=\"1\" fps=\"60\"/>\n";
-    xml += "<Definition type=\"movie\" name=\"TopPanel\" length=\"1\" fps=\"60\">" + child("MenuButton", "btn", 1) +
-           child("Num1", "slot", 2) + child("Num2", "slot", 3) + "</Definition>\n";
-    xml += "<Definition type=\"movie\" name=\"GameScreen\" length=\"2\" fps=\"60\">" + child("TopPanel", "TopPanel", 1) +
+    xml += "<Definition type=\"movie\" name=\"TopPanel\" length=\"1\" fps=\"60\">" +
+           child("MenuButton", "btn", 1) + child("Num1", "slot", 2) + child("Num2", "slot", 3) +
            "</Definition>\n";
-    xml += std::string("<Definition type=\"movie\" name=\"IngameMenuScreen\" length=\"5\" fps=\"60\">") + twoLabels +
-           child("ResumeButton", "btn", 1) + child("BackToIslandButton", "btn", 2) + "</Definition>\n";
+    xml += "<Definition type=\"movie\" name=\"GameScreen\" length=\"2\" fps=\"60\">" +
+           child("TopPanel", "TopPanel", 1) + "</Definition>\n";
+    xml += std::string("<Definition type=\"movie\" name=\"IngameMenuScreen\" length=\"5\" fps=\"60\">") +
+           twoLabels + child("ResumeButton", "btn", 1) + child("BackToIslandButton", "btn", 2) +
+           "</Definition>\n";
     for (const char* s : {"IslandScreen", "BlackBack", "LevelLostScreen", "LevelCompleteScreen"}) {
         xml += std::string("<Definition type=\"movie\" name=\"") + s + "\" length=\"1\" fps=\"60\"/>\n";
     }
@@ -73,9 +75,12 @@ protected:
         ASSERT_NE(menu, nullptr);
     }
     ZelvEngine::Button* MenuButton() {
-        return instance_cast<ZelvEngine::Button>(LiveInstance(level_->FindChildByPath(u"TopPanel.MenuButton")));
+        return instance_cast<ZelvEngine::Button>(
+            LiveInstance(level_->FindChildByPath(u"TopPanel.MenuButton")));
     }
-    CButtonControl* Child(const char16_t* name) { return instance_cast<CButtonControl>(menu->FindChild(name)); }
+    CButtonControl* Child(const char16_t* name) {
+        return instance_cast<CButtonControl>(menu->FindChild(name));
+    }
 
     GameScreen* level_ = nullptr;
     IngameMenuScreen* menu = nullptr;

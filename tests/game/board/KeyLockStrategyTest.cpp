@@ -14,7 +14,8 @@ class KeyLockTest : public BoardTestBase {
 protected:
     void SetUp() override {
         BoardTestBase::SetUp();
-        Load(R"(<Definitions><Definition type="movie" name="bur" length="3" fps="60"><Event frame="2" type="stop"/></Definition></Definitions>)");
+        Load(
+            R"(<Definitions><Definition type="movie" name="bur" length="3" fps="60"><Event frame="2" type="stop"/></Definition></Definitions>)");
         LevelDataTables& t = GetLevelData();
         t.gameObjectDefs.resize(3);
         for (uint32_t d : {kBurDef, kVerticalBurDef}) {
@@ -117,7 +118,8 @@ TEST_F(KeyLockTest, ALockTakesItsCellsAndOnlyItsOwnKeyRightAboveOpensIt) {
 }
 
 TEST_F(KeyLockTest, OpeningALockOpensItsDirectNeighboursNotDiagonalOnes) {
-    BuildWithLocks(kRows, {{kBurDef, 1, 2, 1, 1}, {kBurDef, 2, 2, 1, 1}, {kBurDef, 3, 2, 1, 1}, {kBurDef, 4, 3, 1, 1}});
+    BuildWithLocks(
+        kRows, {{kBurDef, 1, 2, 1, 1}, {kBurDef, 2, 2, 1, 1}, {kBurDef, 3, 2, 1, 1}, {kBurDef, 4, 3, 1, 1}});
     board->SetValue(KeyUsed, 0, 0.0f, CellPair(1, 2));
     EXPECT_FALSE(Closed(1, 2) || Closed(2, 2) || Closed(3, 2));
     EXPECT_TRUE(Closed(4, 3));

@@ -243,7 +243,8 @@ TEST_F(LevelEndTest, RunsOfOneResourceGiveBonusesAndLongOnesExplode) {
     ASSERT_EQ(probe->batches.size(), before + 1);
     EXPECT_EQ(log.back(), "cells:1:7");
     std::vector<CellPair> hit = probe->batches.back();
-    std::sort(hit.begin(), hit.end(), [](CellPair a, CellPair b) { return a.x * 1000 + a.y < b.x * 1000 + b.y; });
+    std::sort(hit.begin(), hit.end(),
+              [](CellPair a, CellPair b) { return a.x * 1000 + a.y < b.x * 1000 + b.y; });
     EXPECT_EQ(hit, (std::vector<CellPair>{{0, 1}, {1, 1}, {2, 0}, {2, 1}, {3, 1}, {4, 1}, {5, 2}}));
     Settle();
 }
@@ -388,14 +389,16 @@ TEST_F(LevelEndTest, FoundPiecesAreNamedArtefactFirstThenEachPuzzlesMissingPiece
         }
         return def;
     };
-    GetLevelData().puzzles = {puzzle("Stage1", {{u"a1", false}, {u"a2", true}, {u"a3", false}, {u"a4", false}}),
-                              puzzle("Stage2", {{u"b1", false}, {u"b2", false}})};
+    GetLevelData().puzzles = {
+        puzzle("Stage1", {{u"a1", false}, {u"a2", true}, {u"a3", false}, {u"a4", false}}),
+        puzzle("Stage2", {{u"b1", false}, {u"b2", false}})};
     for (int c = 0; c < 5; ++c) AddPiece(c, 0);
     BuildLevel({"AAAAA", "BCBCB", "CBCBC"});
     const auto& names = mapPieces->GetPictureNames();
     ASSERT_EQ(names.size(), 6u);
     EXPECT_EQ(names[0], u"tile_art");
-    EXPECT_EQ(std::set<WString>(names.begin() + 1, names.begin() + 4), (std::set<WString>{u"a1", u"a3", u"a4"}));
+    EXPECT_EQ(std::set<WString>(names.begin() + 1, names.begin() + 4),
+              (std::set<WString>{u"a1", u"a3", u"a4"}));
     EXPECT_EQ(std::set<WString>(names.begin() + 4, names.end()), (std::set<WString>{u"b1", u"b2"}));
     for (int i = 0; i < 5; ++i) board->SetValue(DebugRevealMapPiece, 0, 0.0f);
     std::vector<WString> expected(names.begin(), names.begin() + 5);
@@ -404,8 +407,10 @@ TEST_F(LevelEndTest, FoundPiecesAreNamedArtefactFirstThenEachPuzzlesMissingPiece
 
 TEST_F(LevelEndTest, ACollectedChipReachesItsCounterWhenItsRibbonLandsABonusAtOnce) {
     Instance_Movie* top = LiveMovie(LiveMovie(host)->CreateEmptyInstance(u"TopPanel"));
-    auto* counter = instance_cast<Instance_Text>(LiveInstance(top->CreateEmptyInstanceOfClass(u"tile_2", "Instance_Text")));
-    auto* twin = instance_cast<Instance_Text>(LiveInstance(top->CreateEmptyInstanceOfClass(u"tile_2_2", "Instance_Text")));
+    auto* counter = instance_cast<Instance_Text>(
+        LiveInstance(top->CreateEmptyInstanceOfClass(u"tile_2", "Instance_Text")));
+    auto* twin = instance_cast<Instance_Text>(
+        LiveInstance(top->CreateEmptyInstanceOfClass(u"tile_2_2", "Instance_Text")));
     ASSERT_TRUE(counter && twin);
     GetCurrentProfile().resources = {0.0f, 100.0f};  // short: the third kind counts from 0
     BuildLevel({"ADGJB", "BCBCB", "CBCBC"});

@@ -31,8 +31,10 @@ protected:
         files[u"wer1.md5mesh"] = QuadMesh();
         files[u"target.png"] = ZelvTest::MakePng(16, 16, [](uint32_t, uint32_t) { return 0xFF000000u; });
         files[u"art.png"] = ZelvTest::MakePng(20, 10, [](uint32_t, uint32_t) { return 0xFF00FF00u; });
-        Library("<Definition type=\"image\" name=\"renderTexture.png\" src=\"target.png\"/>"
-                "<Definition type=\"image\" name=\"art\" src=\"art.png\"/>" + MovieWith("tile_art", "art", 0, 0));
+        Library(
+            "<Definition type=\"image\" name=\"renderTexture.png\" src=\"target.png\"/>"
+            "<Definition type=\"image\" name=\"art\" src=\"art.png\"/>" +
+            MovieWith("tile_art", "art", 0, 0));
     }
     static std::vector<std::pair<float, float>> Uvs(const MeshInstance& mesh) {
         std::vector<std::pair<float, float>> out;
@@ -44,7 +46,8 @@ protected:
 };
 
 TEST_F(MapPieceMeshTest, APieceWearsThePictureWithoutChangingTheSharedModel) {
-    QZ::THolder<CMapPieceMesh> piece = CMapPieceMesh::Create(root.get(), u"0bottom_pice3d", u"wer1.md5mesh", 30, 40);
+    QZ::THolder<CMapPieceMesh> piece =
+        CMapPieceMesh::Create(root.get(), u"0bottom_pice3d", u"wer1.md5mesh", 30, 40);
     ASSERT_TRUE(piece);
     Instance_Image* image = AsImage(piece->GetImage().Get());
     ASSERT_NE(image, nullptr);
@@ -101,12 +104,15 @@ TEST_F(MapPieceMeshTest, TheShippedMeshShowsThePictureTheRightWayRound) {
     if (!pack) GTEST_SKIP() << "no content pack staged";
     std::ifstream in(std::string(pack) + "/input/wer1.md5mesh", std::ios::binary);
     ASSERT_TRUE(in) << "the pack has no wer1.md5mesh";
-    files[u"wer1.md5mesh"] = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    files[u"images\\main\\tile_1_img.png"] = ZelvTest::MakePng(4, 4, [](uint32_t, uint32_t) { return 0xFF808080u; });
+    files[u"wer1.md5mesh"] =
+        std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    files[u"images\\main\\tile_1_img.png"] =
+        ZelvTest::MakePng(4, 4, [](uint32_t, uint32_t) { return 0xFF808080u; });
     files[u"quarters.png"] = ZelvTest::MakePng(32, 32, [](uint32_t x, uint32_t y) {
         return x < 16 ? (y < 16 ? 0xFFFF0000u : 0xFF0000FFu) : (y < 16 ? 0xFF00FF00u : 0xFFFFFFFFu);
     });
-    Library("<Definition type=\"image\" name=\"quarters\" src=\"quarters.png\"/>" + MovieWith("quarter_piece", "quarters", 0, 0));
+    Library("<Definition type=\"image\" name=\"quarters\" src=\"quarters.png\"/>" +
+            MovieWith("quarter_piece", "quarters", 0, 0));
     QZ::THolder<CMapPieceMesh> piece = CMapPieceMesh::Create(root.get(), u"p", u"wer1.md5mesh", 512, 384);
     ASSERT_TRUE(piece);
     // The frame is laid out for 1024 x 768 and shown on 64 x 48: the 16-pixel carrier made

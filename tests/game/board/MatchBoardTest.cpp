@@ -70,8 +70,8 @@ TEST_F(MatchBoardTest, CellAtPointKeepsTheBoardRectangleInclusive) {
         int32_t column, row;  // -1: no cell
     };
     const Case cases[] = {
-        {134, 377, 0, 5},    {1014, 377, 14, 5}, {133, 377, -1, -1}, {1015, 377, -1, -1},
-        {574, 65, 7, 0},     {574, 689, 7, 10},  {574, 64, -1, -1},  {574, 690, -1, -1},
+        {134, 377, 0, 5},      {1014, 377, 14, 5},         {133, 377, -1, -1}, {1015, 377, -1, -1},
+        {574, 65, 7, 0},       {574, 689, 7, 10},          {574, 64, -1, -1},  {574, 690, -1, -1},
         {574 + 32, 377, 8, 5}, {574 + 31, 377 + 31, 7, 5},
     };
     for (const Case& c : cases) {
@@ -144,8 +144,7 @@ TEST_F(MatchBoardTest, AnLShapeListsItsCornerOnceRowsFirst) {
     board->TrySwap(Cell(2, 3), Cell(3, 3));
     Settle();
     ASSERT_FALSE(probe->batches.empty());
-    EXPECT_EQ(probe->batches[0],
-              (std::vector<CellPair>{{0, 3}, {1, 3}, {2, 3}, {2, 1}, {2, 2}}));
+    EXPECT_EQ(probe->batches[0], (std::vector<CellPair>{{0, 3}, {1, 3}, {2, 3}, {2, 1}, {2, 2}}));
 }
 
 TEST_F(MatchBoardTest, ASwapWithoutAMatchGoesThereAndBackAndStillReportsASwap) {
@@ -233,7 +232,8 @@ TEST_F(MatchBoardTest, PauseTypesStopTheWorkerTheResolvesOrOnlyTheInput) {
 TEST_F(MatchBoardTest, TheMenuButtonIsEnabledExactlyWhenTheBoardRuns) {
     Instance_Movie* hostMovie = LiveMovie(host);
     const Handle_IMovie panel = hostMovie->CreateEmptyInstance(u"TopPanel");
-    const Handle_IMovie button = LiveMovie(panel)->CreateEmptyInstance(u"MenuButton", ZelvEngine::Button::StaticClass());
+    const Handle_IMovie button =
+        LiveMovie(panel)->CreateEmptyInstance(u"MenuButton", ZelvEngine::Button::StaticClass());
     auto* b = ZelvEngine::instance_cast<ZelvEngine::Button>(button.Get());
     ASSERT_NE(b, nullptr);
     Build(Pattern(3, 3));
@@ -280,7 +280,8 @@ TEST_F(MatchBoardTest, ValuesReachEveryStrategyInOrderAndReentrantSetsAreSafe) {
     // The first strategy answers value 8 by raising value 22; every strategy sees both, in order.
     struct Relay : ProbeStrategy {
         using ProbeStrategy::ProbeStrategy;
-        void OnValueChanged(CMatchBoard& b, int32_t id, int32_t arg, float value, const CellPair& extra) override {
+        void OnValueChanged(CMatchBoard& b, int32_t id, int32_t arg, float value,
+                            const CellPair& extra) override {
             ProbeStrategy::OnValueChanged(b, id, arg, value, extra);
             if (id == ResourceCollected) b.SetValue(SpecialBonusCollected, 0, 1.0f);
         }

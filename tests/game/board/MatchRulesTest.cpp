@@ -15,17 +15,16 @@ protected:
         for (const auto& c : cells) out.emplace_back(c->column, c->row);
         return out;
     }
-    int Count(const std::string& event) const { return static_cast<int>(std::count(log.begin(), log.end(), event)); }
+    int Count(const std::string& event) const {
+        return static_cast<int>(std::count(log.begin(), log.end(), event));
+    }
 };
 
 TEST_F(MatchRules, ChipsFallStraightThenSlideIntoHolesAndRefillOnlyAtSegmentTops) {
     // B of column 1 falls two rows and B of column 3 three; then A of column 0 slides right
     // down into the gap and A of column 2 (above a hole) too; refills come at the tops of the
     // columns and under the hole. The window reaches exactly to the last column and row.
-    Build({"ABAB",
-           "C.#.",
-           "D...",
-           "EFG."});
+    Build({"ABAB", "C.#.", "D...", "EFG."});
     board->ActiveWindow = {0, 0, 3, 3};
     Step();  // the first update resolves: falls and refills start
     EXPECT_EQ(Count("value:20:0"), 1);
@@ -50,13 +49,11 @@ TEST_F(MatchRules, AFallTakesTheSameTimeWhateverItsLength) {
 
 TEST_F(MatchRules, APinnedChipCompletesItsRunStaysAndItsTileIsHit) {
     GetLevelData().tileDefs[kTileSand].attributes = {kAttrPinned};
-    Build({"BCD",
-           "CDB",
-           "AaA"});
+    Build({"BCD", "CDB", "AaA"});
     Settle();
     EXPECT_EQ(CellsEvents(), 1);
     ASSERT_EQ(probe->batches[0].size(), 2u);  // the pinned cell is not collected
-    EXPECT_EQ(Count("value:6:2"), 1);        // but its tile broke
+    EXPECT_EQ(Count("value:6:2"), 1);         // but its tile broke
     EXPECT_EQ(Cell(1, 2)->GetChip()->kind, 1);
     EXPECT_EQ(Cell(1, 2)->TopTile()->kind, kTileFloor);
     EXPECT_EQ(sound.played, (std::vector<std::string>{"Sand Tile broken"}));

@@ -32,8 +32,8 @@ protected:
     }
 
     THolder<CPowerUpsBase> Fire(int32_t type, int32_t column = 0, int32_t row = 0, int32_t extra = -1) {
-        THolder<CPowerUpsBase> p = CPowerUpsBase::Create(type, static_cast<float>(column),
-                                                         static_cast<float>(row), board, extra);
+        THolder<CPowerUpsBase> p =
+            CPowerUpsBase::Create(type, static_cast<float>(column), static_cast<float>(row), board, extra);
         if (p) board->StartAction(p);
         return p;
     }
@@ -67,11 +67,7 @@ protected:
 };
 
 const std::vector<std::string> kChecker = {
-    "ABABA",
-    "BABAB",
-    "ABABA",
-    "BABAB",
-    "ABABA",
+    "ABABA", "BABAB", "ABABA", "BABAB", "ABABA",
 };
 
 TEST_F(PowerUpsTest, FactoryBuildsTheTenKindsAndRefusesAPausedBoardButForTheTidalWave) {
@@ -82,9 +78,9 @@ TEST_F(PowerUpsTest, FactoryBuildsTheTenKindsAndRefusesAPausedBoardButForTheTida
         bool built;
         bool listed;
     };
-    const Row rows[] = {{0, false, false}, {1, true, false},  {2, false, false}, {3, false, false},
-                        {4, true, true},   {5, true, false},  {6, true, true},   {7, true, true},
-                        {8, true, true},   {9, true, false},  {10, true, true},  {11, true, true},
+    const Row rows[] = {{0, false, false},  {1, true, false},   {2, false, false},  {3, false, false},
+                        {4, true, true},    {5, true, false},   {6, true, true},    {7, true, true},
+                        {8, true, true},    {9, true, false},   {10, true, true},   {11, true, true},
                         {12, false, false}, {13, false, false}, {14, false, false}, {99, false, false}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.type);
@@ -137,7 +133,8 @@ TEST_F(PowerUpsTest, TornadoReachIsThreeAndAHalfRowsWithinItsBlock) {
 }
 
 TEST_F(PowerUpsTest, SineStrategyStartsAndEndsOnItsStartPoint) {
-    THolder<DoSinStrategy> s = DoSinStrategy::Create({10.0f, 20.0f}, {2.0f, 1.0f}, 0.0f, 7.0f * std::numbers::pi_v<float>);
+    THolder<DoSinStrategy> s =
+        DoSinStrategy::Create({10.0f, 20.0f}, {2.0f, 1.0f}, 0.0f, 7.0f * std::numbers::pi_v<float>);
     for (float t : {0.0f, 1.0f}) {
         QZ::TPoint<float> p;
         ASSERT_TRUE(s->Compute(p, t));
@@ -237,7 +234,8 @@ TEST_F(PowerUpsTest, LightningDrawsABoltOnlyAlongAPathItHas) {
     EXPECT_EQ(bolts(), 0);  // no "light_N" paths: the strike goes on without bolts
     Settle();
     for (int n = 1; n <= 4; ++n) {
-        GetGameData().paths["light_" + std::to_string(n)] = PathDef{{{0.0f, 0.0f}, {0.5f, 0.2f}, {1.0f, 0.0f}}, ""};
+        GetGameData().paths["light_" + std::to_string(n)] =
+            PathDef{{{0.0f, 0.0f}, {0.5f, 0.2f}, {1.0f, 0.0f}}, ""};
     }
     ASSERT_TRUE(Fire(kPowerUpLightning, 1, 0));
     EXPECT_EQ(bolts(), 6);
@@ -352,12 +350,12 @@ TEST_F(PowerUpsTest, WindStormsSpeedTheBoardUpUntilTheLastEnds) {
 TEST_F(PowerUpsTest, KeyOpensTheLastMatchingLockUnderItsTarget) {
     LevelDataTables& t = GetLevelData();
     t.gameObjectDefs.resize(4);
-    t.gameObjectDefs[0].kind = 2;                                 // a raft: the key item
-    t.gameObjectDefs[1].kind = 2;                                 // a river lock
+    t.gameObjectDefs[0].kind = 2;  // a raft: the key item
+    t.gameObjectDefs[1].kind = 2;  // a river lock
     t.gameObjectDefs[1].attributes = {11};
-    t.gameObjectDefs[2].kind = 3;                                 // a stone wall
+    t.gameObjectDefs[2].kind = 3;  // a stone wall
     t.gameObjectDefs[2].attributes = {11};
-    t.gameObjectDefs[3].kind = 2;                                 // an opened river
+    t.gameObjectDefs[3].kind = 2;  // an opened river
     t.gameObjectDefs[3].attributes = {11, kAttrPinned};
     auto lock = [](uint32_t def, uint32_t c, uint32_t r, uint32_t w, uint32_t h) {
         PlacementDef p;

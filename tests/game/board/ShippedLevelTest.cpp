@@ -37,7 +37,8 @@ TEST_F(ShippedLevel, TheFirstLevelStandsCompleteAndTakesASwap) {
 
     // Two clicks through the interface on the first possible move, once the opening has
     // given the board free.
-    for (int i = 0; i < 1200 && !(board->IsIdle() && !board->IsChanged() && board->GetPauseType() == kPauseNone); ++i)
+    for (int i = 0;
+         i < 1200 && !(board->IsIdle() && !board->IsChanged() && board->GetPauseType() == kPauseNone); ++i)
         Step();
     EXPECT_EQ(board->GetPauseType(), kPauseNone);
     CellList moves;

@@ -51,15 +51,16 @@ protected:
         int bestDistance = 1 << 30;
         for (size_t i = 0; i + 1 < moves.size(); i += 2) {
             for (const auto& piece : board.GetObjectsWithAttribute(1)) {
-                const int d = std::abs(moves[i]->column - piece->column) + std::abs(moves[i]->row - piece->row);
+                const int d =
+                    std::abs(moves[i]->column - piece->column) + std::abs(moves[i]->row - piece->row);
                 if (d < bestDistance) bestDistance = d, best = i;
             }
         }
         for (const CellHolder& cell : {moves[best], moves[best + 1]}) {
             // Every swap the rules offer lies in light.
-            EXPECT_TRUE(std::any_of(board.AllowedAreas.begin(), board.AllowedAreas.end(), [&](const AllowedArea& a) {
-                return CFireStrategy::InCircle(a, cell->column, cell->row);
-            }));
+            EXPECT_TRUE(std::any_of(
+                board.AllowedAreas.begin(), board.AllowedAreas.end(),
+                [&](const AllowedArea& a) { return CFireStrategy::InCircle(a, cell->column, cell->row); }));
             Press(board, cell);
         }
     }
@@ -73,7 +74,8 @@ TEST_F(ShippedNightLevel, TheNearerFireLightsItselfAndTheLevelIsWonInItsLight) {
     EXPECT_EQ(screen->GetBoard()->AllowedAreas.size(), 1u);
     Step(150);
     ASSERT_EQ(Fire()->GetBurningFires().size(), 1u);
-    EXPECT_EQ(CellPair(Fire()->GetBurningFires()[0].column, Fire()->GetBurningFires()[0].row), CellPair(6, 4));
+    EXPECT_EQ(CellPair(Fire()->GetBurningFires()[0].column, Fire()->GetBurningFires()[0].row),
+              CellPair(6, 4));
 
     for (int i = 0; i < 200 * 60 && screen->GetBoard()->GetLevelOver() == 0; ++i) {
         CMatchBoard& board = *screen->GetBoard();

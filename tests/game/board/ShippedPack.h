@@ -29,7 +29,8 @@
 namespace BoardTest {
 
 // Mounts each library's archive under its name, loads its definitions, then the level table.
-inline ::testing::AssertionResult LoadShippedLevels(ZelvEngine::FileManager& files, ZelvEngine::XmlCache& cache,
+inline ::testing::AssertionResult LoadShippedLevels(ZelvEngine::FileManager& files,
+                                                    ZelvEngine::XmlCache& cache,
                                                     ZelvEngine::UserInterface& ui,
                                                     const std::filesystem::path& bin,
                                                     const std::vector<const char16_t*>& libs) {
@@ -41,8 +42,9 @@ inline ::testing::AssertionResult LoadShippedLevels(ZelvEngine::FileManager& fil
         cache.RemoveDocument(u"libraries.xml");
         cache.RemoveDocument(u"libraries_meta.xml");
         const XmlNode* libraries = cache.GetDocument(u"libraries.xml");
-        const bool loaded = libraries && ui.GetDefinitionLibrary()->Load(
-                                             lib, nullptr, libraries, cache.GetDocument(u"libraries_meta.xml"), false);
+        const bool loaded =
+            libraries && ui.GetDefinitionLibrary()->Load(lib, nullptr, libraries,
+                                                         cache.GetDocument(u"libraries_meta.xml"), false);
         files.ClearOverride();
         if (!loaded) return ::testing::AssertionFailure() << "cannot load the definitions of " << archive;
     }
@@ -86,7 +88,8 @@ protected:
         } else {
             rig.OpenScreens();
         }
-        screen = ZelvEngine::instance_cast<GameScreen>(screens->CreateScreen(u"GameScreen", u"", false, false).Get());
+        screen = ZelvEngine::instance_cast<GameScreen>(
+            screens->CreateScreen(u"GameScreen", u"", false, false).Get());
         ASSERT_NE(screen, nullptr);
         Step();
         ASSERT_NE(screen->GetBoard(), nullptr);

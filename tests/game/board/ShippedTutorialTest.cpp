@@ -6,13 +6,13 @@
 
 #include "engine/ui/Screen.h"
 #include "engine/ui/UserInterface.h"
+#include "framework/FileDataStream.h"
 #include "game/board/BoardHelpStrategy.h"
 #include "game/board/GameScreen.h"
 #include "game/core/GameData.h"
 #include "game/core/GameServices.h"
 #include "game/core/SceneActions.h"
 #include "game/effects/FadeChanger.h"
-#include "framework/FileDataStream.h"
 
 using namespace BoardTest;
 

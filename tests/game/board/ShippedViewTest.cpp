@@ -21,8 +21,8 @@ protected:
         ZelvEngine::Vector2 a{cell.x - w / 2, cell.y - h / 2}, b{cell.x + w / 2, cell.y + h / 2};
         movie->LocalToGlobal(a);
         movie->LocalToGlobal(b);
-        return a.x >= CMatchBoard::kBoardLeft && a.y >= CMatchBoard::kBoardTop && b.x <= CMatchBoard::kBoardRight &&
-               b.y <= CMatchBoard::kBoardBottom;
+        return a.x >= CMatchBoard::kBoardLeft && a.y >= CMatchBoard::kBoardTop &&
+               b.x <= CMatchBoard::kBoardRight && b.y <= CMatchBoard::kBoardBottom;
     }
 };
 
@@ -47,16 +47,20 @@ TEST_F(ShippedView, EveryLevelOpensWithItsBoardInView) {
             if (floor && floor->kind > 0) floors.push_back(cell);
         }
         ASSERT_FALSE(floors.empty());
-        const auto [left, right] = std::minmax_element(floors.begin(), floors.end(),
-                                                       [](const CellHolder& a, const CellHolder& b) { return a->x < b->x; });
-        const auto [top, bottom] = std::minmax_element(floors.begin(), floors.end(),
-                                                       [](const CellHolder& a, const CellHolder& b) { return a->y < b->y; });
-        const bool fits = (*right)->x - (*left)->x + w <= CMatchBoard::kBoardRight - CMatchBoard::kBoardLeft &&
-                          (*bottom)->y - (*top)->y + h <= CMatchBoard::kBoardBottom - CMatchBoard::kBoardTop;
+        const auto [left, right] =
+            std::minmax_element(floors.begin(), floors.end(),
+                                [](const CellHolder& a, const CellHolder& b) { return a->x < b->x; });
+        const auto [top, bottom] =
+            std::minmax_element(floors.begin(), floors.end(),
+                                [](const CellHolder& a, const CellHolder& b) { return a->y < b->y; });
+        const bool fits =
+            (*right)->x - (*left)->x + w <= CMatchBoard::kBoardRight - CMatchBoard::kBoardLeft &&
+            (*bottom)->y - (*top)->y + h <= CMatchBoard::kBoardBottom - CMatchBoard::kBoardTop;
         const auto views = board->GetObjectsWithAttribute(2);
         if (fits) {
             for (const CellHolder& cell : floors) {
-                EXPECT_TRUE(OnScreen(*board, *cell, w, h) && cell->visible) << "cell " << cell->column << ", " << cell->row;
+                EXPECT_TRUE(OnScreen(*board, *cell, w, h) && cell->visible)
+                    << "cell " << cell->column << ", " << cell->row;
             }
             continue;
         }
@@ -65,7 +69,8 @@ TEST_F(ShippedView, EveryLevelOpensWithItsBoardInView) {
         const int32_t column = views[0]->column, row = views[0]->row;
         for (const CellHolder& cell : floors) {
             if (std::abs(cell->column - column) > 4 || std::abs(cell->row - row) > 3) continue;
-            EXPECT_TRUE(OnScreen(*board, *cell, w, h) && cell->visible) << "cell " << cell->column << ", " << cell->row;
+            EXPECT_TRUE(OnScreen(*board, *cell, w, h) && cell->visible)
+                << "cell " << cell->column << ", " << cell->row;
         }
     }
     EXPECT_GE(larger, 1);

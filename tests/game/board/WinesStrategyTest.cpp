@@ -28,7 +28,8 @@ protected:
         ZelvEngine::Rand15::ThreadInstance().Seed(3);
     }
 
-    void BuildWithVines(const std::vector<std::string>& rows, const std::vector<std::array<uint32_t, 3>>& vines) {
+    void BuildWithVines(const std::vector<std::string>& rows,
+                        const std::vector<std::array<uint32_t, 3>>& vines) {
         level = MakeLevel(rows);
         for (const auto& [def, column, row] : vines) {
             PlacementDef p;
@@ -53,7 +54,9 @@ protected:
     void Break(int32_t column, int32_t row) {
         board->SetValue(TileBroken, CWinesStrategy::kRootTileKind, 1.0f, CellPair(column, row));
     }
-    bool Pinned(int32_t column, int32_t row) const { return Cell(column, row)->TopTile()->HasAttribute(kAttrPinned); }
+    bool Pinned(int32_t column, int32_t row) const {
+        return Cell(column, row)->TopTile()->HasAttribute(kAttrPinned);
+    }
     int Sounds(const std::string& name) const {
         return static_cast<int>(std::count(sound.played.begin(), sound.played.end(), name));
     }

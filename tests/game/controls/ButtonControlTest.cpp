@@ -53,18 +53,17 @@ protected:
     }
     void Do(Act a) {
         switch (a) {
-            case Act::kEnter: MoveTo(120, 120); break;
-            case Act::kLeave: MoveTo(400, 400); break;
-            case Act::kPress: Down(0); break;
-            case Act::kPressRight: Down(1); break;
-            case Act::kRelease: Up(0); break;
-            case Act::kEscape: Key(27); break;
-            case Act::kEnterKey: Key(13); break;
+        case Act::kEnter: MoveTo(120, 120); break;
+        case Act::kLeave: MoveTo(400, 400); break;
+        case Act::kPress: Down(0); break;
+        case Act::kPressRight: Down(1); break;
+        case Act::kRelease: Up(0); break;
+        case Act::kEscape: Key(27); break;
+        case Act::kEnterKey: Key(13); break;
         }
     }
     EventLog events;
 };
-
 
 struct ButtonCase {
     const char* name;
@@ -195,8 +194,9 @@ TEST_F(ButtonControlTest, PointInInstanceIncludesAllFourEdges) {
         float x, y;
         bool in;
     };
-    const Case cases[] = {{100, 100, true},  {164, 148, true},  {100, 148, true}, {164, 100, true},
-                          {99.9f, 120, false}, {164.1f, 120, false}, {120, 99.9f, false}, {120, 148.1f, false}};
+    const Case cases[] = {{100, 100, true},    {164, 148, true},    {100, 148, true},
+                          {164, 100, true},    {99.9f, 120, false}, {164.1f, 120, false},
+                          {120, 99.9f, false}, {120, 148.1f, false}};
     for (const Case& c : cases) EXPECT_EQ(IsPointInInstance(b, c.x, c.y), c.in) << c.x << "," << c.y;
     EXPECT_FALSE(IsPointInInstance(nullptr, 0, 0));
 }
@@ -219,7 +219,9 @@ protected:
         Played();
         return s;
     }
-    Instance_Movie* Thumb(ISlider* s) { return static_cast<Instance_Movie*>(s->GetSliderHandle().AsMovie().Get()); }
+    Instance_Movie* Thumb(ISlider* s) {
+        return static_cast<Instance_Movie*>(s->GetSliderHandle().AsMovie().Get());
+    }
 };
 
 }  // namespace
@@ -236,7 +238,7 @@ TEST_F(SliderControlTest, DragReportsEveryChangeAndShowsProgress) {
     Down();
     Step();
     EXPECT_TRUE(rec->values.empty());  // still at 0
-    MoveTo(190, 110);  // local x 90, no half-thumb offset: 50 %
+    MoveTo(190, 110);                  // local x 90, no half-thumb offset: 50 %
     Step();
     EXPECT_EQ(progress->GetFrame(), 5u);
     Step();  // unchanged: no report

@@ -4,9 +4,9 @@
 // that records what its widgets report, and the control sounds taken as text.
 
 #include "engine/ui/WidgetTestSupport.h"
+#include "game/RecordingGameSound.h"
 #include "game/controls/ButtonControl.h"
 #include "game/controls/SliderControl.h"
-#include "game/RecordingGameSound.h"
 
 namespace controlstest {
 

@@ -139,7 +139,7 @@ TEST_F(ListBoxTest, SelectionAndDuplicateTexts) {
     EXPECT_FALSE(list->ContainsText(u"p"));
     list->SetSelection(1);
     EXPECT_EQ(list->GetItem(1)->GetFrame(), 3u);  // "select"
-    list->SetSelection(5);  // past the end: nothing
+    list->SetSelection(5);                        // past the end: nothing
     EXPECT_EQ(list->selectedIndex, 1);
     list->SetSelection(-7);
     EXPECT_EQ(list->selectedIndex, -1);
@@ -198,7 +198,8 @@ TEST_F(ListBoxTest, ClicksSelectShownEntriesOnly) {
     Fill(7);
     // Text leaves take no input: each entry is hit through an empty child of its size.
     for (int i = 0; i < 7; ++i) {
-        if (Instance_Base* face = list->GetItem(i)->CreateEmptyInstance(u"face").Get()) face->SetClipRect(-40, -20, 80, 40);
+        if (Instance_Base* face = list->GetItem(i)->CreateEmptyInstance(u"face").Get())
+            face->SetClipRect(-40, -20, 80, 40);
     }
     // Entry 0 spans y 230..270 globally, entry 1 250..290; entry 6 (hidden) 350..390.
     Click(500, 235);

@@ -67,9 +67,8 @@ TEST(QZActionWorker, AddedActionsRunInSequence) {
     Steps(worker, log, 4);
     // A follow-up starts in the update that finds its predecessor finished, and that same walk
     // reaches it.
-    EXPECT_EQ(log.events, (Events{"start A@0", "update A@1", "stop A@2", "start B@2",
-                                  "update B@2", "stop B@3", "start C@3", "update C@3",
-                                  "stop C@4"}));
+    EXPECT_EQ(log.events, (Events{"start A@0", "update A@1", "stop A@2", "start B@2", "update B@2",
+                                  "stop B@3", "start C@3", "update C@3", "stop C@4"}));
     EXPECT_TRUE(worker.IsIdle());
     EXPECT_EQ(log.destroyed, 2);  // C is still the last added
     EXPECT_FALSE(worker.GetLastAction());
@@ -98,9 +97,9 @@ TEST(QZActionWorker, ParallelActionsRunBesideTheChain) {
     EXPECT_EQ(worker.GetLastAction(), a);  // the parallel one is not the last added
     worker.AddAction(Recording::Create(&log, "B", 1));
     Steps(worker, log, 4);
-    EXPECT_EQ(log.events, (Events{"start A@0", "start P@0", "update A@1", "update P@1",
-                                  "update A@2", "update P@2", "stop A@3", "start B@3",
-                                  "update P@3", "update B@3", "stop P@4", "stop B@4"}));
+    EXPECT_EQ(log.events,
+              (Events{"start A@0", "start P@0", "update A@1", "update P@1", "update A@2", "update P@2",
+                      "stop A@3", "start B@3", "update P@3", "update B@3", "stop P@4", "stop B@4"}));
 }
 
 TEST(QZActionWorker, ParallelWaitsFinishByTheirDurations) {
@@ -140,8 +139,8 @@ TEST(QZActionWorker, StopAllReleasesUnstartedFollowUpsWithoutStartingThem) {
         worker.StartAction(Recording::Create(&log, "P", 5));
         Steps(worker, log, 1);
         worker.StopAll();
-        EXPECT_EQ(log.events, (Events{"start A@0", "start P@0", "update A@1", "update P@1",
-                                      "stop A@1", "stop P@1"}));
+        EXPECT_EQ(log.events,
+                  (Events{"start A@0", "start P@0", "update A@1", "update P@1", "stop A@1", "stop P@1"}));
         EXPECT_EQ(log.destroyed, 4);
         EXPECT_TRUE(worker.IsIdle());
         EXPECT_FALSE(worker.GetLastAction());
@@ -195,11 +194,10 @@ TEST(QZActionWorker, ActionsMayStopOrGrowTheirOwnWorkerDuringTheWalk) {
     adder->AddNextAction(CExecuteAction::Create(QZ::MakeMethodDelegate0(&owner, &Owner::AddTwo)));
     Steps(owner.worker, log, 2);
     // The two started during step 2 were reached in that same walk.
-    EXPECT_EQ(log.events, (Events{"start A@0", "update A@1", "stop A@2", "start x@2",
-                                  "start y@2", "update x@2", "update y@2"}));
+    EXPECT_EQ(log.events, (Events{"start A@0", "update A@1", "stop A@2", "start x@2", "start y@2",
+                                  "update x@2", "update y@2"}));
 
-    owner.worker.StartAction(
-        CExecuteAction::Create(QZ::MakeMethodDelegate0(&owner, &Owner::StopMine)));
+    owner.worker.StartAction(CExecuteAction::Create(QZ::MakeMethodDelegate0(&owner, &Owner::StopMine)));
     EXPECT_TRUE(owner.worker.IsIdle());
     log.events.clear();
     log.step = 0;
@@ -207,8 +205,7 @@ TEST(QZActionWorker, ActionsMayStopOrGrowTheirOwnWorkerDuringTheWalk) {
     owner.worker.AddAction(CExecuteAction::Create(QZ::MakeMethodDelegate0(&owner, &Owner::StopMine)));
     owner.worker.AddAction(Recording::Create(&log, "never", 1));
     Steps(owner.worker, log, 5);
-    EXPECT_EQ(log.events, (Events{"start B@0", "update B@1", "update B@2", "update B@3",
-                                  "stop B@4"}));
+    EXPECT_EQ(log.events, (Events{"start B@0", "update B@1", "update B@2", "update B@3", "stop B@4"}));
     EXPECT_TRUE(owner.worker.IsIdle());
 }
 
@@ -261,8 +258,8 @@ TEST(QZStandardActions, InstanceWaitEndsWhenTheHandleDiesAndTakesItsSourceAtStar
 
     CActionWorker worker;
     auto plain = worker.StartAction(CInstanceExistsWaitAction::Create(first));
-    auto sourced = worker.StartAction(CInstanceExistsWaitAction::Create(
-        first, QZ::MakeHandleDelegate(&lookup, &Lookup::Find)));
+    auto sourced = worker.StartAction(
+        CInstanceExistsWaitAction::Create(first, QZ::MakeHandleDelegate(&lookup, &Lookup::Find)));
     EXPECT_EQ(sourced->GetHandle(), lookup.found);
     Log log;
     Steps(worker, log, 2);

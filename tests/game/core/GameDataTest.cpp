@@ -82,8 +82,7 @@ TEST(QZGameData, ReadsEveryFieldInFileOrder) {
 
     ASSERT_EQ(t.hints.size(), 1u);
     const TutorialHintDef& h = t.hints[0];
-    EXPECT_EQ(h.steps, (std::vector<HintStepDef>{
-                           {true, 12, u"arrow", 1.0f, 2.0f, 13, -1.0f, 3.0f, 2}}));
+    EXPECT_EQ(h.steps, (std::vector<HintStepDef>{{true, 12, u"arrow", 1.0f, 2.0f, 13, -1.0f, 3.0f, 2}}));
     EXPECT_EQ(h.rectangles, (std::vector<HintRectDef>{{2, 3, 4, 5}}));
     EXPECT_EQ(h.name, u"tutorial1");
     EXPECT_EQ(h.markers, (std::vector<HintMarkerDef>{{-1, 4.0f, 5.0f, 14, 6.0f}}));
@@ -145,9 +144,9 @@ TEST(QZGameData, PathAndItemBytesAsTheContentToolWritesThem) {
     t.paths["chip_get_1"] = PathDef{{{0.0f, 0.0f}, {1.0f, 0.5f}}, "chip_get_1"};
     CMemoryOutputStream out;
     WriteGameData(out, t);
-    const std::vector<uint8_t> path{0x02, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80, 0x3F,
-                                    0, 0, 0, 0x3F, 0x0A, 'c', 'h', 'i', 'p', '_', 'g', 'e', 't',
-                                    '_', '1'};
+    const std::vector<uint8_t> path{0x02, 0,   0,   0,   0,   0,    0,    0,   0,   0,   0,
+                                    0,    0,   0,   0,   0,   0x80, 0x3F, 0,   0,   0,   0x3F,
+                                    0x0A, 'c', 'h', 'i', 'p', '_',  'g',  'e', 't', '_', '1'};
     // Seven empty tables come first; the paths table is the last.
     ASSERT_EQ(out.Bytes().size(), 7 * 4 + 4 + path.size());
     EXPECT_TRUE(std::equal(path.begin(), path.end(), out.Bytes().end() - path.size()));

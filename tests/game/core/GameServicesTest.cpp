@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "support/MemorySource.h"
 #include "engine/files/FileManager.h"
 #include "game/core/GameData.h"
 #include "game/core/GameServices.h"
 #include "game/core/LevelData.h"
 #include "game/core/Settings.h"
 #include "platform/gpu/Device.h"
+#include "support/MemorySource.h"
 
 #include <filesystem>
 #include <fstream>
@@ -117,13 +117,13 @@ TEST_F(GameServicesTest, UpgradeRules) {
         uint32_t location;
         bool allowed;
     } cases[] = {
-        {{2, 1, 2, 2}, 0, 1, false},   // ahead of the least built location
+        {{2, 1, 2, 2}, 0, 1, false},  // ahead of the least built location
         {{1, 1, 2, 2}, 0, 1, true},
         {{8, 8, 8, 8}, 12, 1, false},  // at most 8 per location
         {{7, 7, 7, 6}, 11, 4, true},   // 27 in all
         {{7, 7, 7, 7}, 11, 1, false},  // 28: the artefacts are needed
         {{7, 7, 7, 7}, 12, 1, true},
-        {{7, 7, 7, 7}, 13, 1, true},   // a surplus artefact does not lock the island
+        {{7, 7, 7, 7}, 13, 1, true},  // a surplus artefact does not lock the island
     };
     for (const auto& c : cases) {
         for (uint32_t l = 0; l < 4; ++l) p.upgrades[l + 1] = c.counts[l];
@@ -255,13 +255,13 @@ TEST_F(GameServicesTest, AnimalCountsStayInsideTheList) {
     p.photos[u"animal16"].available = true;
 
     EXPECT_EQ(CountPhotographedAnimals(0), 1);
-    EXPECT_EQ(CountPhotographedAnimals(3), 1);   // the short last group
-    EXPECT_EQ(CountPhotographedAnimals(9), 0);   // past the list
+    EXPECT_EQ(CountPhotographedAnimals(3), 1);  // the short last group
+    EXPECT_EQ(CountPhotographedAnimals(9), 0);  // past the list
     EXPECT_EQ(CountPhotographedAnimals(-1), 2);
     EXPECT_EQ(CountAnimalsWithoutPhoto(0), 1);
-    EXPECT_EQ(CountAnimalsWithoutPhoto(1), 0);   // 17 animals make one whole group
+    EXPECT_EQ(CountAnimalsWithoutPhoto(1), 0);  // 17 animals make one whole group
     EXPECT_EQ(CountAnimalsWithoutPhoto(-1), 1);
-    EXPECT_EQ(p.photos.size(), 17u);             // records made for every animal walked
+    EXPECT_EQ(p.photos.size(), 17u);  // records made for every animal walked
 }
 
 class RecordingSound : public IGameSound {
@@ -305,18 +305,17 @@ TEST_F(GameServicesTest, SoundHelpers) {
     PlaySoundEffect(u"click", false);
     sound.channels = 15;
     PlaySoundEffect(u"click", true);
-    PlaySoundIfIdle(u"surf", true, false, 0.0f);   // plays already
+    PlaySoundIfIdle(u"surf", true, false, 0.0f);  // plays already
     PlaySoundIfIdle(u"undeclared", true, false, 0.0f);
     PlaySoundIfIdle(u"music", true, true, 1.0f);
     EXPECT_FLOAT_EQ(sound.fade.to, 0.8f);
     EXPECT_FLOAT_EQ(sound.fade.from, 0.0f);
-    FadeOrStopSound(u"music", true, 1.0f);         // not playing: nothing
+    FadeOrStopSound(u"music", true, 1.0f);  // not playing: nothing
     FadeOrStopSound(u"surf", true, 2.0f);
     EXPECT_FLOAT_EQ(sound.fade.from, 0.8f);
     EXPECT_FLOAT_EQ(sound.fade.seconds, 2.0f);
     FadeOrStopSound(u"surf", false, 0.0f);
-    EXPECT_EQ(sound.log, (std::vector<WString>{u"start click loop", u"in music", u"out surf",
-                                               u"stop surf"}));
+    EXPECT_EQ(sound.log, (std::vector<WString>{u"start click loop", u"in music", u"out surf", u"stop surf"}));
 }
 
 class WallpaperTest : public GameServicesTest {
@@ -374,8 +373,8 @@ public:
     platform::gpu::Result GetSurfaceLevel(uint32_t, platform::gpu::Surface**) override {
         return platform::gpu::kErrNotFound;
     }
-    platform::gpu::Result LockRect(uint32_t, platform::gpu::LockedRect* out,
-                                   const platform::gpu::Rect* rect, uint32_t) override {
+    platform::gpu::Result LockRect(uint32_t, platform::gpu::LockedRect* out, const platform::gpu::Rect* rect,
+                                   uint32_t) override {
         lastRect = rect ? *rect : platform::gpu::Rect{0, 0, int32_t(desc.width), int32_t(desc.height)};
         out->bits = pixels.data();
         out->pitch = int32_t(desc.width * 4);

@@ -36,7 +36,8 @@ class ShellTestScreen : public Screen {
     static std::vector<std::string>* log;
 };
 std::vector<std::string>* ShellTestScreen::log = nullptr;
-ZELV_DEFINE_RINSTANCECLASS(ShellTestScreen, Screen, ZELV_FACTORY(ShellTestScreen), u"ShellTestScreen", nullptr)
+ZELV_DEFINE_RINSTANCECLASS(ShellTestScreen, Screen, ZELV_FACTORY(ShellTestScreen), u"ShellTestScreen",
+                           nullptr)
 
 }  // namespace shelltest
 
@@ -46,7 +47,8 @@ using shelltest::ShellTestScreen;
 using namespace ZelvTest;
 
 std::string Animated(const std::string& name) {
-    return "<Definition type=\"movie\" name=\"" + name + "\" length=\"5\" fps=\"60\">"
+    return "<Definition type=\"movie\" name=\"" + name +
+           "\" length=\"5\" fps=\"60\">"
            "<Label name=\"show\" frame=\"1\"/><Event frame=\"0\" type=\"stop\"/><Event frame=\"2\" type=\"stop\"/>"
            "<Label name=\"hide\" frame=\"3\"/><Event frame=\"4\" type=\"stop\"/></Definition>";
 }
@@ -79,16 +81,19 @@ protected:
         FadeChanger::ActiveFadeHandle() = Handle_IMovie();
     }
     void WriteLibrary(const std::string& name, const std::string& defs, const std::string& meta) {
-        content.Write(name + "/libraries.xml", "<libraries><library file=\"" + name + "_defs.xml\"/></libraries>");
+        content.Write(name + "/libraries.xml",
+                      "<libraries><library file=\"" + name + "_defs.xml\"/></libraries>");
         content.Write(name + "/" + name + "_defs.xml", "<Definitions>" + defs + "</Definitions>");
         content.Write(name + "/libraries_meta.xml", "<Meta>" + meta + "</Meta>");
     }
     // The four libraries; withLevelScreen false leaves "GameScreen" out.
     void WriteContent(bool withLevelScreen = true) {
-        WriteLibrary("particles", Animated("DarkFade") + Animated("PauseScreen") + Plain("custom_cursor"), "");
+        WriteLibrary("particles", Animated("DarkFade") + Animated("PauseScreen") + Plain("custom_cursor"),
+                     "");
         WriteLibrary("main_menu", Plain("MainMenuScreen") + Plain("Dialog"),
                      ScreenMeta("MainMenuScreen") + ScreenMeta("Dialog"));
-        WriteLibrary("main", withLevelScreen ? Plain("GameScreen") : "", withLevelScreen ? ScreenMeta("GameScreen") : "");
+        WriteLibrary("main", withLevelScreen ? Plain("GameScreen") : "",
+                     withLevelScreen ? ScreenMeta("GameScreen") : "");
         WriteLibrary("other", Plain("IslandScreen"), ScreenMeta("IslandScreen"));
     }
     // The engine and the game over the test's content; false when start-up fails.
@@ -121,7 +126,9 @@ protected:
     }
     std::string SettingFile() const { return rig.platform.home.path + "/data/Zelvar Games/Solvenna/Setting"; }
     bool IsOpen(const char16_t* name) { return Screens().FindScreen(name) != nullptr; }
-    bool Logged(const std::string& entry) const { return std::find(log.begin(), log.end(), entry) != log.end(); }
+    bool Logged(const std::string& entry) const {
+        return std::find(log.begin(), log.end(), entry) != log.end();
+    }
 
     ContentFolder content;
     StartedEngine rig{kFakeMedia};  // the platform with a user home of its own
@@ -141,12 +148,12 @@ TEST_F(GameShellTest, TheFirstStepChoosesTheFirstScreen) {
         const char16_t* currentAfter;
     } cases[] = {
         {"", "", u"", false, Game::kMainMenu, u""},
-        {"-w", "", u"", false, Game::kMainMenu, u""},                 // two characters start normally
-        {"Stage1_1", "", u"", false, Game::kLevelScreen, u""},        // Tester made, not selected
-        {"Stage1_1", "", u"", true, Game::kLevelScreen, u"Tester"},   // and selected the next time
+        {"-w", "", u"", false, Game::kMainMenu, u""},                // two characters start normally
+        {"Stage1_1", "", u"", false, Game::kLevelScreen, u""},       // Tester made, not selected
+        {"Stage1_1", "", u"", true, Game::kLevelScreen, u"Tester"},  // and selected the next time
         {"Stage1_1", "", u"Ann", true, Game::kLevelScreen, u"Ann"},
-        {"", "Stage1_2", u"", false, Game::kLevelScreen, u""},        // the level data's own text
-        {"-nosplash", "", u"", false, Game::kLevelScreen, u""},       // any longer text is a level
+        {"", "Stage1_2", u"", false, Game::kLevelScreen, u""},   // the level data's own text
+        {"-nosplash", "", u"", false, Game::kLevelScreen, u""},  // any longer text is a level
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.commandLine) + "|" + c.fileOverride);

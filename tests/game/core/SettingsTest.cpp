@@ -1,19 +1,19 @@
 #include <gtest/gtest.h>
 
 #include "TableBytes.h"
-#include "framework/DataStream.h"
-#include "game/core/GameData.h"
 #include "engine/files/UserData.h"
-#include "game/core/Settings.h"
+#include "framework/DataStream.h"
 #include "game/RecordingSettingsEnvironment.h"
+#include "game/core/GameData.h"
+#include "game/core/Settings.h"
 #include "platform/os/DiskFile.h"
 
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 using ZelvEngine::WString;
@@ -28,8 +28,8 @@ std::vector<uint8_t> FileBytes(const fs::path& p) {
 }
 
 void WriteBytes(const fs::path& p, const std::vector<uint8_t>& bytes) {
-    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                             std::streamsize(bytes.size()));
+    std::ofstream(p, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 std::vector<uint8_t> Encode(const CSettings& s) {
@@ -109,8 +109,7 @@ class SettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::temp_directory_path() /
-              ("zelv-settings-" + std::to_string(getpid()) + "-" + info->name());
+        dir = fs::temp_directory_path() / ("zelv-settings-" + std::to_string(getpid()) + "-" + info->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
         env.folder = ZelvEngine::NarrowToWide(dir.string() + "/");
@@ -364,8 +363,8 @@ TEST_F(SettingsTest, ACutOrDamagedFileKeepsTheDefaultsAndStaysOnDisk) {
         build(b);
         return b.get();
     };
-    cases.push_back({"profile count beyond the file",
-                     hostile([](Bytes& b) { b.u32(0).u32(0xFFFFFFFFu).u32(0); })});
+    cases.push_back(
+        {"profile count beyond the file", hostile([](Bytes& b) { b.u32(0).u32(0xFFFFFFFFu).u32(0); })});
     cases.push_back({"named value count beyond the file", hostile([](Bytes& b) { b.u32(0x40000000u); })});
     // A photo claiming 2 GB of pixels: refused, nothing of that size allocated.
     cases.push_back({"photo length beyond the file", hostile([](Bytes& b) {
@@ -422,7 +421,8 @@ TEST_F(SettingsTest, FirstStartWithoutAFileAppliesANewUnnamedPlayer) {
     EXPECT_EQ(p.name, u"");
     EXPECT_EQ(p.musicVolume, 50.0f);
     EXPECT_EQ(p.effectsVolume, 100.0f);
-    EXPECT_EQ(env.volumes, (std::map<std::string, float>{{"default", 0.5f}, {"Music", 0.5f}, {"Effects", 1.0f}}));
+    EXPECT_EQ(env.volumes,
+              (std::map<std::string, float>{{"default", 0.5f}, {"Music", 0.5f}, {"Effects", 1.0f}}));
     EXPECT_TRUE(env.fullscreen);  // the profile's display choice is applied
     EXPECT_EQ(env.fullscreenSwitches, 1);
     EXPECT_FALSE(env.cursor);
@@ -550,9 +550,7 @@ TEST_F(SettingsTest, DeletingSelectsTheNextPlayerAndTheFileForgetsTheDeletedOne)
 }
 
 TEST_F(SettingsTest, TheDeveloperStartCreatesTheTesterFirstAndSelectsItNextTime) {
-    auto developerStart = [] {
-        return CreateProfile(u"Tester", GetSettings().currentProfileName.empty());
-    };
+    auto developerStart = [] { return CreateProfile(u"Tester", GetSettings().currentProfileName.empty()); };
     EXPECT_TRUE(developerStart());
     EXPECT_TRUE(ProfileExists(u"Tester"));
     EXPECT_EQ(GetSettings().currentProfileName, u"");

@@ -4,6 +4,7 @@
 
 #include "game/effects/AlphaWildlife.h"
 
+#include "SceneTestSupport.h"
 #include "engine/core/ResourceManager.h"
 #include "engine/files/FileManager.h"
 #include "engine/files/XmlNode.h"
@@ -16,7 +17,6 @@
 #include "game/core/GameData.h"
 #include "game/core/Settings.h"
 #include "game/effects/FGParticle.h"
-#include "SceneTestSupport.h"
 #include "support/MemorySource.h"
 
 #include <gtest/gtest.h>
@@ -33,8 +33,8 @@ namespace {
 std::string Track(const std::string& name, const std::string& def, int x, int y, int length, int depth) {
     return "<Instance type=\"library\" instancename=\"" + name + "\" definition=\"" + def + "\" depth=\"" +
            std::to_string(depth) + "\" create=\"0\" death=\"" + std::to_string(length) +
-           "\" regx=\"0\" regy=\"0\"><Frame length=\"0\" alpha=\"100\" transform=\"1,0,0,1," + std::to_string(x) + "," +
-           std::to_string(y) + "\"/></Instance>";
+           "\" regx=\"0\" regy=\"0\"><Frame length=\"0\" alpha=\"100\" transform=\"1,0,0,1," +
+           std::to_string(x) + "," + std::to_string(y) + "\"/></Instance>";
 }
 
 // A scene of one frame: "Mask" first, the children given, each at (10 i, 0).
@@ -94,7 +94,8 @@ protected:
         GetGameData().Clear();
         for (int h = 0; h < 5; ++h)
             for (int i = 0; i < 15; ++i)
-                GetGameData().animals.push_back({NarrowToWide("an_" + std::to_string(h) + "_" + std::to_string(i)), false});
+                GetGameData().animals.push_back(
+                    {NarrowToWide("an_" + std::to_string(h) + "_" + std::to_string(i)), false});
         for (const char* set : {"water_back1", "waterfall_back1", "waterfall_back5", "water_back2", "grid"}) {
             LayerSetDef layers;
             layers.name = set;
@@ -146,13 +147,14 @@ protected:
 
 TEST_F(AlphaWildlifeTest, ADecorationBelongsToTheSceneNamedAfterItsUnderscore) {
     Decorations({u"a_2", u"a_3", u"a", u"a_b_2", u" b _ 2 ", u"", u"_2"});
-    Load(Scene("back_2", {{"Mask", "dot"}, {"Upgradea", "layer"}, {"Upgradeb", "layer"}, {"Upgradea_b", "layer"}}));
+    Load(Scene("back_2",
+               {{"Mask", "dot"}, {"Upgradea", "layer"}, {"Upgradeb", "layer"}, {"Upgradea_b", "layer"}}));
     auto* scene = Open<CBack2>(u"back_2");
     ASSERT_NE(scene, nullptr);
     const struct {
         int32_t index;
         const char16_t* layer;  // null: none
-    } cases[] = {{0, u"Upgradea"}, {1, nullptr}, {2, nullptr}, {3, nullptr}, {4, u"Upgradeb"},
+    } cases[] = {{0, u"Upgradea"}, {1, nullptr}, {2, nullptr},  {3, nullptr}, {4, u"Upgradeb"},
                  {5, nullptr},     {6, nullptr}, {-1, nullptr}, {7, nullptr}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.index);
@@ -163,11 +165,14 @@ TEST_F(AlphaWildlifeTest, ADecorationBelongsToTheSceneNamedAfterItsUnderscore) {
 
 TEST_F(AlphaWildlifeTest, BoughtDecorationsStandBuiltAndNewOnesAreRevealedOneASecond) {
     Decorations({u"hut_3", u"tree_3", u"rock_2", u"well_3", u"pond_3"});
-    Load(Scene("back_3", {{"Mask", "dot"}, {"Upgradehut", "layer"}, {"Upgradetree", "layer"}, {"Upgradewell", "layer"},
+    Load(Scene("back_3", {{"Mask", "dot"},
+                          {"Upgradehut", "layer"},
+                          {"Upgradetree", "layer"},
+                          {"Upgradewell", "layer"},
                           {"Upgradepond", "layer"}}));
     PlayerProfile& p = GetCurrentProfile();
     p.upgrades = {{1, 2}, {2, 1}, {3, 1}};  // four bought over the island
-    p.progressGroups[4] = {1, 2, 3};         // tree and well of this scene, rock of another
+    p.progressGroups[4] = {1, 2, 3};        // tree and well of this scene, rock of another
     auto* scene = Open<CBack3>(u"back_3");
     ASSERT_NE(scene, nullptr);
     Instance_Movie* hut = Child(scene, u"Upgradehut");
@@ -182,7 +187,9 @@ TEST_F(AlphaWildlifeTest, BoughtDecorationsStandBuiltAndNewOnesAreRevealedOneASe
     EXPECT_EQ(scene->RevealNewUpgrades(), 2);
     EXPECT_EQ(p.progressGroups[4], (std::set<uint32_t>{2})) << "the other scene's mark waits for it";
     sound.Take();
-    auto bursts = [&](Instance_Movie* layer) { return EffectsIn(Child(layer, u"place1")) + EffectsIn(Child(layer, u"place2")); };
+    auto bursts = [&](Instance_Movie* layer) {
+        return EffectsIn(Child(layer, u"place1")) + EffectsIn(Child(layer, u"place2"));
+    };
     Step(16);  // 0.27 s
     EXPECT_EQ(bursts(tree), 0u);
     Step(4);  // 0.33 s
@@ -207,7 +214,9 @@ TEST_F(AlphaWildlifeTest, BoughtDecorationsStandBuiltAndNewOnesAreRevealedOneASe
 }
 
 TEST_F(AlphaWildlifeTest, AnimalsOfTheIslandWalkTheirPathsOrStandAndTheOthersHide) {
-    Load(Scene("back_3", {{"Mask", "dot"}, {"an_2_0", "dot"}, {"an_2_1", "dot"}, {"an_2_2", "dot"}, {"an_1_0", "dot"}}));
+    Load(
+        Scene("back_3",
+              {{"Mask", "dot"}, {"an_2_0", "dot"}, {"an_2_1", "dot"}, {"an_2_2", "dot"}, {"an_1_0", "dot"}}));
     PathDef walk;
     walk.name = "an_2_0";
     walk.points = {{0, 0}, {100, 50}, {200, 0}};
@@ -270,7 +279,8 @@ TEST_F(AlphaWildlifeTest, TheFirstHabitatLaysItsWaterAndNeedlesOverItsWaterPlace
         Instance_Movie* place = Child(scene, u"WaterPlace");
         EXPECT_EQ(scene->GetWaterfall().grids[0].Get()->GetParent(), place);
         // The waterfall lies over the water.
-        EXPECT_LT(place->DrawIndexOf(scene->GetWater().grids[1].Get()), place->DrawIndexOf(scene->GetWaterfall().grids[0].Get()));
+        EXPECT_LT(place->DrawIndexOf(scene->GetWater().grids[1].Get()),
+                  place->DrawIndexOf(scene->GetWaterfall().grids[0].Get()));
         Instance_Base* pine = scene->GetPineParticle().Get();
         ASSERT_NE(pine, nullptr);
         EXPECT_EQ(pine->GetParent(), place);
@@ -278,7 +288,8 @@ TEST_F(AlphaWildlifeTest, TheFirstHabitatLaysItsWaterAndNeedlesOverItsWaterPlace
         EXPECT_EQ(pine->GetY(), 487.0f);
         const float v = dynamic_cast<CDeformGrid*>(scene->GetWaterfall().grids[0].Get())->At(0, 0).v;
         Step(30);
-        EXPECT_NE(dynamic_cast<CDeformGrid*>(scene->GetWaterfall().grids[0].Get())->At(0, 0).v, v) << "the fall scrolls";
+        EXPECT_NE(dynamic_cast<CDeformGrid*>(scene->GetWaterfall().grids[0].Get())->At(0, 0).v, v)
+            << "the fall scrolls";
         scene->OnLeave();
         Step();
         EXPECT_FALSE(scene->GetPineParticle().IsValid());
@@ -296,7 +307,8 @@ TEST_F(AlphaWildlifeTest, TheFirstHabitatLaysItsWaterAndNeedlesOverItsWaterPlace
 
 TEST_F(AlphaWildlifeTest, UnderWaterTheCausticsCycleEverySecondStepAndTheSurfaceRipples) {
     for (int i : {1, 2, 5}) content[NarrowToWide("images\\caust0" + std::to_string(i) + ".png")] = "x";
-    Load(Scene("back_2", {{"Mask", "dot"}, {"water", "water"}}) + Scene("back_2dry", {{"Mask", "dot"}, {"water", "dry"}}));
+    Load(Scene("back_2", {{"Mask", "dot"}, {"water", "water"}}) +
+         Scene("back_2dry", {{"Mask", "dot"}, {"water", "dry"}}));
     auto* scene = Open<CBack2>(u"back_2");
     ASSERT_NE(scene, nullptr);
     ASSERT_EQ(scene->GetCaustics().size(), 3u) << "only the frames found";
@@ -306,7 +318,8 @@ TEST_F(AlphaWildlifeTest, UnderWaterTheCausticsCycleEverySecondStepAndTheSurface
     EXPECT_EQ(grid->GetRenderFlags(), 0x10002u);
     EXPECT_FLOAT_EQ(grid->At(1, 2).u, 5.0f) << "the light repeats five times across";
     EXPECT_FLOAT_EQ(grid->GetOpacity(), 0.3f);
-    EXPECT_GT(scene->DrawIndexOf(grid), scene->DrawIndexOf(scene->FindChild(u"water"))) << "over the scene's art";
+    EXPECT_GT(scene->DrawIndexOf(grid), scene->DrawIndexOf(scene->FindChild(u"water")))
+        << "over the scene's art";
 
     std::vector<int32_t> frames;
     for (int i = 0; i < 8; ++i) {
@@ -344,14 +357,16 @@ TEST_F(AlphaWildlifeTest, UnderWaterTheCausticsCycleEverySecondStepAndTheSurface
 }
 
 TEST_F(AlphaWildlifeTest, TheFifthHabitatSmokesAtEachRevealUntilTheTwentySeventhUpgrade) {
-    Load(Scene("back_5", {{"Mask", "dot"}, {"WaterPlace", "dot"}, {"smoke", "dot"}}) + Scene("back_5dry", {{"Mask", "dot"}}));
+    Load(Scene("back_5", {{"Mask", "dot"}, {"WaterPlace", "dot"}, {"smoke", "dot"}}) +
+         Scene("back_5dry", {{"Mask", "dot"}}));
     PlayerProfile& p = GetCurrentProfile();
     auto* scene = Open<CBack5>(u"back_5");
     ASSERT_NE(scene, nullptr);
     EXPECT_EQ(scene->GetWaterfall().grids.size(), 2u);
     ASSERT_EQ(scene->GetWater().grids.size(), 2u);
     Instance_Movie* place = Child(scene, u"WaterPlace");
-    EXPECT_GT(place->DrawIndexOf(scene->GetWater().grids[0].Get()), place->DrawIndexOf(scene->GetWaterfall().grids[1].Get()))
+    EXPECT_GT(place->DrawIndexOf(scene->GetWater().grids[0].Get()),
+              place->DrawIndexOf(scene->GetWaterfall().grids[1].Get()))
         << "the water lies over the fall";
     Instance_Movie* smoke = Child(scene, u"smoke");
     p.upgrades = {{1, 8}, {2, 8}, {3, 8}, {4, 2}};  // 26

@@ -29,7 +29,8 @@ TEST_F(DeformMeshDrawTest, AGridWrapsItsTextureAndTheQuadsAroundItStayClamped) {
     auto wideQuad = [&](int y) {
         Matrix3 m;
         m.SetRect(20, 10, 4, y);
-        render->GetSpriteBatch()->AddImageQuad(m, UVRect{0, 0, 2, 1}, quadTexture, 0xFFFFFFFF, Alpha, false, true);
+        render->GetSpriteBatch()->AddImageQuad(m, UVRect{0, 0, 2, 1}, quadTexture, 0xFFFFFFFF, Alpha, false,
+                                               true);
     };
     Frame([&] {
         wideQuad(26);  // queued before the grid
@@ -60,7 +61,8 @@ TEST_F(DeformMeshDrawTest, AGridIsDrawnAtItsOpacity) {
     mesh.colours = {{0xFFFFFFFF, 0xFFFFFFFF}, {0xFFFFFFFF, 0xFFFFFFFF}};
     auto* holder = dynamic_cast<Instance_Movie*>(root->CreateEmptyInstance(u"holder").Get());
     ASSERT_NE(holder, nullptr);
-    auto* grid = dynamic_cast<CDeformGrid*>(holder->CreateEmptyInstanceOfClass(u"light", "CDeformGrid").Get());
+    auto* grid =
+        dynamic_cast<CDeformGrid*>(holder->CreateEmptyInstanceOfClass(u"light", "CDeformGrid").Get());
     ASSERT_NE(grid, nullptr);
     grid->Build(mesh, u"images\\white.png", 0, 0, 1, 1);
     grid->SetOpacity(0.5f);

@@ -115,10 +115,10 @@ TEST_F(DeformMeshTest, WaterLayersScrollTileAndRippleTheirTextureOnly) {
     set.meshes.push_back(Grid(3, 3));
     WaterfallLayers water;
     CreateWaterLayers(water,
-                      {WaterfallLayer(u"images\\waterfall.png", WaterfallLayer::kScroll, 0.0f, -1.0f, 2.0f, 0, 1.0f, 2,
-                                      0, 0, 0, 0, 0),
-                       WaterfallLayer(u"images\\waterfall2.png", WaterfallLayer::kRipple, 0, 0, 1.0f, 0, 1.0f, 1,
-                                      0.5f, 3.0f, 0.1f, 0.2f, 0)},
+                      {WaterfallLayer(u"images\\waterfall.png", WaterfallLayer::kScroll, 0.0f, -1.0f, 2.0f, 0,
+                                      1.0f, 2, 0, 0, 0, 0, 0),
+                       WaterfallLayer(u"images\\waterfall2.png", WaterfallLayer::kRipple, 0, 0, 1.0f, 0, 1.0f,
+                                      1, 0.5f, 3.0f, 0.1f, 0.2f, 0)},
                       root->GetHandle(), &set);
     ASSERT_EQ(water.grids.size(), 2u);
     auto* scroll = dynamic_cast<CDeformGrid*>(water.grids[0].Get());
@@ -144,7 +144,8 @@ TEST_F(DeformMeshTest, WaterLayersScrollTileAndRippleTheirTextureOnly) {
 TEST_F(DeformMeshTest, AnAlphaFactorAppliesOnceAndNamesNeverRepeat) {
     LayerSetDef set;
     set.meshes.push_back(Grid(2, 2));
-    const WaterfallLayer half(u"images\\waterfall.png", WaterfallLayer::kScroll, 0, 1, 1, 0, 0.5f, 1, 0, 0, 0, 0, 0);
+    const WaterfallLayer half(u"images\\waterfall.png", WaterfallLayer::kScroll, 0, 1, 1, 0, 0.5f, 1, 0, 0, 0,
+                              0, 0);
     auto* a = dynamic_cast<Instance_Movie*>(root->CreateEmptyInstance(u"back_a").Get());
     auto* b = dynamic_cast<Instance_Movie*>(root->CreateEmptyInstance(u"back_b").Get());
     ASSERT_TRUE(a && b);

@@ -25,17 +25,20 @@ struct Pose {
     float scale;
     int alpha;
 };
-std::string KeyedMovie(const std::string& name, const std::vector<Pose>& poses, const std::vector<std::string>& labels) {
-    std::string s = "<Definition type=\"movie\" name=\"" + name + "\" length=\"" + std::to_string(poses.size()) +
-                    "\" fps=\"60\">";
+std::string KeyedMovie(const std::string& name, const std::vector<Pose>& poses,
+                       const std::vector<std::string>& labels) {
+    std::string s = "<Definition type=\"movie\" name=\"" + name + "\" length=\"" +
+                    std::to_string(poses.size()) + "\" fps=\"60\">";
     for (size_t k = 0; k < labels.size(); ++k)
-        if (!labels[k].empty()) s += "<Label name=\"" + labels[k] + "\" frame=\"" + std::to_string(k) + "\"/>";
-    s += "<Instance type=\"library\" instancename=\"dot\" definition=\"dot\" depth=\"1\" create=\"0\" death=\"" +
-         std::to_string(poses.size()) + "\" regx=\"0\" regy=\"0\">";
+        if (!labels[k].empty())
+            s += "<Label name=\"" + labels[k] + "\" frame=\"" + std::to_string(k) + "\"/>";
+    s +=
+        "<Instance type=\"library\" instancename=\"dot\" definition=\"dot\" depth=\"1\" create=\"0\" death=\"" +
+        std::to_string(poses.size()) + "\" regx=\"0\" regy=\"0\">";
     for (const Pose& p : poses) {
         const std::string sc = std::to_string(p.scale);
-        s += "<Frame length=\"1\" alpha=\"" + std::to_string(p.alpha) + "\" transform=\"" + sc + ",0,0," + sc + "," +
-             std::to_string(p.x) + "," + std::to_string(p.y) + "\"/>";
+        s += "<Frame length=\"1\" alpha=\"" + std::to_string(p.alpha) + "\" transform=\"" + sc + ",0,0," +
+             sc + "," + std::to_string(p.x) + "," + std::to_string(p.y) + "\"/>";
     }
     return s + "</Instance></Definition>";
 }
@@ -60,7 +63,8 @@ protected:
     void TearDown() override { root.reset(); }
 
     CFGMovie* Make(const WString& definition) {
-        auto* movie = dynamic_cast<CFGMovie*>(root->CreateInstance(definition, definition, CFGMovie::StaticClass()).Get());
+        auto* movie = dynamic_cast<CFGMovie*>(
+            root->CreateInstance(definition, definition, CFGMovie::StaticClass()).Get());
         EXPECT_NE(movie, nullptr);
         if (movie) movie->SetPlaying(false);  // the tracks move the children, not the timeline
         return movie;
@@ -79,8 +83,8 @@ TEST_F(FGMovieTest, LabelTimesAreTheNumberAfterTheFirstUnderscore) {
     const struct {
         const char16_t* label;
         float seconds;
-    } cases[] = {{u"walk_2", 2.0f}, {u"1.5", 1.5f}, {u"show", 0.0f}, {u"", 0.0f},
-                 {u"a_b_3", 0.0f}, {u"_0.25", 0.25f}, {u"x_3s", 3.0f}, {u"n_abc", 0.0f}};
+    } cases[] = {{u"walk_2", 2.0f}, {u"1.5", 1.5f},    {u"show", 0.0f}, {u"", 0.0f},
+                 {u"a_b_3", 0.0f},  {u"_0.25", 0.25f}, {u"x_3s", 3.0f}, {u"n_abc", 0.0f}};
     for (const auto& c : cases) {
         SCOPED_TRACE(WideToNarrow(c.label));
         EXPECT_FLOAT_EQ(CFGMovie::ParseLabelTime(c.label), c.seconds);
@@ -167,8 +171,10 @@ TEST_F(FGMovieTest, AMovieParticleAttachesTheEffectNamedAfterItAndPassesItsFlags
     root->Init(u"root");
     effects.RegisterInstance(root.get());
 
-    auto* glow = dynamic_cast<CMovieParticle*>(root->CreateEmptyInstanceOfClass(u"glow", "CMovieParticle").Get());
-    auto* dull = dynamic_cast<CMovieParticle*>(root->CreateEmptyInstanceOfClass(u"dull", "CMovieParticle").Get());
+    auto* glow =
+        dynamic_cast<CMovieParticle*>(root->CreateEmptyInstanceOfClass(u"glow", "CMovieParticle").Get());
+    auto* dull =
+        dynamic_cast<CMovieParticle*>(root->CreateEmptyInstanceOfClass(u"dull", "CMovieParticle").Get());
     ASSERT_TRUE(glow && dull);
     glow->SetPosition(40, 30);
     Step();

@@ -20,8 +20,10 @@ protected:
     }
 
     // A still particle of 8 pixels at (x, y) in the given colour (0..255 a channel).
-    CFGParticle* Spark(const WString& name, float x, float y, float r, float g, float b, float a, int32_t blending) {
-        CFGParticle* p = dynamic_cast<CFGParticle*>(root->CreateEmptyInstanceOfClass(name, "CFGParticle").Get());
+    CFGParticle* Spark(const WString& name, float x, float y, float r, float g, float b, float a,
+                       int32_t blending) {
+        CFGParticle* p =
+            dynamic_cast<CFGParticle*>(root->CreateEmptyInstanceOfClass(name, "CFGParticle").Get());
         EXPECT_NE(p, nullptr);
         if (!p) return nullptr;
         CFGParticleImpl::Params& q = p->GetSystem().params;
@@ -81,7 +83,8 @@ TEST_F(FGParticleDrawTest, QuadsBatchedBeforeStayBehindAndQuadsAfterStillDraw) {
 TEST_F(FGParticleDrawTest, NothingIsDrawnWithoutATextureHiddenOrInactive) {
     CFGParticle* hidden = Spark(u"hidden", 16, 24, 255, 255, 255, 255, 1);
     CFGParticle* off = Spark(u"off", 48, 24, 255, 255, 255, 255, 1);
-    CFGParticle* plain = dynamic_cast<CFGParticle*>(root->CreateEmptyInstanceOfClass(u"plain", "CFGParticle").Get());
+    CFGParticle* plain =
+        dynamic_cast<CFGParticle*>(root->CreateEmptyInstanceOfClass(u"plain", "CFGParticle").Get());
     ASSERT_TRUE(hidden && off && plain);
     plain->GetSystem().params = hidden->GetSystem().params;  // the same, but no texture
     plain->SetPosition(32, 24);

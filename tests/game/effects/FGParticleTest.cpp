@@ -15,9 +15,9 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <numbers>
 #include <string>
-#include <memory>
 #include <vector>
 
 using namespace ZelvEngine;
@@ -171,7 +171,8 @@ TEST_F(FGParticleTest, ThePoolNeverGrowsAndTheVerticesFollowTheLiveParticles) {
     s.Update(kStep);
     EXPECT_EQ(s.GetLiveCount(), CFGParticleImpl::kMaxParticles);
     s.emitting = false;
-    for (int i = 0; i < CFGParticleImpl::kMaxParticles; ++i) s.pool[i].lifetime = (i % 2) ? 100.0f : 0.5f * kStep;
+    for (int i = 0; i < CFGParticleImpl::kMaxParticles; ++i)
+        s.pool[i].lifetime = (i % 2) ? 100.0f : 0.5f * kStep;
     s.Update(kStep);
     EXPECT_EQ(s.GetLiveCount(), CFGParticleImpl::kMaxParticles / 2);
 }
@@ -291,7 +292,8 @@ TEST_F(FGParticleTest, EmitterShapesPlaceBirthsWithinTheirExtents) {
         int32_t shape;
         bool onOutline;
     };
-    const Case cases[] = {{"box", 0, false}, {"ellipse", 1, false}, {"outline", 2, true}, {"point", 7, false}};
+    const Case cases[] = {
+        {"box", 0, false}, {"ellipse", 1, false}, {"outline", 2, true}, {"point", 7, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CFGParticleImpl s = StillSystem();
@@ -303,7 +305,8 @@ TEST_F(FGParticleTest, EmitterShapesPlaceBirthsWithinTheirExtents) {
         s.Update(kStep);
         ASSERT_EQ(s.GetLiveCount(), 50);
         for (int i = 0; i < s.GetLiveCount(); ++i) {
-            const float dx = (s.GetVertices()[i].x - 100.0f) / 20.0f, dy = (s.GetVertices()[i].y - 200.0f) / 10.0f;
+            const float dx = (s.GetVertices()[i].x - 100.0f) / 20.0f,
+                        dy = (s.GetVertices()[i].y - 200.0f) / 10.0f;
             if (c.shape == 0) {
                 EXPECT_LE(std::fabs(dx), 1.0f);
                 EXPECT_LE(std::fabs(dy), 1.0f);

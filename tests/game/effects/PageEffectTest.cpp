@@ -16,7 +16,9 @@ TEST(PageCurl, FlatAtTheStartMirroredAtTheEndAndBentInTheCurl) {
     CPageEffect effect;
     EXPECT_FALSE(effect.UpdateCurl(0.5f)) << "no grid yet";
     effect.BuildGrid(400.0f, 300.0f, 1, 2);
-    auto corner = [](int a, int b) { return std::pair<float, float>{a / 15.0f * 400.0f - 200.0f, b / 15.0f * 300.0f - 150.0f}; };
+    auto corner = [](int a, int b) {
+        return std::pair<float, float>{a / 15.0f * 400.0f - 200.0f, b / 15.0f * 300.0f - 150.0f};
+    };
 
     ASSERT_TRUE(effect.UpdateCurl(0.0f));
     for (int b = 0; b < 16; ++b)
@@ -46,7 +48,8 @@ TEST(PageCurl, FlatAtTheStartMirroredAtTheEndAndBentInTheCurl) {
         int a, b;
         float x, y;
         uint32_t grey;
-    } cases[] = {{15, 15, 44.5886f, 57.8113f, 237}, {10, 12, 49.8200f, 80.0067f, 195}, {0, 0, -200.0f, -150.0f, 255}};
+    } cases[] = {
+        {15, 15, 44.5886f, 57.8113f, 237}, {10, 12, 49.8200f, 80.0067f, 195}, {0, 0, -200.0f, -150.0f, 255}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.a) + "," + std::to_string(c.b));
         const GridVertex& v = effect.At(c.b, c.a);
@@ -80,13 +83,16 @@ protected:
     }
     // Two pages of 32 x 24 centred on the page place at the window's middle; the old one on top.
     void Pages(bool withCapture) {
-        std::string d = "<Definition type=\"image\" name=\"listok.png\" src=\"paper.png\"/>"
-                        "<Definition type=\"image\" name=\"red\" src=\"red.png\"/>"
-                        "<Definition type=\"image\" name=\"green\" src=\"green.png\"/>";
+        std::string d =
+            "<Definition type=\"image\" name=\"listok.png\" src=\"paper.png\"/>"
+            "<Definition type=\"image\" name=\"red\" src=\"red.png\"/>"
+            "<Definition type=\"image\" name=\"green\" src=\"green.png\"/>";
         if (withCapture) d += "<Definition type=\"image\" name=\"texture1024.png\" src=\"capture.png\"/>";
         for (auto [page, pic] : {std::pair{"OldPage", "red"}, std::pair{"NewPage", "green"}})
-            d += std::string("<Definition type=\"movie\" name=\"") + page + "\" length=\"1\" fps=\"60\">"
-                 "<Instance type=\"library\" instancename=\"pic\" definition=\"" + pic +
+            d += std::string("<Definition type=\"movie\" name=\"") + page +
+                 "\" length=\"1\" fps=\"60\">"
+                 "<Instance type=\"library\" instancename=\"pic\" definition=\"" +
+                 pic +
                  "\" depth=\"1\" create=\"0\" death=\"1\" regx=\"0\" regy=\"0\">"
                  "<Frame alpha=\"100\" transform=\"1,0,0,1,-16,-12\"/></Instance></Definition>";
         Library(d);

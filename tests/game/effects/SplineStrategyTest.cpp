@@ -67,7 +67,8 @@ TEST(SplineStrategyTest, WithoutControlPointsThePreviousValuesStay) {
 TEST(SplineStrategyTest, ParametersOutsideTheRangeExtrapolateTheEndCubics) {
     THolder<DoLineSplineStrategy> s = DoLineSplineStrategy::Create({0, 0}, {1, 0}, {{0, 0}, {1, 0}});
     EXPECT_NEAR(At(*s, 1.5f).x, 1.0625f, 1e-5);  // 0.5 (u^3 - 2u^2 + u + 2) at u = 0.5
-    THolder<DoLineSplineStrategy> line = DoLineSplineStrategy::Create({0, 0}, {1, 0}, {{0, 0}, {0.5f, 0}, {1, 0}});
+    THolder<DoLineSplineStrategy> line =
+        DoLineSplineStrategy::Create({0, 0}, {1, 0}, {{0, 0}, {0.5f, 0}, {1, 0}});
     EXPECT_NEAR(At(*line, -0.25f).x, 0.03125f, 1e-6);  // segment 0 at u = -0.5
 }
 
@@ -133,7 +134,8 @@ TEST(SplineStrategyTest, AnAnimalFliesAlongItsPathTurningWithIt) {
     path.points = {{100, 100}, {200, 50}, {300, 100}};  // pixel points, start (0, 0) and end (1, 0)
 
     CActionWorker worker;
-    THolder<CAnimalFlyAction> fly = worker.StartAction(CAnimalFlyAction::Create(bird, 1.0f, path, {0, 0}, {1, 0}));
+    THolder<CAnimalFlyAction> fly =
+        worker.StartAction(CAnimalFlyAction::Create(bird, 1.0f, path, {0, 0}, {1, 0}));
     for (int i = 0; i < 30; ++i) worker.Update(CActionBase::kStep);
     Instance_Base* b = bird.Get();
     EXPECT_NEAR(b->GetX(), 200.0f, 0.5f);

@@ -18,11 +18,11 @@
 
 #include <cctype>
 #include <chrono>
-#include <thread>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -38,7 +38,8 @@ std::vector<char> ReadAll(const fs::path& file) {
 }
 
 void WriteAll(const fs::path& file, const std::vector<char>& bytes) {
-    std::ofstream(file, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(file, std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 enum class Damage { Remove, CutInHalf, CutTail, FlipMiddle, Empty, Garbage };
@@ -66,7 +67,8 @@ public:
         case Damage::CutInHalf: bytes.resize(bytes.size() / 2); break;
         case Damage::CutTail: bytes.resize(bytes.size() > 7 ? bytes.size() - 7 : 0); break;
         case Damage::FlipMiddle:
-            for (size_t i = bytes.size() / 2; i < bytes.size() / 2 + 64 && i < bytes.size(); ++i) bytes[i] = char(~bytes[i]);
+            for (size_t i = bytes.size() / 2; i < bytes.size() / 2 + 64 && i < bytes.size(); ++i)
+                bytes[i] = char(~bytes[i]);
             break;
         case Damage::Empty: bytes.clear(); break;
         case Damage::Garbage:
@@ -113,7 +115,8 @@ int RunProgramIn(const fs::path& folder, const fs::path& program, std::string& e
 }
 
 std::string Describe(const Case& c) {
-    static const char* const names[] = {"removed", "cut in half", "cut at the tail", "flipped", "empty", "garbage"};
+    static const char* const names[] = {"removed", "cut in half", "cut at the tail",
+                                        "flipped", "empty",       "garbage"};
     return std::string(c.file) + " " + names[static_cast<int>(c.damage)];
 }
 
@@ -142,7 +145,8 @@ struct Progress {
 Progress SavedProgress() {
     const auto it = GetSettings().profiles.find(u"ann");
     if (it == GetSettings().profiles.end()) return {};
-    return {it->second.levelNumber, it->second.resources, it->second.upgrades, it->second.levelRecords.size()};
+    return {it->second.levelNumber, it->second.resources, it->second.upgrades,
+            it->second.levelRecords.size()};
 }
 
 // A saved player, then one damaged start, then a start from the sound pack that reads the player
@@ -177,14 +181,17 @@ TEST_P(DamagedPackTest, RefusesTheStartOrLetsTheGameRunAndTheSavedPlayerIsKept) 
         {
             PlayRun run(damaged.folder);
             EXPECT_EQ(run.started, c.starts);
-            if (run.started) PlayALittle(run);
-            else EXPECT_TRUE(run.engine->StartFailed());
+            if (run.started)
+                PlayALittle(run);
+            else
+                EXPECT_TRUE(run.engine->StartFailed());
         }
         // A refused start says why and ends with a failure status.
         if (!c.starts) {
             std::string errors;
             EXPECT_EQ(RunProgramIn(damaged.folder, pack / "solvenna", errors), 1);
-            EXPECT_NE(errors.find(std::string(c.file) + " is missing or damaged"), std::string::npos) << errors;
+            EXPECT_NE(errors.find(std::string(c.file) + " is missing or damaged"), std::string::npos)
+                << errors;
         }
     }
     GetSettings() = CSettings();
@@ -198,19 +205,23 @@ TEST_P(DamagedPackTest, RefusesTheStartOrLetsTheGameRunAndTheSavedPlayerIsKept) 
 
 // A library archive that cannot be mounted refuses the start; a damaged member, the engine's own
 // archive or a damaged table still lets the game run on what it could read.
-INSTANTIATE_TEST_SUITE_P(
-    EachDamage, DamagedPackTest,
-    ::testing::Values(Case{"main.dat", Damage::Remove, false}, Case{"main.dat", Damage::CutInHalf, false},
-                      Case{"other.dat", Damage::CutTail, false}, Case{"particles.dat", Damage::Garbage, false},
-                      Case{"main_menu.dat", Damage::FlipMiddle, true}, Case{"data.dat", Damage::CutInHalf, true},
-                      Case{"gamedata.bin", Damage::CutInHalf, true}, Case{"gamedata.bin", Damage::Garbage, true},
-                      Case{"leveldata.bin", Damage::CutTail, true}, Case{"leveldata.bin", Damage::Empty, true}),
-    [](const ::testing::TestParamInfo<Case>& info) {
-        std::string name = Describe(info.param);
-        for (char& ch : name)
-            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(EachDamage, DamagedPackTest,
+                         ::testing::Values(Case{"main.dat", Damage::Remove, false},
+                                           Case{"main.dat", Damage::CutInHalf, false},
+                                           Case{"other.dat", Damage::CutTail, false},
+                                           Case{"particles.dat", Damage::Garbage, false},
+                                           Case{"main_menu.dat", Damage::FlipMiddle, true},
+                                           Case{"data.dat", Damage::CutInHalf, true},
+                                           Case{"gamedata.bin", Damage::CutInHalf, true},
+                                           Case{"gamedata.bin", Damage::Garbage, true},
+                                           Case{"leveldata.bin", Damage::CutTail, true},
+                                           Case{"leveldata.bin", Damage::Empty, true}),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             std::string name = Describe(info.param);
+                             for (char& ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return name;
+                         });
 
 fs::path FindFile(const fs::path& under, const std::string& name) {
     for (const auto& entry : fs::recursive_directory_iterator(under))

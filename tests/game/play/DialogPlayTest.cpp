@@ -64,7 +64,8 @@ TEST_F(DialogPlay, TheEndingComicFromTheMainMenuLeadsThroughTheCreditsToTheIslan
     GetCurrentProfile().hintsEnabled = false;
     DebugModeEnabled = true;
     run->Key('C');
-    ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"ComicsScreen3") && !run->Find(u"MainMenuScreen"); }, 300));
+    ASSERT_TRUE(
+        run->StepUntil([&] { return run->Settled(u"ComicsScreen3") && !run->Find(u"MainMenuScreen"); }, 300));
     const bool credits = run->StepUntil(
         [&] {
             if (run->steps % 40 == 0 && !FadeChanger::IsFading()) run->Press(512, 384);
@@ -74,7 +75,8 @@ TEST_F(DialogPlay, TheEndingComicFromTheMainMenuLeadsThroughTheCreditsToTheIslan
     ASSERT_TRUE(credits);
     ASSERT_TRUE(run->StepUntil([&] { return !FadeChanger::IsFading(); }, 300));
     run->Press(512, 384);
-    EXPECT_TRUE(run->StepUntil([&] { return run->Settled(u"IslandScreen") && !run->Find(u"CreditsScreen"); }, 900));
+    EXPECT_TRUE(
+        run->StepUntil([&] { return run->Settled(u"IslandScreen") && !run->Find(u"CreditsScreen"); }, 900));
 }
 
 }  // namespace

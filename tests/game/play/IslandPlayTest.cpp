@@ -7,10 +7,10 @@
 
 #include "game/core/GameData.h"
 #include "game/core/GameServices.h"
-#include "game/core/Settings.h"
-#include "game/screens/CreditsScreen.h"
 #include "game/core/SceneActions.h"
+#include "game/core/Settings.h"
 #include "game/effects/AlphaWildlife.h"
+#include "game/screens/CreditsScreen.h"
 #include "game/screens/GameHelpWorker.h"
 #include "game/screens/IslandScreen.h"
 #include "game/screens/ScreenSupport.h"
@@ -46,12 +46,14 @@ protected:
         NewPlayer();
         PlayerProfile& p = GetCurrentProfile();
         p.progressGroups[5].clear();  // the intro comics were seen
-        for (const char* seen : {"tutorial1", "tutorial2", "tutorial3", "tutorial4"}) p.shownHints.push_back(HintIndex(seen));
+        for (const char* seen : {"tutorial1", "tutorial2", "tutorial3", "tutorial4"})
+            p.shownHints.push_back(HintIndex(seen));
         p.levelNumber = level;
         p.upgrades = upgrades;
         p.resources = {resources, resources, resources, 0.0f};
         run->Click(run->Find(u"MainMenuScreen")->FindChildByPath(u"PanelBottom.PlayButton").Get());
-        EXPECT_TRUE(run->StepUntil([&] { return run->Settled(u"IslandScreen") && !run->Find(u"MainMenuScreen"); }, 900));
+        EXPECT_TRUE(run->StepUntil(
+            [&] { return run->Settled(u"IslandScreen") && !run->Find(u"MainMenuScreen"); }, 900));
         return Island();
     }
     static uint32_t HintIndex(const char* name) {
@@ -73,7 +75,8 @@ protected:
         if (!hints || !island || WideToNarrow(hints->GetCurrentHintName()) != name) return nullptr;
         auto* hint = instance_cast<Instance_Movie>(island->FindChild(NarrowToWide(name)));
         auto* ok = hint ? instance_cast<Instance_Movie>(hint->FindChild(u"Ok")) : nullptr;
-        return ok && dynamic_cast<CWaitMouseAction*>(ok->GetEventHandler()) && !hint->GetPlaying() ? hint : nullptr;
+        return ok && dynamic_cast<CWaitMouseAction*>(ok->GetEventHandler()) && !hint->GetPlaying() ? hint
+                                                                                                   : nullptr;
     }
     // A hint that points at an upgrade button: it has no OK to press, only that button blinks
     // and answers; it opens the tutorial offer, which cannot be declined, and buys the upgrade.
@@ -123,7 +126,8 @@ TEST_F(IslandPlay, EveryUpgradeOfTheFirstLocationIsBoughtAndBuiltOnTheIsland) {
     ASSERT_EQ(upgrades.size(), 8u);
 
     run->Click(run->Find(u"MainMenuScreen")->FindChildByPath(u"PanelBottom.PlayButton").Get());
-    ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"IslandScreen") && !run->Find(u"MainMenuScreen"); }, 900));
+    ASSERT_TRUE(
+        run->StepUntil([&] { return run->Settled(u"IslandScreen") && !run->Find(u"MainMenuScreen"); }, 900));
     IslandScreen* island = Island();
     ASSERT_NE(island, nullptr);
     ASSERT_TRUE(run->StepUntil([&] { return island->GetPauseFlags() == 0; }));
@@ -131,7 +135,8 @@ TEST_F(IslandPlay, EveryUpgradeOfTheFirstLocationIsBoughtAndBuiltOnTheIsland) {
     float spent[3] = {};
     for (size_t i = 0; i < upgrades.size(); ++i) {
         SCOPED_TRACE(i);
-        auto* element = instance_cast<Instance_Movie>(island->FindChildByPath(upgrades[i].mainElement.name).Get());
+        auto* element =
+            instance_cast<Instance_Movie>(island->FindChildByPath(upgrades[i].mainElement.name).Get());
         ASSERT_NE(element, nullptr) << WideToNarrow(upgrades[i].mainElement.name);
         EXPECT_EQ(element->GetFrame(), 0u) << "not built yet";
         CUpgradeButton* button = island->GetUpgradeButton(1);
@@ -151,7 +156,8 @@ TEST_F(IslandPlay, EveryUpgradeOfTheFirstLocationIsBoughtAndBuiltOnTheIsland) {
         spent[2] += float(upgrades[i].cost2);
         for (int r = 0; r < 3; ++r) EXPECT_EQ(p.resources[size_t(r)], 5000.0f - spent[r]);
         // The building animation runs, then the island answers again.
-        ASSERT_TRUE(run->StepUntil([&] { return element->GetFrame() + 1 == element->GetNumFrames(); }, 300)) << "built";
+        ASSERT_TRUE(run->StepUntil([&] { return element->GetFrame() + 1 == element->GetNumFrames(); }, 300))
+            << "built";
         EXPECT_TRUE(element->GetVisible());
         if (i + 1 < upgrades.size()) {
             ASSERT_TRUE(run->StepUntil([&] { return island->GetPauseFlags() == 0; }, 900));
@@ -176,7 +182,8 @@ TEST_F(IslandPlay, EveryUpgradeOfTheFirstLocationIsBoughtAndBuiltOnTheIsland) {
     EXPECT_EQ(run->Find(u"ComicsScreen3"), nullptr);
     EXPECT_FALSE(CreditsFromMainMenu) << "the credits return to the island";
     run->Press(512, 384);
-    ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"IslandScreen") && !run->Find(u"CreditsScreen"); }, 900));
+    ASSERT_TRUE(
+        run->StepUntil([&] { return run->Settled(u"IslandScreen") && !run->Find(u"CreditsScreen"); }, 900));
 }
 
 // Each habitat scene of the pack with 25 upgrades bought: its decorations built, only the
@@ -185,7 +192,8 @@ TEST_F(IslandPlay, TheHabitatScenesShowWhatTheIslandHasEarned) {
     NewPlayer();
     PlayerProfile& p = GetCurrentProfile();
     p.upgrades = {{1, 7}, {2, 6}, {3, 6}, {4, 6}};
-    for (int h = 1; h <= 5; ++h) p.photos[NarrowToWide("sp_an_" + std::to_string(h) + "_01")].available = true;
+    for (int h = 1; h <= 5; ++h)
+        p.photos[NarrowToWide("sp_an_" + std::to_string(h) + "_01")].available = true;
     Instance_Movie* root = UserInterface::Instance()->GetRoot();
     const Picture menu = run->Draw();
     ASSERT_FALSE(menu.Empty());
@@ -241,10 +249,13 @@ TEST_F(IslandPlay, TheHabitatScenesShowWhatTheIslandHasEarned) {
         const uint32_t backdrop = shot.At(240, 300);
         long changed = 0, all = 0;
         for (int y = 0; y < 768; y += 8)
-            for (int x = 0; x < 1024; x += 8, ++all) changed += Picture::Distance(shot.At(x, y), menu.At(x, y)) > 8;
+            for (int x = 0; x < 1024; x += 8, ++all)
+                changed += Picture::Distance(shot.At(x, y), menu.At(x, y)) > 8;
         EXPECT_GT(double(changed) / double(all), 0.8) << "the scene covers the menu";
         if (k < 6) {
-            EXPECT_GT(shot.Share(130, 280, 170, 330, [&](uint32_t c) { return Picture::Distance(c, backdrop) > 40; }), 0.2)
+            EXPECT_GT(shot.Share(130, 280, 170, 330,
+                                 [&](uint32_t c) { return Picture::Distance(c, backdrop) > 40; }),
+                      0.2)
                 << "the first decoration stands at (150, 300)";
         }
         scene->OnLeave();
@@ -262,7 +273,8 @@ TEST_F(IslandPlay, PlayPressedSoonAfterTheMenuWasEnteredFromTheIslandLeadsBackTo
     p.progressGroups[5].clear();  // the intro comics were seen
     p.hintsEnabled = false;
     run->Click(run->Find(u"MainMenuScreen")->FindChildByPath(u"PanelBottom.PlayButton").Get());
-    ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"IslandScreen") && !run->Find(u"MainMenuScreen"); }, 900));
+    ASSERT_TRUE(
+        run->StepUntil([&] { return run->Settled(u"IslandScreen") && !run->Find(u"MainMenuScreen"); }, 900));
     ASSERT_TRUE(run->StepUntil([&] { return Island()->GetPauseFlags() == 0; }));
 
     run->Click(Island()->FindChildByPath(u"TopPanel.MenuButton").Get());
@@ -275,7 +287,8 @@ TEST_F(IslandPlay, PlayPressedSoonAfterTheMenuWasEnteredFromTheIslandLeadsBackTo
     ASSERT_TRUE(run->StepUntil([&] {
         Screen* menu = run->Find(u"MainMenuScreen");
         play = menu ? menu->FindChildByPath(u"PanelBottom.PlayButton").Get() : nullptr;
-        return play && play->GetInputEnabled() && !FadeChanger::IsFading() && run->steps - opened >= 5 * 60 - 20;
+        return play && play->GetInputEnabled() && !FadeChanger::IsFading() &&
+               run->steps - opened >= 5 * 60 - 20;
     }));
     ASSERT_NE(Island(), nullptr) << "the island closed before the menu took input";
     run->Click(play);
@@ -291,14 +304,16 @@ TEST_F(IslandPlay, TheSecondVisitLeadsThroughTheFreeUpgradeToPlay) {
     IslandScreen* island = EnterIsland(2, {}, 0.0f);
     ASSERT_NE(island, nullptr);
     ASSERT_NO_FATAL_FAILURE(BuyThePointedUpgrade("tutorial10", 4));
-    ASSERT_TRUE(run->StepUntil([&] { return WaitingHint("tutorial11") != nullptr; }, 600)) << "after the building";
+    ASSERT_TRUE(run->StepUntil([&] { return WaitingHint("tutorial11") != nullptr; }, 600))
+        << "after the building";
     run->Click(WaitingHint("tutorial11")->FindChild(u"Ok"));
     ASSERT_TRUE(run->StepUntil([&] { return WaitingHint("tutorial12") != nullptr; }, 300));
     auto* play = FindChildAs<CButtonControl>(*island, u"PlayButton");
     EXPECT_TRUE(play->GetEnabled());
     EXPECT_NE(island->GetPauseFlags(), 0u) << "the island waits for Play";
     run->Click(play);
-    ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"GameScreen") && !run->Find(u"IslandScreen"); }, 900));
+    ASSERT_TRUE(
+        run->StepUntil([&] { return run->Settled(u"GameScreen") && !run->Find(u"IslandScreen"); }, 900));
     for (const char* name : {"tutorial10", "tutorial11", "tutorial12"}) EXPECT_TRUE(Shown(name)) << name;
 }
 
@@ -339,7 +354,8 @@ TEST_F(IslandPlay, LaterVisitsPointAtAnAffordableFirstUpgrade) {
         ASSERT_NE(island, nullptr);
         if (c.hint) {
             ASSERT_NO_FATAL_FAILURE(BuyThePointedUpgrade(c.hint, c.location));
-            EXPECT_TRUE(run->StepUntil([&] { return island->GetPauseFlags() == 0; }, 900)) << "the island goes on";
+            EXPECT_TRUE(run->StepUntil([&] { return island->GetPauseFlags() == 0; }, 900))
+                << "the island goes on";
         } else {
             EXPECT_TRUE(run->StepUntil([&] { return island->GetPauseFlags() == 0; }, 300));
             EXPECT_EQ(CGameHelpWorker::Get()->GetCurrentHintName(), u"");

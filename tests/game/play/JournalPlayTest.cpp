@@ -30,7 +30,8 @@ TEST_F(JournalPlay, TwelveArtefactsOpenTheFinaleWhoseLastStoryLeadsToTheIsland) 
     for (uint16_t key : {'A', 'N', 'N'}) run->Key(key);
     run->Step(2);
     run->Click(run->Find(u"NewPlayerScreen")->FindChild(u"OkButton"));
-    ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"MainMenuScreen") && !run->Find(u"NewPlayerScreen"); }));
+    ASSERT_TRUE(
+        run->StepUntil([&] { return run->Settled(u"MainMenuScreen") && !run->Find(u"NewPlayerScreen"); }));
 
     // The journal on its artefacts page, as a story dialog opens it.
     FadeChanger* fade = FadeChanger::StartScreenChange(u"MainMenuScreen", u"JournalScreen", nullptr);
@@ -53,14 +54,16 @@ TEST_F(JournalPlay, TwelveArtefactsOpenTheFinaleWhoseLastStoryLeadsToTheIsland) 
     DebugModeEnabled = false;
     auto* finale = instance_cast<FinalScreen>(run->Find(u"FinalScreen"));
     ASSERT_NE(finale, nullptr);
-    ASSERT_TRUE(run->StepUntil([&] { return !run->Find(u"JournalScreen"); }, 120)) << "closed at the finale's show";
+    ASSERT_TRUE(run->StepUntil([&] { return !run->Find(u"JournalScreen"); }, 120))
+        << "closed at the finale's show";
     run->Step(150);
     run->Draw().SaveIfAsked("finale_wall");
     ASSERT_TRUE(run->StepUntil([&] { return LiveInstance(finale->GetArtefactAnim()) != nullptr; }, 60 * 10))
         << "the wall plays to its end";
     run->Step(40);
     run->Draw().SaveIfAsked("finale_artefact");
-    ASSERT_TRUE(run->StepUntil([&] { return run->Find(u"DialogScreen") && !FadeChanger::IsFading(); }, 60 * 10));
+    ASSERT_TRUE(
+        run->StepUntil([&] { return run->Find(u"DialogScreen") && !FadeChanger::IsFading(); }, 60 * 10));
     EXPECT_EQ(DialogBlockSelector, 13);
     EXPECT_EQ(run->Find(u"FinalScreen"), nullptr);
 

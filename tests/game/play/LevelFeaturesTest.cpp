@@ -52,7 +52,8 @@ protected:
         startLevel = level;
         PlayFixture::SetUp();
         if (IsSkipped()) return;
-        ASSERT_TRUE(run->StepUntil([&] { return Level() && Level()->GetBoard() && run->Settled(u"GameScreen"); }, 900));
+        ASSERT_TRUE(run->StepUntil(
+            [&] { return Level() && Level()->GetBoard() && run->Settled(u"GameScreen"); }, 900));
         ASSERT_EQ(Level()->GetStageName(), level);
         // A developer start plays on a fresh profile, whose first level keeps the view still;
         // the player who reached this level sees it drift towards their matches.
@@ -65,7 +66,8 @@ protected:
         GetSettings() = CSettings();
         run = std::make_unique<PlayRun>(pack, level);
         ASSERT_TRUE(run->started);
-        ASSERT_TRUE(run->StepUntil([&] { return Level() && Level()->GetBoard() && run->Settled(u"GameScreen"); }, 900));
+        ASSERT_TRUE(run->StepUntil(
+            [&] { return Level() && Level()->GetBoard() && run->Settled(u"GameScreen"); }, 900));
         hintsAnswered.clear();
         fired.clear();
         tried.clear();
@@ -73,14 +75,17 @@ protected:
     }
 
     GameScreen* Level() { return instance_cast<GameScreen>(run->Find(u"GameScreen")); }
-    static std::pair<int, int> At(CMatchBoard& board, const CCellBase& cell) { return MoveFinder::At(board, cell); }
+    static std::pair<int, int> At(CMatchBoard& board, const CCellBase& cell) {
+        return MoveFinder::At(board, cell);
+    }
     bool PlayAMove(CMatchBoard& board) {
         // Bonuses first: the goals wait, where another match is there, until every bonus tile is
         // broken and its icon has left the panel.
         bool keepGoals = false;
         if (bonusFirst) {
             CDefaultBonusStrategy* bonus = Strategy<CDefaultBonusStrategy>(board);
-            keepGoals = !MoveFinder::BonusTiles(board).empty() || (bonus && bonus->GetPanel().GetIconCount() > 0);
+            keepGoals =
+                !MoveFinder::BonusTiles(board).empty() || (bonus && bonus->GetPanel().GetIconCount() > 0);
         }
         if (!finder.PlayAMove(*run, board, bonusFirst, keepGoals)) return false;
         ++movesPlayed;
@@ -91,12 +96,15 @@ protected:
     // target nearest the board's middle that holds a chip.
     CellHolder AimFor(CMatchBoard& board, const CPowerUpIcon& icon) {
         // Only where a press reaches the board: off it, a press may land on a panel's button.
-        const auto shown = [&](const CellHolder& cell) { return cell && MoveFinder::OnScreen(board, *cell) ? cell : CellHolder(); };
+        const auto shown = [&](const CellHolder& cell) {
+            return cell && MoveFinder::OnScreen(board, *cell) ? cell : CellHolder();
+        };
         if (icon.ItemId() == kPowerUpKey) {
             const auto& defs = GetLevelData().gameObjectDefs;
             const uint32_t kind = defs.at(static_cast<size_t>(icon.definitionIndex)).kind;
             for (const auto& lock : Strategy<CKeyLockStrategy>(board)->GetLocks()) {
-                if (lock->definition && lock->definition->kind == kind) return shown(board.GetCell(lock->column, lock->row));
+                if (lock->definition && lock->definition->kind == kind)
+                    return shown(board.GetCell(lock->column, lock->row));
             }
             return {};
         }
@@ -117,8 +125,9 @@ protected:
         return it == tried.end() || run->steps - it->second > 600;
     }
     bool AnyReady(CPowerUpPanel& panel) const {
-        return std::any_of(panel.GetSlots().begin(), panel.GetSlots().end(),
-                           [&](const IconHolder& i) { return i && LiveInstance(i->movie) && Ready(i.Get()); });
+        return std::any_of(panel.GetSlots().begin(), panel.GetSlots().end(), [&](const IconHolder& i) {
+            return i && LiveInstance(i->movie) && Ready(i.Get());
+        });
     }
     // Kinds that clear cells may free the last piece and end the level: the others go first.
     static bool Clears(int32_t kind) {
@@ -147,7 +156,8 @@ protected:
                 run->Step(2);
             }
             const auto& slots = panel.GetSlots();
-            const bool back = panel.GetArmedIcon() == held || std::find(slots.begin(), slots.end(), held) != slots.end();
+            const bool back =
+                panel.GetArmedIcon() == held || std::find(slots.begin(), slots.end(), held) != slots.end();
             if (!back) fired.insert(held->ItemId());
             return;
         }
@@ -197,7 +207,8 @@ protected:
         const auto& hints = GetGameData().hints;
         const auto& shown = GetCurrentProfile().shownHints;
         for (size_t i = 0; i < hints.size(); ++i)
-            if (WideToNarrow(hints[i].name) == name) return std::count(shown.begin(), shown.end(), uint32_t(i)) == 1;
+            if (WideToNarrow(hints[i].name) == name)
+                return std::count(shown.begin(), shown.end(), uint32_t(i)) == 1;
         return false;
     }
 
@@ -255,7 +266,8 @@ TEST_F(LevelFeatures, AnArmedIconHighlightsWhatItWouldTakeUnderThePointer) {
         run->MoveTo(x, y);
         run->Step(3);
         ASSERT_EQ(board->GetHoveredCell(), cell);
-        const CellList expected = CPowerUpsBase::GetTargetCells(icon->ItemId(), *board, float(column), float(row));
+        const CellList expected =
+            CPowerUpsBase::GetTargetCells(icon->ItemId(), *board, float(column), float(row));
         ASSERT_FALSE(expected.empty());
         EXPECT_EQ(panel.GetHighlightedCells(), expected) << column << "," << row;
         EXPECT_NE(panel.GetHighlight(), nullptr);
@@ -335,14 +347,16 @@ TEST_F(LevelFeatures, EveryPowerUpFromTheBonusesIsFiredOnceAndTheLevelIsWon) {
     if (IsSkipped()) return;
     bonusFirst = true;
     ExpectWon(PlayToTheEnd(60 * 60 * 5));
-    EXPECT_EQ(fired, (std::set<int32_t>{kPowerUpTornado, kPowerUpFreeze, kPowerUpEarthquake, kPowerUpFertileSoil,
-                                        kPowerUpVantagePoint, kPowerUpTidalWave, kPowerUpHurricane,
-                                        kPowerUpLightning, kPowerUpWindStorm, kPowerUpKey}));
+    EXPECT_EQ(fired,
+              (std::set<int32_t>{kPowerUpTornado, kPowerUpFreeze, kPowerUpEarthquake, kPowerUpFertileSoil,
+                                 kPowerUpVantagePoint, kPowerUpTidalWave, kPowerUpHurricane,
+                                 kPowerUpLightning, kPowerUpWindStorm, kPowerUpKey}));
     EXPECT_TRUE(ActivePowerUps.empty());
     // Each kind explained at its first collection and kept as shown; one collected while another
     // kind's hint was still coming up replaces that hint, so not every one waits for its OK.
-    const std::set<std::string> kinds = {"Tornado_n",   "Freeze_n",    "Earthquake_n", "FertileSoil_n", "VantagePoint_n",
-                                         "TidalWave_n", "Hurricane_n", "Lightning_n",  "WindStorm_n",   "Key_n"};
+    const std::set<std::string> kinds = {"Tornado_n",      "Freeze_n",    "Earthquake_n", "FertileSoil_n",
+                                         "VantagePoint_n", "TidalWave_n", "Hurricane_n",  "Lightning_n",
+                                         "WindStorm_n",    "Key_n"};
     for (const std::string& name : kinds) EXPECT_TRUE(HintShown(name)) << name;
     EXPECT_GE(hintsAnswered.size(), 5u);
     std::set<std::string> answered;
@@ -396,7 +410,8 @@ TEST_F(LevelFeatures, APowerUpsHintShowsOnceForThePlayer) {
     ASSERT_TRUE(AnswerHint(*board));
     EXPECT_TRUE(hintsAnswered[0] == "Earthquake_n" || hintsAnswered[0] == "Lightning_n") << hintsAnswered[0];
     EXPECT_TRUE(HintShown(hintsAnswered[0]));
-    ASSERT_TRUE(run->StepUntil([&] { return board->GetPauseType() == kPauseNone; }, 120)) << "the OK gives the board back";
+    ASSERT_TRUE(run->StepUntil([&] { return board->GetPauseType() == kPauseNone; }, 120))
+        << "the OK gives the board back";
     ExpectWon(PlayToTheEnd(60 * 60 * 3));
     EXPECT_EQ(std::set<std::string>(hintsAnswered.begin(), hintsAnswered.end()),
               (std::set<std::string>{"Earthquake_n", "Lightning_n"}));
@@ -437,8 +452,8 @@ TEST_F(LevelFeatures, SeriesLevelsAreWonWithTimeToSpare) {
         const CBoardStatisticStrategy* clock = Strategy<CBoardStatisticStrategy>(*Level()->GetBoard());
         ASSERT_NE(clock, nullptr);
         const bool won = instance_cast<LevelStatisticsScreen>(results) != nullptr;
-        std::printf("sweep %s seed %u %s %.0f/%.0f s\n", name.c_str(), PlayRun::GameSeed(), won ? "won" : "lost",
-                    double(clock->GetElapsed()), double(level.timeLimit));
+        std::printf("sweep %s seed %u %s %.0f/%.0f s\n", name.c_str(), PlayRun::GameSeed(),
+                    won ? "won" : "lost", double(clock->GetElapsed()), double(level.timeLimit));
         ASSERT_NO_FATAL_FAILURE(ExpectWon(results));
         EXPECT_LT(clock->GetElapsed(), level.timeLimit * 0.75f);
         TearDown();

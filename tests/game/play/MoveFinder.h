@@ -38,15 +38,16 @@ public:
     // Inside the board's rectangle, where the panels do not cover it.
     static bool OnScreen(CMatchBoard& board, const CCellBase& cell) {
         const auto [x, y] = At(board, cell);
-        return x > CMatchBoard::kBoardLeft + 10 && x < CMatchBoard::kBoardRight - 10 && y > CMatchBoard::kBoardTop + 10 &&
-               y < CMatchBoard::kBoardBottom - 10;
+        return x > CMatchBoard::kBoardLeft + 10 && x < CMatchBoard::kBoardRight - 10 &&
+               y > CMatchBoard::kBoardTop + 10 && y < CMatchBoard::kBoardBottom - 10;
     }
 
     // Bonus tiles not yet broken.
     static std::vector<BoardCell> BonusTiles(CMatchBoard& board) {
         std::vector<BoardCell> bonus;
         for (const CellHolder& cell : board.GetCells()) {
-            if (cell->floorMarker == kBonusHidden && Reachable(cell)) bonus.push_back({cell->column, cell->row});
+            if (cell->floorMarker == kBonusHidden && Reachable(cell))
+                bonus.push_back({cell->column, cell->row});
         }
         return bonus;
     }
@@ -70,7 +71,8 @@ public:
         for (const auto& strategy : board.GetStrategies()) {
             if (const auto* vines = dynamic_cast<const CWinesStrategy*>(strategy.Get())) {
                 for (const auto& vine : vines->GetGrowing()) {
-                    if (const CellHolder cell = vine->GetCell(); Reachable(cell)) goals.push_back({cell->column, cell->row});
+                    if (const CellHolder cell = vine->GetCell(); Reachable(cell))
+                        goals.push_back({cell->column, cell->row});
                 }
             }
         }
@@ -127,7 +129,9 @@ public:
         board.GetMatchStrategy()->FindPossibleMoves(board, moves);
         Move best;
         std::tuple<bool, int, int, int> bestRank;
-        const auto on = [](const CellHolder& cell, const BoardCell& t) { return cell->column == t.column && cell->row == t.row; };
+        const auto on = [](const CellHolder& cell, const BoardCell& t) {
+            return cell->column == t.column && cell->row == t.row;
+        };
         for (size_t i = 0; i + 1 < moves.size(); i += 2) {
             const CellHolder& a = moves[i];
             const CellHolder& b = moves[i + 1];
@@ -149,7 +153,8 @@ public:
             reach.push_back(b);
             for (const CellHolder& cell : reach) {
                 for (const BoardCell& t : targets)
-                    distance = std::min(distance, std::abs(cell->column - t.column) + std::abs(cell->row - t.row));
+                    distance =
+                        std::min(distance, std::abs(cell->column - t.column) + std::abs(cell->row - t.row));
             }
             const std::tuple<bool, int, int, int> rank{spares, move.covered, -distance, row};
             if (best && rank <= bestRank) continue;
@@ -167,13 +172,15 @@ public:
             const CellHolder cell = board.GetCell(last.column, last.row);
             if (cell && cell->busy) return false;
         }
-        const Move move = Choose(board, Targets(board, bonusFirst), keepGoals ? Goals(board) : std::vector<BoardCell>());
+        const Move move =
+            Choose(board, Targets(board, bonusFirst), keepGoals ? Goals(board) : std::vector<BoardCell>());
         if (!move) return false;
         for (const CellHolder& cell : {move.first, move.second}) {
             const auto [x, y] = At(board, *cell);
             run.Press(x, y);
         }
-        m_last = {BoardCell{move.first->column, move.first->row}, BoardCell{move.second->column, move.second->row}};
+        m_last = {BoardCell{move.first->column, move.first->row},
+                  BoardCell{move.second->column, move.second->row}};
         return true;
     }
 

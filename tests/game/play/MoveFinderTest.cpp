@@ -44,7 +44,8 @@ protected:
         for (const CellHolder& cell : board.GetCells()) {
             if (!cell->IsActive()) continue;
             const auto given = chips.find({cell->column, cell->row});
-            const int32_t kind = given != chips.end() ? given->second : 1 + (cell->column + 2 * cell->row) % 5;
+            const int32_t kind =
+                given != chips.end() ? given->second : 1 + (cell->column + 2 * cell->row) % 5;
             cell->SetChip(CChipBase::Create(board.GetBoardMovie(), board.GetEffectLayer(), kind));
         }
     }

@@ -55,7 +55,8 @@ struct Picture {
         return std::max({std::abs(R(a) - R(b)), std::abs(G(a) - G(b)), std::abs(B(a) - B(b))});
     }
     // The share of pixels in the rectangle (every `step`th) for which `test` holds.
-    double Share(int left, int top, int right, int bottom, const std::function<bool(uint32_t)>& test, int step = 4) const {
+    double Share(int left, int top, int right, int bottom, const std::function<bool(uint32_t)>& test,
+                 int step = 4) const {
         long hit = 0, all = 0;
         for (int y = top; y < bottom; y += step)
             for (int x = left; x < right; x += step) {
@@ -166,7 +167,8 @@ public:
         p.width = int(desc.width);
         p.height = int(desc.height);
         p.argb.resize(size_t(desc.width) * desc.height);
-        if (back->ReadPixels(gpu::Rect{0, 0, p.width, p.height}, p.argb.data(), p.width * 4) != gpu::kOk) p = Picture();
+        if (back->ReadPixels(gpu::Rect{0, 0, p.width, p.height}, p.argb.data(), p.width * 4) != gpu::kOk)
+            p = Picture();
         return p;
     }
 

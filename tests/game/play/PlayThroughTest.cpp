@@ -5,18 +5,18 @@
 #include "MoveFinder.h"
 #include "PlayRun.h"
 
+#include "engine/core/RClass.h"
 #include "game/board/BoardMoveStrategy.h"
 #include "game/board/BoardObjects.h"
 #include "game/board/GameScreen.h"
 #include "game/board/LevelResultsScreens.h"
 #include "game/board/MatchBoard.h"
-#include "game/effects/PageEffect.h"
-#include "game/screens/GameHelpWorker.h"
-#include "game/screens/JournalScreen.h"
-#include "engine/core/RClass.h"
 #include "game/core/GameData.h"
 #include "game/core/SceneActions.h"
 #include "game/core/Settings.h"
+#include "game/effects/PageEffect.h"
+#include "game/screens/GameHelpWorker.h"
+#include "game/screens/JournalScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -72,8 +72,8 @@ void ExpectShows(PlayRun& run, Instance_Base* instance, const char* what) {
 // full sets of the others), and nothing along the others. What the edges draw is the change
 // they make: the board drawn once with them and once without.
 void ExpectHoleEdges(PlayRun& run, CMatchBoard& board) {
-    static const char* const kSides[18] = {"",    "l",   "r",   "",   "",   "lrtb", "tbl", "l",  "r",
-                                           "t",   "b",   "trl", "rbl", "tl", "trb",  "tr",  "rb", "bl"};
+    static const char* const kSides[18] = {"",  "l", "r",   "",    "",   "lrtb", "tbl", "l",  "r",
+                                           "t", "b", "trl", "rbl", "tl", "trb",  "tr",  "rb", "bl"};
     Instance_Base* movie = LiveInstance(board.GetBoardMovie());
     ASSERT_NE(movie, nullptr);
     auto global = [&](float x, float y) {
@@ -95,23 +95,26 @@ void ExpectHoleEdges(PlayRun& run, CMatchBoard& board) {
     for (const CellHolder& cell : board.GetCells()) {
         if (cell->IsActive() || !cell->visible) continue;
         std::string sides;
-        for (int32_t n : CBoardMoveStrategy::MatchingEdgePatterns(board, cell->column, cell->row)) sides += kSides[n];
+        for (int32_t n : CBoardMoveStrategy::MatchingEdgePatterns(board, cell->column, cell->row))
+            sides += kSides[n];
         // 3 px inside the cell from the middle of each side (cells are 57 apart).
         const std::pair<char, std::pair<float, float>> probes[] = {
             {'l', {-25.5f, 0}}, {'r', {25.5f, 0}}, {'t', {0, -25.5f}}, {'b', {0, 25.5f}}};
         for (const auto& [side, d] : probes) {
             const auto [x, y] = global(cell->x + d.first, cell->y + d.second);
             // Only where the board shows (its panels cover the rest).
-            if (x <= CMatchBoard::kBoardLeft || y <= CMatchBoard::kBoardTop || x >= CMatchBoard::kBoardRight ||
-                y >= CMatchBoard::kBoardBottom)
+            if (x <= CMatchBoard::kBoardLeft || y <= CMatchBoard::kBoardTop ||
+                x >= CMatchBoard::kBoardRight || y >= CMatchBoard::kBoardBottom)
                 continue;
             const int change = Picture::Distance(with.At(x, y), without.At(x, y));
             const bool rim = sides.find(side) != std::string::npos;
             rims += rim ? 1 : 0;
             if (rim)
-                EXPECT_GT(change, 25) << "no rim on side " << side << " of the hole at " << cell->column << ", " << cell->row;
+                EXPECT_GT(change, 25)
+                    << "no rim on side " << side << " of the hole at " << cell->column << ", " << cell->row;
             else
-                EXPECT_LT(change, 8) << "a rim on side " << side << " of the hole at " << cell->column << ", " << cell->row;
+                EXPECT_LT(change, 8) << "a rim on side " << side << " of the hole at " << cell->column << ", "
+                                     << cell->row;
         }
     }
     EXPECT_GT(rims, 0) << "no hole of the level borders land";
@@ -130,7 +133,8 @@ protected:
         ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"MainMenuScreen"); }));
         run->Step(60);
         Look(*run, "main_menu");
-        ExpectShows(*run, run->Find(u"MainMenuScreen")->FindChildByPath(u"PanelBottom.PlayButton").Get(), "the menu's Play");
+        ExpectShows(*run, run->Find(u"MainMenuScreen")->FindChildByPath(u"PanelBottom.PlayButton").Get(),
+                    "the menu's Play");
     }
     GameScreen* Level() { return instance_cast<GameScreen>(run->Find(u"GameScreen")); }
     // A tutorial hint waiting for its "Ok" is answered as a player would; true when one was.
@@ -186,12 +190,14 @@ void EnterFirstLevel(PlayRun& run) {
             // A page without a next picture waits for its continue button when it has one.
             Screen* page = run.Find(comic);
             Instance_Base* next = page->FindChildByPath(u"ContinueButton").Get();
-            if (!FadeChanger::IsFading()) run.Click(next && page->GetFrame() + 1 >= page->GetNumFrames() ? next : page);
+            if (!FadeChanger::IsFading())
+                run.Click(next && page->GetFrame() + 1 >= page->GetNumFrames() ? next : page);
             run.Step(30);
         }
         ASSERT_EQ(run.Find(comic), nullptr) << WideToNarrow(comic) << " never let the player on";
     }
-    ASSERT_TRUE(run.StepUntil([&] { return run.Settled(u"IslandScreen") && !run.Find(u"MainMenuScreen"); }, 900));
+    ASSERT_TRUE(
+        run.StepUntil([&] { return run.Settled(u"IslandScreen") && !run.Find(u"MainMenuScreen"); }, 900));
     run.Step(30);
     Look(run, "island");
     Screen* island = run.Find(u"IslandScreen");
@@ -236,10 +242,12 @@ TEST_F(PlayThrough, NewPlayerPlaysTheFirstLevelToAWinAndGoesOn) {
     // The first level's hints come after its opening, one leading to the next: each answered
     // once it waits, until the board has stayed idle for half a second.
     int idle = 0;
-    ASSERT_TRUE(run->StepUntil([&] {
-        idle = !DismissHint() && level->GetBoard()->IsIdle() && !FadeChanger::IsFading() ? idle + 1 : 0;
-        return idle >= 30;
-    }, 60 * 30));
+    ASSERT_TRUE(run->StepUntil(
+        [&] {
+            idle = !DismissHint() && level->GetBoard()->IsIdle() && !FadeChanger::IsFading() ? idle + 1 : 0;
+            return idle >= 30;
+        },
+        60 * 30));
     run->Step(120);
     Look(*run, "level");
     ExpectHoleEdges(*run, *level->GetBoard());
@@ -285,7 +293,8 @@ TEST_F(PlayThrough, NewPlayerPlaysTheFirstLevelToAWinAndGoesOn) {
                 seen += Picture::Distance(with.At(x, y), without.At(x, y)) > 6 ? 1 : 0;
             }
         ASSERT_GT(all, 0);
-        EXPECT_EQ(seen, 0) << "the board shows through the results panel at " << seen << " of " << all << " points";
+        EXPECT_EQ(seen, 0) << "the board shows through the results panel at " << seen << " of " << all
+                           << " points";
     }
     // The found piece sits inside its frame.
     for (Instance_Base* child : results->GetChildren()) {
@@ -305,7 +314,8 @@ TEST_F(PlayThrough, NewPlayerPlaysTheFirstLevelToAWinAndGoesOn) {
     if (IslandStands()) {
         EXPECT_TRUE(run->Settled(u"IslandScreen"));
         // The second visit's lesson points at the first upgrade won (the island tests go on).
-        EXPECT_TRUE(run->StepUntil([] { return CGameHelpWorker::Get()->GetCurrentHintName() == u"tutorial10"; }, 300));
+        EXPECT_TRUE(run->StepUntil(
+            [] { return CGameHelpWorker::Get()->GetCurrentHintName() == u"tutorial10"; }, 300));
     }
 }
 
@@ -387,9 +397,11 @@ TEST_F(PlayThrough, WinningTheThirdLevelTellsItsStoryAndSetsItsArtefactInTheJour
     EXPECT_EQ(journal->GetSheet()->GetKind(), kJournalArtefactPage);
     auto piece = [&](int n) {
         Instance_Movie* page = LiveMovie(journal->GetSheet()->GetPage());
-        return page ? instance_cast<Instance_Movie>(page->FindChild(u"art" + NarrowToWide(std::to_string(n)))) : nullptr;
+        return page ? instance_cast<Instance_Movie>(page->FindChild(u"art" + NarrowToWide(std::to_string(n))))
+                    : nullptr;
     };
-    ASSERT_TRUE(run->StepUntil([&] { return journal->GetPauseFlags() == 0; }, 300)) << "the piece has arrived";
+    ASSERT_TRUE(run->StepUntil([&] { return journal->GetPauseFlags() == 0; }, 300))
+        << "the piece has arrived";
     ASSERT_NE(piece(1), nullptr);
     EXPECT_TRUE(piece(1)->GetVisible());
     EXPECT_EQ(piece(1)->GetFrame() + 1, piece(1)->GetNumFrames());
@@ -402,7 +414,8 @@ TEST_F(PlayThrough, WinningTheThirdLevelTellsItsStoryAndSetsItsArtefactInTheJour
         if (GetGameData().hints[i].name == u"tutorial33" || GetGameData().hints[i].name == u"tutorial34")
             GetCurrentProfile().shownHints.push_back(uint32_t(i));
     run->Click(journal->FindChild(u"DoneButton"));
-    ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"IslandScreen") && !run->Find(u"JournalScreen"); }, 900));
+    ASSERT_TRUE(
+        run->StepUntil([&] { return run->Settled(u"IslandScreen") && !run->Find(u"JournalScreen"); }, 900));
     run->Step(30);
     run->Click(run->Find(u"IslandScreen")->FindChild(u"JournalButton"));
     ASSERT_TRUE(run->StepUntil([&] { return run->Find(u"JournalScreen") && !FadeChanger::IsFading(); }, 900));
@@ -414,7 +427,8 @@ TEST_F(PlayThrough, WinningTheThirdLevelTellsItsStoryAndSetsItsArtefactInTheJour
                                                                 {u"IslandButton", kJournalPuzzlePage},
                                                                 {u"ArtefactButton", kJournalArtefactPage}};
     for (const auto& [tab, kind] : tabs) {
-        ASSERT_TRUE(run->StepUntil([&] { return journal->GetPauseFlags() == 0 && !journal->GetPageEffect(); }, 300));
+        ASSERT_TRUE(
+            run->StepUntil([&] { return journal->GetPauseFlags() == 0 && !journal->GetPageEffect(); }, 300));
         run->Click(journal->FindChild(tab));
         run->Step(30);
         run->Draw().SaveIfAsked("journal_to_" + WideToNarrow(tab));
@@ -461,21 +475,27 @@ TEST_F(PlayThrough, BackFromTheCreditsTheFirstClickOnQuitAsks) {
         bool leaveOnQuit;  // the credits are left by a click where Quit will stand
         int settle;        // steps between the menu's settling and the click (-1: it comes up)
     };
-    for (const Case& c : {Case{"pointer moved after", false, 0}, Case{"pointer left on Quit", true, 0},
-                          Case{"pointer left on Quit, late", true, 120}, Case{"while the fade brightens", false, -1}}) {
+    for (const Case& c :
+         {Case{"pointer moved after", false, 0}, Case{"pointer left on Quit", true, 0},
+          Case{"pointer left on Quit, late", true, 120}, Case{"while the fade brightens", false, -1}}) {
         SCOPED_TRACE(c.name);
         run->Click(run->Find(u"MainMenuScreen")->FindChildByPath(u"PanelBottom.CreditsButton").Get());
-        ASSERT_TRUE(run->StepUntil([&] { return run->Find(u"CreditsScreen") && !FadeChanger::IsFading(); }, 300));
+        ASSERT_TRUE(
+            run->StepUntil([&] { return run->Find(u"CreditsScreen") && !FadeChanger::IsFading(); }, 300));
         run->Step(30);
-        if (c.leaveOnQuit) run->Press(qx, qy);
-        else run->Press(100, 100);
+        if (c.leaveOnQuit)
+            run->Press(qx, qy);
+        else
+            run->Press(100, 100);
         if (c.settle < 0) {
-            ASSERT_TRUE(run->StepUntil([&] { return run->Find(u"MainMenuScreen") && !run->Find(u"CreditsScreen"); }, 600));
+            ASSERT_TRUE(run->StepUntil(
+                [&] { return run->Find(u"MainMenuScreen") && !run->Find(u"CreditsScreen"); }, 600));
             // The display brightens over the menu: the player sees Quit and clicks it.
             run->Step(5);
             ASSERT_TRUE(FadeChanger::IsFading());
         } else {
-            ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"MainMenuScreen") && !run->Find(u"CreditsScreen"); }, 600));
+            ASSERT_TRUE(run->StepUntil(
+                [&] { return run->Settled(u"MainMenuScreen") && !run->Find(u"CreditsScreen"); }, 600));
             run->Step(c.settle);
         }
         run->Press(qx, qy);

@@ -12,8 +12,8 @@
 #include "game/board/GameScreen.h"
 #include "game/core/GameData.h"
 #include "game/core/GameServices.h"
-#include "game/core/Settings.h"
 #include "game/core/IPausable.h"
+#include "game/core/Settings.h"
 #include "game/screens/GameHelpWorker.h"
 #include "game/screens/IslandScreen.h"
 #include "game/screens/JournalSheets.h"
@@ -33,8 +33,8 @@ using namespace PlayTest;
 namespace {
 
 constexpr long kStepsPerMinute = 60 * 60;
-constexpr uint16_t kKeys[] = {0x1B, 0x0D, 0x20, 0x08, 0x09, 0x25, 0x26, 0x27, 0x28, 0x70, 0x71,
-                              'A', 'B', 'M', 'Q', 'Z', '1', '5', '9'};
+constexpr uint16_t kKeys[] = {0x1B, 0x0D, 0x20, 0x08, 0x09, 0x25, 0x26, 0x27, 0x28, 0x70,
+                              0x71, 'A',  'B',  'M',  'Q',  'Z',  '1',  '5',  '9'};
 
 // The screens open now, bottom first, by name.
 std::vector<std::u16string> OpenScreens() {
@@ -168,7 +168,8 @@ void Jump(int which, std::mt19937& random, PlayRun& run) {
     auto* menu = dynamic_cast<IPausable*>(run.Find(u"MainMenuScreen"));
     if (!menu) return;
     const bool level = which % 2 == 0;
-    FadeChanger* fade = FadeChanger::StartScreenChange(u"MainMenuScreen", level ? u"GameScreen" : u"JournalScreen", menu);
+    FadeChanger* fade =
+        FadeChanger::StartScreenChange(u"MainMenuScreen", level ? u"GameScreen" : u"JournalScreen", menu);
     if (!fade) {
         menu->Pause(0);
         return;
@@ -216,21 +217,27 @@ bool RouteToMainMenu(PlayRun& run, int rounds) {
         if (RemoveBareScreens()) continue;
         Screen* top = run.Find(open.back().c_str());
         if (!top) continue;
-        Instance_Base* button = VisibleButton(
-            top, {u"NoButton", u"CancelButton", u"BackToIslandButton", u"ResumeButton", u"CloseButton",
-                  u"OkButton", u"Ok", u"DoneButton", u"BackButton", u"ContinueButton", u"TopPanel.MenuButton"});
+        Instance_Base* button =
+            VisibleButton(top, {u"NoButton", u"CancelButton", u"BackToIslandButton", u"ResumeButton",
+                                u"CloseButton", u"OkButton", u"Ok", u"DoneButton", u"BackButton",
+                                u"ContinueButton", u"TopPanel.MenuButton"});
         // The first visit's last lesson on the island waits for Play, the only way on.
-        if (open.back() == u"IslandScreen" && !VisibleButton(top, {u"TopPanel.MenuButton"}) && (!button || round % 3 == 2))
+        if (open.back() == u"IslandScreen" && !VisibleButton(top, {u"TopPanel.MenuButton"}) &&
+            (!button || round % 3 == 2))
             if (Instance_Base* play = VisibleButton(top, {u"PlayButton"})) button = play;
         // A lesson that points at an upgrade is answered by its blinking button, and the offer it
         // opens, which cannot be declined, by Buy.
         if (auto* island = instance_cast<IslandScreen>(top)) {
-            if (CUpgradeHint* offer = island->GetUpgradeOffer(); offer && offer->tutorial && offer->GetBuyButton())
+            if (CUpgradeHint* offer = island->GetUpgradeOffer();
+                offer && offer->tutorial && offer->GetBuyButton())
                 button = offer->GetBuyButton();
-            const WString lesson = CGameHelpWorker::Get() ? CGameHelpWorker::Get()->GetCurrentHintName() : WString();
-            const bool pointer = lesson == u"tutorial10" || lesson == u"tutorial33" || lesson == u"tutorial34";
+            const WString lesson =
+                CGameHelpWorker::Get() ? CGameHelpWorker::Get()->GetCurrentHintName() : WString();
+            const bool pointer =
+                lesson == u"tutorial10" || lesson == u"tutorial33" || lesson == u"tutorial34";
             for (int32_t n = 1; n <= 4 && pointer && !island->GetUpgradeOffer(); ++n)
-                if (CUpgradeButton* b = island->GetUpgradeButton(n); b && b->IsBlinking() && b->GetEnabled()) button = b;
+                if (CUpgradeButton* b = island->GetUpgradeButton(n); b && b->IsBlinking() && b->GetEnabled())
+                    button = b;
         }
         if (open.back() == u"GameScreen") {
             run.Key(0x1B);  // the level's own menu
@@ -272,7 +279,8 @@ TEST(RandomInput, MinutesOfRandomInputThenTheMenusStillLeadToTheMainMenu) {
         input = std::make_unique<RandomPlay>(*run, seed + static_cast<uint32_t>(starts));
         bool alive = true;
         while (alive && played < steps) {
-            if (++chunks % 40 == 10 && run->Settled(u"MainMenuScreen") && OpenScreens().size() == 1) Jump(chunks / 40, jumps, *run);
+            if (++chunks % 40 == 10 && run->Settled(u"MainMenuScreen") && OpenScreens().size() == 1)
+                Jump(chunks / 40, jumps, *run);
             const long before = run->steps;
             alive = input->Steps(60);
             if (std::getenv("ZELV_PLAY_TRACE") && ScreenList() != lastTrace) {

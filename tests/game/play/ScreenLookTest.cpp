@@ -67,7 +67,8 @@ TEST_F(ScreenLook, PlayerListRowsStandApartInsideTheList) {
     for (uint16_t key : {'A', 'N', 'N'}) run->Key(key);
     run->Step(2);
     run->Click(run->Find(u"NewPlayerScreen")->FindChild(u"OkButton"));
-    ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"MainMenuScreen") && !run->Find(u"NewPlayerScreen"); }));
+    ASSERT_TRUE(
+        run->StepUntil([&] { return run->Settled(u"MainMenuScreen") && !run->Find(u"NewPlayerScreen"); }));
     for (const char16_t* name : {u"bea", u"cyd", u"dov"}) ASSERT_TRUE(CreateProfile(name, false));
     run->Click(run->Find(u"MainMenuScreen")->FindChildByPath(u"PanelLeft.PlayerButton").Get());
     ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"PlayersScreen"); }));
@@ -115,7 +116,8 @@ protected:
 TEST_F(LevelLook, TheClockDialFillsClockwiseAsTheTimeIsUsed) {
     ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"GameScreen"); }, 900));
     run->Step(90);  // the level fades in
-    auto* clock = instance_cast<Instance_Movie>(run->Find(u"GameScreen")->FindChildByPath(u"LeftPanel.Clock").Get());
+    auto* clock =
+        instance_cast<Instance_Movie>(run->Find(u"GameScreen")->FindChildByPath(u"LeftPanel.Clock").Get());
     ASSERT_NE(clock, nullptr);
     const Box dial = BoundsOf(clock->FindChildByPath(u"dial").Get());
     const float cx = (dial.l + dial.r) / 2, cy = (dial.t + dial.b) / 2, radius = (dial.r - dial.l) * 0.25f;
@@ -147,10 +149,12 @@ TEST_F(LevelLook, EscOpensTheLevelMenuAndEscAgainResumes) {
     ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"IngameMenuScreen"); }));
     run->Step(5);
     run->Key(0x1B);
-    ASSERT_TRUE(run->StepUntil([&] { return !run->Find(u"IngameMenuScreen"); })) << "Esc leaves the menu open";
+    ASSERT_TRUE(run->StepUntil([&] { return !run->Find(u"IngameMenuScreen"); }))
+        << "Esc leaves the menu open";
     run->Step(30);
     EXPECT_EQ(run->Find(u"IngameMenuScreen"), nullptr) << "the menu came back";
-    auto* menu = instance_cast<Button>(run->Find(u"GameScreen")->FindChildByPath(u"TopPanel.MenuButton").Get());
+    auto* menu =
+        instance_cast<Button>(run->Find(u"GameScreen")->FindChildByPath(u"TopPanel.MenuButton").Get());
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(menu->GetEnabled()) << "the level is not running again";
 }

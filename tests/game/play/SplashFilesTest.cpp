@@ -29,10 +29,12 @@ std::string ReadAll(const std::filesystem::path& path) {
 
 TEST(SplashFiles, TheShippedSplashListNamesPicturesTheEngineDrawsAndTheMusicIsAFileOfItsOwn) {
     const char* stage = std::getenv("ZELV_CONTENT");
-    if (!stage || !std::filesystem::exists(std::filesystem::path(stage) / "splash")) GTEST_SKIP() << "no content pack built";
+    if (!stage || !std::filesystem::exists(std::filesystem::path(stage) / "splash"))
+        GTEST_SKIP() << "no content pack built";
     // The start-up files as staged for the program's folder (the test build installs none), read
     // through the engine's own source of the working folder, climbing out of "input" as it does.
-    FSLooseFiles files(NarrowToWide((std::filesystem::path(stage) / "splash" / "input").string()) + u"\\", u"");
+    FSLooseFiles files(NarrowToWide((std::filesystem::path(stage) / "splash" / "input").string()) + u"\\",
+                       u"");
     auto load = [&](const WString& name, std::string& out) {
         FileBuffer data;
         uint32_t size = 0;
@@ -47,7 +49,8 @@ TEST(SplashFiles, TheShippedSplashListNamesPicturesTheEngineDrawsAndTheMusicIsAF
     auto drawn = [&](const WString& name) {
         std::string png;
         DecodedImage image;
-        return load(name, png) && DecodePng(reinterpret_cast<const uint8_t*>(png.data()), png.size(), {}, image) &&
+        return load(name, png) &&
+               DecodePng(reinterpret_cast<const uint8_t*>(png.data()), png.size(), {}, image) &&
                image.Width() >= 1024 && image.Height() >= 768;
     };
     int screens = 0;
@@ -57,7 +60,8 @@ TEST(SplashFiles, TheShippedSplashListNamesPicturesTheEngineDrawsAndTheMusicIsAF
         ASSERT_TRUE(ReadSplashSettings(*element, s));
         EXPECT_FALSE(s.isVideo);
         EXPECT_TRUE(s.skippable) << "a player may click past it";
-        EXPECT_TRUE(drawn(s.src)) << WideToNarrow(s.src) << ": missing, not drawable or smaller than the screen";
+        EXPECT_TRUE(drawn(s.src)) << WideToNarrow(s.src)
+                                  << ": missing, not drawable or smaller than the screen";
         ++screens;
     }
     EXPECT_GE(screens, 1);

@@ -44,7 +44,8 @@ protected:
         JournalScreen* journal = nullptr;
         run->StepUntil([&] {
             journal = instance_cast<JournalScreen>(run->Find(u"JournalScreen"));
-            return journal && journal->GetSheet() && !FadeChanger::IsFading() && journal->GetPauseFlags() == 0;
+            return journal && journal->GetSheet() && !FadeChanger::IsFading() &&
+                   journal->GetPauseFlags() == 0;
         });
         return journal;
     }
@@ -68,7 +69,8 @@ TEST_F(WildlifePlay, PhotoOfAnAnimalIsKeptAcrossARestartAndShownOnTheWildlifePag
     profile.photos[animal].available = true;
     WildlifeHabitat = 0;
     WildlifeZoomOrigin = Vector2{};
-    const Handle_IMovie handle = _ScreenMgr::Instance()->CreateScreen(u"WildLifeScreen", u"WildLifeScreen", false, false);
+    const Handle_IMovie handle =
+        _ScreenMgr::Instance()->CreateScreen(u"WildLifeScreen", u"WildLifeScreen", false, false);
     auto* screen = instance_cast<WildlifeScreen>(handle.Get());
     ASSERT_NE(screen, nullptr);
     ASSERT_TRUE(run->StepUntil([&] { return screen->GetCameraCursor() && !screen->IsPaused(); }));
@@ -139,14 +141,17 @@ TEST_F(WildlifePlay, APuzzleAssembledPieceByPieceCompletesWithItsLetters) {
     ASSERT_NE(sheet, nullptr);
     ASSERT_NE(sheet->GetPuzzle(), nullptr);
     EXPECT_EQ(sheet->GetPuzzle()->GetStripPieces().size(), 17u);
-    Instance_Movie* board = instance_cast<Instance_Movie>(LiveMovie(sheet->GetPage())->FindChild(u"PazlBoardPlace"));
+    Instance_Movie* board =
+        instance_cast<Instance_Movie>(LiveMovie(sheet->GetPage())->FindChild(u"PazlBoardPlace"));
     ASSERT_NE(board, nullptr);
     Instance_Movie* strip = sheet->GetStripPanel();
     ASSERT_NE(strip, nullptr);
 
     int placed = 0;
     for (int guard = 0; guard < 40 && !sheet->GetPuzzle()->IsComplete(); ++guard) {
-        ASSERT_TRUE(run->StepUntil([&] { return journal->GetPauseFlags() == 0 && !sheet->GetPuzzle()->GetStripAnimator().animating; }));
+        ASSERT_TRUE(run->StepUntil([&] {
+            return journal->GetPauseFlags() == 0 && !sheet->GetPuzzle()->GetStripAnimator().animating;
+        }));
         // A piece shown in the strip, inside the panel.
         float l = 0, t = 0, r = 0, b = 0;
         strip->GetBounds(l, t, r, b);
@@ -189,7 +194,6 @@ TEST_F(WildlifePlay, APuzzleAssembledPieceByPieceCompletesWithItsLetters) {
     ASSERT_TRUE(run->StepUntil([&] { return run->Find(u"IslandScreen") != nullptr; }, 60 * 15))
         << "the completed picture leads back to the island";
 }
-
 
 TEST_F(WildlifePlay, FromTheIslandTheFirstPhotoLeadsToTheJournalsWildlifePage) {
     NewPlayer();
@@ -247,10 +251,12 @@ TEST_F(WildlifePlay, FromTheIslandTheFirstPhotoLeadsToTheJournalsWildlifePage) {
     run->Step(30);
     run->Click(popup->FindChild(u"OkButton"));
     JournalScreen* journal = nullptr;
-    ASSERT_TRUE(run->StepUntil([&] {
-        journal = instance_cast<JournalScreen>(run->Find(u"JournalScreen"));
-        return journal && journal->GetSheet() && !FadeChanger::IsFading();
-    }, 600));
+    ASSERT_TRUE(run->StepUntil(
+        [&] {
+            journal = instance_cast<JournalScreen>(run->Find(u"JournalScreen"));
+            return journal && journal->GetSheet() && !FadeChanger::IsFading();
+        },
+        600));
     auto* sheet = dynamic_cast<CWildlifeSheet*>(journal->GetSheet());
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->GetPageIndex(), 0);

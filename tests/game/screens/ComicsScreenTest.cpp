@@ -12,7 +12,8 @@ namespace {
 // Pictures "frame1" (frames 0-1) and "frame2" (2-4) with "mapwupgr" on frame 3; a stop after
 // each picture. A hit box takes the clicks.
 std::string Comic(const std::string& name) {
-    return "<Definition type=\"movie\" name=\"" + name + "\" length=\"5\" fps=\"60\">"
+    return "<Definition type=\"movie\" name=\"" + name +
+           "\" length=\"5\" fps=\"60\">"
            "<Label name=\"frame1\" frame=\"0\"/><Label name=\"frame2\" frame=\"2\"/><Label name=\"mapwupgr\" frame=\"3\"/>"
            "<Event frame=\"1\" type=\"stop\"/><Event frame=\"4\" type=\"stop\"/>" +
            Track("face", "hit", -20, -10, 5, 1) + "</Definition>\n";
@@ -31,7 +32,11 @@ protected:
         always.conditionalElement = u"cond";
         GetGameData().upgrades[6].upgrades = {always};
         Load(Comic("ComicsScreen1") + Comic("ComicsScreen2") + Movie("art", {"show", "hide"}, {}) +
-                 Movie("Island", {}, {{"up1", "art", 0, 0}, {"up1x", "art", 0, 0}, {"cond", "art", 0, 0}, {"castle", "art", 0, 0}}),
+                 Movie("Island", {},
+                       {{"up1", "art", 0, 0},
+                        {"up1x", "art", 0, 0},
+                        {"cond", "art", 0, 0},
+                        {"castle", "art", 0, 0}}),
              MetaClass("ComicsScreen1", "ComicsScreen") + MetaClass("ComicsScreen2", "ComicsScreen"));
     }
     void TearDown() override {

@@ -58,7 +58,7 @@ TEST_F(DescriptionsTest, FirstExactIdWinsAndMissingTextsReadNotFound) {
         const char16_t* description;
     } cases[] = {
         {u"Animals/Animal", u"idFox", u"Red fox", u"Sly."},
-        {u"Animals/Animal", u"idFOX", nullptr, nullptr},   // case differs: no entry
+        {u"Animals/Animal", u"idFOX", nullptr, nullptr},  // case differs: no entry
         {u"Animals/Animal", u"idOwl", u"Not found", u"Not found"},
         {u"Animals/Animal", u"idBear", nullptr, nullptr},
         {u"Upgrades/Upgrade", u"upgrade1", u"Pier", u"Not found"},
@@ -78,8 +78,9 @@ TEST_F(DescriptionsTest, FirstExactIdWinsAndMissingTextsReadNotFound) {
 
 TEST_F(DescriptionsTest, MissingOrDamagedFileFindsNothing) {
     EXPECT_EQ(FindAnimalDescription(u"Fox"), nullptr);
-    for (const std::string& text : {std::string("<Descriptions><Animals><Animal id=\"idFox\""), std::string("\xff\xfe<"),
-                                    std::string(kDescriptions, 40), std::string()}) {
+    for (const std::string& text :
+         {std::string("<Descriptions><Animals><Animal id=\"idFox\""), std::string("\xff\xfe<"),
+          std::string(kDescriptions, 40), std::string()}) {
         WriteDescriptions(text);
         EXPECT_EQ(FindAnimalDescription(u"Fox"), nullptr);
     }
@@ -94,14 +95,16 @@ protected:
         WriteDescriptions(kDescriptions);
     }
     NewAnimalScreen* OpenNotice(bool withOk) {
-        std::vector<Child> children = {{"Animal1", "slot", 0, 0}, {"Animal2", "slot", 0, 40}, {"Animal3", "bare", 0, 80}};
+        std::vector<Child> children = {
+            {"Animal1", "slot", 0, 0}, {"Animal2", "slot", 0, 40}, {"Animal3", "bare", 0, 80}};
         children.push_back(withOk ? Child{"OkButton", "btn", 200, 200} : Child{"face", "hit", 200, 200});
-        Load("<Definition type=\"movie\" name=\"pictures\" length=\"7\" fps=\"60\"><Event frame=\"0\" type=\"stop\"/></Definition>\n"
-             "<Definition type=\"movie\" name=\"empty\" length=\"0\" fps=\"60\"/>\n" +
-                 Movie("slot", {}, {{"Description", "pictures", 0, 0}}, TextTrack("Name", 1, 5)) +
-                 Movie("bare", {}, {{"Description", "empty", 0, 0}}, TextTrack("Name", 1, 5)) +
-                 Movie("NewAnimalScreen", {"show", "hide"}, children),
-             MetaClass("NewAnimalScreen", "NewAnimalScreen"));
+        Load(
+            "<Definition type=\"movie\" name=\"pictures\" length=\"7\" fps=\"60\"><Event frame=\"0\" type=\"stop\"/></Definition>\n"
+            "<Definition type=\"movie\" name=\"empty\" length=\"0\" fps=\"60\"/>\n" +
+                Movie("slot", {}, {{"Description", "pictures", 0, 0}}, TextTrack("Name", 1, 5)) +
+                Movie("bare", {}, {{"Description", "empty", 0, 0}}, TextTrack("Name", 1, 5)) +
+                Movie("NewAnimalScreen", {"show", "hide"}, children),
+            MetaClass("NewAnimalScreen", "NewAnimalScreen"));
         auto* notice = Open<NewAnimalScreen>(u"NewAnimalScreen");
         if (!notice) return nullptr;
         notice->GetNewAnimals() = {{u"Fox"}, {u"Bear"}, {u"Fox"}};

@@ -31,7 +31,8 @@ TEST(DialogRecords, BothRootShapesFilteredByBlockWithDefaults) {
         size_t count;
     } cases[] = {
         {"<ADialog>" + lines + "</ADialog>", 1, 2},
-        {"<Dialogs><ADialog>" + lines + "</ADialog><ADialog><Dialog BlockId=\"1\"/></ADialog></Dialogs>", 1, 2},
+        {"<Dialogs><ADialog>" + lines + "</ADialog><ADialog><Dialog BlockId=\"1\"/></ADialog></Dialogs>", 1,
+         2},
         {"<ADialog>" + lines + "</ADialog>", -1, 4},
         {"<ADialog>" + lines + "</ADialog>", 8, 1},  // "010" is octal
         {"<ADialog>" + lines + "</ADialog>", 2, 0},
@@ -59,7 +60,8 @@ TEST(DialogRecords, BothRootShapesFilteredByBlockWithDefaults) {
 }
 
 TEST(DialogRecords, BalloonClassesAtTheirEdges) {
-    const std::pair<int32_t, int32_t> cases[] = {{0, 1}, {35, 1}, {36, 2}, {65, 2}, {66, 3}, {100, 3}, {101, 4}, {900, 4}};
+    const std::pair<int32_t, int32_t> cases[] = {{0, 1},  {35, 1},  {36, 2},  {65, 2},
+                                                 {66, 3}, {100, 3}, {101, 4}, {900, 4}};
     for (auto [height, cls] : cases) EXPECT_EQ(BalloonHeightClass(height), cls) << height;
 }
 
@@ -72,29 +74,42 @@ class TestJournalScreen : public TestMenuScreen, public IJournalPageTarget {
     }
     std::vector<std::pair<int32_t, int32_t>> pages;
 };
-ZELV_DEFINE_RINSTANCECLASS(TestJournalScreen, Screen, ZELV_FACTORY(TestJournalScreen), u"TestJournalScreen", nullptr)
+ZELV_DEFINE_RINSTANCECLASS(TestJournalScreen, Screen, ZELV_FACTORY(TestJournalScreen), u"TestJournalScreen",
+                           nullptr)
 
 std::string DialogLibrary() {
     std::string d = Library();
     d += Movie("DialogScreen", {},
-               {{"FacePlace1", "label", -300, 0}, {"FacePlace2", "label", 300, 0}, {"BaloonPlace1", "label", -200, -200},
-                {"BaloonPlace2", "label", 200, -200}, {"ItemPlace", "label", 0, 0}, {"Dark1", "label", 0, 0},
-                {"Dark2", "label", 0, 0}, {"BackPlace", "label", 0, 0}, {"SkipButton", "btn", 400, 300}});
-    for (const char* face : {"Norm_2Fich", "Norm_2Katy", "FaceA", "FaceB", "Item1", "Item2", "DialogBack2", "DialogBack3"})
+               {{"FacePlace1", "label", -300, 0},
+                {"FacePlace2", "label", 300, 0},
+                {"BaloonPlace1", "label", -200, -200},
+                {"BaloonPlace2", "label", 200, -200},
+                {"ItemPlace", "label", 0, 0},
+                {"Dark1", "label", 0, 0},
+                {"Dark2", "label", 0, 0},
+                {"BackPlace", "label", 0, 0},
+                {"SkipButton", "btn", 400, 300}});
+    for (const char* face :
+         {"Norm_2Fich", "Norm_2Katy", "FaceA", "FaceB", "Item1", "Item2", "DialogBack2", "DialogBack3"})
         d += Movie(face, {}, {});
     for (const char* side : {"BaloonLeft", "BaloonRight"})
-        for (int i = 1; i <= 4; ++i)
-            d += Movie(side + std::to_string(i), {}, {}, TextTrack("Text", 1, 1));
-    d += Movie("DialogConfirmScreen", {"show"}, {{"YesButton", "btn", -300, 100}, {"NoButton", "btn", -200, 100}});
+        for (int i = 1; i <= 4; ++i) d += Movie(side + std::to_string(i), {}, {}, TextTrack("Text", 1, 1));
+    d += Movie("DialogConfirmScreen", {"show"},
+               {{"YesButton", "btn", -300, 100}, {"NoButton", "btn", -200, 100}});
     d += Movie("JournalScreen", {}, {});
     // The finale: "show" at frame 3 of its own timeline; the wall's labels one a frame, then a stop.
-    d += "<Definition type=\"movie\" name=\"FinalScreen\" length=\"5\" fps=\"60\"><Label name=\"show\" frame=\"3\"/>"
-         "<Event frame=\"4\" type=\"stop\"/>" + Track("Back", "Back", 0, 0, 5, 1) + "</Definition>\n";
-    d += "<Definition type=\"movie\" name=\"Back\" length=\"9\" fps=\"60\"><Event frame=\"0\" type=\"stop\"/>";
+    d +=
+        "<Definition type=\"movie\" name=\"FinalScreen\" length=\"5\" fps=\"60\"><Label name=\"show\" frame=\"3\"/>"
+        "<Event frame=\"4\" type=\"stop\"/>" +
+        Track("Back", "Back", 0, 0, 5, 1) + "</Definition>\n";
+    d +=
+        "<Definition type=\"movie\" name=\"Back\" length=\"9\" fps=\"60\"><Event frame=\"0\" type=\"stop\"/>";
     const char* wall[] = {"sand", "liana1", "liana", "liana2", "sound1", "sound2", "sound3"};
-    for (int i = 0; i < 7; ++i) d += "<Label name=\"" + std::string(wall[i]) + "\" frame=\"" + std::to_string(i + 1) + "\"/>";
+    for (int i = 0; i < 7; ++i)
+        d += "<Label name=\"" + std::string(wall[i]) + "\" frame=\"" + std::to_string(i + 1) + "\"/>";
     d += "<Event frame=\"8\" type=\"stop\"/>" + Track("SandPlace", "label", 0, 0, 9, 1) +
-         Track("sand_wall1", "label", 0, 0, 9, 2) + Track("sand_key", "label", 0, 0, 9, 3) + "</Definition>\n";
+         Track("sand_wall1", "label", 0, 0, 9, 2) + Track("sand_key", "label", 0, 0, 9, 3) +
+         "</Definition>\n";
     d += Movie("ArtefactScreenAnim", {"flash"}, {});
     return d;
 }
@@ -122,7 +137,8 @@ protected:
         ScreenTest::TearDown();
     }
     void WriteDialogs(const std::string& lines) {
-        std::ofstream(folder / "texts" / "Dialogs.xml", std::ios::binary) << "<Dialogs><ADialog>" << lines << "</ADialog></Dialogs>";
+        std::ofstream(folder / "texts" / "Dialogs.xml", std::ios::binary)
+            << "<Dialogs><ADialog>" << lines << "</ADialog></Dialogs>";
         cache->RemoveDocument(kDialogsFile);
     }
     // The dialog opened the way the game opens it: by a fade from the island, still lifting.
@@ -210,11 +226,11 @@ TEST_F(DialogScreenTest, BlocksWithoutClicksEndOnceTheOpeningFadeIsGone) {
         const char* back;
     } cases[] = {
         {"", 5, u"JournalScreen", true, nullptr},
-        {"<Dialog BlockId=\"12\" IconName=\"Item1\" Dark2=\"1\"/><Dialog BlockId=\"12\" IconName=\"HideIcon\"/>", 12,
-         u"JournalScreen", true, "DialogBack2"},
+        {"<Dialog BlockId=\"12\" IconName=\"Item1\" Dark2=\"1\"/><Dialog BlockId=\"12\" IconName=\"HideIcon\"/>",
+         12, u"JournalScreen", true, "DialogBack2"},
         {"<Dialog BlockId=\"13\" Dark2=\"1\"/>", 13, u"IslandScreen", false, "DialogBack3"},
-        {"<Dialog BlockId=\"2\" Dark2=\"1\"/><Dialog BlockId=\"7\" IconName=\"Item2\"/>", -1, u"MainMenuScreen", true,
-         nullptr},
+        {"<Dialog BlockId=\"2\" Dark2=\"1\"/><Dialog BlockId=\"7\" IconName=\"Item2\"/>", -1,
+         u"MainMenuScreen", true, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.selector);
@@ -263,7 +279,8 @@ TEST_F(DialogScreenTest, ItemPicturesWaitAndAHiddenItemShownAgainIsMadeAfresh) {
 }
 
 TEST_F(DialogScreenTest, SkipAsksFirstFreezesTheDialogAndYesEnds) {
-    WriteDialogs("<Dialog BlockId=\"2\" Anim1=\"FaceA\" Text1=\"a\"/><Dialog BlockId=\"2\" Anim1=\"FaceB\" Text1=\"b\"/>");
+    WriteDialogs(
+        "<Dialog BlockId=\"2\" Anim1=\"FaceA\" Text1=\"a\"/><Dialog BlockId=\"2\" Anim1=\"FaceB\" Text1=\"b\"/>");
     DialogScreen* dialog = OpenByFade(2);
     ASSERT_NE(dialog, nullptr);
     Step(60);
@@ -287,7 +304,8 @@ TEST_F(DialogScreenTest, SkipAsksFirstFreezesTheDialogAndYesEnds) {
 }
 
 TEST_F(DialogScreenTest, EscapeInDebugModeEndsButNotDuringAFade) {
-    WriteDialogs("<Dialog BlockId=\"2\" Anim1=\"FaceA\" Text1=\"a\"/><Dialog BlockId=\"2\" Anim1=\"FaceB\" Text1=\"b\"/>");
+    WriteDialogs(
+        "<Dialog BlockId=\"2\" Anim1=\"FaceA\" Text1=\"a\"/><Dialog BlockId=\"2\" Anim1=\"FaceB\" Text1=\"b\"/>");
     DebugModeEnabled = true;
     DialogScreen* dialog = OpenByFade(2);
     ASSERT_NE(dialog, nullptr);
@@ -311,7 +329,8 @@ TEST_F(DialogScreenTest, FinaleClosesTheJournalAtShowPlaysTheWallAndStartsBlock1
     Open<Screen>(u"JournalScreen");
     Step();
     sound.playing.push_back("Menu");
-    auto* finale = instance_cast<FinalScreen>(screens->CreateScreen(u"FinalScreen", u"FinalScreen", false, false).Get());
+    auto* finale =
+        instance_cast<FinalScreen>(screens->CreateScreen(u"FinalScreen", u"FinalScreen", false, false).Get());
     ASSERT_NE(finale, nullptr);
     Step();
     EXPECT_TRUE(IsOpen(u"JournalScreen")) << "the journal stays until the finale's \"show\"";
@@ -322,8 +341,8 @@ TEST_F(DialogScreenTest, FinaleClosesTheJournalAtShowPlaysTheWallAndStartsBlock1
     for (; steps < 100 && !LiveInstance(finale->GetArtefactAnim()); ++steps) Step();
     EXPECT_FALSE(IsOpen(u"JournalScreen"));
     // "sand_wall2" is missing: its effects are skipped, the sounds still play in label order.
-    EXPECT_EQ(sound.started, (std::vector<std::string>{"Pesok", "Liana_1", "Liana_2", "Inserting Key", "Rotating key",
-                                                       "Opening Door"}));
+    EXPECT_EQ(sound.started, (std::vector<std::string>{"Pesok", "Liana_1", "Liana_2", "Inserting Key",
+                                                       "Rotating key", "Opening Door"}));
     EXPECT_EQ(LiveInstance(finale->GetBack()), nullptr);
     EXPECT_FALSE(finale->HasChild(u"Back"));
     DialogBlockSelector = 4;

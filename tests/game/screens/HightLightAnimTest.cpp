@@ -27,7 +27,8 @@ constexpr float kPi = std::numbers::pi_v<float>;
 class HightLightAnimTest : public SceneTest {
 protected:
     ColorProbe* Add(const char16_t* name, float x, float y, float scale) {
-        auto* probe = static_cast<ColorProbe*>(root->CreateEmptyInstance(name, ColorProbe::StaticClass()).Get());
+        auto* probe =
+            static_cast<ColorProbe*>(root->CreateEmptyInstance(name, ColorProbe::StaticClass()).Get());
         probe->SetPosition(x, y);
         probe->SetScale(scale, scale);
         return probe;
@@ -101,7 +102,8 @@ TEST_F(HightLightAnimTest, EachTargetKeepsItsOwnSavedValuesWhenAnotherDies) {
 }
 
 TEST_F(HightLightAnimTest, EndsAfterItsDurationAndRemovesItsOverlays) {
-    Load(R"(<Definitions><Definition type="movie" name="HightLightAnim" length="1" fps="60"/></Definitions>)");
+    Load(
+        R"(<Definitions><Definition type="movie" name="HightLightAnim" length="1" fps="60"/></Definitions>)");
     ColorProbe* t = Add(u"t", 0.0f, 0.0f, 1.0f);
     auto anim = CHightLightAnim::Create({t->GetHandle()}, 0.5f, CHightLightAnim::kOverlay, {}, u"glow");
     anim->Start();
@@ -129,8 +131,8 @@ TEST_F(HightLightAnimTest, StarsSitOnTheTargetInTheParticleParentUntilTheEnd) {
     t->SetRegistrationPoint(0.0f, 0.0f);
     Instance_Movie* layer = Movie(root->CreateEmptyInstance(u"layer"));
     layer->SetPosition(40.0f, 20.0f);
-    auto anim = CHightLightAnim::Create({t->GetHandle()}, -1.0f, CHightLightAnim::kStars,
-                                        layer->GetHandle(), u"stars.fgp");
+    auto anim = CHightLightAnim::Create({t->GetHandle()}, -1.0f, CHightLightAnim::kStars, layer->GetHandle(),
+                                        u"stars.fgp");
     anim->Start();
     ASSERT_EQ(layer->GetChildren().size(), 1u);
     Instance_Base* stars = layer->GetChildren().front();

@@ -2,13 +2,13 @@
 
 #include "engine/scene/TextInstance.h"
 #include "game/core/GameData.h"
+#include "game/core/GameServices.h"
 #include "game/core/LevelData.h"
+#include "game/core/Settings.h"
 #include "game/effects/DeformMesh.h"
 #include "game/effects/FGParticle.h"
-#include "game/screens/GameHelpWorker.h"
-#include "game/core/GameServices.h"
-#include "game/core/Settings.h"
 #include "game/screens/ComicsScreen.h"
+#include "game/screens/GameHelpWorker.h"
 #include "game/screens/IslandScreen.h"
 #include "game/screens/UpgradeButton.h"
 #include "game/screens/UpgradeHint.h"
@@ -32,22 +32,30 @@ UpgradeDef Upgrade(const std::u16string& main, uint32_t cost) {
 std::string Definitions(bool refusalOk = true) {
     std::string d;
     for (const char* comic : {"ComicsScreen1", "ComicsScreen2"})
-        d += std::string("<Definition type=\"movie\" name=\"") + comic +
-             "\" length=\"2\" fps=\"60\"><Label name=\"frame1\" frame=\"0\"/><Event frame=\"1\" type=\"stop\"/>" +
-             Track("face", "hit", -20, -10, 2, 1) + "</Definition>\n";
+        d +=
+            std::string("<Definition type=\"movie\" name=\"") + comic +
+            "\" length=\"2\" fps=\"60\"><Label name=\"frame1\" frame=\"0\"/><Event frame=\"1\" type=\"stop\"/>" +
+            Track("face", "hit", -20, -10, 2, 1) + "</Definition>\n";
     d += Movie("Island", {}, {});
-    d += Movie("upbtn", {"over", "down", "leave", "disabled", "blink"}, {{"face", "hit", 0, 0}, {"ColorObject", "label", 0, 0}});
+    d += Movie("upbtn", {"over", "down", "leave", "disabled", "blink"},
+               {{"face", "hit", 0, 0}, {"ColorObject", "label", 0, 0}});
     d += Movie("art", {"show", "hide"}, {});
-    d += Movie("panel", {}, {{"MenuButton", "btn", 900, 10}}, TextTrack("tile_1", 1, 10) + TextTrack("tile_1_2", 1, 11));
-    d += Movie("HintUpgrade", {"show", "hide"}, {{"BuyButton", "btn", 100, 200}, {"CancelButton", "btn", 200, 200}});
+    d += Movie("panel", {}, {{"MenuButton", "btn", 900, 10}},
+               TextTrack("tile_1", 1, 10) + TextTrack("tile_1_2", 1, 11));
+    d += Movie("HintUpgrade", {"show", "hide"},
+               {{"BuyButton", "btn", 100, 200}, {"CancelButton", "btn", 200, 200}});
     std::vector<Child> refusal;
     if (refusalOk) refusal.push_back({"OkButton", "btn", 300, 200});
     d += Movie("NotUpdateHint", {"show", "hide"}, refusal);
     // The tutorial's hints: the first two with their "Ok".
-    for (const char* hint : {"tutorial1", "tutorial2"}) d += Movie(hint, {"show", "hide"}, {{"Ok", "btn", 0, 0}});
+    for (const char* hint : {"tutorial1", "tutorial2"})
+        d += Movie(hint, {"show", "hide"}, {{"Ok", "btn", 0, 0}});
     for (const char* hint : {"tutorial3", "tutorial4", "tutorial10"}) d += Movie(hint, {"show", "hide"}, {});
-    std::vector<Child> children = {{"UpgradePlace", "label", 0, 0}, {"TopPanel", "panel", 0, 0}, {"PlayButton", "btn", 900, 700},
-                                   {"JournalButton", "btn", 800, 700}, {"ground", "hit", 500, 100}};
+    std::vector<Child> children = {{"UpgradePlace", "label", 0, 0},
+                                   {"TopPanel", "panel", 0, 0},
+                                   {"PlayButton", "btn", 900, 700},
+                                   {"JournalButton", "btn", 800, 700},
+                                   {"ground", "hit", 500, 100}};
     for (int n = 1; n <= 4; ++n) {
         children.push_back({"UpgradeButton" + std::to_string(n), "upbtn", 100 * n, 600});
         children.push_back({"art" + std::to_string(n) + "a", "art", 100 * n, 300});
@@ -66,7 +74,8 @@ protected:
         GetGameData().Clear();
         for (uint32_t l = 1; l <= 4; ++l) {
             const std::u16string n = NarrowToWide(std::to_string(l));
-            GetGameData().upgrades[l].upgrades = {Upgrade(u"art" + n + u"a", 10), Upgrade(u"art" + n + u"b", 10)};
+            GetGameData().upgrades[l].upgrades = {Upgrade(u"art" + n + u"a", 10),
+                                                  Upgrade(u"art" + n + u"b", 10)};
         }
         ASSERT_TRUE(CreateProfile(u"Ann", true));
         GetSettings().currentProfileName = u"Ann";
@@ -75,9 +84,9 @@ protected:
         Load(Definitions(std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) !=
                          "ARefusalWithoutItsOkButtonStillResumesTheIsland"),
              MetaClass("ComicsScreen1", "ComicsScreen") + MetaClass("ComicsScreen2", "ComicsScreen") +
-                                MetaClass("upbtn", "CUpgradeButton") + MetaClass("HintUpgrade", "CUpgradeHint") +
-                                MetaClass("IslandScreen", "IslandScreen") + MetaClass("MapMenuScreen", "MapMenuScreen") +
-                                MetaClass("WildLifeScreen", "Screen"));
+                 MetaClass("upbtn", "CUpgradeButton") + MetaClass("HintUpgrade", "CUpgradeHint") +
+                 MetaClass("IslandScreen", "IslandScreen") + MetaClass("MapMenuScreen", "MapMenuScreen") +
+                 MetaClass("WildLifeScreen", "Screen"));
     }
     void TearDown() override {
         GetGameData().Clear();
@@ -110,7 +119,9 @@ protected:
         Click(island->GetUpgradeButton(location));
         Step(3);
     }
-    Instance_Movie* Art(IslandScreen* island, const char16_t* name) { return Find<Instance_Movie>(*island, name); }
+    Instance_Movie* Art(IslandScreen* island, const char16_t* name) {
+        return Find<Instance_Movie>(*island, name);
+    }
     void Buy(IslandScreen* island, int location) {
         Press(island, location);
         ASSERT_NE(island->GetUpgradeOffer(), nullptr);
@@ -246,7 +257,8 @@ TEST_F(IslandScreenTest, PurchaseRibbonsFlyFromTheButtonToTheBuiltUpgrade) {
         EXPECT_LE((a1.y + b1.y) / 2, ab + 0.5f);
     }
     size_t bursts = 0;
-    for (Instance_Base* child : ui.GetRoot()->GetChildren()) bursts += instance_cast<CFGParticle>(child) != nullptr;
+    for (Instance_Base* child : ui.GetRoot()->GetChildren())
+        bursts += instance_cast<CFGParticle>(child) != nullptr;
     EXPECT_EQ(bursts, 1u);
     Step(70);
     EXPECT_TRUE(Ribbons().empty());
@@ -258,7 +270,8 @@ TEST_F(IslandScreenTest, TheJournalButtonAsksForThePuzzlePageOfTheFirstOpenHabit
     PlayerProfile& p = GetCurrentProfile();
     p.levelNumber = 3;
     p.puzzles.resize(5);
-    for (int n = 0; n < 5; ++n) p.puzzles[size_t(n)].pieces = {PuzzlePieceDef{u"piece", 0, 0, n < 2, n < 2, 0, 0}};
+    for (int n = 0; n < 5; ++n)
+        p.puzzles[size_t(n)].pieces = {PuzzlePieceDef{u"piece", 0, 0, n < 2, n < 2, 0, 0}};
     IslandScreen* island = OpenIsland();
     ASSERT_NE(island, nullptr);
     sound.Take();

@@ -5,10 +5,10 @@
 #include "PopupLibrary.h"
 
 #include "engine/effects/EffectLibrary.h"
+#include "engine/effects/InstanceEffect.h"
 #include "engine/effects/PfxTestSupport.h"
 #include "engine/files/FileManager.h"
 #include "engine/files/XmlCache.h"
-#include "engine/effects/InstanceEffect.h"
 #include "engine/scene/TextInstance.h"
 #include "game/board/BoardObjects.h"
 #include "game/core/GameData.h"
@@ -38,7 +38,8 @@ public:
     void CreatePage(int32_t index) override {
         m_kind = m_as;
         // The page's own animations, as long as the test asks.
-        if (busySeconds > 0.0f) worker.StartAction(QZ::THolder<CActionBase>(CWaitAction::Create(busySeconds)));
+        if (busySeconds > 0.0f)
+            worker.StartAction(QZ::THolder<CActionBase>(CWaitAction::Create(busySeconds)));
         MakePage(PageDefinition(), u"SpyPage");
         FindNavigationButtons();
         m_index = index;
@@ -71,8 +72,9 @@ QZ::THolder<CBaseSheet> MakePuzzleSpy(const Handle_IMovie& journal) {
 
 std::string ArtefactPage() {
     // Own timeline: stopped at frame 0, "show" in the middle, the whole artefact on the last frame.
-    std::string d = "<Definition type=\"movie\" name=\"ArtefactScreen\" length=\"5\" fps=\"60\">"
-                    "<Event frame=\"0\" type=\"stop\"/><Label name=\"show\" frame=\"2\"/><Event frame=\"4\" type=\"stop\"/>";
+    std::string d =
+        "<Definition type=\"movie\" name=\"ArtefactScreen\" length=\"5\" fps=\"60\">"
+        "<Event frame=\"0\" type=\"stop\"/><Label name=\"show\" frame=\"2\"/><Event frame=\"4\" type=\"stop\"/>";
     int depth = 1;
     d += Track("Text", "label", 0, 0, 5, depth++);
     for (int i = 1; i <= 12; ++i) d += Track("art" + std::to_string(i), "piece", i * 10, 0, 5, depth++);
@@ -86,8 +88,12 @@ std::string ArtefactPage() {
 std::string JournalLibrary(bool finale) {
     std::string d = Library();
     d += Movie("JournalScreen", {},
-               {{"IslandButton", "btn", 100, 20}, {"WildLifeButton", "btn", 160, 20}, {"ArtefactButton", "btn", 220, 20},
-                {"DoneButton", "btn", 280, 20}, {"SolveButton", "btn", 340, 20}, {"PagePlace", "label", 512, 384},
+               {{"IslandButton", "btn", 100, 20},
+                {"WildLifeButton", "btn", 160, 20},
+                {"ArtefactButton", "btn", 220, 20},
+                {"DoneButton", "btn", 280, 20},
+                {"SolveButton", "btn", 340, 20},
+                {"PagePlace", "label", 512, 384},
                 {"PlacePanel", "Panel", 512, 740}});
     d += Movie("Panel", {}, {{"PazzlePanel", "hit", -20, 0}});
     d += Movie("piece", {"show"}, {});
@@ -96,8 +102,12 @@ std::string JournalLibrary(bool finale) {
     d += Movie("TextHolder", {}, {}, TextTrack("text", 1, 1));
     d += Movie("PhotoSlot", {}, {{"text", "TextHolder", 0, 0}});
     d += Movie("IslandPicturesPage", {},
-               {{"NextButton", "btn", 100, 100}, {"PrevButton", "btn", -100, 100}, {"Photo1", "PhotoSlot", -200, 0},
-                {"Photo2", "PhotoSlot", -100, 0}, {"Photo3", "PhotoSlot", 0, 0}, {"Photo4", "PhotoSlot", 100, 0},
+               {{"NextButton", "btn", 100, 100},
+                {"PrevButton", "btn", -100, 100},
+                {"Photo1", "PhotoSlot", -200, 0},
+                {"Photo2", "PhotoSlot", -100, 0},
+                {"Photo3", "PhotoSlot", 0, 0},
+                {"Photo4", "PhotoSlot", 100, 0},
                 {"Photo5", "PhotoSlot", 200, 0}});
     if (finale) d += Movie("FinalScreen", {}, {});
     return d;
@@ -109,7 +119,7 @@ protected:
         ScreenTest::SetUp();
         ASSERT_TRUE(files.AddSource(new ZelvTest::MemorySource(&content)));
         Load(JournalLibrary(WithFinale()), Meta() + MetaClass("JournalScreen", "JournalScreen") +
-                                   MetaClass("FinalScreen", "TestMenuScreen"));
+                                               MetaClass("FinalScreen", "TestMenuScreen"));
         savedWildlife = GetSheetFactory(kJournalWildlifePage);
         savedPuzzle = GetSheetFactory(kJournalPuzzlePage);
         SetSheetFactory(kJournalWildlifePage, &MakeWildlifeSpy);
@@ -149,11 +159,15 @@ protected:
         Step();
         return journal;
     }
-    Instance_Movie* Page(JournalScreen* journal) { return journal->GetSheet() ? LiveMovie(journal->GetSheet()->GetPage()) : nullptr; }
+    Instance_Movie* Page(JournalScreen* journal) {
+        return journal->GetSheet() ? LiveMovie(journal->GetSheet()->GetPage()) : nullptr;
+    }
     Instance_Movie* Piece(JournalScreen* journal, int n) {
         return Find<Instance_Movie>(*Page(journal), (u"art" + NarrowToWide(std::to_string(n))).c_str());
     }
-    CButtonControl* Button(JournalScreen* journal, const char16_t* name) { return Find<CButtonControl>(*journal, name); }
+    CButtonControl* Button(JournalScreen* journal, const char16_t* name) {
+        return Find<CButtonControl>(*journal, name);
+    }
     bool Started(const char* name) {
         return std::find(sound.started.begin(), sound.started.end(), name) != sound.started.end();
     }
@@ -171,10 +185,10 @@ TEST_F(JournalTest, ArtefactPiecesStandArriveOrHideByTheProfile) {
     const struct {
         uint32_t count;
         std::set<uint32_t> marks;
-        int standing;   // art1..standing at their last frame at once
+        int standing;  // art1..standing at their last frame at once
         std::vector<int> arriving;
-        int shown;      // pieces past this one hidden
-        bool whole;     // the page's last frame, every piece hidden
+        int shown;   // pieces past this one hidden
+        bool whole;  // the page's last frame, every piece hidden
     } cases[] = {
         {0, {}, 0, {}, 0, false},
         {5, {3, 4}, 3, {4, 5}, 5, false},
@@ -215,7 +229,8 @@ TEST_F(JournalTest, ArtefactPiecesStandArriveOrHideByTheProfile) {
         for (int n : c.arriving) EXPECT_EQ(Piece(journal, n)->GetFrame(), 0u) << n;
         Step(10);
         EXPECT_EQ(Started("New artifact"), !c.arriving.empty());
-        for (int n : c.arriving) EXPECT_EQ(Piece(journal, n)->GetFrame(), Piece(journal, n)->GetNumFrames() - 1) << n;
+        for (int n : c.arriving)
+            EXPECT_EQ(Piece(journal, n)->GetFrame(), Piece(journal, n)->GetNumFrames() - 1) << n;
         int steps = 0;
         for (; steps < 100 && journal->GetPauseFlags() != 0; ++steps) Step();
         EXPECT_GE(steps + 36, 61) << "not before the page has turned";
@@ -242,7 +257,8 @@ TEST_F(JournalTest, TheTwelfthPiecePlaysTheWholeArtefactAndOpensTheFinaleWhenIts
         for (; steps < 200 && !page->HasChild(u"alfa_artefact") && !IsOpen(u"FinalScreen"); ++steps) Step();
         EXPECT_GE(steps, 59) << "not before the page has turned";
         EXPECT_TRUE(Started("Complete artifact"));
-        EXPECT_EQ(journal->GetPauseFlags(), IPausable::kFadePause) << "the journal stays paused for the finale";
+        EXPECT_EQ(journal->GetPauseFlags(), IPausable::kFadePause)
+            << "the journal stays paused for the finale";
         if (withEffect) {
             ASSERT_TRUE(page->HasChild(u"alfa_artefact"));
             EXPECT_FALSE(IsOpen(u"FinalScreen"));
@@ -287,7 +303,8 @@ TEST_F(JournalTest, TheDebugKeyFindsEveryArtefactOnceThePageIsIdle) {
     // Every piece arrives at once, each with its own effect holder's turn.
     for (int n = 1; n <= 12; ++n) EXPECT_TRUE(Piece(journal, n)->GetVisible());
     Step(35);
-    for (int n = 1; n <= 12; ++n) EXPECT_EQ(Piece(journal, n)->GetFrame(), Piece(journal, n)->GetNumFrames() - 1) << n;
+    for (int n = 1; n <= 12; ++n)
+        EXPECT_EQ(Piece(journal, n)->GetFrame(), Piece(journal, n)->GetNumFrames() - 1) << n;
     EXPECT_EQ(journal->GetPauseFlags(), IPausable::kFadePause) << "the finale follows";
 }
 
@@ -397,7 +414,8 @@ TEST_F(JournalTest, NavigationFollowsThePageAndTheLockByKind) {
     };
     // clang-format on
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.kind) + " page " + std::to_string(c.index) + (c.locked ? " locked" : ""));
+        SCOPED_TRACE(std::to_string(c.kind) + " page " + std::to_string(c.index) +
+                     (c.locked ? " locked" : ""));
         GetLevelData().puzzles.assign(c.puzzles, HabitatPuzzleDef{});
         JournalScreen* journal = OpenJournal(c.kind, c.index);
         ASSERT_NE(journal, nullptr);
@@ -430,7 +448,8 @@ TEST_F(JournalTest, ABackwardTurnShowsACopyOfThePageWithItsCaptionsUntilTheTurnI
     Instance_Movie* page = Page(journal);
     ASSERT_NE(page, nullptr);
     auto caption = [](Instance_Movie& movie, int i) {
-        return instance_cast<Instance_Text>(movie.FindChildByPath(u"Photo" + NarrowToWide(std::to_string(i)) + u".text.text").Get());
+        return instance_cast<Instance_Text>(
+            movie.FindChildByPath(u"Photo" + NarrowToWide(std::to_string(i)) + u".text.text").Get());
     };
     for (int i = 1; i <= 5; ++i) caption(*page, i)->SetText(u"old " + NarrowToWide(std::to_string(i)));
     journal->KeepPageCopy();
@@ -440,7 +459,8 @@ TEST_F(JournalTest, ABackwardTurnShowsACopyOfThePageWithItsCaptionsUntilTheTurnI
     Instance_Movie* copy = LiveMovie(journal->GetPageCopy());
     ASSERT_NE(copy, nullptr);
     EXPECT_FALSE(Find<Component>(*copy, u"PrevButton")->GetEnabled());
-    for (int i = 1; i <= 5; ++i) EXPECT_EQ(caption(*copy, i)->GetText(), u"old " + NarrowToWide(std::to_string(i)));
+    for (int i = 1; i <= 5; ++i)
+        EXPECT_EQ(caption(*copy, i)->GetText(), u"old " + NarrowToWide(std::to_string(i)));
     Step(58);
     EXPECT_NE(LiveMovie(journal->GetPageCopy()), nullptr);
     Step(2);
@@ -473,8 +493,10 @@ TEST_F(JournalTest, TheLadybirdFliesItsPathOverAndOverAndStaysWithoutOne) {
     Load(Movie("sonechko", {}, {}), "");
     for (bool withPath : {false, true}) {
         SCOPED_TRACE(withPath);
-        if (withPath) GetGameData().paths["ladybird_1"] = PathDef{{{100, 100}, {300, 100}, {300, 300}}, "ladybird_1"};
-        else GetGameData().paths.erase("ladybird_1");
+        if (withPath)
+            GetGameData().paths["ladybird_1"] = PathDef{{{100, 100}, {300, 100}, {300, 300}}, "ladybird_1"};
+        else
+            GetGameData().paths.erase("ladybird_1");
         JournalScreen* journal = OpenJournal(kJournalArtefactPage);
         ASSERT_NE(journal, nullptr);
         Instance_Base* ladybird = LiveInstance(journal->GetLadybird());

@@ -24,10 +24,13 @@ std::string IslandDefinitions(const std::vector<int>& borders) {
     std::vector<screentest::Child> children;
     for (int n : borders) children.push_back({"border" + std::to_string(n), "border", 0, 0});
     for (int n = 1; n <= 5; ++n) children.push_back({"TextPlace" + std::to_string(n), "place", 100 * n, 300});
-    for (const char* e : {"up1", "up1x", "up2", "auto1", "cond"}) children.push_back({e, "element", 500, 100});
-    return "<Definitions>" + std::string("<Definition type=\"movie\" name=\"hit\" length=\"1\" fps=\"60\"/>\n") +
-           Movie("border", {"show", "hide"}, {}) + Movie("element", {"show", "hide"}, {{"face", "hit", 0, 0}}) +
-           Movie("place", {}, {}) + Movie("NewWildlife_letter", {"show"}, {{"face", "hit", 0, 0}}) +
+    for (const char* e : {"up1", "up1x", "up2", "auto1", "cond"})
+        children.push_back({e, "element", 500, 100});
+    return "<Definitions>" +
+           std::string("<Definition type=\"movie\" name=\"hit\" length=\"1\" fps=\"60\"/>\n") +
+           Movie("border", {"show", "hide"}, {}) +
+           Movie("element", {"show", "hide"}, {{"face", "hit", 0, 0}}) + Movie("place", {}, {}) +
+           Movie("NewWildlife_letter", {"show"}, {{"face", "hit", 0, 0}}) +
            Movie("NewHabitat_letter", {"show"}, {{"face", "hit", 0, 0}}) + Movie("Island", {}, children) +
            "</Definitions>";
 }
@@ -55,7 +58,8 @@ protected:
         for (auto& puzzle : p.puzzles) puzzle.pieces.push_back({u"piece", 0, 0, true, false, 0, 0});
         p.resources = {100.0f, 100.0f, 100.0f};
         for (uint32_t l = 1; l <= 6; ++l) p.upgrades[l] = 0;
-        for (int i = 0; i < 15; ++i) GetGameData().animals.push_back({u"animal" + NarrowToWide(std::to_string(i)), false});
+        for (int i = 0; i < 15; ++i)
+            GetGameData().animals.push_back({u"animal" + NarrowToWide(std::to_string(i)), false});
 
         auto& up = GetGameData().upgrades;
         up[1].locationId = 1;
@@ -74,13 +78,15 @@ protected:
         GetLevelData().puzzles.clear();
         SceneTest::TearDown();
     }
-    void CompletePuzzle(int n) { GetCurrentProfile().puzzles[static_cast<size_t>(n)].pieces[0].placed = true; }
+    void CompletePuzzle(int n) {
+        GetCurrentProfile().puzzles[static_cast<size_t>(n)].pieces[0].placed = true;
+    }
 
     // A hit map whose column x holds location value x / 100 (0 to 6) in every row.
     void Make(const std::vector<int>& borders = {1, 2, 3, 4, 5, 6}) {
         Load(IslandDefinitions(borders));
-        auto meta = ParseXmlText("<Meta>" + MetaClass("border", "CLocationBorder") + MetaClass("hit", "TestHitBox") +
-                                 "</Meta>");
+        auto meta = ParseXmlText("<Meta>" + MetaClass("border", "CLocationBorder") +
+                                 MetaClass("hit", "TestHitBox") + "</Meta>");
         ASSERT_NE(meta, nullptr);
         library.LoadMeta(*meta);
         map = Movie(root->CreateInstance(u"Island", u"map"));
@@ -107,7 +113,8 @@ protected:
 
 TEST(LocationHitMapTest, EachCoordinateIsBoundedOnItsOwn) {
     LocationHitMap hit;
-    auto bytes = LocationHitMap::Build([](int x, int y) { return x == 0 && y == 767 ? 3 : (x == 1 && y == 0 ? 6 : 1); });
+    auto bytes = LocationHitMap::Build(
+        [](int x, int y) { return x == 0 && y == 767 ? 3 : (x == 1 && y == 0 ? 6 : 1); });
     hit.Assign(bytes.data(), bytes.size());
     const float nan = std::numeric_limits<float>::quiet_NaN();
     // clang-format off
@@ -250,11 +257,11 @@ TEST_F(LocationStrategyTest, BuiltUpgradesShowAtOnceFromTheProfile) {
     GetGameData().upgrades[1].upgrades[0].conditionalElement = u"cond";
     GetGameData().upgrades[1].upgrades[0].conditionKey = u"key";
     Make();
-    EXPECT_EQ(Child(u"up1")->GetFrame(), 4u);   // shown: last frame
-    EXPECT_EQ(Child(u"up1x")->GetFrame(), 0u);  // hidden when built
-    EXPECT_EQ(Child(u"up2")->GetFrame(), 0u);   // not bought
-    EXPECT_EQ(Child(u"auto1")->GetFrame(), 0u); // one purchase in all: no automatic upgrade
-    EXPECT_EQ(Child(u"cond")->GetFrame(), 4u);  // its key was seen
+    EXPECT_EQ(Child(u"up1")->GetFrame(), 4u);    // shown: last frame
+    EXPECT_EQ(Child(u"up1x")->GetFrame(), 0u);   // hidden when built
+    EXPECT_EQ(Child(u"up2")->GetFrame(), 0u);    // not bought
+    EXPECT_EQ(Child(u"auto1")->GetFrame(), 0u);  // one purchase in all: no automatic upgrade
+    EXPECT_EQ(Child(u"cond")->GetFrame(), 4u);   // its key was seen
     EXPECT_TRUE(strategy->GetWorker().IsIdle());
 }
 
@@ -294,7 +301,8 @@ TEST_F(LocationStrategyTest, FewerBordersStillTakeEveryLetter) {
     CompletePuzzle(4);
     GetCurrentProfile().progressGroups[2] = {4};
     GetGameData().animals.resize(75);
-    GetCurrentProfile().photos[GetGameData().animals[60].name = u"late"] = {std::string(), true, 0, u"late", 0};
+    GetCurrentProfile().photos[GetGameData().animals[60].name = u"late"] = {std::string(), true, 0, u"late",
+                                                                            0};
     Make({1});
     EXPECT_TRUE(strategy->GetLetter(4).IsValid());
     EXPECT_TRUE(strategy->GetLetter(9).IsValid());

@@ -18,8 +18,8 @@ class TestIslandScreen : public TestMenuScreen, public IIslandFromMainMenu {
     void StartFromMainMenu() override { started = true; }
     bool started = false;
 };
-ZELV_DEFINE_RINSTANCECLASS(TestIslandScreen, TestMenuScreen, ZELV_FACTORY(TestIslandScreen), u"TestIslandScreen",
-                           nullptr)
+ZELV_DEFINE_RINSTANCECLASS(TestIslandScreen, TestMenuScreen, ZELV_FACTORY(TestIslandScreen),
+                           u"TestIslandScreen", nullptr)
 
 }  // namespace screentest
 
@@ -27,15 +27,23 @@ namespace {
 
 std::string MenuLibrary(bool withComic) {
     std::string d = Library(true);
-    d += Movie("namebtn", {"over", "down", "leave", "disabled"}, {{"face", "hit", 0, 0}}, TextTrack("Text", 9, 9));
-    d += Movie("PanelBottom", {}, {{"PlayButton", "btn", 20, 720}, {"OptionsButton", "btn", 80, 720},
-                                   {"HelpButton", "btn", 140, 720}, {"QuitButton", "btn", 200, 720},
-                                   {"CreditsButton", "btn", 260, 720}});
+    d += Movie("namebtn", {"over", "down", "leave", "disabled"}, {{"face", "hit", 0, 0}},
+               TextTrack("Text", 9, 9));
+    d += Movie("PanelBottom", {},
+               {{"PlayButton", "btn", 20, 720},
+                {"OptionsButton", "btn", 80, 720},
+                {"HelpButton", "btn", 140, 720},
+                {"QuitButton", "btn", 200, 720},
+                {"CreditsButton", "btn", 260, 720}});
     d += Movie("PanelLeft", {}, {{"PlayerButton", "namebtn", 20, 20}});
     d += Movie("PanelRight", {}, {{"WaterPlace", "label", 0, 0}});
     d += Movie("MainMenuScreen", {"show", "hide"},
-               {{"PanelBottom", "PanelBottom", 0, 0}, {"PlayButton", "btn", 320, 720}, {"PanelLeft", "PanelLeft", 0, 0},
-                {"PanelRight", "PanelRight", 0, 0}, {"BaterflayPlace", "label", 0, 0}, {"CloudsPlace", "label", 0, 0},
+               {{"PanelBottom", "PanelBottom", 0, 0},
+                {"PlayButton", "btn", 320, 720},
+                {"PanelLeft", "PanelLeft", 0, 0},
+                {"PanelRight", "PanelRight", 0, 0},
+                {"BaterflayPlace", "label", 0, 0},
+                {"CloudsPlace", "label", 0, 0},
                 {"logo", "label", 0, 0}});
     d += Movie("cloud_anim_main", {"show", "hide", "show_island", "hide_island"}, {});
     d += Movie("Butterflyes1", {}, {});
@@ -45,8 +53,9 @@ std::string MenuLibrary(bool withComic) {
 }
 
 std::string MenuMeta() {
-    return Meta(true) + MetaClass("namebtn", "CButtonControl") + MetaClass("MainMenuScreen", "MainMenuScreen") +
-           MetaClass("ComicsScreen1", "TestMenuScreen") + MetaClass("IslandScreen", "TestIslandScreen");
+    return Meta(true) + MetaClass("namebtn", "CButtonControl") +
+           MetaClass("MainMenuScreen", "MainMenuScreen") + MetaClass("ComicsScreen1", "TestMenuScreen") +
+           MetaClass("IslandScreen", "TestIslandScreen");
 }
 
 class MainMenuTest : public ScreenTest {
@@ -78,8 +87,8 @@ protected:
     std::vector<bool> Enabled(MainMenuScreen* m) {
         std::vector<bool> out;
         for (const char16_t* p : {u"PanelBottom.PlayButton", u"PlayButton", u"PanelLeft.PlayerButton",
-                                  u"PanelBottom.OptionsButton", u"PanelBottom.HelpButton", u"PanelBottom.QuitButton",
-                                  u"PanelBottom.CreditsButton"}) {
+                                  u"PanelBottom.OptionsButton", u"PanelBottom.HelpButton",
+                                  u"PanelBottom.QuitButton", u"PanelBottom.CreditsButton"}) {
             out.push_back(Button(m, p)->GetEnabled());
         }
         return out;

@@ -156,7 +156,7 @@ TEST_F(PopupTest, EnterTakesTheNameAndEscapeCancelsWhileTheirButtonsAnswer) {
     Step();
     Key(Button::kKeyEnter);  // OK not shown yet
     Step(4);
-    Key(Button::kKeyEnter);  // shown, but no name: disabled
+    Key(Button::kKeyEnter);   // shown, but no name: disabled
     Key(Button::kKeyEscape);  // the first player has no Cancel
     Step();
     EXPECT_TRUE(IsOpen(u"NewPlayerScreen"));
@@ -195,7 +195,8 @@ protected:
     }
     std::vector<std::string> Entries(ChangePlayerScreen* s) {
         std::vector<std::string> out;
-        for (int i = 0; i < s->GetList()->GetCount(); ++i) out.push_back(WideToNarrow(s->GetList()->GetItemText(i)));
+        for (int i = 0; i < s->GetList()->GetCount(); ++i)
+            out.push_back(WideToNarrow(s->GetList()->GetItemText(i)));
         return out;
     }
     // Opens the name popup from the list, types the name and answers OK.
@@ -352,7 +353,8 @@ TEST_F(PopupTest, OptionsApplyEachChangeAtOnce) {
     options->OnSliderChanged(Find<Slider>(*options, u"SoundSlider"));
     EXPECT_FLOAT_EQ(p.musicVolume, 25.0f);
     EXPECT_FLOAT_EQ(p.effectsVolume, 80.0f);
-    EXPECT_EQ(env.volumes, (std::map<std::string, float>{{"Effects", 0.8f}, {"Music", 0.25f}}));  // not "default"
+    EXPECT_EQ(env.volumes,
+              (std::map<std::string, float>{{"Effects", 0.8f}, {"Music", 0.25f}}));  // not "default"
 
     Click(options->FindChild(u"CustomCursorButton"));
     Click(options->FindChild(u"UntimedModeButton"));
@@ -484,7 +486,8 @@ TEST_F(MapMenuTest, AQuestionAnsweredAfterItsOwnerIsGoneCallsNothingOfIt) {
     EngineManager& engine = rig.engine;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Screen* owner = c.owner[0] == u'M' ? static_cast<Screen*>(OpenMenu()) : Open<ChangePlayerScreen>(c.owner);
+        Screen* owner =
+            c.owner[0] == u'M' ? static_cast<Screen*>(OpenMenu()) : Open<ChangePlayerScreen>(c.owner);
         ASSERT_NE(owner, nullptr);
         Step(4);
         if (auto* list = dynamic_cast<ChangePlayerScreen*>(owner)) list->GetList()->SetSelection(1);

@@ -101,7 +101,8 @@ TEST(ReflectedGameClasses, ScriptClassesInheritTheirParents) {
         const std::string check = std::string("local r = debug.getregistry()\n") + "local c = r." + row.name +
                                   "\nok = c ~= nil and c.__parents." + row.parent + " == r." + row.parent +
                                   " and c.__parents.Instance_Movie == r.Instance_Movie" +
-                                  " and c.__constructor ~= nil and getmetatable(Make('" + row.name + "')()) == c\n";
+                                  " and c.__constructor ~= nil and getmetatable(Make('" + row.name +
+                                  "')()) == c\n";
         ASSERT_TRUE(mgr.DoString(NarrowToWide(check)));
         lua_getglobal(L, "ok");
         EXPECT_TRUE(lua_toboolean(L, -1));

@@ -4,20 +4,20 @@
 // a fixed box), the profiles in a saved-games folder of the test's own, and the sounds and
 // engine settings the screens ask for, taken as text.
 
-#include "support/EngineRig.h"
 #include "engine/core/EngineManager.h"
 #include "engine/files/XmlNode.h"
 #include "engine/scene/Definition.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/UserInterface.h"
-#include "support/ScreenRig.h"
-#include "support/LibraryText.h"
 #include "engine/ui/WidgetText.h"
 #include "game/RecordingGameSound.h"
 #include "game/RecordingSettingsEnvironment.h"
 #include "game/controls/ButtonControl.h"
 #include "game/core/Settings.h"
 #include "game/effects/FadeChanger.h"
+#include "support/EngineRig.h"
+#include "support/LibraryText.h"
+#include "support/ScreenRig.h"
 
 #include <gtest/gtest.h>
 
@@ -47,11 +47,12 @@ class TestHitBox : public Instance_Movie {
 // ---- the fixture library ----
 
 // A track of a control or place at x, y that lives on every frame of a movie of `length`.
-inline std::string Track(const std::string& name, const std::string& definition, int x, int y, int length, int depth) {
-    return "<Instance type=\"library\" instancename=\"" + name + "\" definition=\"" + definition + "\" depth=\"" +
-           std::to_string(depth) + "\" create=\"0\" death=\"" + std::to_string(length) +
-           "\" regx=\"0\" regy=\"0\"><Frame length=\"0\" alpha=\"100\" transform=\"1,0,0,1," + std::to_string(x) + "," +
-           std::to_string(y) + "\"/></Instance>";
+inline std::string Track(const std::string& name, const std::string& definition, int x, int y, int length,
+                         int depth) {
+    return "<Instance type=\"library\" instancename=\"" + name + "\" definition=\"" + definition +
+           "\" depth=\"" + std::to_string(depth) + "\" create=\"0\" death=\"" + std::to_string(length) +
+           "\" regx=\"0\" regy=\"0\"><Frame length=\"0\" alpha=\"100\" transform=\"1,0,0,1," +
+           std::to_string(x) + "," + std::to_string(y) + "\"/></Instance>";
 }
 inline std::string TextTrack(const std::string& name, int length, int depth) {
     return "<Instance type=\"text\" instancename=\"" + name +
@@ -104,9 +105,9 @@ inline std::string ControlDefinitions() {
     return d;
 }
 inline std::string ControlMeta() {
-    return MetaClass("hit", "TestHitBox") + MetaClass("btn", "CButtonControl") + MetaClass("check", "CheckBox") +
-           MetaClass("field", "TextField") + MetaClass("hslider", "CSliderControl") +
-           MetaClass("vslider", "CVSliderControl");
+    return MetaClass("hit", "TestHitBox") + MetaClass("btn", "CButtonControl") +
+           MetaClass("check", "CheckBox") + MetaClass("field", "TextField") +
+           MetaClass("hslider", "CSliderControl") + MetaClass("vslider", "CVSliderControl");
 }
 
 // "DarkFade": "show" on frames 1-2, "hide" on 3-4.
@@ -117,8 +118,8 @@ protected:
     void SetUp() override {
         // Other checkouts run these tests at the same time: a folder of this run's own.
         folder = std::filesystem::path(::testing::TempDir()) /
-                 ("menus_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-                  std::to_string(std::random_device{}()));
+                 ("menus_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                  "_" + std::to_string(std::random_device{}()));
         std::error_code ec;
         std::filesystem::remove_all(folder, ec);
         std::filesystem::create_directories(folder);
@@ -146,14 +147,18 @@ protected:
     ::testing::AssertionResult SettingSaved() const {
         std::error_code ec;
         if (std::filesystem::exists(folder / "Setting", ec)) return ::testing::AssertionSuccess();
-        auto failure = ::testing::AssertionFailure() << "no Setting in " << folder.string() << ", which holds:";
-        for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) failure << " " << entry.path().filename().string();
+        auto failure = ::testing::AssertionFailure()
+                       << "no Setting in " << folder.string() << ", which holds:";
+        for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+            failure << " " << entry.path().filename().string();
         const std::filesystem::space_info room = std::filesystem::space(folder, ec);
         return failure << "; " << room.available / 1024 << " KiB free";
     }
     void Load(const std::string& definitions, const std::string& meta) {
-        const std::string text = "<Definitions>" + ControlDefinitions() + FadeDefinition() + definitions + "</Definitions>";
-        ASSERT_TRUE(ZelvTest::LoadLibraryText(*ui.GetDefinitionLibrary(), text, "<Meta>" + ControlMeta() + meta + "</Meta>"))
+        const std::string text =
+            "<Definitions>" + ControlDefinitions() + FadeDefinition() + definitions + "</Definitions>";
+        ASSERT_TRUE(ZelvTest::LoadLibraryText(*ui.GetDefinitionLibrary(), text,
+                                              "<Meta>" + ControlMeta() + meta + "</Meta>"))
             << text;
     }
     // One fixed step of the game: the scene, then the screens.

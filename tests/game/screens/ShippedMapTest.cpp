@@ -17,7 +17,8 @@ namespace {
 TEST(ShippedMap, EveryLocationLiesUnderSomePixel) {
     const char* pack = std::getenv("ZELV_CONTENT");
     if (!pack) GTEST_SKIP() << "no content pack";
-    const std::filesystem::path data = std::filesystem::path(pack).parent_path().parent_path() / "bin" / "data.dat";
+    const std::filesystem::path data =
+        std::filesystem::path(pack).parent_path().parent_path() / "bin" / "data.dat";
     if (!std::filesystem::exists(data)) GTEST_SKIP() << "no content pack at " << data;
 
     FileManager files;
@@ -28,7 +29,8 @@ TEST(ShippedMap, EveryLocationLiesUnderSomePixel) {
     std::set<int32_t> seen;
     for (int x = 0; x < LocationHitMap::kWidth; x += 2)
         for (int y = 0; y < LocationHitMap::kHeight; y += 2)
-            if (auto location = map.LocationAt(static_cast<float>(x), static_cast<float>(y))) seen.insert(*location);
+            if (auto location = map.LocationAt(static_cast<float>(x), static_cast<float>(y)))
+                seen.insert(*location);
     EXPECT_EQ(seen, (std::set<int32_t>{-1, 0, 1, 2, 3, 4, 5}));
 }
 

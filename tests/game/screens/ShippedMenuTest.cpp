@@ -65,7 +65,8 @@ TEST(ShippedMenus, FirstStartNameOptionsAgainAfterARestartAndQuit) {
         run.Click(run.Find(u"NewPlayerScreen")->FindChild(u"OkButton"));
         ASSERT_TRUE(run.StepUntil([&] { return !run.Find(u"NewPlayerScreen"); }));
         EXPECT_EQ(GetSettings().currentProfileName, u"ann");
-        auto* options = instance_cast<CButtonControl>(menu->FindChildByPath(u"PanelBottom.OptionsButton").Get());
+        auto* options =
+            instance_cast<CButtonControl>(menu->FindChildByPath(u"PanelBottom.OptionsButton").Get());
         ASSERT_NE(options, nullptr);
         EXPECT_TRUE(options->GetEnabled());
 

@@ -30,7 +30,6 @@ public:
     void OnDown(Handle_IMovie, MouseButtons) { ++downs; }
 
 protected:
-
     Screen* holder = nullptr;
     CSuccessionUpgrades* panel = nullptr;
     std::vector<bool> closed;

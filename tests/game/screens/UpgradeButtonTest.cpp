@@ -1,14 +1,14 @@
 #include "ScreensTestSupport.h"
 
 #include "engine/effects/EffectLibrary.h"
+#include "engine/effects/InstanceEffect.h"
 #include "engine/effects/RPfxEffect.h"
 #include "engine/files/FileManager.h"
 #include "engine/files/XmlCache.h"
-#include "engine/effects/InstanceEffect.h"
 #include "game/core/GameData.h"
-#include "support/MemorySource.h"
 #include "game/core/GameServices.h"
 #include "game/screens/UpgradeButton.h"
+#include "support/MemorySource.h"
 
 using namespace ZelvEngine;
 using namespace screentest;
@@ -34,11 +34,16 @@ protected:
         p.resources = {50.0f, 0.0f, 0.0f};
         GetGameData().Clear();
         GetGameData().upgrades[1].upgrades = {Upgrade(u"up1", 10), Upgrade(u"up2", 100)};
-        Load(Movie("upbtn", {"over", "down", "leave", "disabled", "blink"}, {{"face", "hit", 0, 0}, {"ColorObject", "glow", 0, 0}}) +
-                 Movie("glow", {"show", "hide"}, {}) + Movie("efect", {}, {{"place1", "label", 0, 0}, {"place2", "label", 0, 0}}) +
+        Load(Movie("upbtn", {"over", "down", "leave", "disabled", "blink"},
+                   {{"face", "hit", 0, 0}, {"ColorObject", "glow", 0, 0}}) +
+                 Movie("glow", {"show", "hide"}, {}) +
+                 Movie("efect", {}, {{"place1", "label", 0, 0}, {"place2", "label", 0, 0}}) +
                  Movie("art", {"show", "hide"}, {}) +
-                 Movie("Island", {}, {{"UpgradeButton1", "upbtn", 100, 100}, {"UpgradeButton1efect", "efect", 0, 0},
-                                      {"up1", "art", 300, 300}, {"up2", "art", 400, 300}}),
+                 Movie("Island", {},
+                       {{"UpgradeButton1", "upbtn", 100, 100},
+                        {"UpgradeButton1efect", "efect", 0, 0},
+                        {"up1", "art", 300, 300},
+                        {"up2", "art", 400, 300}}),
              MetaClass("upbtn", "CUpgradeButton") + MetaClass("Island", "Screen"));
         island = Open<Screen>(u"Island");
         ASSERT_NE(island, nullptr);

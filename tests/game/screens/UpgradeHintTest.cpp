@@ -53,14 +53,20 @@ protected:
                  "<Definition type=\"movie\" name=\"Resource2\" length=\"3\" fps=\"60\">" +
                  screentest::Track("Text", "icon", 0, 0, 3, 1) + "</Definition>\n" +
                  "<Definition type=\"movie\" name=\"Resource3\" length=\"3\" fps=\"60\">" +
-                 screentest::Track("Text", "icon", 0, 0, 3, 1) + "</Definition>\n" + Movie("pierart", {}, {}) +
-                 Movie("slot1", {}, {{"ResourcePlaceholder", "label", 0, 0}}) +
+                 screentest::Track("Text", "icon", 0, 0, 3, 1) + "</Definition>\n" +
+                 Movie("pierart", {}, {}) + Movie("slot1", {}, {{"ResourcePlaceholder", "label", 0, 0}}) +
                  Movie("slot2", {}, {{"ResourcePlaceholder", "label", 0, 0}}) +
-                 Movie("textdata", {}, {{"ImagePlace", "label", 0, 0}, {"Resource1", "slot1", 0, 0}, {"Resource2", "slot2", 0, 0}},
+                 Movie("textdata", {},
+                       {{"ImagePlace", "label", 0, 0},
+                        {"Resource1", "slot1", 0, 0},
+                        {"Resource2", "slot2", 0, 0}},
                        TextTrack("Name", 1, 10) + TextTrack("Text", 1, 11)) +
                  Movie("HintUpgrade", {"show", "hide"},
-                       {{"TextData", "textdata", 0, 0}, {"BuyButton", "btn", 100, 200}, {"CancelButton", "btn", 200, 200},
-                        {"Text", "label", 0, 250}, {"artefact", "label", 0, 260}}) +
+                       {{"TextData", "textdata", 0, 0},
+                        {"BuyButton", "btn", 100, 200},
+                        {"CancelButton", "btn", 200, 200},
+                        {"Text", "label", 0, 250},
+                        {"artefact", "label", 0, 260}}) +
                  Movie("Holder", {}, {{"UpgradePlace", "label", 0, 0}}),
              MetaClass("HintUpgrade", "CUpgradeHint") + MetaClass("Holder", "Screen"));
         holder = Open<Screen>(u"Holder");

@@ -29,20 +29,24 @@ protected:
     void SetUp() override {
         ScreenTest::SetUp();
         std::string d;
-        d += Movie("sketch", {}, {}, "<Instance type=\"library\" instancename=\"art\" definition=\"hit\" depth=\"1\" create=\"0\" "
-                                     "death=\"1\" regx=\"0\" regy=\"0\"><Frame length=\"0\" alpha=\"100\" transform=\"3,0,0,2,0,0\"/></Instance>");
+        d += Movie(
+            "sketch", {}, {},
+            "<Instance type=\"library\" instancename=\"art\" definition=\"hit\" depth=\"1\" create=\"0\" "
+            "death=\"1\" regx=\"0\" regy=\"0\"><Frame length=\"0\" alpha=\"100\" transform=\"3,0,0,2,0,0\"/></Instance>");
         d += Movie("Stage2Eskize", {}, {{"art", "sketch", 0, 0}});
         d += Movie("Stage2Photo", {"show"}, {{"art", "sketch", 0, 0}});
         for (int c = 1; c <= 3; ++c)
             for (int r = 1; r <= 2; ++r)
-                d += Movie("Stage2_" + std::to_string(c) + "_" + std::to_string(r), {}, {{"face", "hit", 0, 0}});
+                d += Movie("Stage2_" + std::to_string(c) + "_" + std::to_string(r), {},
+                           {{"face", "hit", 0, 0}});
         d += Movie("PiceBorder", {}, {{"face", "hit", 0, 0}});
         d += Movie("PiceShadow", {}, {});
         d += Movie("PuzzleComplete_letters", {"show"}, {});
         d += Movie("Flash", {"show"}, {});
         d += Movie("stamp", {"show"}, {});
         d += Movie("strip", {}, {{"PrevButton", "btn", -200, 0}, {"NextButton", "btn", 200, 0}});
-        d += Movie("journal", {}, {{"board", "label", 500, 300}, {"strip", "strip", 500, 600}, {"Stamp", "stamp", 0, 0}});
+        d += Movie("journal", {},
+                   {{"board", "label", 500, 300}, {"strip", "strip", 500, 600}, {"Stamp", "stamp", 0, 0}});
         Load(d, "");
         journal = instance_cast<Instance_Movie>(ui.GetRoot()->CreateInstance(u"journal", u"journal").Get());
         ASSERT_NE(journal, nullptr);
@@ -105,8 +109,8 @@ TEST_F(JigsawTest, APieceSnapsOnlyWhenLessThanFiftyOffInBothDirections) {
         float dx, dy;
         bool snaps;
     };
-    for (const Row& row : {Row{49.9f, 0, true}, Row{0, 49.9f, true}, Row{-49.9f, -49.9f, true}, Row{50, 0, false},
-                           Row{0, 50, false}, Row{0, -50, false}}) {
+    for (const Row& row : {Row{49.9f, 0, true}, Row{0, 49.9f, true}, Row{-49.9f, -49.9f, true},
+                           Row{50, 0, false}, Row{0, 50, false}, Row{0, -50, false}}) {
         SCOPED_TRACE(std::to_string(row.dx) + ", " + std::to_string(row.dy));
         for (PuzzlePieceDef& p : record.pieces) p.placed = false;
         CPuzzle& jigsaw = Make();
@@ -142,7 +146,8 @@ TEST_F(JigsawTest, StripScrollsWithinItsPiecesAndIsPulledBackAfterADrop) {
     EXPECT_EQ(jigsaw.GetFirstShown(), 1) << "five pieces left: the strip may begin at most at the second";
     Run(0.6f);
 
-    for (PuzzlePieceDef& p : record.pieces) p.placed = p.name != u"Stage2_1_1" && p.name != u"Stage2_2_1" && p.name != u"Stage2_3_1";
+    for (PuzzlePieceDef& p : record.pieces)
+        p.placed = p.name != u"Stage2_1_1" && p.name != u"Stage2_2_1" && p.name != u"Stage2_3_1";
     CPuzzle& short_ = Make();
     EXPECT_EQ(short_.GetStripPieces().size(), 3u);
     EXPECT_EQ(short_.LastFirstShown(), 0) << "fewer pieces than places never scroll";

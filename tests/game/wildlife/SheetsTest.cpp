@@ -28,26 +28,47 @@ protected:
         });
         std::string d;
         d += Movie("JournalScreen", {},
-                   {{"IslandButton", "btn", 100, 20}, {"WildLifeButton", "btn", 160, 20}, {"ArtefactButton", "btn", 220, 20},
-                    {"DoneButton", "btn", 280, 20}, {"SolveButton", "btn", 340, 20}, {"PagePlace", "label", 512, 384},
+                   {{"IslandButton", "btn", 100, 20},
+                    {"WildLifeButton", "btn", 160, 20},
+                    {"ArtefactButton", "btn", 220, 20},
+                    {"DoneButton", "btn", 280, 20},
+                    {"SolveButton", "btn", 340, 20},
+                    {"PagePlace", "label", 512, 384},
                     {"PlacePanel", "label", 512, 740}});
         d += Movie("slot", {"show", "over", "leave"},
-                   {{"text", "textbox", 0, 0}, {"ImagePlace", "label", 0, 30}, {"LatinPlace", "label", 0, 60}, {"face", "hit", 0, 0}});
+                   {{"text", "textbox", 0, 0},
+                    {"ImagePlace", "label", 0, 30},
+                    {"LatinPlace", "label", 0, 60},
+                    {"face", "hit", 0, 0}});
         d += Movie("IslandPicturesPage", {},
-                   {{"NextButton", "btn", 100, 200}, {"PrevButton", "btn", -100, 200}, {"Photo1", "slot", -400, -100},
-                    {"Photo2", "slot", -200, -100}, {"Photo3", "slot", 0, -100}, {"Photo4", "slot", 200, -100},
+                   {{"NextButton", "btn", 100, 200},
+                    {"PrevButton", "btn", -100, 200},
+                    {"Photo1", "slot", -400, -100},
+                    {"Photo2", "slot", -200, -100},
+                    {"Photo3", "slot", 0, -100},
+                    {"Photo4", "slot", 200, -100},
                     {"Photo5", "slot", 300, -100}});
         d += Movie("stamp", {"stamped"}, {});
-        d += Movie("PazlPage", {}, {{"PazlBoardPlace", "label", 0, -100}, {"Stamp", "stamp", 0, 0},
-                                    {"NextButton", "btn", 100, 200}, {"PrevButton", "btn", -100, 200}});
-        d += Movie("panel_pices", {}, {{"PrevButton", "btn", -200, -40}, {"NextButton", "btn", 200, -40},
-                                       {"WildlifeButton", "btn", 300, -40}, {"back", "hit", -300, -60}});
-        d += Movie("sketch", {}, {}, "<Instance type=\"library\" instancename=\"art\" definition=\"hit\" depth=\"1\" create=\"0\" "
-                                     "death=\"1\" regx=\"0\" regy=\"0\"><Frame length=\"0\" alpha=\"100\" transform=\"3,0,0,2,0,0\"/></Instance>");
+        d += Movie("PazlPage", {},
+                   {{"PazlBoardPlace", "label", 0, -100},
+                    {"Stamp", "stamp", 0, 0},
+                    {"NextButton", "btn", 100, 200},
+                    {"PrevButton", "btn", -100, 200}});
+        d += Movie("panel_pices", {},
+                   {{"PrevButton", "btn", -200, -40},
+                    {"NextButton", "btn", 200, -40},
+                    {"WildlifeButton", "btn", 300, -40},
+                    {"back", "hit", -300, -60}});
+        d += Movie(
+            "sketch", {}, {},
+            "<Instance type=\"library\" instancename=\"art\" definition=\"hit\" depth=\"1\" create=\"0\" "
+            "death=\"1\" regx=\"0\" regy=\"0\"><Frame length=\"0\" alpha=\"100\" transform=\"3,0,0,2,0,0\"/></Instance>");
         d += Movie("Stage2Eskize", {}, {{"art", "sketch", 0, 0}});
         d += Movie("Stage2Photo", {"appear"}, {{"art", "sketch", 0, 0}});
         for (int c = 1; c <= 3; ++c)
-            for (int r = 1; r <= 2; ++r) d += Movie("Stage2_" + std::to_string(c) + "_" + std::to_string(r), {}, {{"face", "hit", 0, 0}});
+            for (int r = 1; r <= 2; ++r)
+                d += Movie("Stage2_" + std::to_string(c) + "_" + std::to_string(r), {},
+                           {{"face", "hit", 0, 0}});
         d += Movie("PiceBorder", {}, {});
         d += Movie("PiceShadow", {}, {});
         extra = d;
@@ -85,7 +106,8 @@ TEST_F(SheetsTest, WildlifePageNamesItsAnimalsAndShowsTheirPhotos) {
     ASSERT_NE(sheet, nullptr);
     Settle(journal);
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(Find<Instance_Text>(*sheet->Slot(i), u"text.text")->GetText(), NarrowToWide("Name " + AnimalName(i)));
+        EXPECT_EQ(Find<Instance_Text>(*sheet->Slot(i), u"text.text")->GetText(),
+                  NarrowToWide("Name " + AnimalName(i)));
     EXPECT_EQ(sheet->Slot(1)->GetEventHandler(), sheet);
     EXPECT_NE(Find<Instance_Movie>(*sheet->Slot(1), u"ImagePlace.photo"), nullptr);
     EXPECT_NE(Find<Instance_Movie>(*sheet->Slot(1), u"LatinPlace.latin_A1"), nullptr);
@@ -163,7 +185,8 @@ TEST_F(SheetsTest, PuzzlePageTakesOnePieceAPressAndSnapsIt) {
     // Its place: the board's origin is the picture's centre.
     const PuzzlePieceDef* p = record->FindPiece(piece->GetName());
     Vector2 at{p->targetX - 60, p->targetY - 20};
-    Find<Instance_Movie>(*instance_cast<Instance_Movie>(sheet->GetPage().Get()), u"PazlBoardPlace")->LocalToGlobal(at);
+    Find<Instance_Movie>(*instance_cast<Instance_Movie>(sheet->GetPage().Get()), u"PazlBoardPlace")
+        ->LocalToGlobal(at);
     MoveTo(at.x, at.y);
     Step(20);
     ui.OnMouseDown(0, 0);

@@ -32,7 +32,8 @@ class TestPhotoFrame : public Instance_Movie, public IInstanceEventHandler {
         SetEventHandler(this);
     }
     void OnCreate(const Handle_IMovie&) override {
-        if (auto* image = instance_cast<Instance_Image>(CreateEmptyInstanceOfClass(u"picture", "Instance_Image").Get()))
+        if (auto* image =
+                instance_cast<Instance_Image>(CreateEmptyInstanceOfClass(u"picture", "Instance_Image").Get()))
             image->SetSize(kShotWidth, kShotHeight);
     }
 };
@@ -70,15 +71,16 @@ protected:
         // Every animal but A14 has a description.
         std::string texts = "<Descriptions><Animals>";
         for (int i = 0; i < 14; ++i)
-            texts += "<Animal id=\"id" + AnimalName(i) + "\" name=\"Name " + AnimalName(i) + "\" description=\"About " +
-                     AnimalName(i) + "\"/>";
+            texts += "<Animal id=\"id" + AnimalName(i) + "\" name=\"Name " + AnimalName(i) +
+                     "\" description=\"About " + AnimalName(i) + "\"/>";
         texts += "</Animals></Descriptions>";
         std::ofstream(folder / "texts" / "Descriptions.xml", std::ios::binary) << texts;
         cache->RemoveDocument(u"texts\\Descriptions.xml");
 
         saved = GetGameData();
         GetGameData().animals.clear();
-        for (int i = 0; i < 15; ++i) GetGameData().animals.push_back({NarrowToWide(AnimalName(i)), i == 3 || i == 4});
+        for (int i = 0; i < 15; ++i)
+            GetGameData().animals.push_back({NarrowToWide(AnimalName(i)), i == 3 || i == 4});
         GetGameData().items.clear();
         ItemDef reward;
         reward.number = 1;
@@ -105,7 +107,8 @@ protected:
     }
 
     // The library, with the popups or without, and further definitions and meta of the test's.
-    void LoadHabitat(bool popups = true, const std::string& more = std::string(), const std::string& moreMeta = std::string()) {
+    void LoadHabitat(bool popups = true, const std::string& more = std::string(),
+                     const std::string& moreMeta = std::string()) {
         std::string d = Library();
         d += Movie("camera", {"show", "hide"}, {{"face", "hit", 500, 60}});
         d += Movie("flash", {"play"}, {});
@@ -121,8 +124,11 @@ protected:
         d += Movie("back_1", {}, scene, ground);
         d += Movie("back_6", {}, {{"Mask", "label", 512, 384}});
         d += Movie("WildLifeScreen", {},
-                   {{"BackButton", "btn", 880, 650}, {"Camera", "camera", 0, 0}, {"Flash", "flash", 0, 0},
-                    {"AnimalsRest", "rest", 0, 0}, {"CursorPlace", "label", 0, 0}});
+                   {{"BackButton", "btn", 880, 650},
+                    {"Camera", "camera", 0, 0},
+                    {"Flash", "flash", 0, 0},
+                    {"AnimalsRest", "rest", 0, 0},
+                    {"CursorPlace", "label", 0, 0}});
         for (int i = 0; i < 15; ++i) d += Movie(AnimalName(i), {}, {});
         d += Movie("textbox", {}, {}, TextTrack("text", 1, 5));
         d += Movie("photoplace", {"shown"},
@@ -130,17 +136,21 @@ protected:
         d += Movie("JournalScreen", {}, {});
         if (popups) {
             d += Movie("AnimalDescriptionScreen", {"show", "hide"},
-                       {{"OkButton", "btn", 100, 100}, {"PhotoPlace", "photoplace", 0, 0}, {"Description", "textbox", 0, 50}});
+                       {{"OkButton", "btn", 100, 100},
+                        {"PhotoPlace", "photoplace", 0, 0},
+                        {"Description", "textbox", 0, 50}});
             d += Movie("AnimalDescriptionScreen_2", {"show", "hide"},
                        {{"OkButton", "btn", 100, 100}, {"PhotoPlace", "photoplace", 0, 0}});
             d += Movie("AlreadyPhotographed", {"show", "hide"},
-                       {{"CancelButton", "btn", 100, 100}, {"UseNewButton", "btn", 200, 100},
+                       {{"CancelButton", "btn", 100, 100},
+                        {"UseNewButton", "btn", 200, 100},
                         {"PhotoPlace", "photoplace", 0, 0}});
         }
-        Load(d + more, moreMeta + Meta() + MetaClass("WildLifeScreen", "WildlifeScreen") + MetaClass("camera_cursor_2", "TestPhotoFrame") +
-                    MetaClass("AnimalDescriptionScreen", "AnimalDescriptionScreen") +
-                    MetaClass("AnimalDescriptionScreen_2", "AnimalDescriptionScreen") +
-                    MetaClass("AlreadyPhotographed", "AnimalAlreadyScreen"));
+        Load(d + more, moreMeta + Meta() + MetaClass("WildLifeScreen", "WildlifeScreen") +
+                           MetaClass("camera_cursor_2", "TestPhotoFrame") +
+                           MetaClass("AnimalDescriptionScreen", "AnimalDescriptionScreen") +
+                           MetaClass("AnimalDescriptionScreen_2", "AnimalDescriptionScreen") +
+                           MetaClass("AlreadyPhotographed", "AnimalAlreadyScreen"));
     }
 
     // Opens the screen and waits for the camera.

@@ -7,7 +7,8 @@
 #include <tuple>
 
 namespace wildlifetest {
-ZELV_DEFINE_RINSTANCECLASS(TestPhotoFrame, Instance_Movie, ZELV_FACTORY(TestPhotoFrame), u"TestPhotoFrame", nullptr)
+ZELV_DEFINE_RINSTANCECLASS(TestPhotoFrame, Instance_Movie, ZELV_FACTORY(TestPhotoFrame), u"TestPhotoFrame",
+                           nullptr)
 }
 
 using namespace wildlifetest;
@@ -26,13 +27,15 @@ TEST(PhotoRecord, UsableOnlyWithExactlyWidthTimesHeightPixelsOfSaneSize) {
         size_t bytes;
         bool usable;
     };
-    for (const Row& row : {Row{2, 3, 24, true}, Row{2, 3, 23, false}, Row{2, 3, 25, false}, Row{0, 3, 0, false},
-                           Row{2, 0, 0, false}, Row{4096, 1, 4096 * 4, false}, Row{2048, 1, 2048 * 4, true}}) {
+    for (const Row& row :
+         {Row{2, 3, 24, true}, Row{2, 3, 23, false}, Row{2, 3, 25, false}, Row{0, 3, 0, false},
+          Row{2, 0, 0, false}, Row{4096, 1, 4096 * 4, false}, Row{2048, 1, 2048 * 4, true}}) {
         AnimalPhoto photo;
         photo.width = row.w;
         photo.height = row.h;
         photo.photo.assign(row.bytes, 'x');
-        EXPECT_EQ(IsUsablePhoto(photo), row.usable) << row.w << " x " << row.h << ", " << row.bytes << " bytes";
+        EXPECT_EQ(IsUsablePhoto(photo), row.usable)
+            << row.w << " x " << row.h << ", " << row.bytes << " bytes";
     }
 }
 
@@ -152,7 +155,8 @@ TEST_F(WildlifeTest, NewAnimalIsKeptInTheProfileAndSurvivesARestart) {
 }
 
 TEST_F(WildlifeTest, AlreadyPhotographedKeepsTheOldPictureUnlessTheNewOneIsChosen) {
-    for (const auto& [button, replaced] : {std::pair{u"CancelButton", false}, std::pair{u"UseNewButton", true}}) {
+    for (const auto& [button, replaced] :
+         {std::pair{u"CancelButton", false}, std::pair{u"UseNewButton", true}}) {
         SCOPED_TRACE(WideToNarrow(button));
         LoadHabitat();
         WildlifeScreen* screen = Enter();

@@ -25,7 +25,8 @@ TEST_F(GpuTest, InjectedLossReportsLostUntilReset) {
 
     device_->InjectDeviceLost(2);
     EXPECT_EQ(device_->Present(), kErrDeviceLost);
-    const TlVertex tri[3] = {{0, 0, 0.5f, 1, 0xFFFFFFFF, 0, 0}, {9, 0, 0.5f, 1, 0xFFFFFFFF, 0, 0},
+    const TlVertex tri[3] = {{0, 0, 0.5f, 1, 0xFFFFFFFF, 0, 0},
+                             {9, 0, 0.5f, 1, 0xFFFFFFFF, 0, 0},
                              {0, 9, 0.5f, 1, 0xFFFFFFFF, 0, 0}};
     EXPECT_EQ(device_->DrawPrimitiveUP(kPtTriangleList, 1, tri, sizeof(TlVertex)), kErrDeviceLost);
     EXPECT_EQ(device_->GetCounters().presents, 0u);
@@ -88,10 +89,12 @@ TEST_F(GpuTest, InjectedCreateFailuresCreateNothing) {
     EXPECT_EQ(device_->CreateTexture(16, 16, 1, 0, kFmtA8R8G8B8, kPoolManaged, &t), kErrOutOfVideoMemory);
     EXPECT_EQ(t, nullptr);
     VertexBuffer* vb = nullptr;
-    EXPECT_EQ(device_->CreateVertexBuffer(64, kUsageDynamic, kTlFvf, kPoolDefault, &vb), kErrOutOfVideoMemory);
+    EXPECT_EQ(device_->CreateVertexBuffer(64, kUsageDynamic, kTlFvf, kPoolDefault, &vb),
+              kErrOutOfVideoMemory);
     EXPECT_EQ(vb, nullptr);
     Surface* ds = nullptr;
-    EXPECT_EQ(device_->CreateDepthStencilSurface(16, 16, kFmtD16, kMultiSampleNone, &ds), kErrOutOfVideoMemory);
+    EXPECT_EQ(device_->CreateDepthStencilSurface(16, 16, kFmtD16, kMultiSampleNone, &ds),
+              kErrOutOfVideoMemory);
     EXPECT_EQ(ds, nullptr);
     EXPECT_EQ(device_->LiveResourceCount(kPoolManaged) + device_->LiveResourceCount(kPoolDefault), 0u);
 
@@ -100,7 +103,8 @@ TEST_F(GpuTest, InjectedCreateFailuresCreateNothing) {
 
     device_->InjectCreateFailure(kErrDeviceLost, 1);
     Ref<Texture> lostTex;
-    EXPECT_EQ(device_->CreateTexture(16, 16, 1, 0, kFmtA8R8G8B8, kPoolManaged, lostTex.out()), kErrDeviceLost);
+    EXPECT_EQ(device_->CreateTexture(16, 16, 1, 0, kFmtA8R8G8B8, kPoolManaged, lostTex.out()),
+              kErrDeviceLost);
     EXPECT_EQ(device_->CreateTexture(16, 16, 1, 0, kFmtA8R8G8B8, kPoolManaged, lostTex.out()), kOk);
 }
 
@@ -109,10 +113,12 @@ TEST_F(GpuTest, CreationRefusesWhatTheDeviceCannotHold) {
     EXPECT_GE(caps.maxTextureWidth, 1024u);
     EXPECT_EQ(caps.textureCaps & (kTexCapsSquareOnly | kTexCapsPow2), 0u);
     Ref<Texture> t;
-    EXPECT_EQ(device_->CreateTexture(caps.maxTextureWidth + 1, 4, 1, 0, kFmtA8R8G8B8, kPoolManaged, t.out()), kErrInvalidCall);
+    EXPECT_EQ(device_->CreateTexture(caps.maxTextureWidth + 1, 4, 1, 0, kFmtA8R8G8B8, kPoolManaged, t.out()),
+              kErrInvalidCall);
     EXPECT_EQ(device_->CreateTexture(0, 4, 1, 0, kFmtA8R8G8B8, kPoolManaged, t.out()), kErrInvalidCall);
     EXPECT_EQ(device_->CreateTexture(4, 4, 1, 0, kFmtR5G6B5, kPoolManaged, t.out()), kErrInvalidCall);
-    EXPECT_EQ(device_->CreateTexture(4, 4, 1, kUsageRenderTarget, kFmtA8R8G8B8, kPoolManaged, t.out()), kErrInvalidCall);
+    EXPECT_EQ(device_->CreateTexture(4, 4, 1, kUsageRenderTarget, kFmtA8R8G8B8, kPoolManaged, t.out()),
+              kErrInvalidCall);
     EXPECT_EQ(device_->CreateTexture(300, 300, 1, 0, kFmtA8R8G8B8, kPoolManaged, t.out()), kOk);  // any size
     EXPECT_EQ(device_->LiveResourceCount(kPoolManaged), 1u);
 }
@@ -167,7 +173,8 @@ TEST_F(GpuTest, RenderTargetAndClearArgumentsAreChecked) {
     ASSERT_EQ(managed->GetSurfaceLevel(0, managedLevel.out()), kOk);
     EXPECT_EQ(device_->SetRenderTarget(managedLevel.get(), nullptr), kErrInvalidCall);
     ASSERT_EQ(device_->CreateDepthStencilSurface(8, 8, kFmtD16, kMultiSampleNone, small.out()), kOk);
-    EXPECT_EQ(device_->SetRenderTarget(nullptr, small.get()), kErrInvalidCall);  // smaller than the back buffer
+    EXPECT_EQ(device_->SetRenderTarget(nullptr, small.get()),
+              kErrInvalidCall);  // smaller than the back buffer
     ASSERT_EQ(device_->GetDepthStencilSurface(bbDepth.out()), kOk);
     ASSERT_EQ(device_->SetRenderTarget(nullptr, nullptr), kOk);
     EXPECT_EQ(device_->Clear(0, nullptr, kClearZBuffer, 0, 1.0f, 0), kErrInvalidCall);
@@ -249,11 +256,14 @@ TEST_F(GpuTest, DrawsSendOnlyTheBufferBytesTheyRead) {
     // The renderer locks its whole pooled buffer and fills the front: a draw of 4 vertices must
     // not send all 8000.
     Ref<VertexBuffer> vb;
-    ASSERT_EQ(device_->CreateVertexBuffer(8000 * sizeof(TlVertex), kUsageDynamic | kUsageWriteOnly, kTlFvf, kPoolDefault, vb.out()), kOk);
+    ASSERT_EQ(device_->CreateVertexBuffer(8000 * sizeof(TlVertex), kUsageDynamic | kUsageWriteOnly, kTlFvf,
+                                          kPoolDefault, vb.out()),
+              kOk);
     void* p = nullptr;
     ASSERT_EQ(vb->Lock(0, 0, &p, 0), kOk);
     auto* v = static_cast<TlVertex*>(p);
-    for (int i = 0; i < 8000; ++i) v[i] = {float(i % 4 == 1 || i % 4 == 2) * 4, float(i % 4 >= 2) * 4, 0.5f, 1, 0xFFFF0000, 0, 0};
+    for (int i = 0; i < 8000; ++i)
+        v[i] = {float(i % 4 == 1 || i % 4 == 2) * 4, float(i % 4 >= 2) * 4, 0.5f, 1, 0xFFFF0000, 0, 0};
     ASSERT_EQ(vb->Unlock(), kOk);
     device_->SetVertexShader(kTlFvf);
     device_->SetStreamSource(0, vb.get(), sizeof(TlVertex));
@@ -321,8 +331,10 @@ TEST_F(GpuTest, SystemReportsOneUsableAdapter) {
     DisplayMode mode;
     ASSERT_EQ(system_->GetAdapterDisplayMode(0, &mode), kOk);
     EXPECT_EQ(mode.format, kFmtX8R8G8B8);
-    EXPECT_EQ(system_->CheckDeviceFormat(0, kDevTypeHal, kFmtX8R8G8B8, 0, kResourceTypeTexture, kFmtA8R8G8B8), kOk);
-    EXPECT_NE(system_->CheckDeviceFormat(0, kDevTypeHal, kFmtR5G6B5, 0, kResourceTypeTexture, kFmtR5G6B5), kOk);
+    EXPECT_EQ(system_->CheckDeviceFormat(0, kDevTypeHal, kFmtX8R8G8B8, 0, kResourceTypeTexture, kFmtA8R8G8B8),
+              kOk);
+    EXPECT_NE(system_->CheckDeviceFormat(0, kDevTypeHal, kFmtR5G6B5, 0, kResourceTypeTexture, kFmtR5G6B5),
+              kOk);
 }
 
 TEST_F(GpuTest, PretendAdaptersForAdapterChoice) {

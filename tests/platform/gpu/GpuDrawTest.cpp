@@ -45,8 +45,10 @@ TEST_P(GpuDrawTest, UntexturedQuadCoversExactlyItsPixels) {
 }
 
 TEST_P(GpuDrawTest, LinesRunThroughPixelCentres) {
-    const TlVertex line[4] = {{2, 5, 0.5f, 1, 0xFFFFFFFF, 0, 0}, {12, 5, 0.5f, 1, 0xFFFFFFFF, 0, 0},
-                              {20, 2, 0.5f, 1, 0xFF00FF00, 0, 0}, {20, 12, 0.5f, 1, 0xFF00FF00, 0, 0}};
+    const TlVertex line[4] = {{2, 5, 0.5f, 1, 0xFFFFFFFF, 0, 0},
+                              {12, 5, 0.5f, 1, 0xFFFFFFFF, 0, 0},
+                              {20, 2, 0.5f, 1, 0xFF00FF00, 0, 0},
+                              {20, 12, 0.5f, 1, 0xFF00FF00, 0, 0}};
     device_->Clear(0, nullptr, kClearTarget, 0xFF000000, 1.0f, 0);
     device_->SetVertexShader(kTlFvf);
     ASSERT_EQ(device_->DrawPrimitiveUP(kPtLineList, 2, line, sizeof(TlVertex)), kOk);
@@ -96,8 +98,8 @@ TEST_P(GpuDrawTest, RowZeroIsTopForTexturesTargetsAndReads) {
     Ref<Surface> bb;
     ASSERT_EQ(device_->GetBackBuffer(bb.out()), kOk);
     ASSERT_EQ(bb->ReadPixels(Rect{0, 0, int32_t(kWidth), 3}, rows.data(), int32_t(kWidth * 4)), kOk);
-    EXPECT_EQ(rows[1], 0xFF);                  // row 0: green
-    EXPECT_EQ(rows[kWidth * 4 + 0], 0xFF);     // row 1, pixel 0: blue (texture row 1)
+    EXPECT_EQ(rows[1], 0xFF);               // row 0: green
+    EXPECT_EQ(rows[kWidth * 4 + 0], 0xFF);  // row 1, pixel 0: blue (texture row 1)
     EXPECT_EQ(rows[kWidth * 4 + 1], 0x00);
 }
 
@@ -124,7 +126,8 @@ TEST_P(GpuDrawTest, AlphaUsesTheSameFactorsAsColour) {
     // An A8R8G8B8 target keeps alpha: SRCALPHA/INVSRCALPHA applied to alpha too gives
     // 0.5 * 0.5 + 0 * 0.5 = 0.25 over a transparent clear.
     Ref<Texture> rt;
-    ASSERT_EQ(device_->CreateTexture(16, 16, 1, kUsageRenderTarget, kFmtA8R8G8B8, kPoolDefault, rt.out()), kOk);
+    ASSERT_EQ(device_->CreateTexture(16, 16, 1, kUsageRenderTarget, kFmtA8R8G8B8, kPoolDefault, rt.out()),
+              kOk);
     Ref<Surface> level;
     ASSERT_EQ(rt->GetSurfaceLevel(0, level.out()), kOk);
     ASSERT_EQ(device_->SetRenderTarget(level.get(), nullptr), kOk);
@@ -180,7 +183,8 @@ TEST_P(GpuDrawTest, DepthOnlyClearAndRepeatedPresentKeepPixels) {
 TEST_P(GpuDrawTest, RenderTargetCopiedIntoManagedTextureReadsUpright) {
     Ref<Texture> rt;
     Ref<Surface> depth;
-    ASSERT_EQ(device_->CreateTexture(16, 8, 1, kUsageRenderTarget, kFmtA8R8G8B8, kPoolDefault, rt.out()), kOk);
+    ASSERT_EQ(device_->CreateTexture(16, 8, 1, kUsageRenderTarget, kFmtA8R8G8B8, kPoolDefault, rt.out()),
+              kOk);
     ASSERT_EQ(device_->CreateDepthStencilSurface(16, 8, kFmtD16, kMultiSampleNone, depth.out()), kOk);
     Ref<Surface> level, oldTarget, oldDepth;
     ASSERT_EQ(rt->GetSurfaceLevel(0, level.out()), kOk);
@@ -241,7 +245,9 @@ TEST_P(GpuDrawTest, TransformedVerticesUseDirectDepthAndPixelCentres) {
     proj.m[3][3] = 1.0f;
     device_->SetTransform(kTsView, &view);
     device_->SetTransform(kTsProjection, &proj);
-    struct V { float x, y, z, u, v; };
+    struct V {
+        float x, y, z, u, v;
+    };
     auto tri = [&](float x0, float y0, float x1, float y1, float z) {
         const V v[6] = {{x0, y0, z, 0, 0}, {x1, y0, z, 1, 0}, {x1, y1, z, 1, 1},
                         {x0, y0, z, 0, 0}, {x1, y1, z, 1, 1}, {x0, y1, z, 0, 1}};
@@ -284,7 +290,7 @@ TEST_P(GpuDrawTest, DepthMasksWithPreTransformedZ) {
     device_->SetTextureStageState(0, kTssAlphaOp, kTopSelectArg2);
     device_->SetTextureStageState(0, kTssAlphaArg2, kTaDiffuse);
     Quad(0, 0, 10, 10, 0xFFFFFFFF, 0.4f);
-    Quad(10, 0, 20, 10, 0x00FFFFFF, 0.4f);  // alpha 0: fails the test, writes no depth
+    Quad(10, 0, 20, 10, 0x00FFFFFF, 0.4f);       // alpha 0: fails the test, writes no depth
     EXPECT_TRUE(Near(Pixel(5, 5), 0xFF000000));  // colour unchanged
 
     device_->SetRenderState(kRsSrcBlend, kBlendSrcAlpha);
@@ -294,10 +300,10 @@ TEST_P(GpuDrawTest, DepthMasksWithPreTransformedZ) {
     Quad(0, 0, 20, 5, 0xFF00FF00, 0.51f);
     device_->SetRenderState(kRsZFunc, kCmpLess);
     Quad(0, 5, 20, 10, 0xFFFF0000, 0.51f);
-    EXPECT_TRUE(Near(Pixel(5, 2), 0xFF00FF00));    // masked in, inside the mask
-    EXPECT_TRUE(Near(Pixel(15, 2), 0xFF000000));   // masked in, outside
-    EXPECT_TRUE(Near(Pixel(5, 7), 0xFF000000));    // masked out, inside
-    EXPECT_TRUE(Near(Pixel(15, 7), 0xFFFF0000));   // masked out, outside
+    EXPECT_TRUE(Near(Pixel(5, 2), 0xFF00FF00));   // masked in, inside the mask
+    EXPECT_TRUE(Near(Pixel(15, 2), 0xFF000000));  // masked in, outside
+    EXPECT_TRUE(Near(Pixel(5, 7), 0xFF000000));   // masked out, inside
+    EXPECT_TRUE(Near(Pixel(15, 7), 0xFFFF0000));  // masked out, outside
 
     // Clearing depth works with depth writes off.
     device_->Clear(0, nullptr, kClearZBuffer, 0, 1.0f, 0);
@@ -320,7 +326,8 @@ TEST_P(GpuDrawTest, DepthClearsReachTheirSurfaceInOrder) {
 
     Ref<Texture> rt;
     Ref<Surface> depth, level, bb, autoDepth;
-    ASSERT_EQ(device_->CreateTexture(16, 16, 1, kUsageRenderTarget, kFmtX8R8G8B8, kPoolDefault, rt.out()), kOk);
+    ASSERT_EQ(device_->CreateTexture(16, 16, 1, kUsageRenderTarget, kFmtX8R8G8B8, kPoolDefault, rt.out()),
+              kOk);
     ASSERT_EQ(device_->CreateDepthStencilSurface(16, 16, kFmtD16, kMultiSampleNone, depth.out()), kOk);
     ASSERT_EQ(rt->GetSurfaceLevel(0, level.out()), kOk);
     ASSERT_EQ(device_->GetRenderTarget(bb.out()), kOk);
@@ -342,10 +349,15 @@ TEST_P(GpuDrawTest, DepthClearsReachTheirSurfaceInOrder) {
 }
 
 TEST_P(GpuDrawTest, CullModesFollowScreenWinding) {
-    const TlVertex cw[3] = {{10, 10, 0.5f, 1, 0xFFFFFFFF, 0, 0}, {20, 10, 0.5f, 1, 0xFFFFFFFF, 0, 0},
+    const TlVertex cw[3] = {{10, 10, 0.5f, 1, 0xFFFFFFFF, 0, 0},
+                            {20, 10, 0.5f, 1, 0xFFFFFFFF, 0, 0},
                             {10, 20, 0.5f, 1, 0xFFFFFFFF, 0, 0}};  // clockwise on screen
     const TlVertex ccw[3] = {cw[0], cw[2], cw[1]};
-    struct Case { const char* name; uint32_t cull; bool cwShown, ccwShown; } cases[] = {
+    struct Case {
+        const char* name;
+        uint32_t cull;
+        bool cwShown, ccwShown;
+    } cases[] = {
         {"none", kCullNone, true, true}, {"cw", kCullCw, false, true}, {"ccw", kCullCcw, true, false}};
     device_->SetVertexShader(kTlFvf);
     for (const Case& c : cases) {
@@ -407,7 +419,10 @@ TEST_P(GpuDrawTest, AddressModesWrapAndClamp) {
 
 TEST_P(GpuDrawTest, PointSpritesFromUserMemory) {
     // Format 0x64: position with rhw, point size, colour; stride 24.
-    struct P { float x, y, z, rhw, size; uint32_t color; };
+    struct P {
+        float x, y, z, rhw, size;
+        uint32_t color;
+    };
     static_assert(sizeof(P) == 24);
     auto tex = MakeTexture(2, 2, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF});
     ASSERT_TRUE(tex);
@@ -442,7 +457,9 @@ TEST_P(GpuDrawTest, PointSpritesFromUserMemory) {
 TEST_P(GpuDrawTest, IndexedDrawHonoursBaseVertexAndRefusesOutOfRange) {
     Ref<VertexBuffer> vb;
     Ref<IndexBuffer> ib;
-    ASSERT_EQ(device_->CreateVertexBuffer(8 * sizeof(TlVertex), kUsageDynamic | kUsageWriteOnly, kTlFvf, kPoolDefault, vb.out()), kOk);
+    ASSERT_EQ(device_->CreateVertexBuffer(8 * sizeof(TlVertex), kUsageDynamic | kUsageWriteOnly, kTlFvf,
+                                          kPoolDefault, vb.out()),
+              kOk);
     ASSERT_EQ(device_->CreateIndexBuffer(6 * 2, kUsageWriteOnly, kFmtIndex16, kPoolManaged, ib.out()), kOk);
     void* p = nullptr;
     ASSERT_EQ(vb->Lock(0, 0, &p, kLockDiscard), kOk);
@@ -482,7 +499,9 @@ TEST_P(GpuDrawTest, IndexedDrawHonoursBaseVertexAndRefusesOutOfRange) {
     ASSERT_EQ(vb->Lock(0, 0, &p, kLockReadOnly), kOk);
     std::vector<TlVertex> copy(static_cast<TlVertex*>(p), static_cast<TlVertex*>(p) + 4);
     ASSERT_EQ(vb->Unlock(), kOk);
-    ASSERT_EQ(device_->DrawIndexedPrimitiveUP(kPtTriangleList, 0, 4, 2, idx, kFmtIndex16, copy.data(), sizeof(TlVertex)), kOk);
+    ASSERT_EQ(device_->DrawIndexedPrimitiveUP(kPtTriangleList, 0, 4, 2, idx, kFmtIndex16, copy.data(),
+                                              sizeof(TlVertex)),
+              kOk);
     EXPECT_TRUE(Near(Pixel(1, 1), 0xFFFF0000));
     Ref<IndexBuffer> boundIb;
     uint32_t base = 7;
@@ -507,10 +526,10 @@ TEST_F(GpuTest, PresentLetterboxesIntoALargerWindow) {
     };
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     glReadBuffer(GL_BACK);
-    EXPECT_TRUE(Near(window(5, 24) | 0xFF000000, 0xFF000000));   // left bar
-    EXPECT_TRUE(Near(window(122, 24) | 0xFF000000, 0xFF000000)); // right bar
-    EXPECT_TRUE(Near(window(64, 5) | 0xFF000000, 0xFFFF0000));   // top half red
-    EXPECT_TRUE(Near(window(64, 40) | 0xFF000000, 0xFFFFFFFF));  // bottom half white
+    EXPECT_TRUE(Near(window(5, 24) | 0xFF000000, 0xFF000000));    // left bar
+    EXPECT_TRUE(Near(window(122, 24) | 0xFF000000, 0xFF000000));  // right bar
+    EXPECT_TRUE(Near(window(64, 5) | 0xFF000000, 0xFFFF0000));    // top half red
+    EXPECT_TRUE(Near(window(64, 40) | 0xFF000000, 0xFFFFFFFF));   // bottom half white
 }
 
 TEST_P(GpuDrawTest, EdgesOnPixelCentresKeepTheTopLeftRule) {
@@ -578,8 +597,8 @@ TEST_P(GpuDrawTest, XrgbBackBufferBlendsWithDestinationAlphaOne) {
     EXPECT_TRUE(Near(Pixel(8, 8), 0xFF202020));
 }
 
-INSTANTIATE_TEST_SUITE_P(Placements, GpuDrawTest,
-                         ::testing::Values(Placement::Window, Placement::OffScreen), PlacementName);
+INSTANTIATE_TEST_SUITE_P(Placements, GpuDrawTest, ::testing::Values(Placement::Window, Placement::OffScreen),
+                         PlacementName);
 
 TEST_F(GpuTest, WindowAlphaServesTheBackBufferFormat) {
     // With alpha bits in the window, an A8R8G8B8 back buffer is drawn there and keeps its alpha,
@@ -686,7 +705,8 @@ TEST_F(GpuTest, BackBufferMovesWithTheWindowSizeAndKeepsItsPixels) {
     // back buffer goes off-screen with its pixels, until a reset.
     Ref<Surface> bb, depth;
     ASSERT_EQ(device_->GetBackBuffer(bb.out()), kOk);
-    ASSERT_EQ(device_->CreateDepthStencilSurface(kWidth, kHeight, kFmtD16, kMultiSampleNone, depth.out()), kOk);
+    ASSERT_EQ(device_->CreateDepthStencilSurface(kWidth, kHeight, kFmtD16, kMultiSampleNone, depth.out()),
+              kOk);
     ASSERT_EQ(device_->SetRenderTarget(bb.get(), depth.get()), kOk);
     EXPECT_FALSE(device_->BackBufferInWindow());
     frame(false);

@@ -36,12 +36,10 @@ protected:
                       gpu::Format format = gpu::kFmtX8R8G8B8, int windowAlphaBits = 0) {
         // Video and the GL library stay loaded for the whole process: unloading Mesa's driver
         // would leave its own allocations without a module name for the leak suppressions.
-        static const bool loaded = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 &&
-                                   SDL_GL_LoadLibrary(nullptr) == 0;
+        static const bool loaded = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
         ASSERT_TRUE(loaded) << SDL_GetError();
         SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, windowAlphaBits);
-        window_ = SDL_CreateWindow("gpu test", 0, 0, windowW, windowH,
-                                   SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        window_ = SDL_CreateWindow("gpu test", 0, 0, windowW, windowH, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
         ASSERT_NE(window_, nullptr) << SDL_GetError();
         system_ = gpu::Ref<gpu::System>(gpu::CreateSystem(gpu::kSdkVersion));
@@ -53,10 +51,8 @@ protected:
         pp.enableAutoDepthStencil = true;
         pp.autoDepthStencilFormat = gpu::kFmtD16;
         const gpu::Result r = system_->CreateDevice(0, gpu::kDevTypeHal, window_,
-                                                    gpu::kCreateHardwareVertexProcessing, pp,
-                                                    device_.out());
-        ASSERT_EQ(r, gpu::kOk) << "no OpenGL 3.3 core context on the offscreen driver: "
-                               << SDL_GetError();
+                                                    gpu::kCreateHardwareVertexProcessing, pp, device_.out());
+        ASSERT_EQ(r, gpu::kOk) << "no OpenGL 3.3 core context on the offscreen driver: " << SDL_GetError();
     }
 
     // The window's placement needs swaps that keep the window's pixels. The offscreen driver's
@@ -91,8 +87,8 @@ protected:
     // Draws an axis-aligned quad covering pixel columns [x0, x1) and rows [y0, y1) (the corners
     // sit half a pixel out, as the renderer's snapped quads do), as a triangle list of the
     // renderer's winding (clockwise on screen).
-    void Quad(float x0, float y0, float x1, float y1, uint32_t color, float z = 0.5f,
-              float u0 = 0, float v0 = 0, float u1 = 1, float v1 = 1) {
+    void Quad(float x0, float y0, float x1, float y1, uint32_t color, float z = 0.5f, float u0 = 0,
+              float v0 = 0, float u1 = 1, float v1 = 1) {
         const TlVertex v[6] = {
             {x0 - 0.5f, y0 - 0.5f, z, 1, color, u0, v0}, {x1 - 0.5f, y0 - 0.5f, z, 1, color, u1, v0},
             {x1 - 0.5f, y1 - 0.5f, z, 1, color, u1, v1}, {x0 - 0.5f, y0 - 0.5f, z, 1, color, u0, v0},

@@ -262,7 +262,10 @@ TEST_F(EventTranslatorTest, AltCombinationsAndF10AreSystemKeys) {
     // Held down, it does not toggle again and again.
     EXPECT_EQ(Ids(Key(true, SDL_SCANCODE_RETURN, KMOD_RALT, true)), std::vector<uint32_t>{WM_SYSKEYDOWN});
 
-    struct Case { SDL_Event ev; uint32_t expected; } cases[] = {
+    struct Case {
+        SDL_Event ev;
+        uint32_t expected;
+    } cases[] = {
         {Key(true, SDL_SCANCODE_LALT, KMOD_LALT), WM_SYSKEYDOWN},
         {Key(false, SDL_SCANCODE_LALT, 0), WM_SYSKEYUP},  // the release no longer has Alt in its state
         {Key(true, SDL_SCANCODE_F4, KMOD_LALT), WM_SYSKEYDOWN},
@@ -275,7 +278,8 @@ TEST_F(EventTranslatorTest, AltCombinationsAndF10AreSystemKeys) {
         {Key(true, SDL_SCANCODE_Q, KMOD_LCTRL | KMOD_LALT), WM_KEYDOWN},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Ids(c.ev), std::vector<uint32_t>{c.expected}) << SDL_GetScancodeName(c.ev.key.keysym.scancode);
+        EXPECT_EQ(Ids(c.ev), std::vector<uint32_t>{c.expected})
+            << SDL_GetScancodeName(c.ev.key.keysym.scancode);
     }
     // Left Alt types nothing; AltGr (right Alt) does.
     Run(Key(true, SDL_SCANCODE_X, KMOD_LALT));
@@ -288,7 +292,10 @@ TEST_F(EventTranslatorTest, AltCombinationsAndF10AreSystemKeys) {
 }
 
 TEST_F(EventTranslatorTest, WindowEventsBecomeWindowMessages) {
-    struct Case { SDL_Event ev; Message expected; } cases[] = {
+    struct Case {
+        SDL_Event ev;
+        Message expected;
+    } cases[] = {
         {WindowEvent(SDL_WINDOWEVENT_CLOSE), {WM_CLOSE, 0, 0}},
         {WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST), {WM_ACTIVATEAPP, 0, 0}},
         {WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED), {WM_ACTIVATEAPP, 1, 0}},

@@ -55,7 +55,8 @@ TEST_F(OsKnownFolders, XdgVariablesOrTheirHomeDefaults) {
 
 TEST_F(OsKnownFolders, UnknownWithoutHomeAndXdgThenUnderTheWorkingFolder) {
     env.Set("HOME", nullptr);
-    for (os::KnownFolder f : {os::KnownFolder::SavedGames, os::KnownFolder::LocalData, os::KnownFolder::Pictures}) {
+    for (os::KnownFolder f :
+         {os::KnownFolder::SavedGames, os::KnownFolder::LocalData, os::KnownFolder::Pictures}) {
         EXPECT_EQ(os::GetKnownFolder(f), "") << static_cast<int>(f);
     }
     EXPECT_EQ(os::KnownFolderOrFallback(os::KnownFolder::SavedGames, "/opt/game"), "/opt/game/Saved Games");
@@ -74,7 +75,8 @@ TEST_F(OsKnownFolders, PicturesFromTheUserDirsFile) {
         std::string expected;
     } cases[] = {
         {"XDG_PICTURES_DIR=\"$HOME/Bilder\"\n", home + "/Bilder"},
-        {"# comment\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n  XDG_PICTURES_DIR=\"/media/pics/\"\n", "/media/pics"},
+        {"# comment\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n  XDG_PICTURES_DIR=\"/media/pics/\"\n",
+         "/media/pics"},
         {"XDG_PICTURES_DIR=\"$HOME/A\"\nXDG_PICTURES_DIR=\"$HOME/B\"\n", home + "/B"},
         // The home folder itself means "none": our default stands.
         {"XDG_PICTURES_DIR=\"$HOME/\"\n", home + "/Pictures"},

@@ -73,8 +73,7 @@ TEST(WindowQueueTest, OneCloseRequestWhileOneWaits) {
 
 TEST(WindowQueueTest, ThreadQueueEndsGetMessageAtQuit) {
     Message m;
-    while (PeekMessage(m, true)) {
-    }
+    while (PeekMessage(m, true)) {}
     PostMessage(Message{WM_KEYDOWN, VK_ESCAPE, 0});
     PostQuitMessage(0);
     PostMessage(Message{WM_KEYUP, VK_ESCAPE, 0});
@@ -105,8 +104,7 @@ TEST(WindowQueueTest, ShiftFollowsTheKeyMessagesAsTheyAreDispatched) {
     // A quick Shift+M: the whole press is queued before the letter is handled, when the live
     // keyboard says Shift is up again. The letter still sees it held.
     Message m;
-    while (PeekMessage(m, true)) {
-    }
+    while (PeekMessage(m, true)) {}
     PostMessage(Message{WM_KEYDOWN, VK_SHIFT, 0});
     PostMessage(Message{WM_KEYDOWN, 'M', 0});
     PostMessage(Message{WM_KEYUP, VK_SHIFT, 0});

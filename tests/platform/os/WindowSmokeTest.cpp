@@ -56,8 +56,8 @@ std::unique_ptr<NativeWindow> MakeWindow(Recorder& rec, uint32_t style = WS_WIND
     return NativeWindow::Create(desc, rec.Handler());
 }
 
-#define SKIP_WITHOUT_WINDOW(w)                                                                   \
-    if (!(w)) {                                                                                  \
+#define SKIP_WITHOUT_WINDOW(w)                                                                      \
+    if (!(w)) {                                                                                     \
         GTEST_SKIP() << "the video driver cannot create an OpenGL window here: " << SDL_GetError(); \
     }
 
@@ -133,7 +133,7 @@ TEST(WindowSmokeTest, TerminationSignalIsOneHandledCloseRequest) {
     raise(SIGTERM);
     raise(SIGINT);
     EXPECT_FALSE(PumpAll(rec));
-    EXPECT_EQ(rec.Count(WM_CLOSE), 1);  // both waited together: one request
+    EXPECT_EQ(rec.Count(WM_CLOSE), 1);           // both waited together: one request
     EXPECT_NE(window->SystemHandle(), nullptr);  // handled: the window stays
     window.reset();
     EXPECT_EQ(rec.Count(WM_DESTROY), 1);

@@ -36,8 +36,12 @@ public:
         setAnswer_ = reinterpret_cast<void (*)(int32_t)>(dlsym(handle_, "RecordingClient_SetAnswer"));
     }
     std::string Log() const { return log_ ? log_() : "<no recorder>"; }
-    void Reset() const { if (reset_) reset_(); }
-    void SetAnswer(int32_t answer) const { if (setAnswer_) setAnswer_(answer); }
+    void Reset() const {
+        if (reset_) reset_();
+    }
+    void SetAnswer(int32_t answer) const {
+        if (setAnswer_) setAnswer_(answer);
+    }
 
 private:
     void* handle_ = nullptr;
@@ -90,20 +94,23 @@ protected:
 };
 
 bool SameEntry(const void* a, const void* b) { return a == b; }
-#define EXPECT_DEFAULT(field, isDefault)                                                     \
-    EXPECT_EQ(SameEntry(reinterpret_cast<const void*>(KRTVClient_Table().field),             \
-                        reinterpret_cast<const void*>(KRTVClient_DefaultTable().field)),     \
-              isDefault)                                                                     \
+#define EXPECT_DEFAULT(field, isDefault)                                                 \
+    EXPECT_EQ(SameEntry(reinterpret_cast<const void*>(KRTVClient_Table().field),         \
+                        reinterpret_cast<const void*>(KRTVClient_DefaultTable().field)), \
+              isDefault)                                                                 \
         << #field
 
 }  // namespace
 
 TEST(KRTVClientStartupBlock, Layout) {
-    struct Case { uint32_t build; const char* bytes32to35; };
+    struct Case {
+        uint32_t build;
+        const char* bytes32to35;
+    };
     const Case cases[] = {
         {0, "00000000"},
-        {50783, "5FC60000"},           // 1.0.5.783
-        {70000, "70110000"},           // 7 x 10000 truncated to 16 bits: 4464
+        {50783, "5FC60000"},  // 1.0.5.783
+        {70000, "70110000"},  // 7 x 10000 truncated to 16 bits: 4464
         {0xFFFFFFFFu, "FFFF0000"},
     };
     for (const Case& c : cases) {
@@ -125,8 +132,8 @@ TEST_F(KRTVClientTest, WithoutLibraryDefaultsRunAndNothingIsCalled) {
     for (const std::string& folder : {std::string(), kClientRoot + "/none"}) {
         EXPECT_FALSE(LoadFrom(folder)) << folder;
         EXPECT_FALSE(KRTVClient_IsLoaded()) << folder;
-        EXPECT_EQ(std::memcmp(&KRTVClient_Table(), &KRTVClient_DefaultTable(),
-                              sizeof(KRTVClientTable)), 0) << folder;
+        EXPECT_EQ(std::memcmp(&KRTVClient_Table(), &KRTVClient_DefaultTable(), sizeof(KRTVClientTable)), 0)
+            << folder;
         CallEverything();
     }
     EXPECT_EQ(debug_.Log(), "");

@@ -3,10 +3,10 @@
 
 #include "tools/lib/OggVorbisEncode.h"
 
-#include <cstdint>
-#include <cstdlib>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 

@@ -30,12 +30,12 @@ TEST(TextBreak, SoftBreaksFollowTheUnicodeRules) {
         std::string map;
     } cases[] = {
         {u"hello world", "......|...."},
-        {u"a  b", "...|"},            // after the whole run of spaces
-        {u"well-known", ".....|...."}, // after a hyphen
-        {u"a\nb", "..|"},             // a line feed breaks
-        {u"\u6F22\u5B57", ".|"},      // between ideographs
-        {u"x\U0001F600y", "...."},    // never inside a surrogate pair, nor around this emoji
-        {u"a\u00A0b", "..."},         // a no-break space holds its neighbours
+        {u"a  b", "...|"},              // after the whole run of spaces
+        {u"well-known", ".....|...."},  // after a hyphen
+        {u"a\nb", "..|"},               // a line feed breaks
+        {u"\u6F22\u5B57", ".|"},        // between ideographs
+        {u"x\U0001F600y", "...."},      // never inside a surrogate pair, nor around this emoji
+        {u"a\u00A0b", "..."},           // a no-break space holds its neighbours
         {u"", ""},
     };
     for (const Case& c : cases) {
@@ -58,8 +58,8 @@ TEST(TextBreak, WhiteSpaceIsMarkedWithoutTheLocale) {
     struct Case {
         char16_t c;
         bool white;
-    } cases[] = {{u' ', true},      {u'\t', true},     {u'\n', true},  {u'\r', true},
-                 {0x2003, true},    {0x2028, true},    {0x3000, true}, {0x00A0, false},
-                 {0x2007, false},   {0x202F, false},   {u'a', false},  {0x200B, false}};
+    } cases[] = {{u' ', true},    {u'\t', true},   {u'\n', true},  {u'\r', true},
+                 {0x2003, true},  {0x2028, true},  {0x3000, true}, {0x00A0, false},
+                 {0x2007, false}, {0x202F, false}, {u'a', false},  {0x200B, false}};
     for (const Case& c : cases) EXPECT_EQ(IsWhiteSpace(c.c), c.white) << int(c.c);
 }
