@@ -218,6 +218,18 @@ GLuint CompileShader(GLenum type, const char* const* src, GLsizei parts) {
     return s;
 }
 
+// Index i of a 16- or 32-bit index list, read without assuming its alignment.
+uint32_t ReadIndex(const uint8_t* p, uint32_t i, uint32_t indexSize) {
+    if (indexSize == 2) {
+        uint16_t x;
+        std::memcpy(&x, p + size_t(i) * 2, 2);
+        return x;
+    }
+    uint32_t v;
+    std::memcpy(&v, p + size_t(i) * 4, 4);
+    return v;
+}
+
 }  // namespace
 
 // ---- Creation and destruction --------------------------------------------------------------
@@ -1353,13 +1365,7 @@ Result GlDevice::DrawCommon(Call call, PrimitiveType type, uint32_t count, bool 
         const uint8_t* p = indices_->data().data() + size_t(startIndex) * indexSize;
         uint64_t minIndex = UINT32_MAX, maxIndex = 0;
         for (uint32_t i = 0; i < vertices; ++i) {
-            uint32_t v;
-            if (indexSize == 2) {
-                uint16_t x;
-                std::memcpy(&x, p + i * 2, 2);
-                v = x;
-            } else
-                std::memcpy(&v, p + i * 4, 4);
+            const uint32_t v = ReadIndex(p, i, indexSize);
             minIndex = std::min<uint64_t>(minIndex, v);
             maxIndex = std::max<uint64_t>(maxIndex, v);
         }
@@ -1429,14 +1435,7 @@ Result GlDevice::DrawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex, u
         uint64_t maxIndex = 0;
         const auto* p = static_cast<const uint8_t*>(indices);
         for (uint32_t i = 0; i < n; ++i) {
-            uint32_t v;
-            if (indexSize == 2) {
-                uint16_t x;
-                std::memcpy(&x, p + i * 2, 2);
-                v = x;
-            } else
-                std::memcpy(&v, p + i * 4, 4);
-            maxIndex = std::max<uint64_t>(maxIndex, v);
+            maxIndex = std::max<uint64_t>(maxIndex, ReadIndex(p, i, indexSize));
         }
         vertexCount = std::max<uint64_t>(maxIndex + 1, uint64_t(minIndex) + numVertices);
     }

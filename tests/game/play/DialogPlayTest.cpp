@@ -22,11 +22,7 @@ protected:
 };
 
 TEST_F(DialogPlay, EveryBlockPlaysFromTheMainMenuAndClicksThroughBackToIt) {
-    ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"NewPlayerScreen"); }));
-    for (uint16_t key : {'A', 'N', 'N'}) run->Key(key);
-    run->Step(2);
-    run->Click(run->Find(u"NewPlayerScreen")->FindChild(u"OkButton"));
-    ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"MainMenuScreen"); }));
+    ASSERT_NO_FATAL_FAILURE(NewPlayer());
     DebugModeEnabled = true;
     run->Key('D');
     ASSERT_TRUE(run->StepUntil([&] { return run->Find(u"DialogScreen") && !FadeChanger::IsFading(); }));
@@ -56,11 +52,7 @@ TEST_F(DialogPlay, EveryBlockPlaysFromTheMainMenuAndClicksThroughBackToIt) {
 // The main menu's debug key for the ending: the third comic, its pictures clicked through, then
 // the credits, which lead back to the island.
 TEST_F(DialogPlay, TheEndingComicFromTheMainMenuLeadsThroughTheCreditsToTheIsland) {
-    ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"NewPlayerScreen"); }));
-    for (uint16_t key : {'A', 'N', 'N'}) run->Key(key);
-    run->Step(2);
-    run->Click(run->Find(u"NewPlayerScreen")->FindChild(u"OkButton"));
-    ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"MainMenuScreen"); }));
+    ASSERT_NO_FATAL_FAILURE(NewPlayer());
     GetCurrentProfile().hintsEnabled = false;
     DebugModeEnabled = true;
     run->Key('C');

@@ -30,14 +30,6 @@ namespace {
 class IslandPlay : public PlayFixture {
 protected:
     // The main menu's first start: a name typed and taken.
-    void NewPlayer() {
-        ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"NewPlayerScreen"); }));
-        for (uint16_t key : {'A', 'N', 'N'}) run->Key(key);
-        run->Step(2);
-        run->Click(run->Find(u"NewPlayerScreen")->FindChild(u"OkButton"));
-        ASSERT_TRUE(run->StepUntil([&] { return !run->Find(u"NewPlayerScreen"); }));
-        ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"MainMenuScreen"); }));
-    }
     IslandScreen* Island() { return instance_cast<IslandScreen>(run->Find(u"IslandScreen")); }
 
     // A player back on the island after `level` - 1 won levels, the first visit's lessons seen,

@@ -26,12 +26,7 @@ protected:
 };
 
 TEST_F(JournalPlay, TwelveArtefactsOpenTheFinaleWhoseLastStoryLeadsToTheIsland) {
-    ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"NewPlayerScreen"); }));
-    for (uint16_t key : {'A', 'N', 'N'}) run->Key(key);
-    run->Step(2);
-    run->Click(run->Find(u"NewPlayerScreen")->FindChild(u"OkButton"));
-    ASSERT_TRUE(
-        run->StepUntil([&] { return run->Settled(u"MainMenuScreen") && !run->Find(u"NewPlayerScreen"); }));
+    ASSERT_NO_FATAL_FAILURE(NewPlayer());
 
     // The journal on its artefacts page, as a story dialog opens it.
     FadeChanger* fade = FadeChanger::StartScreenChange(u"MainMenuScreen", u"JournalScreen", nullptr);

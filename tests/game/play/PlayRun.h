@@ -194,6 +194,16 @@ protected:
         GetSettings() = CSettings();
     }
 
+    // The first start's name question answered "ann", on to the main menu.
+    void NewPlayer() {
+        ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"NewPlayerScreen"); }));
+        for (uint16_t key : {'A', 'N', 'N'}) run->Key(key);
+        run->Step(2);
+        run->Click(run->Find(u"NewPlayerScreen")->FindChild(u"OkButton"));
+        ASSERT_TRUE(run->StepUntil([&] { return !run->Find(u"NewPlayerScreen"); }));
+        ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"MainMenuScreen"); }));
+    }
+
     std::string startLevel;  // set before SetUp for a developer start on that level
     std::filesystem::path pack;
     std::unique_ptr<ZelvTest::TempUserHome> home;

@@ -124,13 +124,8 @@ class PlayThrough : public PlayFixture {
 protected:
     // The main menu's first start: the name asked for, typed and taken.
     void NewPlayer() {
-        ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"NewPlayerScreen"); }));
-        for (uint16_t key : {'A', 'N', 'N'}) run->Key(key);
-        run->Step(2);
-        run->Click(run->Find(u"NewPlayerScreen")->FindChild(u"OkButton"));
-        ASSERT_TRUE(run->StepUntil([&] { return !run->Find(u"NewPlayerScreen"); }));
+        ASSERT_NO_FATAL_FAILURE(PlayFixture::NewPlayer());
         ASSERT_EQ(GetSettings().currentProfileName, u"ann");
-        ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"MainMenuScreen"); }));
         run->Step(60);
         Look(*run, "main_menu");
         ExpectShows(*run, run->Find(u"MainMenuScreen")->FindChildByPath(u"PanelBottom.PlayButton").Get(),

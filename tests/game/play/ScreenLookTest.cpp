@@ -63,12 +63,7 @@ TEST_F(ScreenLook, EveryHelpPageHasItsOwnTitleTextAndPicture) {
 // With several players every name stands inside the list, clear of its neighbours, the chosen
 // row's highlight covers no other name, and a click on a name chooses it.
 TEST_F(ScreenLook, PlayerListRowsStandApartInsideTheList) {
-    ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"NewPlayerScreen"); }));
-    for (uint16_t key : {'A', 'N', 'N'}) run->Key(key);
-    run->Step(2);
-    run->Click(run->Find(u"NewPlayerScreen")->FindChild(u"OkButton"));
-    ASSERT_TRUE(
-        run->StepUntil([&] { return run->Settled(u"MainMenuScreen") && !run->Find(u"NewPlayerScreen"); }));
+    ASSERT_NO_FATAL_FAILURE(NewPlayer());
     for (const char16_t* name : {u"bea", u"cyd", u"dov"}) ASSERT_TRUE(CreateProfile(name, false));
     run->Click(run->Find(u"MainMenuScreen")->FindChildByPath(u"PanelLeft.PlayerButton").Get());
     ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"PlayersScreen"); }));

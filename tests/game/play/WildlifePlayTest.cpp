@@ -27,13 +27,6 @@ namespace {
 
 class WildlifePlay : public PlayFixture {
 protected:
-    void NewPlayer() {
-        ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"NewPlayerScreen"); }));
-        for (uint16_t key : {'A', 'N', 'N'}) run->Key(key);
-        run->Step(2);
-        run->Click(run->Find(u"NewPlayerScreen")->FindChild(u"OkButton"));
-        ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"MainMenuScreen"); }));
-    }
     // The journal as the island's button opens it: through a fade that names the page.
     JournalScreen* OpenJournal(JournalPageType type, int32_t id) {
         FadeChanger* fade = FadeChanger::StartScreenChange(u"MainMenuScreen", u"JournalScreen", nullptr);
