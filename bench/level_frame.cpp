@@ -1,0 +1,279 @@
+// The real game's frames at rest: the shipped pack's main menu, the island and a level, each
+// settled and then drawn for a fixed number of frames as the main loop draws them (one game
+// step, then the render manager's frame), headless on SDL's offscreen driver by default.
+//
+// Per scene it prints the process CPU time per frame (every thread, the rasteriser's too, which
+// suffers less from other load on the machine than wall time), the wall time per frame, the
+// cores the scene would take at 60 frames a second, the pixels shaded per frame (fragments that
+// reached the target, counted with an occlusion query in frames of their own after the timed
+// ones) in screens and where the back buffer lives, with the device's copies and draws per
+// frame.
+//
+// Running it: build the release tree (bash scripts/run builds it, with the pack, into
+// build/release), then
+//   build/bench/bench_level_frame
+// In an X window as players run it (an X server with GLX, Xvfb for one):
+//   LIBGL_ALWAYS_SOFTWARE=1 vblank_mode=0 SDL_VIDEODRIVER=x11 DISPLAY=:1 build/bench/bench_level_frame
+// ZELV_LEVEL_FRAMES and ZELV_LEVEL_WARMUP change the frame counts (300, 60), ZELV_LEVEL the
+// level ("Stage1_1"), ZELV_LEVEL_SCENES the scenes (comma-separated, "main_menu,island,level"),
+// ZELV_PACK the folder of the pack (the program's folder of this build).
+
+#include "support/GameRun.h"
+#include "support/TempFolders.h"
+
+#include "engine/core/Random.h"
+#include "engine/render/RenderManager.h"
+#include "game/core/GameData.h"
+#include "game/core/Settings.h"
+#include "platform/os/Messages.h"
+#include "platform/os/NativeWindow.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace ZelvEngine;
+namespace os = platform::os;
+namespace gpu = platform::gpu;
+
+namespace {
+
+int EnvInt(const char* name, int fallback) {
+    const char* v = std::getenv(name);
+    const int n = v ? std::atoi(v) : 0;
+    return n > 0 ? n : fallback;
+}
+std::string EnvText(const char* name, const char* fallback) {
+    const char* v = std::getenv(name);
+    return v && *v ? v : fallback;
+}
+void SetDefaultEnv(const char* name, const char* value) {
+    if (!std::getenv(name)) setenv(name, value, 0);
+}
+std::string LoadAverage() {
+    std::ifstream in("/proc/loadavg");
+    std::string one, five, fifteen;
+    in >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
+}
+double CpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+// The game on the pack, stepped as the main loop steps it and fed input through the window's
+// queue as the window system would.
+class Run : public ZelvTest::GameRun {
+public:
+    Run(const std::filesystem::path& pack, const std::string& level)
+        : GameRun(pack, level, u"solvenna -nosplash") {
+        Rand15::ThreadInstance().Seed(20261219);
+        Random::Instance().Seed(20261219);
+        if (started) Post(os::WM_ACTIVATEAPP, 1, 0);
+    }
+    void Post(uint32_t message, uint64_t wParam, int64_t lParam) {
+        os::Message msg;
+        msg.message = message;
+        msg.wParam = wParam;
+        msg.lParam = lParam;
+        os::PostMessage(msg);
+    }
+    bool Step() {
+        os::Message msg;
+        while (os::PeekMessage(msg, true)) {
+            if (msg.message == os::WM_QUIT) return false;
+            os::DispatchMessage(msg);
+        }
+        if (engine->quit) return false;
+        GameStep();
+        return true;
+    }
+    // Steps without drawing until `done`, or `limit` steps.
+    bool StepUntil(const std::function<bool()>& done, int limit = 900) {
+        for (int i = 0; i < limit && !done(); ++i)
+            if (!Step()) break;
+        return done();
+    }
+    void Click(Instance_Base* instance) {
+        if (!instance) return;
+        float l = 0, t = 0, r = 0, b = 0;
+        instance->GetBounds(l, t, r, b);
+        const int64_t at = os::MakeMouseLParam(int((l + r) / 2), int((t + b) / 2));
+        Post(os::WM_MOUSEMOVE, 0, at);
+        Step();
+        Post(os::WM_LBUTTONDOWN, os::MK_LBUTTON, at);
+        Post(os::WM_LBUTTONUP, 0, at);
+        Step();
+    }
+    void Key(uint16_t key) {
+        Post(os::WM_KEYDOWN, key, 0);
+        Post(os::WM_KEYUP, key, 0);
+    }
+    RenderManager* Render() const { return dynamic_cast<RenderManager*>(engine->RenderMgr()); }
+    // One frame as the main loop makes it.
+    void Frame() {
+        Step();
+        Render()->Update();
+    }
+    // Waits until every frame drawn so far is finished: a software rasteriser goes on drawing
+    // queued frames after Present returns.
+    void Finish() {
+        gpu::Ref<gpu::Surface> back;
+        uint8_t px[4];
+        if (Render()->GetDevice()->GetBackBuffer(back.out()) == gpu::kOk)
+            back->ReadPixels({0, 0, 1, 1}, px, 4);
+    }
+};
+
+// The first start's name question answered, on to the main menu.
+bool ToMainMenu(Run& run) {
+    if (!run.StepUntil([&] { return run.Settled(u"NewPlayerScreen"); })) return false;
+    for (uint16_t key : {'A', 'N', 'N'}) run.Key(key);
+    run.Step();
+    run.Step();
+    run.Click(run.Find(u"NewPlayerScreen")->FindChild(u"OkButton"));
+    return run.StepUntil([&] { return !run.Find(u"NewPlayerScreen") && run.Settled(u"MainMenuScreen"); });
+}
+
+// A player back from a few levels, past the island's first lessons, so that it is his at once.
+bool ToIsland(Run& run) {
+    PlayerProfile& p = GetCurrentProfile();
+    p.progressGroups[5].clear();
+    const auto& hints = GetGameData().hints;
+    for (size_t i = 0; i < hints.size(); ++i) {
+        const std::string name = WideToNarrow(hints[i].name);
+        if (name == "tutorial1" || name == "tutorial2" || name == "tutorial3" || name == "tutorial4")
+            p.shownHints.push_back(uint32_t(i));
+    }
+    p.levelNumber = 5;
+    p.upgrades = {{4, 1}};
+    run.Click(run.Find(u"MainMenuScreen")->FindChildByPath(u"PanelBottom.PlayButton").Get());
+    return run.StepUntil([&] { return run.Settled(u"IslandScreen") && !run.Find(u"MainMenuScreen"); });
+}
+
+struct Figures {
+    double cpuMs = 0, wallMs = 0, screens = 0, copies = 0, draws = 0;
+    bool inWindow = false;
+};
+
+// Settles, times `frames` frames, then counts the pixels of a few more.
+Figures Measure(Run& run, int frames, int warmup) {
+    Figures f;
+    for (int i = 0; i < warmup; ++i) run.Frame();
+    run.Finish();
+    gpu::Device* device = run.Render()->GetDevice();
+    device->ResetCounters();
+    const double cpu0 = CpuSeconds();
+    const auto wall0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < frames; ++i) run.Frame();
+    run.Finish();
+    f.cpuMs = (CpuSeconds() - cpu0) * 1000.0 / frames;
+    f.wallMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall0).count() / frames;
+    const gpu::Counters& c = device->GetCounters();
+    const double presents = c.presents ? double(c.presents) : 1.0;
+    f.copies = double(c.frameCopies) / presents;
+    f.draws = double(c.drawCalls) / presents;
+    f.inWindow = device->BackBufferInWindow();
+    // The query waits for each frame, so it runs apart from the timed frames.
+    const int counted = 10;
+    GLuint query = 0;
+    glGenQueries(1, &query);
+    uint64_t samples = 0;
+    for (int i = 0; i < counted; ++i) {
+        glBeginQuery(GL_SAMPLES_PASSED, query);
+        run.Frame();
+        glEndQuery(GL_SAMPLES_PASSED);
+        GLuint64 n = 0;
+        glGetQueryObjectui64v(query, GL_QUERY_RESULT, &n);
+        samples += n;
+    }
+    glDeleteQueries(1, &query);
+    const gpu::PresentParameters pp = device->GetPresentParameters();
+    f.screens = double(samples) / counted / (double(pp.backBufferWidth) * double(pp.backBufferHeight));
+    return f;
+}
+
+void Print(const char* scene, const Figures& f, int frames) {
+    std::printf(
+        "%s: %d frames; cpu %.2f ms/frame (%.2f cores at 60/s), wall %.2f ms/frame; "
+        "pixels shaded %.2f screens/frame; back buffer %s, %.2f frame copies, %.1f draws per frame; "
+        "load %s\n",
+        scene, frames, f.cpuMs, f.cpuMs * 60.0 / 1000.0, f.wallMs, f.screens,
+        f.inWindow ? "in the window" : "off-screen", f.copies, f.draws, LoadAverage().c_str());
+    std::fflush(stdout);
+}
+
+bool Wants(const std::string& scenes, const char* scene) {
+    std::istringstream in(scenes);
+    std::string item;
+    while (std::getline(in, item, ','))
+        if (item == scene) return true;
+    return false;
+}
+
+}  // namespace
+
+int main() {
+    SetDefaultEnv("SDL_VIDEODRIVER", "offscreen");
+    SetDefaultEnv("SDL_AUDIODRIVER", "dummy");
+    SetDefaultEnv("LIBGL_ALWAYS_SOFTWARE", "1");
+    SetDefaultEnv("vblank_mode", "0");
+    const std::filesystem::path pack = EnvText("ZELV_PACK", ZELV_PACK_DIR);
+    if (!std::filesystem::exists(pack / "main_menu.dat")) {
+        std::fprintf(stderr, "no content pack in %s (build the content_pack target, or set ZELV_PACK)\n",
+                     pack.c_str());
+        return 1;
+    }
+    if (!os::StartWindowSystem()) {
+        std::fprintf(stderr, "no window system: %s\n", SDL_GetError());
+        return 1;
+    }
+    const int frames = EnvInt("ZELV_LEVEL_FRAMES", 300), warmup = EnvInt("ZELV_LEVEL_WARMUP", 60);
+    const std::string scenes = EnvText("ZELV_LEVEL_SCENES", "main_menu,island,level");
+    const std::string level = EnvText("ZELV_LEVEL", "Stage1_1");
+    std::printf("video driver: %s; LIBGL_ALWAYS_SOFTWARE=%s vblank_mode=%s; load %s\n",
+                SDL_GetCurrentVideoDriver(), std::getenv("LIBGL_ALWAYS_SOFTWARE"), std::getenv("vblank_mode"),
+                LoadAverage().c_str());
+    ZelvTest::TempUserHome home;
+    int status = 0;
+    if (Wants(scenes, "main_menu") || Wants(scenes, "island")) {
+        Run run(pack, "");
+        if (!run.started || !ToMainMenu(run)) {
+            std::fprintf(stderr, "the main menu did not open\n");
+            return 1;
+        }
+        if (Wants(scenes, "main_menu")) Print("main_menu", Measure(run, frames, warmup), frames);
+        if (Wants(scenes, "island")) {
+            if (ToIsland(run))
+                Print("island", Measure(run, frames, warmup), frames);
+            else
+                std::fprintf(stderr, "the island did not open\n"), status = 1;
+        }
+    }
+    if (Wants(scenes, "level")) {
+        Run run(pack, level);
+        // The level opens, fades in and its board settles.
+        if (run.started && run.StepUntil([&] { return run.Settled(u"GameScreen"); })) {
+            for (int i = 0; i < 90; ++i) run.Step();
+            Print(("level " + level).c_str(), Measure(run, frames, warmup), frames);
+        } else {
+            std::fprintf(stderr, "the level %s did not open\n", level.c_str());
+            status = 1;
+        }
+    }
+    GetSettings() = CSettings();
+    return status;
+}
