@@ -119,7 +119,9 @@ void CBoardBackStrategy::Update(CMatchBoard& board, float& step) {
     Instance_Base* night = LiveInstance(m_night);
     if (night && !m_nightFixed) {
         const float limit = board.GetLevel() ? board.GetLevel()->timeLimit : 0.0f;
-        night->SetOpacity(NightOpacity(m_time, GetCurrentProfile().untimed, limit));
+        // Timed play darkens with the level's clock, which stands while the board is held.
+        const bool untimed = GetCurrentProfile().untimed;
+        night->SetOpacity(NightOpacity(untimed ? m_time : board.GetValue(ElapsedTime), untimed, limit));
     }
 }
 

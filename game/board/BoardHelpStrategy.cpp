@@ -129,6 +129,7 @@ void CBoardHelpStrategy::OnValueChanged(CMatchBoard& board, int32_t id, int32_t 
         m_closedByValue = true;
         if (m_closeWait) m_closeWait->SetFinished(true);
         if (m_longWait) m_longWait->SetFinished(true);
+        ReleaseScreen();
     }
     if (id == PowerUpCollected) {
         const auto& objects = GetLevelData().gameObjectDefs;
@@ -213,6 +214,8 @@ void CBoardHelpStrategy::ShowHint(CMatchBoard& board, int32_t index, CellPair po
     const uint32_t serial = ++m_serial;
     m_hintMovie = movieHandle;
     movie->MoveToFront();
+    // The level's clock stands while the player reads.
+    board.SetHintShown(true);
     if (hint->placement == 0) {
         movie->SetPosition(512.0f, 384.0f);
     } else if (hint->placement == 1) {
@@ -245,6 +248,13 @@ void CBoardHelpStrategy::ShowHint(CMatchBoard& board, int32_t index, CellPair po
     start->AddNextAction(THolder<CActionBase>(CPlaySoundAction::Create(u"Tutorial_show")));
 
     for (const HintStepDef& step : hint->steps) AddHintStep(board, step);
+    // The hint and its decorations stand above whatever the board's effects create later.
+    std::vector<Handle_IMovie> front{movieHandle};
+    for (const Handle_IMovie& extra : m_extras) {
+        const Instance_Base* made = LiveInstance(extra);
+        if (made && made->GetParent() == host) front.push_back(extra);
+    }
+    board.SetFrontMovies(std::move(front));
     for (const HintRectDef& r : hint->rectangles) {
         board.AllowedCells.push_back({static_cast<int32_t>(r.leftColumn), static_cast<int32_t>(r.topRow),
                                       static_cast<int32_t>(r.leftColumn + r.columns) - 1,
@@ -259,6 +269,10 @@ void CBoardHelpStrategy::ShowHint(CMatchBoard& board, int32_t index, CellPair po
     }));
     tail =
         tail->AddNextAction(THolder<CActionBase>(CAnimationWaitAction::Create(movieHandle, u"hide", true)));
+    // Gone from the screen: a hint that waits for its close id lets the clock run meanwhile.
+    tail = tail->AddNextAction(CCallAction::Create([this, serial] {
+        if (serial == m_serial) ReleaseScreen();
+    }));
     m_longWait.Reset();
     if (given->closeId != 0) {
         m_longWait = THolder<CActionBase>(CWaitAction::Create(kLongWait));
@@ -300,8 +314,15 @@ void CBoardHelpStrategy::SetUpCheckBox() {
     box->SetListener(this);
 }
 
+void CBoardHelpStrategy::ReleaseScreen() {
+    if (!m_board) return;
+    m_board->SetHintShown(false);
+    m_board->SetFrontMovies({});
+}
+
 void CBoardHelpStrategy::CloseHint(bool scheduleNext) {
     StopHighlights();
+    ReleaseScreen();
     for (const Handle_IMovie& extra : m_extras) RemoveMovie(extra);
     m_extras.clear();
     if (m_closeWait) {

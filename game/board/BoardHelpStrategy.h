@@ -47,6 +47,8 @@ private:
     // scheduleNext: the closed hint may lead on to its next (not when another hint takes its
     // place).
     void CloseHint(bool scheduleNext);
+    // The hint has left the screen: the clock runs again and nothing is kept in front.
+    void ReleaseScreen();
     int32_t PrepareSpecialHint(CMatchBoard& board, int32_t index, CellPair point);
     void AddHintStep(CMatchBoard& board, const HintStepDef& step);
     void HighlightFloorTiles(CMatchBoard& board);

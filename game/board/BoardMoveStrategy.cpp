@@ -209,7 +209,8 @@ Handle_IMovie CBoardMoveStrategy::CreateLevelNumber() {
     Instance_Movie* host = m_board ? LiveMovie(m_board->GetHostMovie()) : nullptr;
     if (!host) return {};
     const Handle_IMovie number = host->CreateInstance(u"LevelNumber", u"LevelNumber");
-    SetBitmapNumber(LiveMovie(number), u"Number", static_cast<int32_t>(GetCurrentProfile().levelNumber));
+    m_board->PlaceInView(number);
+    SetBitmapNumber(LiveMovie(number), u"Number", m_board->GetLevelNumber());
     return number;
 }
 

@@ -248,6 +248,17 @@ void CPowerUpPanel::OnBoardMissed() {
     m_miss = true;
 }
 
+void CPowerUpPanel::Disarm() {
+    if (m_armed) {
+        const IconHolder icon = std::move(m_armed);
+        m_armed.Reset();
+        AddIcon(icon);
+    }
+    m_hovered.Reset();
+    m_highlighted.clear();
+    RefreshHighlight();
+}
+
 void CPowerUpPanel::Update() {
     if (!m_board) return;
     if (m_armed) {
@@ -406,6 +417,9 @@ void CDefaultBonusStrategy::OnValueChanged(CMatchBoard& board, int32_t id, int32
     case CellClicked: m_panel.OnCellClicked(static_cast<float>(extra.x), static_cast<float>(extra.y)); break;
     case BoardMissed: m_panel.OnBoardMissed(); break;
     case LevelOver:
+        // The level screen waits for an idle board: an armed icon's endless highlight would
+        // keep the results away while the pointer rests on the board.
+        m_panel.Disarm();
         for (CPowerUpsBase* p : std::vector<CPowerUpsBase*>(ActivePowerUps)) p->SetFinished(true);
         break;
     default: break;
@@ -522,6 +536,7 @@ void CDefaultBonusStrategy::ShowItemLetters(CMatchBoard& board, const CPowerUpIc
     Instance_Movie* host = LiveMovie(board.GetHostMovie());
     if (!host) return;
     const Handle_IMovie letters = host->CreateInstance(kLetters[k], kLetters[k]);
+    board.PlaceInView(letters);
     if (LiveInstance(letters)) board.StartAction(CAnimationWaitAction::Create(letters, u"", true, false));
 }
 

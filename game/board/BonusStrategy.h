@@ -46,6 +46,8 @@ public:
     bool ActivateIcon(const IconHolder& icon);
     void OnCellClicked(float column, float row);
     void OnBoardMissed();
+    // The armed icon goes back to its slot and its highlight ends (the level is over).
+    void Disarm();
     void Update();
     int32_t GetIconCount() const;
     int32_t GetSlotCount() const { return static_cast<int32_t>(m_slots.size()); }

@@ -346,6 +346,7 @@ void CDefaultMatchStrategy::OnNoMoreMoves(CMatchBoard& board) {
     Handle_IMovie letters;
     if (Instance_Movie* host = LiveMovie(board.GetHostMovie())) {
         letters = host->CreateInstance(u"NoMoreMoves_letters", u"NoMoreMoves_letters");
+        board.PlaceInView(letters);
     }
     board.AddAction(CAnimationWaitAction::Create(letters, u"", true, false));
     // The tidal wave replaces the chips after the letters and hands the board back.

@@ -36,6 +36,18 @@ constexpr uint32_t kKeyEscape = 0x1B;
 // Resource types past this are bad data: they would grow the kind list without bound.
 constexpr uint32_t kMaxResourceType = 8;
 
+// The number at the end of a level's name ("Stage1_20" is 20); 0 for a name without one.
+int32_t StageNumber(const std::string& stage) {
+    const size_t mark = stage.rfind('_');
+    if (mark == std::string::npos || mark + 1 >= stage.size() || stage.size() - mark > 9) return 0;
+    int32_t n = 0;
+    for (size_t i = mark + 1; i < stage.size(); ++i) {
+        if (stage[i] < '0' || stage[i] > '9') return 0;
+        n = n * 10 + (stage[i] - '0');
+    }
+    return n;
+}
+
 }  // namespace
 
 void SetBoardStrategyFactory(BoardStrategySlot slot, BoardStrategyFactory factory) {
@@ -170,7 +182,11 @@ void GameScreen::CreateBoard() {
     // lose a second one already pending.
     if (m_stageName == "Stage1_3")
         profile.pendingArtefactTiles = std::max<uint32_t>(profile.pendingArtefactTiles, 1);
-    SetBitmapNumber(this, u"TopPanel.Num", static_cast<int32_t>(profile.levelNumber));
+    // A developer start plays a level of its own choosing: its labels give that level's number.
+    const int32_t shown = m_stageName == levels.levelOverrideText ? StageNumber(m_stageName)
+                                                                  : static_cast<int32_t>(profile.levelNumber);
+    m_board->SetLevelNumber(shown);
+    SetBitmapNumber(this, u"TopPanel.Num", shown);
 
     const LevelDef* level = levels.FindLevel(m_stageName);
     if (!level) {
@@ -323,9 +339,7 @@ void GameScreen::OnKeyDown(const Handle_IMovie& movie, uint32_t key) {
     (void)movie;
     if (!m_board) return;
     if (key == kKeyEscape) {
-        // Once the level is over the menu could hand the board back to the player under the
-        // results, or close the level beneath a results screen that still reads it.
-        if (!m_ending && !m_finished && !LiveInstance(m_results) && m_board->GetLevelOver() == 0) OpenMenu();
+        OpenMenu();
         return;
     }
     if (!DebugModeEnabled) return;
@@ -346,9 +360,28 @@ void GameScreen::OnKeyDown(const Handle_IMovie& movie, uint32_t key) {
 }
 
 void GameScreen::OpenMenu() {
+    // Once the level is over the menu could hand the board back to the player under the
+    // results, or close the level beneath a results screen that still reads it. A second menu
+    // would remember the first one's lock as the board's own.
+    if (!m_board || m_menuOpen || m_ending || m_finished || LiveInstance(m_results) ||
+        m_board->GetLevelOver() != 0)
+        return;
+    m_menuOpen = true;
+    m_pauseBeforeMenu = m_board->GetPauseType();
+    auto* button = ZelvEngine::instance_cast<ZelvEngine::Button>(FindInScreen(u"TopPanel.MenuButton"));
+    m_menuButtonBeforeMenu = button && button->GetEnabled();
     SetMenuButtonEnabled(false);
-    if (m_board) m_board->SetMenuLock(kPauseMenu);
+    m_board->SetMenuLock(kPauseMenu);
     if (ZelvEngine::_ScreenMgr* screens = ZelvEngine::_ScreenMgr::Instance()) {
         screens->CreateScreen(u"IngameMenuScreen", u"", true, true);
     }
+}
+
+void GameScreen::ResumeFromMenu() {
+    if (!m_menuOpen) return;
+    m_menuOpen = false;
+    // The board goes back to what held it when the menu opened: the opening, a swing, a
+    // power-up at work or a hint keep their lock.
+    if (m_board && m_board->GetPauseType() == kPauseMenu) m_board->SetMenuLock(m_pauseBeforeMenu);
+    SetMenuButtonEnabled(m_menuButtonBeforeMenu && m_board && m_board->GetPauseType() == kPauseNone);
 }

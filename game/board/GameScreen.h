@@ -71,7 +71,10 @@ class GameScreen : public ZelvEngine::Screen {
 
     void CreateBoard();
     void CheckDrag();
+    // Opens the in-game menu while the level runs; ResumeFromMenu gives the board back the lock
+    // the menu found.
     void OpenMenu();
+    void ResumeFromMenu();
 
     CMatchBoard* GetBoard() const { return m_board.Get(); }
     const std::string& GetStageName() const { return m_stageName; }
@@ -93,4 +96,7 @@ private:
     std::string m_stageName;
     ZelvEngine::Handle_IMovie m_results;
     bool m_finished = false;  // the end of the level was applied once
+    bool m_menuOpen = false;
+    BoardPauseType m_pauseBeforeMenu = kPauseNone;
+    bool m_menuButtonBeforeMenu = false;
 };

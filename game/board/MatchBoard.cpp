@@ -147,6 +147,27 @@ void CMatchBoard::Update(float& step) {
     for (size_t i = 0; i < m_objects.size(); ++i) {
         if (Instance_Movie* movie = LiveMovie(m_objects[i]->movie)) movie->Update();
     }
+    for (const Handle_IMovie& front : m_frontMovies) {
+        if (Instance_Base* movie = LiveInstance(front)) movie->MoveToFront();
+    }
+}
+
+bool CMatchBoard::IsPlayable() const {
+    return m_levelOver == 0 && m_pauseType == kPauseNone && !m_hintShown && GetValue(GamePaused) == 0.0f;
+}
+
+void CMatchBoard::PlaceInView(const Handle_IMovie& movie) const {
+    Instance_Base* target = LiveInstance(movie);
+    Instance_Base* board = LiveInstance(m_boardMovie);
+    if (!target) return;
+    ZelvEngine::Vector2 p{static_cast<float>(kBoardLeft + kBoardRight) / 2.0f,
+                          static_cast<float>(kBoardTop + kBoardBottom) / 2.0f};
+    if (board && board->GetParent()) {
+        p = {board->GetX(), board->GetY()};
+        board->GetParent()->LocalToGlobal(p);
+    }
+    if (Instance_Movie* parent = target->GetParent()) parent->GlobalToLocal(p);
+    target->SetPosition(p.x, p.y);
 }
 
 CellHolder CMatchBoard::GetCell(int32_t column, int32_t row) const {
@@ -304,6 +325,7 @@ void CMatchBoard::Clear() {
     m_cells.clear();
     m_selected.Reset();
     m_hovered.Reset();
+    m_frontMovies.clear();
     std::vector<THolder<IBoardStrategy>> strategies;
     strategies.swap(m_strategies);
     strategies.clear();

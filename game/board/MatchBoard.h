@@ -175,6 +175,23 @@ public:
     void SetMenuLock(BoardPauseType type);
     BoardPauseType GetPauseType() const { return m_pauseType; }
 
+    // A tutorial hint stands on the screen (the help strategy says so while its movie is up).
+    void SetHintShown(bool shown) { m_hintShown = shown; }
+    bool IsHintShown() const { return m_hintShown; }
+    // The player has the board: the level runs, nothing holds it, no hint and no pause overlay
+    // covers it. Only such time counts on the level's clock.
+    bool IsPlayable() const;
+
+    // Movies of the host kept in front of everything else the host holds, in this order, at
+    // every update: what the board's effects create later stays beneath them.
+    void SetFrontMovies(std::vector<ZelvEngine::Handle_IMovie> movies) { m_frontMovies = std::move(movies); }
+    // Places a movie of the host (drawn around its own origin) in the middle of the board's view.
+    void PlaceInView(const ZelvEngine::Handle_IMovie& movie) const;
+
+    // The number of the level played, as its labels show it.
+    void SetLevelNumber(int32_t number) { m_levelNumber = number; }
+    int32_t GetLevelNumber() const { return m_levelNumber; }
+
     std::vector<QZ::THolder<CGameObjectBase>> GetObjectsWithAttribute(int32_t attribute) const;
     const std::vector<QZ::THolder<CGameObjectBase>>& GetGameObjects() const { return m_objects; }
     void FillEmptyCells(const CellList& cells);
@@ -212,6 +229,9 @@ private:
 
     CellHolder m_hovered;
     BoardPauseType m_pauseType = kPauseNone;
+    bool m_hintShown = false;
+    std::vector<ZelvEngine::Handle_IMovie> m_frontMovies;
+    int32_t m_levelNumber = 0;
     std::array<float, kBoardValueCount> m_values{};
     LevelStatistics m_statistics;
     QZ::TPoint<float> m_extent;

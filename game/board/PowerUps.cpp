@@ -612,8 +612,7 @@ void CFreeze::Stop() {
     m_current = false;
     m_board->SetValue(ClockRate, 0, 1.0f);
     if (CurrentFreeze == this) CurrentFreeze = nullptr;
-    if (LiveInstance(m_movie))
-        m_board->StartAction(CAnimationWaitAction::Create(m_movie, u"hide", true, true));
+    if (LiveInstance(m_movie)) m_board->StartAction(CAnimationWaitAction::Create(m_movie, u"hide", true));
     if (Instance_Movie* clock = LiveMovie(m_clock)) clock->SetPaused(false);
     m_movie = Handle_IMovie();
     if (m_lowTimeStopped && !GetGameSound().IsSoundPlaying(kLowTimeSound))

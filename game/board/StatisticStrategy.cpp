@@ -151,7 +151,9 @@ void CBoardStatisticStrategy::Start(CMatchBoard& board) {
 }
 
 void CBoardStatisticStrategy::Update(CMatchBoard& board, float& step) {
-    if (board.GetLevelOver() == 0) {
+    // Only time the player could play counts: the level is not lost under a hint, the menu,
+    // the pause overlay or the opening, and the dial shows every second that counted.
+    if (board.IsPlayable()) {
         m_elapsed += m_clockRate * step;
         board.SetValue(ElapsedTime, 0, m_elapsed);
     }
@@ -181,7 +183,7 @@ void CBoardStatisticStrategy::OnValueChanged(CMatchBoard& board, int32_t id, int
         }
         break;
     case ElapsedTime: {
-        if (m_untimed || board.GetPauseType() != kPauseNone) break;
+        if (m_untimed || !board.IsPlayable()) break;
         const float limit = TimeLimit();
         float ratio = limit > 0.0f ? value / limit : 1.0f;
         if (!std::isfinite(ratio) || ratio >= 1.0f) {
@@ -327,12 +329,14 @@ void CBoardStatisticStrategy::AddRunBonus(int32_t type, CMatchBoard& board, cons
     RefreshResource(type);
     const ZelvEngine::Vector2 p =
         ToGlobal(LiveInstance(board.GetBoardMovie()), run.front()->x, run.front()->y);
-    ZelvEngine::UserInterface* ui = ZelvEngine::UserInterface::Instance();
-    if (Instance_Movie* root = ui ? ui->GetRoot() : nullptr) {
-        const Handle_IMovie point = root->CreateInstance(
+    // In the level screen rather than over every screen: a hint or a popup stands above it.
+    if (Instance_Movie* host = LiveMovie(board.GetHostMovie())) {
+        const Handle_IMovie point = host->CreateInstance(
             u"AddPoint", u"addpoint" + IntToWString(static_cast<int32_t>(NextParticleNameNumber())));
         if (Instance_Movie* movie = LiveMovie(point)) {
-            movie->SetPosition(p.x - 16.0f, p.y - 16.0f);
+            ZelvEngine::Vector2 at{p.x - 16.0f, p.y - 16.0f};
+            host->GlobalToLocal(at);
+            movie->SetPosition(at.x, at.y);
             movie->SetPlaying(true);
             movie->SetRenderFlags(2);
             SetTextAt(point, u"Text.Text", u"+" + IntToWString(bonus));
@@ -463,6 +467,7 @@ void CBoardStatisticStrategy::ShowLevelComplete(CMatchBoard& board) {
     Instance_Movie* host = LiveMovie(board.GetHostMovie());
     const Handle_IMovie letters =
         host ? host->CreateInstance(u"LevelComplete_letters", u"LevelComplete_letters") : Handle_IMovie();
+    board.PlaceInView(letters);
     FadeOutMusic();
     THolder<CActionBase> wait(CActionsWaitAction::Create(&board));
     if (LiveMovie(letters))
@@ -476,6 +481,7 @@ void CBoardStatisticStrategy::ShowLevelLost(CMatchBoard& board) {
     Instance_Movie* host = LiveMovie(board.GetHostMovie());
     const Handle_IMovie letters =
         host ? host->CreateInstance(u"LevelLost_letters", u"LevelLost_letters") : Handle_IMovie();
+    board.PlaceInView(letters);
     THolder<CActionBase> wait(CActionsWaitAction::Create(&board));
     if (LiveMovie(letters))
         wait->AddNextAction(THolder<CActionBase>(CAnimationWaitAction::Create(letters, u"", true)));

@@ -24,9 +24,6 @@ void IngameMenuScreen::OnButtonClick(Button* button) {
     } else if (button == m_okButton) {
         _ScreenMgr* screens = _ScreenMgr::Instance();
         auto* level = instance_cast<GameScreen>(screens ? screens->FindScreen(u"GameScreen") : nullptr);
-        if (!level) return;
-        if (CMatchBoard* board = level->GetBoard()) board->SetMenuLock(kPauseNone);
-        if (auto* menuButton = FindChildAs<Button>(*level, u"TopPanel.MenuButton"))
-            menuButton->SetEnabled(true);
+        if (level) level->ResumeFromMenu();
     }
 }

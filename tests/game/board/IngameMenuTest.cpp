@@ -86,14 +86,43 @@ protected:
     IngameMenuScreen* menu = nullptr;
 };
 
-TEST_F(IngameMenuTest, ResumeReleasesTheBoardAtTheClick) {
-    EXPECT_EQ(level_->GetBoard()->GetPauseType(), kPauseMenu);
+// The menu was opened during the level's opening: Resume gives the opening its lock back, and
+// the opening, not the menu, hands the board to the player. Opened on a running board, Resume
+// releases it at the click.
+TEST_F(IngameMenuTest, ResumeGivesBackTheLockTheMenuFoundAtTheClick) {
+    CMatchBoard& board = *level_->GetBoard();
+    EXPECT_EQ(board.GetPauseType(), kPauseMenu);
     EXPECT_FALSE(MenuButton()->GetEnabled());
+    level_->OpenMenu();  // a second call must not take the menu's lock for the board's own
     menu->OnButtonClick(Child(u"ResumeButton"));
-    EXPECT_EQ(level_->GetBoard()->GetPauseType(), kPauseNone);
-    EXPECT_TRUE(MenuButton()->GetEnabled());
+    EXPECT_EQ(board.GetPauseType(), kPauseCamera) << "the player could swap during the opening";
+    EXPECT_FALSE(MenuButton()->GetEnabled());
     EXPECT_NE(screens->FindScreen(u"IngameMenuScreen"), nullptr);  // still playing "hide"
     for (int i = 0; i < 30 && screens->FindScreen(u"IngameMenuScreen"); ++i) Step();
+    EXPECT_EQ(screens->FindScreen(u"IngameMenuScreen"), nullptr);
+    for (int i = 0; i < 600 && board.GetPauseType() != kPauseNone; ++i) Step();
+    ASSERT_EQ(board.GetPauseType(), kPauseNone) << "the opening never ended";
+
+    level_->OpenMenu();
+    Step(6);
+    menu = instance_cast<IngameMenuScreen>(screens->FindScreen(u"IngameMenuScreen"));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(board.GetPauseType(), kPauseMenu);
+    menu->OnButtonClick(Child(u"ResumeButton"));
+    EXPECT_EQ(board.GetPauseType(), kPauseNone);
+    EXPECT_TRUE(MenuButton()->GetEnabled());
+}
+
+// Once the level has ended (before the level screen has seen it), neither the button nor Esc
+// opens the menu.
+TEST_F(IngameMenuTest, NoMenuOpensOnceTheLevelHasEnded) {
+    menu->OnButtonClick(Child(u"ResumeButton"));
+    for (int i = 0; i < 30 && screens->FindScreen(u"IngameMenuScreen"); ++i) Step();
+    ASSERT_EQ(screens->FindScreen(u"IngameMenuScreen"), nullptr);
+    level_->GetBoard()->SetLevelOver(1);
+    level_->OnButtonClick(MenuButton());
+    level_->OnKeyDown(level_->GetHandle(), 0x1B);
+    Step();
     EXPECT_EQ(screens->FindScreen(u"IngameMenuScreen"), nullptr);
 }
 

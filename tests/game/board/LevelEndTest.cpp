@@ -303,7 +303,7 @@ TEST_F(LevelEndTest, TheResultsRecordTheTimeBonusAndTheBonusGoals) {
         // limit 100: (100 - 20) x 0.05 = 4; fast
         {"fast", false, 2, 20.0f, 4, {2, 3}, {1.05f, 1.0f}, (40.0f + 4.0f) * 1.05f},
         {"slow", false, 1, 70.0f, 1, {2}, {1.0f}, 41.0f},
-        // The clock ran on past the limit while the level ended: no bonus, nothing taken.
+        // The time ran out: no bonus, nothing taken.
         {"overtime", false, 1, 130.0f, 0, {2}, {1.0f}, 40.0f},
         {"untimed", true, 1, 20.0f, 0, {}, {}, 40.0f},
     };
@@ -313,9 +313,9 @@ TEST_F(LevelEndTest, TheResultsRecordTheTimeBonusAndTheBonusGoals) {
         GetCurrentProfile().levelNumber = c.levelNumber;
         BuildLevel({"ABC", "BCA"});
         board->SetValue(ResourceCollected, 0, 40.0f, CellPair(-1, -1));
-        // The clock is driven by the strategy's own update.
+        // The clock is driven by the strategy's own update; past the limit it loses the level
+        // and stops there.
         const int steps = static_cast<int>(c.elapsed * 60.0f + 0.5f);
-        board->SetMenuLock(kPauseLevelEnding);  // keeps a long clock from losing the level
         for (int i = 0; i < steps; ++i) {
             float step = CActionBase::kStep;
             statistics->Update(*board, step);

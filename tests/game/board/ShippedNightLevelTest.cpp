@@ -72,7 +72,8 @@ TEST_F(ShippedNightLevel, TheNearerFireLightsItselfAndTheLevelIsWonInItsLight) {
     ASSERT_NE(Fire(), nullptr);
     ASSERT_TRUE(Fire()->IsActive());
     EXPECT_EQ(screen->GetBoard()->AllowedAreas.size(), 1u);
-    Step(150);
+    // Two seconds on the level's clock, which starts once the opening has played.
+    for (int i = 0; i < 600 && Fire()->GetBurningFires().empty(); ++i) Step();
     ASSERT_EQ(Fire()->GetBurningFires().size(), 1u);
     EXPECT_EQ(CellPair(Fire()->GetBurningFires()[0].column, Fire()->GetBurningFires()[0].row),
               CellPair(6, 4));

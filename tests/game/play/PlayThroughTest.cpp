@@ -159,7 +159,8 @@ protected:
         if (!level) return nullptr;
         for (int i = 0; i < limit && !LiveInstance(level->GetResultsScreen()); ++i) {
             CMatchBoard* board = level->GetBoard();
-            if (move && DismissHint()) continue;
+            // Hints are read and closed either way: the clock stands while one is up.
+            if (DismissHint()) continue;
             if (move && board && board->IsIdle() && !board->IsChanged() && board->GetLevelOver() == 0 &&
                 !FadeChanger::IsFading())
                 PlayAMove(*board);

@@ -5,7 +5,9 @@
 
 #include "engine/scene/TextInstance.h"
 #include "engine/ui/Button.h"
+#include "game/board/GameScreen.h"
 #include "game/controls/ListBox.h"
+#include "game/core/SceneActions.h"
 #include "game/core/Settings.h"
 #include "game/screens/ScreenSupport.h"
 
@@ -104,6 +106,26 @@ TEST_F(ScreenLook, PlayerListRowsStandApartInsideTheList) {
 class LevelLook : public PlayFixture {
 protected:
     LevelLook() { startLevel = "Stage1_1"; }
+    // Steps, closing each tutorial hint by its "Ok", until the player has had the board for half
+    // a second (one hint leads to the next).
+    bool UntilPlayable() {
+        int playable = 0;
+        return run->StepUntil(
+            [&] {
+                auto* level = instance_cast<GameScreen>(run->Find(u"GameScreen"));
+                CMatchBoard* board = level ? level->GetBoard() : nullptr;
+                if (!board) return false;
+                for (Instance_Base* child : level->GetChildren()) {
+                    auto* hint = instance_cast<Instance_Movie>(child);
+                    if (!hint || WideToNarrow(hint->GetName()).rfind("tutorial", 0) != 0) continue;
+                    auto* ok = instance_cast<Instance_Movie>(hint->FindChild(u"Ok"));
+                    if (ok && dynamic_cast<CWaitMouseAction*>(ok->GetEventHandler())) run->Click(ok);
+                }
+                playable = board->IsPlayable() && board->IsIdle() ? playable + 1 : 0;
+                return playable > 30;
+            },
+            60 * 30);
+    }
 };
 
 // The clock shows the time used: halfway through, the dial's right half has changed and its
@@ -139,7 +161,7 @@ TEST_F(LevelLook, TheClockDialFillsClockwiseAsTheTimeIsUsed) {
 // Esc opens the level's menu and Esc again resumes the level, as its Resume button would.
 TEST_F(LevelLook, EscOpensTheLevelMenuAndEscAgainResumes) {
     ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"GameScreen"); }, 900));
-    run->Step(90);
+    ASSERT_TRUE(UntilPlayable());
     run->Key(0x1B);
     ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"IngameMenuScreen"); }));
     run->Step(5);
