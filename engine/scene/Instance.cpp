@@ -329,6 +329,28 @@ void Instance_Base::GetBounds(float& minX, float& minY, float& maxX, float& maxY
     }
 }
 
+bool Instance_Base::GetLocalBounds(float& minX, float& minY, float& maxX, float& maxY) {
+    float c[8] = {};
+    if (m_boundsRectSet) {
+        const float x = m_boundsRect[0], y = m_boundsRect[1];
+        const float r = x + m_boundsRect[2], b = y + m_boundsRect[3];
+        const float box[8] = {x, y, x, b, r, y, r, b};
+        std::copy(box, box + 8, c);
+    } else if (!UpdateBounds(c)) {
+        minX = minY = maxX = maxY = 0.0f;
+        return false;
+    }
+    minX = maxX = c[0];
+    minY = maxY = c[1];
+    for (int i = 1; i < 4; ++i) {
+        minX = std::min(minX, c[2 * i]);
+        maxX = std::max(maxX, c[2 * i]);
+        minY = std::min(minY, c[2 * i + 1]);
+        maxY = std::max(maxY, c[2 * i + 1]);
+    }
+    return true;
+}
+
 float Instance_Base::GetWidth() {
     float x0, y0, x1, y1;
     GetBounds(x0, y0, x1, y1);

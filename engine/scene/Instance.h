@@ -194,6 +194,9 @@ class Instance_Base : public InstanceScriptBase {
     // Global bounds: minimum x, minimum y, maximum x, maximum y (an instance without bounds:
     // its global origin).
     void GetBounds(float& minX, float& minY, float& maxX, float& maxY);
+    // Bounds in the instance's own space (where its children and its local mouse position
+    // are); false when it has nothing to bound.
+    bool GetLocalBounds(float& minX, float& minY, float& maxX, float& maxY);
     float GetWidth();
     float GetHeight();
     // A point of this instance's space to global space, and back, in place.

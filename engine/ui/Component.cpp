@@ -28,8 +28,12 @@ void Component::SetEnabled(bool on) {
     Instance_Base* mask = FindChildByPath(u"disable_mask").Get();
     if (on) {
         if (mask) mask->SetVisible(false);
+        // Against the component's own box: widgets centred on their origin reach left and
+        // above it. Half-open, so a pointer on the right or bottom edge is outside.
         const Vector2 p = GetLocalMousePosition();
-        const bool over = p.x >= 0.0f && p.x < GetWidth() && p.y >= 0.0f && p.y < GetHeight();
+        float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
+        const bool over = GetLocalBounds(left, top, right, bottom) && p.x >= left && p.x < right &&
+                          p.y >= top && p.y < bottom;
         SetVisualState(over ? 1 : 0);
     } else if (mask) {
         mask->SetVisible(true);

@@ -18,6 +18,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <utility>
 
 using ZelvEngine::Handle_IMovie;
 using ZelvEngine::Instance_Movie;
@@ -207,8 +208,12 @@ void SimpleGame::FinishRestart() {
     m_restart.quietSteps = closing ? 0 : m_restart.quietSteps + 1;
     if (m_restart.quietSteps < kRestartQuietSteps) return;
 
+    // gamedata.bin's default block replaces the settings as the tables are read: the
+    // session's players must outlive that. A save that failed leaves their progress only in
+    // memory, so only a saved file is read back.
+    CSettings session = GetSettings();
     ReadTables();
-    // A save that failed leaves the session's progress only in memory: keep it.
+    GetSettings() = std::move(session);
     if (m_restart.saved) LoadSettingsFile();
     m_restart = {};
     FadeChanger::StartScreenChange(WString(), Game::kMainMenu, nullptr);

@@ -111,6 +111,23 @@ TEST_F(ButtonTest, ButtonReportsToItsContainerAndOnlyTheLeftButtonClicks) {
     EXPECT_TRUE(Sounds().empty());
 }
 
+// A button centred on its origin, disabled and enabled again under a pointer that stays in its
+// upper-left quarter (as after a page turn), takes the next click.
+TEST_F(ButtonTest, ACentredButtonReEnabledUnderThePointerTakesTheNextClick) {
+    Button* b = Make<Button>(u"btn", u"next", 100, 100);
+    b->SetClipRect(-32, -24, 64, 48);
+    Listener listener;
+    MoveTo(80, 90);
+    Step();
+    b->SetListener(&listener);
+    b->SetEnabled(false);
+    b->SetEnabled(true);
+    EXPECT_EQ(b->GetVisualState(), 1);
+    Down();
+    Up();
+    EXPECT_EQ(listener.log, (std::vector<std::string>{"click next"}));
+}
+
 // Enter clicks OK buttons and Escape cancel buttons only while their container is the topmost
 // modal screen; no container and no modal screen count as the same.
 TEST_F(ButtonTest, ButtonEnterAndEscapeFollowTheTopModalScreen) {

@@ -92,9 +92,10 @@ TEST_F(ComponentTest, ComponentSetEnabledShowsTheStateFrames) {
     struct Case {
         const char* what;
         const char16_t* definition;
-        int mouseX, mouseY;  // the widget sits at 100, 100 with a 64 x 48 clip box
+        int mouseX, mouseY;  // the widget sits at 100, 100 with a 64 x 48 box
         int32_t disabledFrame, enabledFrame;
         bool maskVisibleWhenDisabled;
+        bool centred = false;  // the box spans -32, -24 to 32, 24 around the origin
     };
     const Case cases[] = {
         {"no mask, pointer inside", u"three", 110, 110, 2, 1, false},
@@ -103,13 +104,20 @@ TEST_F(ComponentTest, ComponentSetEnabledShowsTheStateFrames) {
         {"pointer on the bottom edge", u"three", 110, 148, 2, 0, false},
         {"pointer on the left edge", u"three", 100, 147, 2, 1, false},
         {"mask", u"masked", 110, 110, 0, 1, true},
+        {"centred box, pointer above and left of the origin", u"three", 80, 90, 2, 1, false, true},
+        {"centred box, pointer on its top-left corner", u"three", 68, 76, 2, 1, false, true},
+        {"centred box, pointer on its right edge", u"three", 132, 110, 2, 0, false, true},
+        {"centred box, pointer right of it", u"three", 140, 110, 2, 0, false, true},
     };
     int n = 0;
     for (const Case& c : cases) {
         const WString name = u"w" + NarrowToWide(std::to_string(n++));
         auto* w = static_cast<Component*>(Root()->CreateInstance(c.definition, name).Get());
         ASSERT_NE(w, nullptr) << c.what;
-        w->SetClipRect(0, 0, 64, 48);
+        if (c.centred)
+            w->SetClipRect(-32, -24, 64, 48);
+        else
+            w->SetClipRect(0, 0, 64, 48);
         w->SetPosition(100, 100);
         MoveTo(c.mouseX, c.mouseY);
         w->SetEnabled(false);

@@ -7,11 +7,14 @@
 #include "engine/core/Console.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/UserInterface.h"
+#include "framework/DataStream.h"
 #include "game/core/Game.h"
+#include "game/core/GameData.h"
 #include "game/core/LevelData.h"
 #include "game/core/Settings.h"
 #include "game/core/SimpleGame.h"
 #include "game/effects/FadeChanger.h"
+#include "platform/os/DiskFile.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +72,7 @@ protected:
         GetLevelData().Clear();
     }
     void TearDown() override {
+        platform::os::SetWriteFaultHook(nullptr);
         if (engine) {
             engine->SaveSettingsAndQuit();
             engine.reset();
@@ -95,6 +99,16 @@ protected:
         WriteLibrary("main", withLevelScreen ? Plain("GameScreen") : "",
                      withLevelScreen ? ScreenMeta("GameScreen") : "");
         WriteLibrary("other", Plain("IslandScreen"), ScreenMeta("IslandScreen"));
+        WriteTables(CSettings());
+    }
+    // Empty tables; gamedata.bin ends with the given default settings block.
+    void WriteTables(const CSettings& defaults) {
+        QZ::CMemoryOutputStream levels, data;
+        WriteLevelData(levels, LevelDataTables());
+        WriteGameData(data, GameDataTables());
+        defaults.Write(data);
+        content.Write("leveldata.bin", std::string(levels.Bytes().begin(), levels.Bytes().end()));
+        content.Write("gamedata.bin", std::string(data.Bytes().begin(), data.Bytes().end()));
     }
     // The engine and the game over the test's content; false when start-up fails.
     bool Initialize() {
@@ -275,6 +289,27 @@ TEST_F(GameShellTest, RestartClosesEverythingSavesReadsBackAndFadesToTheMenu) {
     EXPECT_FALSE(IsOpen(Game::kLevelScreen));
     EXPECT_EQ(GetSettings().currentProfileName, u"Tester");
     EXPECT_EQ(GetCurrentProfile().levelNumber, 7u);
+}
+
+// A restart whose save fails keeps the session's players: the tables' default block, read
+// again with the tables, does not replace them.
+TEST_F(GameShellTest, RestartAfterAFailedSaveKeepsThePlayers) {
+    WriteContent();
+    Start();
+    ASSERT_TRUE(StepUntil([&] { return IsOpen(Game::kMainMenu); }));
+    CreateProfile(u"Ann", false);
+    SelectProfile(u"Ann", false);
+    GetCurrentProfile().levelNumber = 7;
+    ASSERT_TRUE(SaveSettingsFile());
+    GetCurrentProfile().levelNumber = 8;  // played on; the disk is full from here
+    platform::os::SetWriteFaultHook([](const std::string&, size_t) { return size_t(0); });
+    Ui().GetConsole()->Execute(u"restart");
+    Step();
+    ASSERT_TRUE(game->IsRestarting());
+    ASSERT_TRUE(StepUntil([&] { return !game->IsRestarting(); }));
+    platform::os::SetWriteFaultHook(nullptr);
+    EXPECT_EQ(GetSettings().currentProfileName, u"Ann");
+    EXPECT_EQ(GetCurrentProfile().levelNumber, 8u);
 }
 
 TEST_F(GameShellTest, InitFailsWhenALibraryIsMissing) {
