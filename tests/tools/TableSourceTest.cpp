@@ -196,6 +196,24 @@ TEST(ContentTables, ASeriesGivesTheSameLevelsEveryTime) {
     EXPECT_EQ(a.levels.at("Stage1_9").placements.size(), 6u);
 }
 
+// An upgrade series: costs rise over the purchases in turn across the locations, two
+// resources a record (the second at half), each scaled by its resource's weight; the free
+// location's first record costs nothing.
+TEST(ContentTables, AnUpgradeSeriesRaisesWeightedCostsOverThePurchases) {
+    const GameDataTables t = ReadGame(R"(<GameData><Upgrades>
+      <UpgradeSeries locations="1 2" perLocation="2" costFrom="100" costTo="400" weights="1 1 2" freeLocation="2"/>
+      </Upgrades></GameData>)");
+    auto costs = [&](uint32_t location, size_t i) {
+        const UpgradeDef& u = t.upgrades.at(location).upgrades.at(i);
+        return std::vector<uint32_t>{u.cost0, u.cost1, u.cost2};
+    };
+    // Purchases 0..3 cost 100, 200, 300, 400: location 1 takes 0 and 2, location 2 takes 1 and 3.
+    EXPECT_EQ(costs(1, 0), (std::vector<uint32_t>{100, 50, 0}));
+    EXPECT_EQ(costs(2, 0), (std::vector<uint32_t>{0, 0, 0}));
+    EXPECT_EQ(costs(1, 1), (std::vector<uint32_t>{150, 0, 600}));  // resource 3 weighs double
+    EXPECT_EQ(costs(2, 1), (std::vector<uint32_t>{400, 200, 0}));
+}
+
 // A margin keeps every piece's ring off the board's outer cells; a small board still gets its piece.
 TEST(ContentTables, ASeriesPieceMarginKeepsRingsOffTheEdge) {
     const LevelDataTables t = ReadLevel(R"(<LevelData><Levels>

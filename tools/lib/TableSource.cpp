@@ -248,7 +248,8 @@ bool ReadGameDataSource(const std::string& text, const std::string& file, GameDa
     });
     // Generated upgrade sets: locations x perLocation records named "<prefix>_<L>_<i>" with the
     // main element "<element>_<L>_<i>"; costs rise from costFrom to costTo, two resources a
-    // record, the first of location freeLocation free; the animals are shared out over the
+    // record (each resource's share scaled by its entry of weights, for a resource the boards
+    // pay more of), the first of location freeLocation free; the animals are shared out over the
     // purchases in animal order (the first habitat's animals come with the first purchases),
     // purchase p being record p / locations of location p mod locations.
     ForEach(root->FirstChildElement("Upgrades"), "UpgradeSeries", [&](const TiXmlElement& e) {
@@ -257,6 +258,8 @@ bool ReadGameDataSource(const std::string& text, const std::string& file, GameDa
         const uint32_t per = a.U32("perLocation", 8);
         const float from = a.F32("costFrom", 10), to = a.F32("costTo", 60);
         const uint32_t freeLocation = a.U32("freeLocation", 0);
+        std::vector<float> weights = a.Floats("weights");
+        weights.resize(3, 1.0f);
         const bool withAnimals = a.Bool("animals", false);
         const std::string prefix = a.Str("prefix", "sp_upg"), element = a.Str("element", "sp_el");
         const uint32_t purchases = uint32_t(locations.size()) * per;
@@ -274,8 +277,8 @@ bool ReadGameDataSource(const std::string& text, const std::string& file, GameDa
                         ? uint32_t(std::lround(from + (to - from) * float(p) / float(purchases - 1)))
                         : uint32_t(from);
                 uint32_t* costs[3] = {&d.cost0, &d.cost1, &d.cost2};
-                *costs[p % 3] = cost;
-                *costs[(p + 1) % 3] = cost / 2;
+                *costs[p % 3] = uint32_t(std::lround(float(cost) * weights[p % 3]));
+                *costs[(p + 1) % 3] = uint32_t(std::lround(float(cost / 2) * weights[(p + 1) % 3]));
                 if (locations[li] == freeLocation && i == 1) d.cost0 = d.cost1 = d.cost2 = 0;
                 if (withAnimals && purchases > 0)
                     for (size_t n = 0; n < t.animals.size(); ++n)

@@ -109,7 +109,7 @@ TEST_F(IslandPlay, EveryUpgradeOfTheFirstLocationIsBoughtAndBuiltOnTheIsland) {
     PlayerProfile& p = GetCurrentProfile();
     p.progressGroups[5].clear();  // the intro comics were seen
     p.hintsEnabled = false;       // the first visit's lessons are the play-through's
-    p.resources = {5000.0f, 5000.0f, 5000.0f};
+    p.resources = {50000.0f, 50000.0f, 50000.0f};
     // The other locations are done and every artefact found, so the balance rule lets the
     // first location take all eight.
     p.upgrades = {{1, 0}, {2, 8}, {3, 8}, {4, 8}};
@@ -146,7 +146,7 @@ TEST_F(IslandPlay, EveryUpgradeOfTheFirstLocationIsBoughtAndBuiltOnTheIsland) {
         spent[0] += float(upgrades[i].cost0);
         spent[1] += float(upgrades[i].cost1);
         spent[2] += float(upgrades[i].cost2);
-        for (int r = 0; r < 3; ++r) EXPECT_EQ(p.resources[size_t(r)], 5000.0f - spent[r]);
+        for (int r = 0; r < 3; ++r) EXPECT_EQ(p.resources[size_t(r)], 50000.0f - spent[r]);
         // The building animation runs, then the island answers again.
         ASSERT_TRUE(run->StepUntil([&] { return element->GetFrame() + 1 == element->GetNumFrames(); }, 300))
             << "built";
@@ -335,10 +335,10 @@ TEST_F(IslandPlay, LaterVisitsPointAtAnAffordableFirstUpgrade) {
         const char* hint;  // null: none
         int32_t location;
     } cases[] = {
-        {"the first location", 4, {{4, 1}}, 500.0f, "tutorial33", 1},
-        {"the third location", 5, {{1, 1}, {2, 1}, {4, 1}}, 500.0f, "tutorial34", 3},
+        {"the first location", 4, {{4, 1}}, 2000.0f, "tutorial33", 1},
+        {"the third location", 5, {{1, 1}, {2, 1}, {4, 1}}, 2000.0f, "tutorial34", 3},
         {"nothing affordable", 4, {{4, 1}}, 0.0f, nullptr, 0},
-        {"a fourth location that may not take one", 2, {{4, 1}}, 500.0f, nullptr, 0},
+        {"a fourth location that may not take one", 2, {{4, 1}}, 2000.0f, nullptr, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

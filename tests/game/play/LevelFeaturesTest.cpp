@@ -18,9 +18,11 @@
 #include "game/board/StatisticStrategy.h"
 #include "game/board/WinesStrategy.h"
 #include "game/core/GameData.h"
+#include "game/core/GameServices.h"
 #include "game/core/LevelData.h"
 #include "game/core/SceneActions.h"
 #include "game/core/Settings.h"
+#include "game/screens/LocationStrategy.h"
 
 #include <gtest/gtest.h>
 
@@ -462,6 +464,97 @@ TEST_F(LevelFeatures, SeriesLevelsAreWonWithTimeToSpare) {
         fired.clear();
         tried.clear();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Every shipped level in turn, won by the finder on one profile, the game's own rewards applied
+// to it at each win, and a player who then buys on the island whatever he can, the cheapest
+// allowed offer first (through the island's own purchase, an artefact's pending tile with it):
+// he buys about one upgrade in two to three levels, cannot take every offer at once, and finds
+// the last artefact, which opens the finale, near the last level. ZELV_PLAY_CURVE prints the
+// curve (income per level against the cost of what is on offer) for content/README.md.
+TEST_F(LevelFeatures, AWinnerBuysAnUpgradeEveryTwoToThreeLevelsAndFindsTheLastArtefactNearTheEnd) {
+    ASSERT_NO_FATAL_FAILURE(Start("Stage1_1"));
+    if (IsSkipped()) return;
+    const bool print = std::getenv("ZELV_PLAY_CURVE") != nullptr;
+    GetLevelData().levelOverrideText.clear();  // later levels come by the profile's number
+    PlayerProfile& p = GetCurrentProfile();
+    p.resources.assign(3, 0.0f);
+    const QZ::THolder<CLocationStrategy> island =
+        CLocationStrategy::Create(Handle_IMovie(), LocationHitMap());
+    const int32_t levels = GetLevelData().GetLevelCount();
+    auto cost = [](uint32_t location) {
+        const LocationUpgrades* list = GetGameData().FindUpgrades(location);
+        const UpgradeDef& u = list->upgrades.at(GetUpgradeCount(location));
+        return u.cost0 + u.cost1 + u.cost2;
+    };
+    int purchases = 0, visitsWithAChoice = 0, visitsTakingAll = 0, finale = 0;
+    for (int32_t n = 1; n <= levels; ++n) {
+        SCOPED_TRACE("Stage1_" + std::to_string(n));
+        if (n > 1) {
+            FadeChanger::StartScreenChange(WString(), u"GameScreen", nullptr);
+            ASSERT_TRUE(run->StepUntil(
+                [&] { return Level() && Level()->GetBoard() && run->Settled(u"GameScreen"); }, 900));
+            ASSERT_EQ(Level()->GetStageName(), "Stage1_" + std::to_string(n));
+            Level()->GetBoard()->SetValue(MoveSpeedFactor, 0, 1.0f);
+            finder = MoveFinder();
+            tried.clear();
+        }
+        auto* results = instance_cast<LevelStatisticsScreen>(
+            PlayToTheEnd(int(GetLevelData().levels.at("Stage1_" + std::to_string(n)).timeLimit) * 60 + 600));
+        ASSERT_NE(results, nullptr) << "lost";
+        const std::vector<float> income = results->GetStatistics().resources;
+        results->Close(true);
+        ASSERT_TRUE(run->StepUntil([&] { return !Level(); }, 300));
+        if (p.artefactsFound == kArtefactCount && finale == 0) finale = n;
+
+        // The island after level n: the offers he may take, the cheapest first.
+        std::vector<uint32_t> offered;
+        for (uint32_t l = 1; l <= 4; ++l)
+            if (IsUpgradeAllowed(l) && GetUpgradeCount(l) < kUpgradesPerLocation) offered.push_back(l);
+        std::string bought;
+        size_t taken = 0;
+        for (;;) {
+            uint32_t best = 0;
+            for (uint32_t l = 1; l <= 4; ++l)
+                if (IsUpgradeAllowed(l) && CanAffordUpgrade(l) && (best == 0 || cost(l) < cost(best)))
+                    best = l;
+            if (best == 0) break;
+            const uint32_t c = cost(best);
+            island->BuyUpgrade(best);
+            ++taken;
+            const uint32_t total = GetUpgradeCount(0);
+            if (const LocationDecorDef* step = GetGameData().GetDecoration(int32_t(total) - 1))
+                if (step->upgradeSet == 2 || step->upgradeSet == 3)
+                    UnlockItemsForUpgradeSet(step->upgradeSet);
+            bought += " " + std::to_string(best) + "(" + std::to_string(c) + ")";
+        }
+        purchases += int(taken);
+        // The free first upgrade stands alone at its visit; later he picks one of several.
+        if (taken > 0 && offered.size() > 1) visitsWithAChoice += int(taken);
+        if (offered.size() > 1 && taken >= offered.size()) ++visitsTakingAll;
+        if (print) {
+            uint32_t cheapest = 0;
+            for (uint32_t l = 1; l <= 4; ++l)
+                if (IsUpgradeAllowed(l) && GetUpgradeCount(l) < kUpgradesPerLocation)
+                    cheapest = cheapest == 0 ? cost(l) : std::min(cheapest, cost(l));
+            std::printf(
+                "curve %2d income %3.0f %3.0f %3.0f held %4.0f %4.0f %4.0f next %4u offers %zu artefacts %2u bought%s\n",
+                n, double(income.at(0)), double(income.at(1)), double(income.at(2)), double(p.resources[0]),
+                double(p.resources[1]), double(p.resources[2]), cheapest, offered.size(), p.artefactsFound,
+                bought.c_str());
+        }
+    }
+    const double perPurchase = double(levels) / double(std::max(purchases, 1));
+    EXPECT_GE(perPurchase, 2.0) << purchases << " upgrades";
+    EXPECT_LE(perPurchase, 3.0) << purchases << " upgrades";
+    EXPECT_GE(finale, levels - 6) << "the last artefact came at level " << finale;
+    EXPECT_GT(finale, 0) << "the last artefact never came";
+    EXPECT_GE(visitsWithAChoice * 2, purchases) << "most upgrades are picked from several offers";
+    EXPECT_EQ(visitsTakingAll, 0) << "every offer bought at one visit";
 }
 
 }  // namespace
