@@ -1,5 +1,7 @@
 // One device buffer (1,024 frames) of the mixer with 16 busy voices must cost a small share of
-// the 23 ms it lasts: samples and streams, resampled from 22,050 Hz.
+// the 23 ms it lasts: samples and streams, resampled from 22,050 Hz. The argument is each
+// voice's volume in percent: at 10 the sum fits in 16 bits, at 100 it passes full scale all the
+// time and the limiter works on every frame.
 #include "platform/sound/Sound.h"
 
 #include <benchmark/benchmark.h>
@@ -48,7 +50,7 @@ void BM_Mix16Voices(benchmark::State& state) {
     for (int i = 0; i < 16; ++i) {
         ps::Channel* ch = nullptr;
         system->PlaySound(ps::kChannelFree, i % 2 ? stream : sample, false, &ch);
-        ps::channel::SetVolume(ch, 0.1f);
+        ps::channel::SetVolume(ch, float(state.range(0)) / 100.0f);
     }
     system->Update();
     std::vector<int16_t> out(2048);
@@ -58,7 +60,7 @@ void BM_Mix16Voices(benchmark::State& state) {
     }
     system->Release();
 }
-BENCHMARK(BM_Mix16Voices)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Mix16Voices)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -123,19 +124,34 @@ public:
         ov_callbacks callbacks{&ReadCb, &SeekCb, nullptr, &TellCb};
         if (ov_open_callbacks(this, &m_file, nullptr, 0, callbacks) != 0) return false;
         m_open = true;
-        const vorbis_info* info = ov_info(&m_file, -1);
+        const vorbis_info* info = ov_info(&m_file, 0);
         if (!info || !RateAndChannelsOk(info->channels, info->rate)) return false;
         m_fileChannels = info->channels;
         m_channels = std::min(info->channels, 2);
         m_rate = int32_t(info->rate);
-        const ogg_int64_t total = ov_pcm_total(&m_file, -1);
-        m_declaredFrames = total > 0 ? uint64_t(total) : 0;
-        return true;
+        // A chain plays on through the links that keep the first one's rate and channels and
+        // ends where one changes them: resampling a link is more than a sound's decoder does.
+        const long links = std::max(1L, ov_streams(&m_file));
+        uint64_t frames = 0;
+        bool known = true;
+        for (m_links = 0; m_links < links; ++m_links) {
+            const vorbis_info* link = ov_info(&m_file, int(m_links));
+            if (!link || link->channels != m_fileChannels || link->rate != m_rate) break;
+            const ogg_int64_t total = ov_pcm_total(&m_file, int(m_links));
+            if (total > 0)
+                frames += uint64_t(total);
+            else
+                known = false;
+        }
+        m_declaredFrames = known ? frames : 0;
+        m_playableFrames = known ? frames : UINT64_MAX;
+        // Opening a chain can leave the reader in a later link: start from the first.
+        return links == 1 || ov_raw_seek(&m_file, 0) == 0;
     }
 
     int64_t Read(int16_t* out, uint32_t frames) override {
         int64_t done = 0;
-        while (done < int64_t(frames)) {
+        while (done < int64_t(frames) && !m_linkEnd) {
             const uint32_t want = std::min<uint32_t>(uint32_t(frames - done), kChunkFrames);
             int bitstream = 0;
             const long got = ov_read(&m_file, reinterpret_cast<char*>(m_scratch),
@@ -143,12 +159,18 @@ public:
             if (got == OV_HOLE) continue;  // a gap in the data: decoding goes on after it
             if (got < 0) return -1;
             if (got == 0) break;
-            // A chained stream that changes its layout is more than we mix.
             const vorbis_info* info = ov_info(&m_file, bitstream);
-            if (!info || info->channels != m_fileChannels || info->rate != m_rate) return -1;
+            if (bitstream < 0 || bitstream >= m_links || !info || info->channels != m_fileChannels ||
+                info->rate != m_rate) {
+                m_linkEnd = true;  // what was read belongs to a link that is not played
+                break;
+            }
             const int64_t gotFrames = got / (2 * m_fileChannels);
-            for (int64_t f = 0; f < gotFrames; ++f) {
-                for (int32_t c = 0; c < m_channels; ++c) *out++ = m_scratch[f * m_fileChannels + c];
+            if (m_fileChannels <= 2) {
+                for (int64_t f = 0; f < gotFrames * m_fileChannels; ++f) *out++ = m_scratch[f];
+            } else {
+                DownMix(m_scratch, gotFrames, out);
+                out += gotFrames * 2;
             }
             done += gotFrames;
         }
@@ -156,12 +178,47 @@ public:
     }
 
     bool Seek(uint64_t frame) override {
-        if (frame == 0 && ov_raw_seek(&m_file, 0) == 0) return true;
-        return ov_pcm_seek(&m_file, ogg_int64_t(frame)) == 0;
+        if (frame > m_playableFrames) return false;
+        const bool done =
+            (frame == 0 && ov_raw_seek(&m_file, 0) == 0) || ov_pcm_seek(&m_file, ogg_int64_t(frame)) == 0;
+        if (done) m_linkEnd = false;
+        return done;
     }
 
 private:
     static constexpr uint32_t kChunkFrames = 1024;
+
+    // Three to eight channels in the Vorbis order, folded into left and right: the centre and
+    // each surround or rear channel at -3 dB into its side (a rear centre into both), the LFE
+    // left out, each side scaled by the sum of its weights so that no full-scale file clips.
+    void DownMix(const int16_t* in, int64_t frames, int16_t* out) const {
+        constexpr float h = 0.70710678f;
+        // Left and right weights of each channel, per channel count.
+        static const float kWeights[9][8][2] = {
+            {},
+            {},
+            {},
+            {{1, 0}, {h, h}, {0, 1}},                                          // L C R
+            {{1, 0}, {0, 1}, {h, 0}, {0, h}},                                  // FL FR RL RR
+            {{1, 0}, {h, h}, {0, 1}, {h, 0}, {0, h}},                          // FL C FR RL RR
+            {{1, 0}, {h, h}, {0, 1}, {h, 0}, {0, h}, {0, 0}},                  // FL C FR RL RR LFE
+            {{1, 0}, {h, h}, {0, 1}, {h, 0}, {0, h}, {h, h}, {0, 0}},          // FL C FR SL SR RC LFE
+            {{1, 0}, {h, h}, {0, 1}, {h, 0}, {0, h}, {h, 0}, {0, h}, {0, 0}},  // FL C FR SL SR RL RR LFE
+        };
+        const auto& w = kWeights[m_fileChannels];
+        float sum[2] = {0, 0};
+        for (int32_t c = 0; c < m_fileChannels; ++c) {
+            sum[0] += w[c][0];
+            sum[1] += w[c][1];
+        }
+        for (int64_t f = 0; f < frames; ++f, in += m_fileChannels) {
+            for (int side = 0; side < 2; ++side) {
+                float v = 0;
+                for (int32_t c = 0; c < m_fileChannels; ++c) v += float(in[c]) * w[c][side];
+                *out++ = int16_t(std::lrint(std::clamp(v / sum[side], -32768.0f, 32767.0f)));
+            }
+        }
+    }
 
     static size_t ReadCb(void* dest, size_t size, size_t count, void* self) {
         auto* d = static_cast<VorbisDecoder*>(self);
@@ -192,6 +249,9 @@ private:
     OggVorbis_File m_file{};
     bool m_open = false;
     int32_t m_fileChannels = 0;
+    long m_links = 1;                        // leading links of the chain that are played
+    uint64_t m_playableFrames = UINT64_MAX;  // their length, where the file tells it
+    bool m_linkEnd = false;                  // decoding reached a link that is not played
     int16_t m_scratch[kChunkFrames * kMaxFileChannels];
 };
 

@@ -1,7 +1,9 @@
 #pragma once
 // Decoders of the sound layer: PCM WAV (8 and 16 bits) read by our own parser, and Ogg Vorbis
 // through libvorbisfile over memory. Both read the file's bytes in place and produce 16-bit
-// frames of at most two channels (further channels of a file are dropped).
+// frames of at most two channels: a WAV keeps its first two, an Ogg Vorbis file of three to
+// eight channels is mixed down to stereo by the Vorbis channel order. A chained Ogg plays its
+// links while they keep the first link's rate and channels, and ends at the first that does not.
 //
 // Outside data is bounded: a header whose sizes reach past the bytes there, a channel count
 // beyond 8 or a rate outside 1,000 to 384,000 Hz is refused, and a whole decode stops with a
@@ -19,7 +21,7 @@ constexpr size_t kMaxDecodedBytes = size_t(256) << 20;
 class Decoder {
 public:
     virtual ~Decoder() = default;
-    // 1 or 2.
+    // 1 or 2, as decoded.
     int32_t Channels() const { return m_channels; }
     int32_t SampleRate() const { return m_rate; }
     // Frames the file says it holds; 0 when it does not say.

@@ -3,7 +3,8 @@
 // and mute, and the decoders (PCM WAV, Ogg Vorbis) behind sounds made from memory.
 //
 // Output is an audio device opened through SDL (SDL's audio subsystem only), mixed by our own
-// mixer in float and written as 16-bit stereo at the device's rate. A system asked for no sound,
+// mixer in float and written as 16-bit stereo at the device's rate; a limiter keeps a sum of
+// many sounds from clipping and leaves a sum that fits (a sound alone) untouched. A system asked for no sound,
 // or for the memory output of tests, opens no device; the no-sound output still advances time
 // (each Update mixes the real time since the last one into nothing), so one-shot sounds end.
 //
@@ -183,7 +184,7 @@ namespace sound {
 Result Release(Sound* sound);
 Result SetUserData(Sound* sound, void* data);
 Result GetUserData(Sound* sound, void** data);
-// Channels (1 or 2 as mixed; more in the file are cut to the first two), sample rate in Hz,
+// Channels (1 or 2 as mixed; see Decoder.h for files of more), sample rate in Hz,
 // length in frames, and whether the sound is a stream.
 Result GetFormat(Sound* sound, int32_t* channels, int32_t* sampleRate, uint64_t* frames, bool* stream);
 }  // namespace sound

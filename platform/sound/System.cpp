@@ -26,6 +26,14 @@ constexpr uint32_t kMinDeviceFrames = 512;
 constexpr uint32_t kMaxDeviceFrames = 1024;
 constexpr uint32_t kMixBlock = 1024;
 constexpr uint32_t kStreamChunkFrames = 2048;
+// The limiter: a sum that would pass full scale has its peaks brought to the ceiling; the gain
+// falls over about the attack time ahead of a peak (within the block being mixed, so no latency
+// is added) and climbs back with the release time constant.
+constexpr float kLimitCeiling = 0.95f;               // -0.45 dB
+constexpr float kFullScaleUp = 32767.0f / 32768.0f;  // the largest value a 16-bit sample holds
+constexpr float kAttackSeconds = 0.002f;
+constexpr float kReleaseSeconds = 0.12f;
+constexpr float kGainSnap = 1e-4f;  // a gain this close to 1 is taken as 1 (-0.0009 dB)
 
 struct SoundData {
     bool stream = false;
@@ -189,6 +197,8 @@ public:
             m_voices.resize(size_t(maxChannels));
             m_rate = m_requestedRate;
             m_accum.assign(size_t(kMixBlock) * 2, 0.0f);
+            m_gain.assign(kMixBlock, 1.0f);
+            m_limitReduction = 0.0f;
             m_lastAdvance = std::chrono::steady_clock::now();
             m_carry = 0.0;
         }
@@ -536,11 +546,47 @@ private:
         }
     }
 
+    // Many sounds at once must not clip. Frames whose sum stays within 16 bits pass untouched
+    // once the gain has recovered, so a sound alone plays bit for bit as it was decoded.
+    void Limit(float* accum, uint32_t frames) {
+        float* need = m_gain.data();
+        bool over = false;
+        for (uint32_t i = 0; i < frames; ++i) {
+            const float l = accum[2 * i];
+            const float r = accum[2 * i + 1];
+            const bool clips = l > kFullScaleUp || l < -1.0f || r > kFullScaleUp || r < -1.0f;
+            need[i] = clips ? kLimitCeiling / std::max(std::fabs(l), std::fabs(r)) : 1.0f;
+            over |= clips;
+        }
+        if (!over && m_limitReduction == 0.0f) return;
+        // Backwards: each frame's gain is at most a ramp down to the peaks ahead of it.
+        const float attackStep = 1.0f / std::max(1.0f, kAttackSeconds * float(m_rate));
+        float ahead = 1.0f;
+        for (uint32_t i = frames; i-- > 0;) {
+            ahead = std::min(need[i], ahead + attackStep);
+            need[i] = ahead;
+        }
+        // Forwards: the reduction (1 - gain) decays with the release; kept as the reduction,
+        // whose float steps stay fine near a gain of 1.
+        const float keep = std::exp(-1.0f / (kReleaseSeconds * float(m_rate)));
+        float reduction = m_limitReduction;
+        for (uint32_t i = 0; i < frames; ++i) {
+            reduction *= keep;
+            if (reduction < kGainSnap) reduction = 0.0f;
+            reduction = std::max(reduction, 1.0f - need[i]);
+            const float g = 1.0f - reduction;
+            accum[2 * i] *= g;
+            accum[2 * i + 1] *= g;
+        }
+        m_limitReduction = reduction;
+    }
+
     void MixInt16(int16_t* out, uint32_t frames) {
         while (frames > 0) {
             const uint32_t n = std::min(frames, kMixBlock);
             MixFloat(m_accum.data(), n);
             if (out) {
+                Limit(m_accum.data(), n);
                 for (uint32_t i = 0; i < n * 2; ++i) {
                     const float s = std::clamp(m_accum[i] * 32768.0f, -32768.0f, 32767.0f);
                     *out++ = int16_t(std::lrint(s));
@@ -573,6 +619,8 @@ private:
     SDL_AudioDeviceID m_device = 0;
     std::vector<Voice> m_voices;
     std::vector<float> m_accum;
+    std::vector<float> m_gain;      // the limiter's gain per frame of the block
+    float m_limitReduction = 0.0f;  // 1 - its gain at the end of the last block
     std::unordered_map<uint64_t, SoundRec> m_sounds;
     uint64_t m_nextSound = 1;
     uint64_t m_nextStartOrder = 1;

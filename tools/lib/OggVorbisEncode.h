@@ -12,9 +12,9 @@
 namespace content {
 
 // samples: interleaved frames of channels values in -1..1; quality -0.1..1. Empty on an
-// encoder failure.
+// encoder failure. serial numbers the Ogg stream: the links of a chain need distinct ones.
 inline std::vector<uint8_t> EncodeOggVorbis(const std::vector<float>& samples, int channels, int rate,
-                                            float quality) {
+                                            float quality, int serial = 1) {
     std::vector<uint8_t> bytes;
     vorbis_info vi;
     vorbis_info_init(&vi);
@@ -29,7 +29,7 @@ inline std::vector<uint8_t> EncodeOggVorbis(const std::vector<float>& samples, i
     vorbis_analysis_init(&vd, &vi);
     vorbis_block_init(&vd, &vb);
     ogg_stream_state os;
-    ogg_stream_init(&os, 1);
+    ogg_stream_init(&os, serial);
     ogg_page og;
     ogg_packet op;
     auto page = [&] {

@@ -13,9 +13,9 @@
 namespace ZelvTest {
 
 // samples: interleaved floats in -1..1. Empty on an encoder failure.
-inline std::string EncodeOgg(const std::vector<float>& samples, int channels, int rate,
-                             float quality = 0.4f) {
-    const std::vector<uint8_t> bytes = content::EncodeOggVorbis(samples, channels, rate, quality);
+inline std::string EncodeOgg(const std::vector<float>& samples, int channels, int rate, float quality = 0.4f,
+                             int serial = 1) {
+    const std::vector<uint8_t> bytes = content::EncodeOggVorbis(samples, channels, rate, quality, serial);
     return std::string(bytes.begin(), bytes.end());
 }
 

@@ -1,4 +1,5 @@
-// WAV and Ogg Vorbis decoding, and the refusal of damaged files.
+// WAV and Ogg Vorbis decoding (multichannel and chained files too), and the refusal of
+// damaged files.
 
 #include "platform/sound/Decoder.h"
 #include "platform/sound/Sound.h"
@@ -9,9 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace ps = platform::sound;
 
@@ -175,6 +179,110 @@ TEST(SoundDecodeTest, ChannelsBeyondTwoAreDropped) {
     EXPECT_EQ(pcm.samples, (std::vector<int16_t>{1, 2, 5, 6}));
     const std::string nine = ZelvTest::MakeWav(std::vector<int16_t>(9), 9);
     EXPECT_FALSE(ps::DecodeAll(Bytes(nine), nine.size(), pcm));
+}
+
+double Rms(const ps::PcmData& pcm, int channel) {
+    double sum = 0;
+    for (uint64_t f = 0; f < pcm.frames; ++f) {
+        const double v = pcm.samples[f * size_t(pcm.channels) + size_t(channel)];
+        sum += v * v;
+    }
+    return pcm.frames ? std::sqrt(sum / double(pcm.frames)) : 0.0;
+}
+
+// Each channel of an Ogg Vorbis file of three to eight channels lands where the Vorbis order
+// puts it: fronts on their side, surrounds and rears on theirs at -3 dB, centres on both at
+// -3 dB, the LFE nowhere; each side is scaled by the sum of its weights.
+TEST(SoundDecodeTest, MultichannelOggIsMixedDownByTheVorbisOrder) {
+    const int rate = 22050;
+    const size_t frames = rate / 4;
+    const double h = std::sqrt(0.5);
+    // Per channel count: where each channel goes (L, R at full weight, l, r at -3 dB, B both at
+    // -3 dB, - nowhere) and each side's sum of weights.
+    const struct {
+        int channels;
+        const char* places;
+        double sum;
+    } layouts[] = {
+        {3, "LBR", 1 + h},        {4, "LRlr", 1 + h},        {5, "LBRlr", 1 + 2 * h},
+        {6, "LBRlr-", 1 + 2 * h}, {7, "LBRlrB-", 1 + 3 * h}, {8, "LBRlrlr-", 1 + 3 * h},
+    };
+    const double amplitude = 0.6;
+    const double sineRms = amplitude * 32768 / std::sqrt(2.0);
+    for (const auto& layout : layouts) {
+        for (int c = 0; c < layout.channels; ++c) {
+            const char place = layout.places[c];
+            SCOPED_TRACE(std::to_string(layout.channels) + " channels, channel " + std::to_string(c));
+            std::vector<float> samples(frames * size_t(layout.channels), 0.0f);
+            const std::vector<float> sine = ZelvTest::Sine(frames, 1, rate, 440.0, float(amplitude));
+            for (size_t f = 0; f < frames; ++f) samples[f * size_t(layout.channels) + size_t(c)] = sine[f];
+            const std::string ogg = ZelvTest::EncodeOgg(samples, layout.channels, rate);
+            ASSERT_FALSE(ogg.empty());
+            ps::PcmData pcm;
+            ASSERT_TRUE(ps::DecodeAll(Bytes(ogg), ogg.size(), pcm));
+            ASSERT_EQ(pcm.channels, 2);
+            ASSERT_EQ(pcm.frames, frames);
+            const double weight = place == 'L' || place == 'R' ? 1.0 : h;
+            const double expected = sineRms * weight / layout.sum;
+            for (int side = 0; side < 2; ++side) {
+                const char own = side == 0 ? 'L' : 'R';
+                const bool here = place == 'B' || place == own || place == own + ('a' - 'A');
+                if (here)
+                    EXPECT_NEAR(Rms(pcm, side), expected, expected * 0.1) << "side " << side;
+                else
+                    EXPECT_LT(Rms(pcm, side), sineRms * 0.01) << "side " << side;
+            }
+        }
+    }
+}
+
+// A chain plays its links while they keep the first one's rate and channels: a link that
+// changes them ends the sound there, as a sample and as a stream, with the first link's data.
+TEST(SoundDecodeTest, ChainedOggPlaysTheLinksThatKeepTheFirstLinksLayout) {
+    const std::string first =
+        ZelvTest::EncodeOgg(ZelvTest::Sine(5000, 1, 22050, 300.0, 0.5f), 1, 22050, 0.4f, 1);
+    const std::string sameLayout =
+        ZelvTest::EncodeOgg(ZelvTest::Sine(3000, 1, 22050, 600.0, 0.5f), 1, 22050, 0.4f, 2);
+    const std::string otherRate =
+        ZelvTest::EncodeOgg(ZelvTest::Sine(4000, 1, 44100, 600.0, 0.5f), 1, 44100, 0.4f, 2);
+    const std::string stereo =
+        ZelvTest::EncodeOgg(ZelvTest::Sine(3000, 2, 22050, 600.0, 0.5f), 2, 22050, 0.4f, 2);
+    ps::PcmData a, b;
+    ASSERT_TRUE(ps::DecodeAll(Bytes(first), first.size(), a));
+    ASSERT_TRUE(ps::DecodeAll(Bytes(sameLayout), sameLayout.size(), b));
+    ASSERT_EQ(a.frames, 5000u);
+
+    for (const std::string* second : {&otherRate, &stereo}) {
+        SCOPED_TRACE(second == &otherRate ? "a link at another rate" : "a stereo link");
+        const std::string chain = first + *second;
+        ps::PcmData pcm;
+        ASSERT_TRUE(ps::DecodeAll(Bytes(chain), chain.size(), pcm));
+        EXPECT_EQ(pcm.rate, 22050);
+        EXPECT_EQ(pcm.channels, 1);
+        EXPECT_EQ(pcm.samples, a.samples);
+
+        std::unique_ptr<ps::Decoder> stream = ps::OpenDecoder(Bytes(chain), chain.size());
+        ASSERT_NE(stream, nullptr);
+        EXPECT_EQ(stream->DeclaredFrames(), 5000u);
+        for (int pass = 0; pass < 2; ++pass) {  // to the link's end, and again after a rewind
+            std::vector<int16_t> read(8000);
+            int64_t got = 0, n = 0;
+            while ((n = stream->Read(read.data() + got, uint32_t(read.size() - size_t(got)))) > 0) got += n;
+            EXPECT_EQ(n, 0);
+            read.resize(size_t(got));
+            EXPECT_EQ(read, a.samples) << "pass " << pass;
+            EXPECT_TRUE(stream->Seek(0));
+        }
+        EXPECT_FALSE(stream->Seek(6000)) << "past the played link";
+    }
+
+    // Links of one layout play one after the other.
+    const std::string chain = first + sameLayout;
+    ps::PcmData pcm;
+    ASSERT_TRUE(ps::DecodeAll(Bytes(chain), chain.size(), pcm));
+    std::vector<int16_t> both = a.samples;
+    both.insert(both.end(), b.samples.begin(), b.samples.end());
+    EXPECT_EQ(pcm.samples, both);
 }
 
 TEST(SoundDecodeTest, DamagedOggFilesAreRefused) {

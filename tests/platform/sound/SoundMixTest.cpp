@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -46,22 +49,89 @@ protected:
     ps::System* system = nullptr;
 };
 
-TEST_F(SoundMixTest, VolumeScalesAndChannelsSumAndClip) {
+TEST_F(SoundMixTest, VolumeScalesAndChannelsSum) {
     ps::Sound* s = MakeSound(ZelvTest::MakeConstantWav(20000, 1000));
-    ps::Channel* a = Play(s, 0.5f);
+    Play(s, 0.5f);
     system->Update();
     std::vector<int16_t> out = Mix(64);
     for (int16_t v : out) ASSERT_EQ(v, 10000);
 
-    ps::Channel* b = Play(s, 0.5f);
+    Play(s, 0.5f);
     system->Update();
     out = Mix(64);
     for (int16_t v : out) ASSERT_EQ(v, 20000);
+}
 
-    ps::channel::SetVolume(a, 1.0f);
-    ps::channel::SetVolume(b, 1.0f);
-    out = Mix(64);
-    for (int16_t v : out) ASSERT_EQ(v, 32767);
+// The limiter. Its ceiling: a limited sum peaks a little below full scale.
+constexpr int kCeiling = 31130;  // 0.95 of full scale
+
+// A sum past full scale is brought to the ceiling, never clipped; once the sum fits again the
+// gain climbs back without a jump, and a sound alone then plays bit for bit, full scale and all.
+TEST_F(SoundMixTest, ASumPastFullScaleIsLimitedAndASoundAloneIsUntouched) {
+    ps::Sound* s = MakeSound(ZelvTest::MakeConstantWav(20000, 3000, 1000));
+    ps::Channel* a = Play(s);
+    ps::Channel* b = Play(s);
+    system->Update();
+    for (int16_t v : Mix(4096)) ASSERT_NEAR(v, kCeiling, 1);
+
+    ps::channel::Stop(b);
+    const std::vector<int16_t> out = Mix(44100);
+    for (size_t i = 2; i < out.size(); i += 2) {
+        ASSERT_GE(out[i], out[i - 2]) << "frame " << i / 2;
+        ASSERT_LE(out[i] - out[i - 2], 10) << "frame " << i / 2;
+    }
+    for (size_t i = out.size() - 4410; i < out.size(); ++i) ASSERT_EQ(out[i], 20000) << "frame " << i / 2;
+
+    std::vector<int16_t> wave(5000);
+    for (size_t i = 0; i < wave.size(); ++i)
+        wave[i] = i % 50 == 0 ? 32767 : i % 50 == 25 ? -32768 : int16_t((int(i) * 7919) % 65536 - 32768);
+    ps::Sound* lone = MakeSound(ZelvTest::MakeWav(wave));
+    ps::channel::Stop(a);
+    Play(lone);
+    system->Update();
+    const std::vector<int16_t> heard = Mix(uint32_t(wave.size()));
+    for (size_t i = 0; i < wave.size(); ++i) {
+        ASSERT_EQ(heard[2 * i], wave[i]) << "frame " << i;
+        ASSERT_EQ(heard[2 * i + 1], wave[i]) << "frame " << i;
+    }
+}
+
+// A loud sound starting inside a block: the gain falls over the frames just before it, in steps
+// too small to click, and the quiet sound before that is untouched.
+TEST_F(SoundMixTest, TheGainFallsAheadOfAPeak) {
+    Play(MakeSound(ZelvTest::MakeConstantWav(16000, 4096)));
+    std::vector<int16_t> loud(4096, 30000);
+    std::fill(loud.begin(), loud.begin() + 300, int16_t(0));
+    Play(MakeSound(ZelvTest::MakeWav(loud)));
+    system->Update();
+    const std::vector<int16_t> out = Mix(1024);
+    for (size_t f = 0; f < 200; ++f) ASSERT_EQ(out[2 * f], 16000) << "frame " << f;
+    for (size_t f = 200; f < 300; ++f) {
+        ASSERT_LE(out[2 * f], out[2 * f - 2]) << "frame " << f;
+        ASSERT_LE(out[2 * f - 2] - out[2 * f], 200) << "frame " << f;
+    }
+    // One attack step (2 ms) above what the frame after it needs.
+    EXPECT_NEAR(out[2 * 299], 16000.0 * (kCeiling / 46000.0 + 1.0 / 88.2), 3);
+    for (size_t f = 300; f < 1024; ++f) ASSERT_NEAR(out[2 * f], kCeiling, 1) << "frame " << f;
+}
+
+// Sixteen loud voices at once, of different pitches: no sample at full scale, and the peaks
+// held near the ceiling rather than far below it.
+TEST_F(SoundMixTest, ManyLoudVoicesNeverReachFullScale) {
+    for (int k = 0; k < 16; ++k) {
+        std::vector<int16_t> sine(22050);
+        for (size_t i = 0; i < sine.size(); ++i)
+            sine[i] =
+                int16_t(std::lrint(30000 * std::sin(6.283185307 * (200.0 + 37.0 * k) * double(i) / 44100)));
+        Play(MakeSound(ZelvTest::MakeWav(sine)));
+    }
+    system->Update();
+    int peak = 0;
+    for (int16_t v : Mix(22050)) {
+        ASSERT_LT(std::abs(int(v)), 32767);
+        peak = std::max(peak, std::abs(int(v)));
+    }
+    EXPECT_GT(peak, kCeiling - 200);
 }
 
 TEST_F(SoundMixTest, NewChannelIsSilentUntilUpdate) {
