@@ -42,9 +42,23 @@ bool ResourceManager::Register(ResourceBase* resource, int32_t& id) {
 
 void ResourceManager::Touch(ResourceBase* resource) {
     if (resource->IsTimed() && !resource->IsLoaded()) {
-        resource->Load();  // a failed load is tried again on the next counting use
-        // The time spent loading is not caught up as game steps.
-        if (FrameClock* clock = FrameClock::Instance()) clock->ResetFrameTimer();
+        // A picture that cannot be loaded is drawn every frame: trying it on every use would
+        // read its file again and again, so a failed load waits before it is tried again.
+        const bool due =
+            !resource->m_loadFailed || m_frameCounter - resource->m_failedLoadFrame >= kLoadRetryFrames;
+        if (due) {
+            resource->Load();
+            if (resource->IsLoaded()) {
+                resource->m_loadFailed = false;
+                // The time spent loading is not caught up as game steps. Only after a load that
+                // made something: a failing one is quick, and forgetting time at each attempt
+                // would slow the game down.
+                if (FrameClock* clock = FrameClock::Instance()) clock->ResetFrameTimer();
+            } else {
+                resource->m_loadFailed = true;
+                resource->m_failedLoadFrame = m_frameCounter;
+            }
+        }
     }
     resource->m_lastUseFrame = m_frameCounter;
 }

@@ -74,6 +74,8 @@ private:
     int32_t m_id = 0;
     uint32_t m_lastUseFrame = 0;
     bool m_persistent = false;
+    bool m_loadFailed = false;       // the last on-demand load left it unloaded
+    uint32_t m_failedLoadFrame = 0;  // the frame of that load
     int32_t m_type;
     WString m_key;
     ResourceManager* m_manager = nullptr;  // set at registration; the manager outlives it
@@ -81,6 +83,9 @@ private:
 
 class ResourceManager {
 public:
+    // Presented frames between two attempts to load a resource whose load failed.
+    static constexpr uint32_t kLoadRetryFrames = 60;
+
     // Sets the global pointer. owner may be null (tests).
     explicit ResourceManager(EngineManager* owner = nullptr);
     // Deletes every resource (DestroyAll) and clears the global pointer.
@@ -97,8 +102,9 @@ public:
     // A key already registered is pointed at the new resource; creators look keys up first.
     bool Register(ResourceBase* resource, int32_t& id);
     // The resource, or null for an unknown id. A counting use (peek false) loads a timed
-    // resource that is not loaded (then forgets the loading time in the frame clock) and stamps
-    // the current frame; a peek changes nothing.
+    // resource that is not loaded (when that works, the loading time is forgotten in the frame
+    // clock) and stamps the current frame; a peek changes nothing. A failed load is tried again
+    // by the first counting use kLoadRetryFrames frames later or more.
     ResourceBase* GetResource(int32_t id, bool peek = false);
     bool HasKey(WStringView key) const;
     // The id stored for the key in the scratch buffer (see ComposeKey), 0 when none.

@@ -27,6 +27,8 @@ WString NormaliseArchiveName(WStringView name) {
 }
 
 bool WildcardMatch(WStringView pattern, WStringView name) {
+    // An empty pattern lists everything, as a folder's listing does for an empty mask.
+    if (pattern.empty()) return true;
     size_t p = 0, n = 0;
     size_t starP = WStringView::npos, starN = 0;
     while (n < name.size()) {

@@ -95,6 +95,7 @@ Instance_Base* Definition_Movie::CreateTrackInstance(int32_t trackIndex) const {
     if (!instance) return nullptr;
     instance->SetTrackIndex(trackIndex);
     instance->SetRegistrationPoint(track->regX, track->regY);
+    if (auto* movie = instance_cast<Instance_Movie>(instance)) movie->SetUserData(track->userData);
     ApplyNuggets(track->nuggets, instance);
     return instance;
 }

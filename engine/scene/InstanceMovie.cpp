@@ -8,6 +8,7 @@
 #include "engine/script/LuaBinding.h"
 
 #include <algorithm>
+#include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
 
@@ -548,9 +549,10 @@ void Instance_Movie::Detach() {
 void Instance_Movie::DumpDebugInfo() {
     Instance_Base::DumpDebugInfo();
     const Definition_Movie* definition = GetDefinition();
-    Print(FormatText("Frame: %u / %u, Child Count: %zu, Handler: %p", m_frame,
+    // The address takes as many digits as it needs: 64-bit pointers are not cut to 8.
+    Print(FormatText("Frame: %u / %u, Child Count: %zu, Handler: 0x%08" PRIxPTR, m_frame,
                      definition ? definition->GetLength() : 0u, m_children.size(),
-                     static_cast<void*>(m_handler)));
+                     reinterpret_cast<uintptr_t>(m_handler)));
     std::string names = "{";
     for (size_t i = 0; i < m_children.size(); ++i) {
         if (i) names += ", ";

@@ -190,6 +190,9 @@ class Instance_Movie : public Instance_Base {
     bool GetOnUpdateEnabled() const { return m_onUpdateEnabled; }
     void SetEatingMouse(bool on) { m_eatsMouse = on; }
     bool GetEatingMouse() const { return m_eatsMouse; }
+    // Free text of the timeline track that made this movie, for the game.
+    void SetUserData(const WString& text) { m_userData = text; }
+    const WString& GetUserData() const { return m_userData; }
     void SetPausedRecursive(bool on);
     void SetReverseRecursive(bool on);
 
@@ -235,6 +238,7 @@ private:
     bool m_onUpdateEnabled = false;
     std::vector<Handle_IMovie> m_emitters;
     bool m_eatsMouse = false;
+    WString m_userData;
     int32_t m_updateDepth = 0;  // nested Update calls of this movie
     bool m_jumpCut = false;     // a jump of the current frame entry was cut off
 };

@@ -89,7 +89,8 @@ void LuaMgr2::OnConsoleCommand(const std::vector<WString>& args) {
 bool LuaMgr2::DoString(const WString& text) {
     if (!state_) return false;
     std::string processed;
-    if (!MakePreprocessor().ProcessString(WideToNarrow(text), processed)) return false;
+    // A console line that does not preprocess runs as nothing, like an empty line.
+    if (!MakePreprocessor().ProcessString(WideToNarrow(text), processed)) processed.clear();
     return Run(processed, processed);
 }
 

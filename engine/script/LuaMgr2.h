@@ -43,8 +43,8 @@ public:
     // Preprocesses and runs the content file "\script\" + name ("/" taken as "\"). False when the
     // file is missing, preprocessing fails, the text does not compile or running it raises.
     bool DoFile(const WString& name);
-    // Preprocesses and runs script text. False when preprocessing fails (nothing runs), the text
-    // does not compile or running it raises.
+    // Preprocesses and runs script text. Text whose preprocessing fails runs as an empty chunk
+    // (true); false when the text does not compile or running it raises.
     bool DoString(const WString& text);
 
     // Registers "lua.dofile" and "lua.dostring" (one argument each) with the interface's console.

@@ -76,13 +76,6 @@ SOtfValueRecord ReadValueRecord(OtfReader& r, uint16_t format) {
 
 bool Counts(const SOtfValueRecord& v) { return v.yPlacement != 0 || v.xAdvance != 0 || v.yAdvance != 0; }
 
-void Add(SOtfValueRecord& to, const SOtfValueRecord& v) {
-    to.xPlacement = int16_t(to.xPlacement + v.xPlacement);
-    to.yPlacement = int16_t(to.yPlacement + v.yPlacement);
-    to.xAdvance = int16_t(to.xAdvance + v.xAdvance);
-    to.yAdvance = int16_t(to.yAdvance + v.yAdvance);
-}
-
 using namespace SOtfLookupList;
 
 // The format-1 or format-2 table at `at`; any other format, or a table that does not read,
@@ -475,17 +468,15 @@ bool COtfGpos::GetPairAdjustment(uint32_t first, uint32_t second, SOtfValueRecor
                                  SOtfValueRecord& v2) const {
     if (!chosen_ || chosen_->type != 2 || chosen_->subtablePositions.empty()) return false;
     if (first > 0xFFFF || second > 0xFFFF) return false;
-    bool found = false;
     for (const auto& sub : chosen_->subtables) {
         SOtfValueRecord a, b;
         if (!sub->GetAdjustment(uint16_t(first), uint16_t(second), a, b)) continue;
-        if (!Counts(a) && !Counts(b)) continue;
-        if (!found) v1 = v2 = SOtfValueRecord{};
-        Add(v1, a);
-        Add(v2, b);
-        found = true;
+        if (!Counts(a) && !Counts(b)) return false;
+        v1 = a;
+        v2 = b;
+        return true;
     }
-    return found;
+    return false;
 }
 
 std::unique_ptr<COtfHeader> ParseOtfFont(const uint8_t* data, size_t length) {

@@ -78,10 +78,12 @@ struct SOtfFeatureRecord {
 class COtfGpos {
 public:
     virtual ~COtfGpos() = default;
-    // Sums the values of every subtable of the chosen lookup that holds the pair into v1 and
-    // v2 (left as they are when none does). A pair counts only when one of its records has a
-    // non-zero y placement, x advance or y advance. False when no subtable holds it, or when
-    // there is no chosen pair-adjustment lookup.
+    // The values of the first subtable of the chosen lookup that holds the pair, into v1 and
+    // v2 (left as they are when it does not count); later subtables are not asked, so a listed
+    // pair overrides the class kerning of a later subtable, even with zero values. A pair
+    // counts only when one of its records has a non-zero y placement, x advance or y advance.
+    // False when it does not count, when no subtable holds it, or when there is no chosen
+    // pair-adjustment lookup.
     virtual bool GetPairAdjustment(uint32_t first, uint32_t second, SOtfValueRecord& v1,
                                    SOtfValueRecord& v2) const;
 

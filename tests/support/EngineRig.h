@@ -316,7 +316,10 @@ public:
         return initOk;
     }
     uint32_t State() const override { return state; }
-    void Update() override { log.Add((state & kRenderStateRunning) ? "draw" : "repair"); }
+    void Update() override {
+        log.Add((state & kRenderStateRunning) ? "draw" : "repair");
+        if (onDraw && (state & kRenderStateRunning)) onDraw();
+    }
     void Repaint() override { log.Add("repaint"); }
     void SetFullscreen(bool fs) override {
         fullscreen = fs;
@@ -335,6 +338,7 @@ public:
     bool initOk;
     uint32_t state = kRenderStateRunning;
     bool fullscreen = false;
+    std::function<void()> onDraw;  // after each frame drawn
 };
 
 class FakeAudio : public IEngineAudio {

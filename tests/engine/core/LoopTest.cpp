@@ -1,6 +1,7 @@
 #include "support/EngineRig.h"
 
 #include "engine/core/FrameClock.h"
+#include "engine/core/ResourceManager.h"
 #include "engine/core/TimeManager.h"
 #include "engine/core/Timer2.h"
 #include "engine/core/TimerTable.h"
@@ -48,6 +49,58 @@ TEST(Loop, StepsPerTickFollowTheCounter) {
             static_cast<int64_t>(total + (pendingStep ? 1 : 0)) * rig.engine.GetFrameClock()->StepLength())
             << c.name;
     }
+}
+
+// A picture whose file is missing: every load fails.
+class MissingPicture : public ResourceBase {
+public:
+    MissingPicture(int& loads, WStringView key) : ResourceBase(ResourceType::kTexture), loads(loads) {
+        SetKey(key);
+    }
+    uint32_t GetMemorySize() const override { return 0; }
+    bool IsLoaded() const override { return false; }
+    bool IsTimed() const override { return true; }
+    bool Load() override {
+        ++loads;
+        return false;
+    }
+    int& loads;
+};
+
+// Pictures that cannot be loaded, drawn every frame, neither slow the game down nor are read
+// again at every frame.
+TEST(Loop, MissingPicturesDoNotSlowGameTime) {
+    struct Run {
+        uint32_t steps = 0, frames = 0;
+        int loads = 0;
+    };
+    auto run = [](int pictures) {
+        Run r;
+        LoopRig rig;
+        ResourceManager rm;
+        std::vector<int32_t> ids;
+        for (int i = 0; i < pictures; ++i) {
+            int32_t id = 0;
+            auto* picture = new MissingPicture(r.loads, u"missing" + WString(1, char16_t(u'a' + i)));
+            EXPECT_TRUE(rm.Register(picture, id));
+            ids.push_back(id);
+        }
+        rig.render->onDraw = [&] {
+            for (int32_t id : ids) rm.GetResource(id);
+            rm.OnFramePresented();
+        };
+        for (int tick = 0; tick < 200; ++tick) r.steps += rig.TickAfter(10);  // 2 s
+        rig.render->onDraw = nullptr;
+        r.frames = rm.FrameCounter();
+        return r;
+    };
+    const Run plain = run(0);
+    EXPECT_GE(plain.steps, 119u);
+    const Run missing = run(20);
+    EXPECT_EQ(missing.steps, plain.steps);
+    ASSERT_GT(missing.frames, ResourceManager::kLoadRetryFrames);
+    // Each tried on the first frame, then once per kLoadRetryFrames frames.
+    EXPECT_EQ(missing.loads, 20 * int((missing.frames - 1) / ResourceManager::kLoadRetryFrames + 1));
 }
 
 TEST(Loop, StepCallsRunInOrderAndFrameIsDrawnAfter) {

@@ -146,6 +146,14 @@ TEST_F(LooseFolder, EnumerateListsTheFolderInLowerCase) {
     files.clear();
     EXPECT_EQ(src.Enumerate(u"fonts/S*", &files, nullptr), 1u);  // folders not asked for
     EXPECT_EQ(src.Enumerate(u"nowhere/*", &files, nullptr), 0u);
+    // An empty pattern lists the top level, as "*" does.
+    std::vector<WString> all, allFolders;
+    files.clear();
+    folders.clear();
+    EXPECT_EQ(src.Enumerate(u"*", &all, &allFolders), src.Enumerate(u"", &files, &folders));
+    EXPECT_FALSE(all.empty());
+    EXPECT_EQ(files, all);
+    EXPECT_EQ(folders, allFolders);
 
     CIoPhysicalEnumerator walker(NarrowToWide((tmp.Path() / "Input/Fonts/").string()));
     std::vector<std::pair<WString, bool>> seen;

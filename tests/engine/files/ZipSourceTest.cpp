@@ -235,6 +235,15 @@ TEST(ZipSource, EnumerateListsOnlyTheFolderItself) {
     files.clear();
     EXPECT_EQ(zip.Enumerate(u"?op.*", &files, nullptr), 1u);
     EXPECT_EQ(files, (std::vector<WString>{u"top.ttf"}));
+
+    // An empty pattern lists the top level, as "*" does.
+    for (const char16_t* everything : {u"", u"*"}) {
+        files.clear();
+        folders.clear();
+        EXPECT_EQ(zip.Enumerate(everything, &files, &folders), 2u) << WideToNarrow(everything);
+        EXPECT_EQ(files, (std::vector<WString>{u"top.ttf"}));
+        EXPECT_EQ(folders, (std::vector<WString>{u"fonts"}));
+    }
 }
 
 // Archives that break the rules are refused as a whole.

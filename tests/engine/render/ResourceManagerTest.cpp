@@ -2,6 +2,7 @@
 // and the device-loss lists, over a fake resource that counts its loads.
 
 #include "engine/core/ResourceManager.h"
+#include "support/CounterPlatform.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +85,55 @@ TEST(ResourceManagerTest, TimedResourcesLoadOnTheFirstCountingUse) {
     EXPECT_EQ(id3, 0);
     EXPECT_FALSE(rm.HasKey(u"bad_mesh"));
     EXPECT_EQ(rm.NextId(), 3);  // ids are only taken by successful registrations
+}
+
+// A picture that cannot be loaded is tried once per kLoadRetryFrames frames, however often it is
+// drawn, and only a load that works makes the frame clock forget time.
+TEST(ResourceManagerTest, FailedLoadsAreRetriedAtABoundedRateWithoutHoldingTheClock) {
+    ZelvTest::SteppedClock time;
+    const int64_t step = time.clock.StepLength();
+    ResourceManager rm;
+    Counters c;
+    auto* missing = new FakeResource(c, u"missing.png_dximg", true);
+    missing->loadResult = false;
+    int32_t id = 0;
+    ASSERT_TRUE(rm.Register(missing, id));
+
+    time.platform.counter = step * 3 / 4;
+    const uint32_t first = 10, retry = ResourceManager::kLoadRetryFrames;
+    for (uint32_t frame = first; frame < first + retry; ++frame) {
+        rm.SetFrameCounter(frame);
+        for (int use = 0; use < 3; ++use) EXPECT_EQ(rm.GetResource(id), missing);
+    }
+    EXPECT_EQ(c.loads, 1);
+    EXPECT_EQ(missing->GetLastUseFrame(), first + retry - 1);
+    rm.SetFrameCounter(first + retry);
+    rm.GetResource(id);
+    rm.GetResource(id);
+    EXPECT_EQ(c.loads, 2);
+    // No failed load held the clock back: the step is due after one step length.
+    time.platform.counter = step + 1;
+    time.clock.CheckStep();
+    EXPECT_TRUE(time.clock.StepDue());
+
+    // The file is back: the next due attempt loads it, and that time is forgotten.
+    missing->loadResult = true;
+    rm.SetFrameCounter(first + 2 * retry - 1);
+    rm.GetResource(id);
+    EXPECT_EQ(c.loads, 2);
+    time.platform.counter = step + step * 3 / 4;
+    rm.SetFrameCounter(first + 2 * retry);
+    rm.GetResource(id);
+    EXPECT_EQ(c.loads, 3);
+    EXPECT_TRUE(missing->IsLoaded());
+    time.platform.counter = 2 * step + 1;
+    time.clock.CheckStep();
+    EXPECT_FALSE(time.clock.StepDue());
+
+    // Unloaded when idle, it loads again on its next use without waiting.
+    missing->Unload();
+    rm.GetResource(id);
+    EXPECT_EQ(c.loads, 4);
 }
 
 TEST(ResourceManagerTest, IdleUnloadKeepsAt35FramesAndUnloadsAt36) {

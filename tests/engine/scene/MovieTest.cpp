@@ -368,9 +368,18 @@ TEST_F(MovieTest, DebugDumpAndConsoleCommands) {
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[0], u"-={root.p}=- (Movie)");
     EXPECT_EQ(lines[1], u"A: 1.00 P: 1.5 2.0 S: 1.00 1.00 R: 0.000 @ 6.5,8.0 x 8.5,10.0");
-    EXPECT_EQ(lines[2].substr(0, 30), u"Frame: 3 / 10, Child Count: 2,");
+    EXPECT_EQ(lines[2], u"Frame: 3 / 10, Child Count: 2, Handler: 0x00000000");
     EXPECT_EQ(lines[3], u"{x, y}");
     EXPECT_EQ(lines[4], u"Labels:");
+    // A handler's whole address, in hex after "0x".
+    RecordingHandler handler;
+    pair->SetEventHandler(&handler);
+    pair->OnConsoleCommand({u"inspect"});
+    const std::string line = WideToNarrow(host.GetLines()[before + 7]);
+    const std::string prefix = "Frame: 3 / 10, Child Count: 2, Handler: 0x";
+    ASSERT_EQ(line.substr(0, prefix.size()), prefix);
+    EXPECT_EQ(std::stoull(line.substr(prefix.size()), nullptr, 16), reinterpret_cast<uintptr_t>(&handler));
+    pair->SetEventHandler(nullptr);
     pair->OnConsoleCommand({u"setframe", u"0x5"});
     EXPECT_EQ(pair->GetFrame(), 5u);
     pair->OnConsoleCommand({u"start"});

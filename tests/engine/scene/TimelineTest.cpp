@@ -19,7 +19,8 @@ const char* const kLibrary = R"(<Definitions>
       <Frame length="2" alpha="50" transform="1,0,0,1,10,20"/>
       <Frame alpha="100" transform="2,0,0,2,30,40"/>
     </Instance>
-    <Instance type="library" instancename="b" definition="dot" depth="1" create="2" death="8" regx="3" regy="4">
+    <Instance type="library" instancename="b" definition="dot" depth="1" create="2" death="8" regx="3" regy="4"
+              userdata="role=left">
       <Frame transform="1,0,0,1,0,0"/>
     </Instance>
     <Instance type="library" instancename="never" definition="dot" depth="1" create="3" death="3" regx="0" regy="0">
@@ -111,6 +112,8 @@ TEST_F(TimelineTest, PlaysFramesWithTracksLabelsAndEvents) {
             EXPECT_FLOAT_EQ(a->GetX(), 10.0f);
             EXPECT_FLOAT_EQ(a->GetY(), 20.0f);
             EXPECT_FLOAT_EQ(a->GetOpacity(), 0.5f);
+            ASSERT_NE(instance_cast<Instance_Movie>(a), nullptr);
+            EXPECT_EQ(instance_cast<Instance_Movie>(a)->GetUserData(), u"");
         }
         if (i == 1) {
             // b's track is shallower: drawn below a although created later.
@@ -119,6 +122,8 @@ TEST_F(TimelineTest, PlaysFramesWithTracksLabelsAndEvents) {
             Instance_Base* b = walk->FindChild(u"b");
             EXPECT_FLOAT_EQ(b->GetRegistrationX(), 3.0f);
             EXPECT_FLOAT_EQ(b->GetRegistrationY(), 4.0f);
+            ASSERT_NE(instance_cast<Instance_Movie>(b), nullptr);
+            EXPECT_EQ(instance_cast<Instance_Movie>(b)->GetUserData(), u"role=left");
         }
         if (i == 2) {
             Instance_Base* a = aHandle.Get();

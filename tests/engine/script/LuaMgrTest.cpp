@@ -207,7 +207,11 @@ TEST_F(LuaMgrTest, ErrorsCarryFileAndLine) {
 }
 
 TEST_F(LuaMgrTest, FailedPreprocessingRunsNothing) {
-    EXPECT_FALSE(mgr.DoString(u"ran = true\n#error \"stop\"\n"));
+    // Script text whose preprocessing fails runs as an empty chunk; a file fails.
+    EXPECT_TRUE(mgr.DoString(u"ran = true\n#error \"stop\"\n"));
+    EXPECT_TRUE(IsNil("ran"));
+    files[u"\\script\\stops.lua"] = "ran = true\n#error \"stop\"\n";
+    EXPECT_FALSE(mgr.DoFile(u"stops.lua"));
     EXPECT_TRUE(IsNil("ran"));
     EXPECT_FALSE(mgr.DoFile(u"missing.lua"));
     EXPECT_EQ(lua_gettop(L), 0);

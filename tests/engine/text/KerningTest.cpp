@@ -36,11 +36,12 @@ std::string TwoScriptFont(const char* firstScript, const char* secondScript) {
                         LookupList({PairLookup(1, 2, -10), PairLookup(1, 2, -20)})));
 }
 
-// A lookup whose Format 1 subtable kerns (5, 6) and (5, 8), and whose Format 2 subtable
-// covers 5 and 7: class 1 of 5 is 1, of 7 is 0; second glyphs 6 and 8 are class 1, 9 class 2.
+// A lookup whose Format 1 subtable kerns (5, 6) and (5, 8) and lists (5, 10) with 0, and
+// whose Format 2 subtable covers 5 and 7: class 1 of 5 is 1, of 7 is 0; second glyphs 6 and
+// 8 are class 1, 9 class 2, 10 class 0.
 std::string TwoFormatFont() {
     Lookup l;
-    l.subtables.push_back(PairPosFormat1({{5, {{6, -30}, {8, 11}}}}));
+    l.subtables.push_back(PairPosFormat1({{5, {{6, -30}, {8, 11}, {10, 0}}}}));
     l.subtables.push_back(
         PairPosFormat2({5, 7}, 5, {1, 0, 0}, {{6, 6, 1}, {8, 8, 1}, {9, 9, 2}}, {{0, -4, 0}, {-3, -7, 0}}));
     return OtfFile(Gpos(ScriptList({{"latn", {0}}}), FeatureList({{"kern", {0}}}), LookupList({l})));
@@ -58,7 +59,7 @@ TEST(KerningLookup, LatinScriptIsChosenElseTheFirst) {
     EXPECT_EQ(Kern(*withoutLatin, 0x10001, 2), 0);
 }
 
-TEST(KerningSubtables, FormatsSumAndZeroRecordsAreNotFound) {
+TEST(KerningSubtables, FirstSubtableHoldingThePairWinsAndZeroRecordsAreNotFound) {
     auto font = Parse(TwoFormatFont());
     ASSERT_TRUE(font->GetGpos()->HasChosenLookup());
     // clang-format off
@@ -67,9 +68,10 @@ TEST(KerningSubtables, FormatsSumAndZeroRecordsAreNotFound) {
         int32_t kern;
         bool found;
     } cases[] = {
-        {5, 6, -37, true},  // both subtables: -30 + -7
-        {5, 8, 4, true},    // 11 + -7
-        {5, 1, -3, true},   // class 0 column
+        {5, 6, -30, true},  // listed, and -7 by class: the list comes first
+        {5, 8, 11, true},
+        {5, 10, 0, false},  // listed with 0: the class's -3 does not apply
+        {5, 1, -3, true},   // not listed: class 0 column
         {7, 6, -4, true},   // class 0 row
         {5, 9, 0, false},   // an all-zero record
         {7, 1, 0, false},
