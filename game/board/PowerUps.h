@@ -201,6 +201,7 @@ public:
     void Update(float elapsed) override;
     void Stop() override;
     float GetDuration() const { return m_duration; }
+    const ZelvEngine::Handle_IMovie& GetMovie() const { return m_movie; }
 
 private:
     float m_elapsed = 0.0f;

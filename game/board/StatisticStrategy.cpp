@@ -190,12 +190,14 @@ void CBoardStatisticStrategy::OnValueChanged(CMatchBoard& board, int32_t id, int
             ratio = 1.0f;
             if (board.GetLevelOver() == 0) board.SetValue(LevelLost, 0, 0.0f);
         }
+        // Setting the frame enters it: a further step of the clock here would play what it
+        // holds (the low-time sector, the freeze's veil) at twice their speed, the scene
+        // stepping them too.
         if (Instance_Movie* clock = LiveMovie(m_clock)) {
             const uint32_t frames = clock->GetNumFrames();
             if (frames > 0)
                 clock->SetFrame(
                     static_cast<uint32_t>(static_cast<float>(frames - 1) * std::max(0.0f, ratio)));
-            clock->Update();
         }
         if (ratio > 0.75f && m_clockRate != 0.0f) {
             if (Instance_Movie* sector = LiveMovie(m_sector)) sector->SetVisible(true);

@@ -119,6 +119,7 @@ TEST_F(IngameMenuTest, NoMenuOpensOnceTheLevelHasEnded) {
     menu->OnButtonClick(Child(u"ResumeButton"));
     for (int i = 0; i < 30 && screens->FindScreen(u"IngameMenuScreen"); ++i) Step();
     ASSERT_EQ(screens->FindScreen(u"IngameMenuScreen"), nullptr);
+    Step(30);  // the closed menu has left the scene
     level_->GetBoard()->SetLevelOver(1);
     level_->OnButtonClick(MenuButton());
     level_->OnKeyDown(level_->GetHandle(), 0x1B);

@@ -1,0 +1,175 @@
+// What the level screen shows where a player reads it, drawn by the real game on the shipped
+// pack: the level's number plate and the words at a level's end stand whole in the middle of
+// the board's view, a developer start numbers the level it plays, and a hint stays above the
+// board's effects.
+
+#include "PlayRun.h"
+
+#include "game/board/DefaultMatchStrategy.h"
+#include "game/board/GameScreen.h"
+#include "game/board/MatchBoard.h"
+#include "game/core/LevelData.h"
+#include "game/core/SceneActions.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+
+using namespace PlayTest;
+
+namespace {
+
+// The middle of the board's view on screen.
+constexpr int kViewX = (CMatchBoard::kBoardLeft + CMatchBoard::kBoardRight) / 2;
+constexpr int kViewY = (CMatchBoard::kBoardTop + CMatchBoard::kBoardBottom) / 2;
+
+// The plate's cream and the words' colour of the shipped drawings.
+constexpr uint32_t kCream = 0xFFFAF2DB;
+constexpr uint32_t kWords = 0xFFFFF4D6;
+
+class LevelScreenLook : public PlayFixture {
+protected:
+    void SetUp() override {}  // each test starts its own level
+    void Start(const char* level) {
+        startLevel = level;
+        PlayFixture::SetUp();
+        if (IsSkipped()) return;
+        ASSERT_TRUE(run->StepUntil([&] { return Level() && Level()->GetBoard(); }, 900));
+    }
+    GameScreen* Level() { return instance_cast<GameScreen>(run->Find(u"GameScreen")); }
+    CMatchBoard& Board() { return *Level()->GetBoard(); }
+    bool UntilPlayable() {
+        return run->StepUntil([&] { return Board().IsPlayable() && Board().IsIdle(); }, 60 * 20);
+    }
+    Instance_Movie* Child(const char16_t* path) { return LiveMovie(Level()->FindChildByPath(path)); }
+    // Steps until the movie is at least at that frame; null when it never gets there.
+    Instance_Movie* UntilFrame(const char16_t* name, uint32_t frame) {
+        Instance_Movie* movie = nullptr;
+        run->StepUntil([&] { return (movie = Child(name)) && movie->GetFrame() >= frame; }, 60 * 10);
+        return movie && movie->GetFrame() >= frame ? movie : nullptr;
+    }
+    static double Near(const Picture& p, uint32_t colour, int halfWidth, int halfHeight) {
+        return p.Share(
+            kViewX - halfWidth, kViewY - halfHeight, kViewX + halfWidth, kViewY + halfHeight,
+            [&](uint32_t c) { return Picture::Distance(c, colour) < 32; }, 2);
+    }
+    static WString DigitIn(Instance_Movie* movie, const char16_t* slot) {
+        Instance_Base* digit =
+            movie ? LiveInstance(movie->FindChildByPath(WString(slot) + u".num")) : nullptr;
+        return digit ? digit->GetDefinitionName() : WString();
+    }
+    // The instance stands whole on the screen.
+    static bool OnScreen(Instance_Base* instance) {
+        float l = 0, t = 0, r = 0, b = 0;
+        instance->GetBounds(l, t, r, b);
+        return l >= 0 && t >= 0 && r <= 1024 && b <= 768 && r > l && b > t;
+    }
+};
+
+// "solvenna Stage1_20": the plate of the opening stands whole in the middle of the view and, as
+// the top panel, says 20.
+TEST_F(LevelScreenLook, TheLevelPlateStandsInTheViewWithThePlayedLevelsNumber) {
+    ASSERT_NO_FATAL_FAILURE(Start("Stage1_20"));
+    Instance_Movie* plate = UntilFrame(u"LevelNumber", 14);
+    ASSERT_NE(plate, nullptr) << "no level plate in the opening";
+    const Picture shown = run->Draw();
+    ASSERT_FALSE(shown.Empty());
+    shown.SaveIfAsked("level_plate");
+    EXPECT_TRUE(OnScreen(plate)) << "the plate stands partly off the screen";
+    EXPECT_GT(Near(shown, kCream, 90, 30), 0.5) << "no plate in the middle of the view";
+    EXPECT_EQ(DigitIn(plate, u"Number1"), u"n2");
+    EXPECT_EQ(DigitIn(plate, u"Number2"), u"n0");
+    Instance_Movie* top = LiveMovie(Level()->GetHandle());
+    EXPECT_EQ(DigitIn(top, u"TopPanel.Num1"), u"n2");
+    EXPECT_EQ(DigitIn(top, u"TopPanel.Num2"), u"n0");
+}
+
+// No more moves, a lost level and a won one: each word stands whole in the middle of the view.
+TEST_F(LevelScreenLook, TheWordsOfALevelsEndStandInTheView) {
+    struct Case {
+        const char16_t* letters;
+        std::function<void(CMatchBoard&)> cause;
+    };
+    const Case cases[] = {
+        {u"NoMoreMoves_letters",
+         [](CMatchBoard& b) {
+             dynamic_cast<CDefaultMatchStrategy*>(b.GetMatchStrategy())->OnNoMoreMoves(b);
+         }},
+        {u"LevelLost_letters", [](CMatchBoard& b) { b.SetValue(LevelLost, 0, 0.0f); }},
+        {u"LevelComplete_letters", [](CMatchBoard& b) { b.SetValue(AllMapPiecesFound, 0, 0.0f); }},
+    };
+    for (const Case& c : cases) {
+        const std::string name = WideToNarrow(c.letters);
+        SCOPED_TRACE(name);
+        run.reset();
+        GetSettings() = CSettings();
+        ASSERT_NO_FATAL_FAILURE(Start("Stage1_2"));
+        ASSERT_TRUE(UntilPlayable());
+        const Picture before = run->Draw();
+        c.cause(Board());
+        Instance_Movie* words = UntilFrame(c.letters, 18);
+        ASSERT_NE(words, nullptr) << "the words never came";
+        const Picture shown = run->Draw();
+        shown.SaveIfAsked(name);
+        EXPECT_TRUE(OnScreen(words)) << "the words stand partly off the screen";
+        EXPECT_GT(Near(shown, kWords, 250, 26) - Near(before, kWords, 250, 26), 0.04)
+            << "no words in the middle of the view";
+    }
+}
+
+// A power-up's hint stays above the ribbons, sparkles and bonus points that the board makes
+// while it is up: its pixels do not change.
+TEST_F(LevelScreenLook, AHintStandsAboveTheBoardsEffects) {
+    ASSERT_NO_FATAL_FAILURE(Start("Stage1_2"));
+    ASSERT_TRUE(UntilPlayable());
+    int32_t lightning = -1;
+    const auto& defs = GetLevelData().gameObjectDefs;
+    for (size_t i = 0; i < defs.size() && lightning < 0; ++i)
+        if (defs[i].bonusItemId == 10) lightning = static_cast<int32_t>(i);
+    ASSERT_GE(lightning, 0);
+    Board().SetValue(PowerUpCollected, lightning, 0.0f, CellPair(3, 3));
+    Instance_Movie* hint = nullptr;
+    ASSERT_TRUE(run->StepUntil([&] {
+        hint = Child(u"Lightning_n");
+        auto* ok = hint ? instance_cast<Instance_Movie>(hint->FindChild(u"Ok")) : nullptr;
+        return ok && dynamic_cast<CWaitMouseAction*>(ok->GetEventHandler());
+    }));
+    run->Step(30);  // the icon has flown off to the panel
+    float l = 0, t = 0, r = 0, b = 0;
+    hint->GetBounds(l, t, r, b);
+    ASSERT_GT(r - l, 100.0f);
+    const Picture before = run->Draw();
+
+    // Ribbons from the cells under the hint, and a run of four that pays bonus points there.
+    const auto& w = Board().ActiveWindow;
+    std::map<uint32_t, CellList> byKind;
+    for (int32_t col = w[0]; col <= w[2]; ++col) {
+        for (int32_t row = w[1]; row <= w[3]; ++row) {
+            const CellHolder cell = Board().GetCell(col, row);
+            if (!cell || !cell->HasChip() || !cell->GetChip()->definition) continue;
+            Board().SetValue(ResourceCollected, 0, 1.0f, CellPair(col, row));
+            byKind[cell->GetChip()->definition->kind].push_back(cell);
+        }
+    }
+    for (auto& [kind, cells] : byKind) {
+        if (cells.size() < 4) continue;
+        cells.resize(4);
+        Board().NotifyCells(kStateCellAction, cells, cells[0]->column, cells[0]->row);
+        break;
+    }
+    run->Step(20);
+    const Picture during = run->Draw();
+    during.SaveIfAsked("hint_over_effects");
+    long moved = 0, all = 0;
+    for (int y = int(t) + 8; y < int(b) - 8; y += 2) {
+        for (int x = int(l) + 8; x < int(r) - 8; x += 2) {
+            ++all;
+            moved += Picture::Distance(before.At(x, y), during.At(x, y)) > 40 ? 1 : 0;
+        }
+    }
+    EXPECT_LT(double(moved) / double(all), 0.002) << "the board's effects draw over the hint";
+}
+
+}  // namespace
