@@ -4,6 +4,7 @@
 #include "engine/ui/Slider.h"
 #include "game/controls/ButtonControl.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace ZelvEngine;
@@ -182,6 +183,23 @@ void CListBoxControl::ScrollTo(int32_t first) {
     animator.animating = true;
 }
 
+void CListBoxControl::ShowEntry(int32_t index) {
+    const int32_t count = GetCount();
+    if (index < 0 || index >= count) return;
+    const int32_t last = std::max(0, count - kVisibleCount);
+    int32_t first = std::clamp(m_firstVisible, 0, last);
+    if (index < first) first = index;
+    if (index >= first + kVisibleCount) first = index - kVisibleCount + 1;
+    first = std::clamp(first, 0, last);
+    if (first != m_firstVisible || first != animator.firstIndex) ScrollTo(first);
+    if (VSlider* bar = GetScrollBar())
+        bar->SetValue(last > 0 ? static_cast<float>(first) * 100.0f / static_cast<float>(last) : 0.0f);
+}
+
+VSlider* CListBoxControl::GetScrollBar() const {
+    return m_scroll && m_scrollHandle.Get() == m_scroll ? m_scroll : nullptr;
+}
+
 void CListBoxControl::SetEnabled(bool on) {
     Component::SetEnabled(on);
     auto* up = m_upHandle.Get() == m_upButton ? m_upButton : nullptr;
@@ -190,8 +208,10 @@ void CListBoxControl::SetEnabled(bool on) {
         up->SetEnabled(on);
         down->SetEnabled(on);
     }
-    if (m_scroll && m_scrollHandle.Get() == m_scroll) m_scroll->SetEnabled(on);
-    for (int32_t i = animator.firstIndex; i < animator.firstIndex + kVisibleCount; ++i) {
+    if (VSlider* bar = GetScrollBar()) bar->SetEnabled(on);
+    // Every entry, not only those shown now: one scrolled into view later must answer too
+    // (a hidden entry ignores clicks by itself).
+    for (int32_t i = 0; i < GetCount(); ++i) {
         if (CListBoxItem* item = GetItem(i)) item->Component::SetEnabled(on);
     }
 }

@@ -88,7 +88,11 @@ class CListBoxControl : public ZelvEngine::Component,
     // Clip length for the visible count of entries of the "PlayerName" height.
     void MeasureItems(float spacing);
     void ScrollTo(int32_t first);
+    // Scrolls as little as it takes for the entry to be among the visible ones, and never past
+    // the last full page; the scroll bar follows. Nothing for an index outside the list.
+    void ShowEntry(int32_t index);
     int32_t GetFirstVisibleIndex() const { return m_firstVisible; }
+    ZelvEngine::VSlider* GetScrollBar() const;
 
     void SetEnabled(bool on) override;
 

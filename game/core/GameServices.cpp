@@ -263,6 +263,33 @@ bool IsUpgradeAllowed(uint32_t location) {
            (sum < kUpgradesBeforeArtefacts || p.artefactsFound >= kArtefactCount);
 }
 
+UpgradeRefusal GetUpgradeRefusal(uint32_t location) {
+    const PlayerProfile& p = GetCurrentProfile();
+    const LocationUpgrades* list = GetGameData().FindUpgrades(location);
+    const uint32_t bought = BoughtAt(p, location);
+    if (bought >= kUpgradesPerLocation || !list || bought >= list->upgrades.size())
+        return UpgradeRefusal::kComplete;
+    if (!IsUpgradeAllowed(location)) {
+        uint32_t sum = 0;
+        for (uint32_t l = 1; l <= 4; ++l) sum += BoughtAt(p, l);
+        return sum >= kUpgradesBeforeArtefacts && p.artefactsFound < kArtefactCount
+                   ? UpgradeRefusal::kArtefacts
+                   : UpgradeRefusal::kBalance;
+    }
+    return CanAffordUpgrade(location) ? UpgradeRefusal::kNone : UpgradeRefusal::kResources;
+}
+
+const char16_t* UpgradeRefusalName(UpgradeRefusal refusal) {
+    switch (refusal) {
+    case UpgradeRefusal::kComplete: return u"Complete";
+    case UpgradeRefusal::kArtefacts: return u"Artefacts";
+    case UpgradeRefusal::kBalance: return u"Balance";
+    case UpgradeRefusal::kResources: return u"Resources";
+    case UpgradeRefusal::kNone: break;
+    }
+    return u"";
+}
+
 void UnlockItemsForUpgradeSet(uint32_t set) {
     PlayerProfile& p = GetCurrentProfile();
     if (set == 2) p.unlockedItems.insert({25u, 16u, 19u});

@@ -62,6 +62,14 @@ bool CanAffordUpgrade(uint32_t location);
 // Upgrades go in balanced steps: below 8 at the location, not ahead of the least built of
 // locations 1 to 4, and past 28 in all only with every artefact found.
 bool IsUpgradeAllowed(uint32_t location);
+// Why the location's next upgrade cannot be bought now, the first rule that refuses it: the
+// location is complete, the last upgrades wait for the artefacts, another location must catch
+// up, or the resources fall short. kNone: it can be bought.
+enum class UpgradeRefusal { kNone, kComplete, kArtefacts, kBalance, kResources };
+UpgradeRefusal GetUpgradeRefusal(uint32_t location);
+// The name of the content's text that gives the reason ("Complete", "Artefacts", "Balance",
+// "Resources"); empty for kNone.
+const char16_t* UpgradeRefusalName(UpgradeRefusal refusal);
 // Set 2 unlocks items 25, 16, 19; set 3 unlocks 26, 17, 20; other sets nothing.
 void UnlockItemsForUpgradeSet(uint32_t set);
 

@@ -104,9 +104,9 @@ void DialogScreen::OnStart(const Handle_IMovie& movie) {
         c->SetFrameFromLabel(u"hide");
         c->SetPlaying(false);
         c->MoveBehind(FindChildByPath(u"ItemPlace"));
-        QZ::THolder<CActionBase> wait = Wait(3.0f);
-        wait->AddNextAction(QZ::THolder<CActionBase>(CAnimationWaitAction::Create(cover, u"hide", true)));
-        m_worker.StartAction(wait);
+        // The screen fade that brought the dialog has just darkened the screen: the cover lifts
+        // with it while the phone rings, instead of holding a black screen for seconds more.
+        m_worker.StartAction(QZ::THolder<CActionBase>(CAnimationWaitAction::Create(cover, u"hide", true)));
     }
 }
 

@@ -45,6 +45,12 @@ bool GroupEmpty(uint32_t group) {
     return it == groups.end() || it->second.empty();
 }
 
+// The first habitat's picture is whole and none of its animals has a photo yet.
+bool FirstHabitatAwaitsPhotos() {
+    return IsHabitatPuzzleComplete(0) &&
+           CountPhotographedAnimals(0) + CountPhotographedAnimals(1) + CountPhotographedAnimals(2) == 0;
+}
+
 template <class T>
 QZ::THolder<CActionBase> Hold(QZ::THolder<T> action) {
     return QZ::THolder<CActionBase>(action);
@@ -73,6 +79,8 @@ void IslandScreen::Init(const WString& name) {
     m_tutorialLocation = 0;
     m_pendingPurchase = {};
     m_showPending = false;
+    m_player = nullptr;
+    m_playerName.clear();
 }
 
 CUpgradeButton* IslandScreen::GetUpgradeButton(int32_t location) const {
@@ -84,6 +92,8 @@ void IslandScreen::OnStart(const Handle_IMovie& movie) {
     if (movie.Get() != this) return;
     CreateBackground(false);
     PlayerProfile& p = GetCurrentProfile();
+    m_player = &p;
+    m_playerName = GetSettings().currentProfileName;
     p.resources.resize(4, 0.0f);
     AddAsGlobalHandler();
     SetRegistrationPoint(512.0f, 384.0f);
@@ -315,6 +325,12 @@ void IslandScreen::CloseAfterDelay() {
     m_worker.AddAction(Call(this, &IslandScreen::CloseScreen));
 }
 
+bool IslandScreen::ShowsCurrentPlayer() const {
+    // Not set up yet: its start will take whoever is current then.
+    return !m_player ||
+           (m_player == &GetCurrentProfile() && m_playerName == GetSettings().currentProfileName);
+}
+
 void IslandScreen::StartFromMainMenu() {
     m_worker.StopAll();
     Pause(kFadePause);
@@ -346,6 +362,7 @@ void IslandScreen::OnUpgradeButtonPress(Handle_IMovie buttonHandle, MouseButtons
                 m_offer = nullptr;
             }
             auto* refusal = m_refusal.GetMovie();
+            if (refusal) ShowUpgradeRefusal(refusal->FindChild(u"message"), GetUpgradeRefusal(location));
             Instance_Base* ok = refusal ? refusal->FindChildByPath(u"OkButton").Get() : nullptr;
             m_worker.AddAction(CAnimationWaitAction::Create(m_refusal, u"show"));
             // Without an OK button the window could never be closed: it leaves after its show.
@@ -596,6 +613,9 @@ void IslandScreen::ShowIslandHints() {
         BlinkUpgradeButtons(-1);
         m_worker.AddAction(Hold(CExecuteAction1<int32_t>::Create(
             0, QZ::MakeMethodDelegate1(this, &IslandScreen::BlinkUpgradeButtons))));
+    } else if (FirstHabitatAwaitsPhotos() && ShowHint(u"tutorial20")) {
+        // The restored habitat goes before the level's pointers: refused now, its hint would
+        // come only after the player had found the habitat by himself.
     } else if (p.levelNumber == 2) {
         // Its offer cannot be declined: pointed at an upgrade that cannot be bought now (hints
         // switched on again after buying elsewhere), it would hold the island for good.
@@ -608,9 +628,8 @@ void IslandScreen::ShowIslandHints() {
         else if (BoughtAt(3) == 0 && CanAffordUpgrade(3))
             ShowHint(u"tutorial34");
     }
-    if (IsHabitatPuzzleComplete(0)) ShowHint(u"tutorial20");
-    if (GetUpgradeCount(0) + BoughtAt(CLocationStrategy::kAutoLocation) >= kTotalUpgrades)
-        ShowHint(u"tutorial49");
+    // The four locations hold every upgrade; the automatic one only follows them.
+    if (GetUpgradeCount(0) >= kTotalUpgrades) ShowHint(u"tutorial49");
     if (p.artefactsFound == kArtefactCount && ShowHint(u"tutorial56")) ExportWallpaper(5);
 }
 

@@ -19,6 +19,7 @@
 class CUpgradeHint;
 class CUpgradeButton;
 class MapMenuScreen;
+struct PlayerProfile;
 
 // The habitat the wildlife photo screen shows (0 to 4; 5 the scene behind the castle) and the
 // point it zooms in from, both written at the click that opens it.
@@ -47,6 +48,7 @@ class IslandScreen : public ZelvEngine::Screen, public IPausable, public IIsland
     void OnButtonClick(ZelvEngine::Button* button) override;
     void Pause(uint32_t flags) override;
     void StartFromMainMenu() override;
+    bool ShowsCurrentPlayer() const override;
 
     void OnPopupClosed(ZelvEngine::Handle_IMovie sender, bool accepted);
     void OnHintShown(ZelvEngine::Handle_IMovie hint);
@@ -109,4 +111,7 @@ private:
     int32_t m_tutorialLocation = 0;
     QZ::THolder<CActionBase> m_pendingPurchase;
     bool m_showPending = false;
+    // The player the island was set up for: its counters, built upgrades and hints are his.
+    const PlayerProfile* m_player = nullptr;
+    ZelvEngine::WString m_playerName;
 };

@@ -204,17 +204,26 @@ void CPuzzle::OnMouseDown(float x, float y) {
         }
         if (hit.IsValid()) {
             TakePiece(hit);
-        } else if (m_dragged.IsValid()) {
-            if (DropPiece(m_dragged)) {
-                m_dragged = Handle_IMovie();
-                m_owner->PauseJournal(0);
-            } else {
-                TakePiece(Handle_IMovie());
-            }
+            m_pressHeld = m_dragged.IsValid();
+            m_carried = false;
+            m_pressAt = Point(x, y);
         } else {
-            TakePiece(Handle_IMovie());
+            DropOrReturn();
         }
     }
+    PlaceCursor();
+}
+
+void CPuzzle::DropOrReturn() {
+    if (m_dragged.IsValid() && DropPiece(m_dragged)) {
+        m_dragged = Handle_IMovie();
+        m_owner->PauseJournal(0);
+    } else {
+        TakePiece(Handle_IMovie());
+    }
+}
+
+void CPuzzle::PlaceCursor() {
     SetCursorOverride(true);
     if (Instance_Base* cursor = m_cursor.Get()) {
         if (m_dragged.IsValid())
@@ -222,6 +231,17 @@ void CPuzzle::OnMouseDown(float x, float y) {
         else
             cursor->MoveToFront();
     }
+}
+
+void CPuzzle::TrackRelease(float x, float y, bool buttonDown) {
+    if (!m_pressHeld) return;
+    if (std::hypot(x - m_pressAt.x, y - m_pressAt.y) > kDragDistance) m_carried = true;
+    if (buttonDown) return;
+    m_pressHeld = false;
+    if (!m_carried || m_solving || !m_dragged.IsValid()) return;
+    FollowMouse(x, y);
+    DropOrReturn();
+    PlaceCursor();
 }
 
 void CPuzzle::TakePiece(const Handle_IMovie& hit) {

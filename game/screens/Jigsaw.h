@@ -1,7 +1,7 @@
 #pragma once
 // The jigsaw of one habitat on the journal's puzzle page. The pieces found in the levels wait
 // in a scrolling strip below the sketch of the picture; the player picks one up and drops it
-// onto the sketch, where it snaps when it lies less than 50 units off its place in both
+// onto the sketch, by two clicks or by one drag, where it snaps when it lies less than 50 units off its place in both
 // directions. The last piece announces the picture with letters, a flash turns the sketch
 // into its photograph with a stamp, and the page presses the journal's Done button.
 
@@ -33,6 +33,8 @@ public:
     };
 
     static constexpr float kSnap = 50.0f;
+    // How far the pointer must move between press and release to count as a drag.
+    static constexpr float kDragDistance = 8.0f;
     static constexpr float kStripPieceWidth = 64.0f;
     static constexpr uint32_t kHeldPause = 0x40;
     static constexpr uint32_t kSolvePause = 0xEF;
@@ -51,6 +53,10 @@ public:
     // Points are in the interface root's space.
     void OnMouseDown(float x, float y);
     void FollowMouse(float x, float y);
+    // Each step with the pointer and the left button's state: a piece picked up by a press and
+    // carried away before the release is dropped where the release happens, as a second click
+    // there would drop it; one released where it was pressed stays held for that click.
+    void TrackRelease(float x, float y, bool buttonDown);
     void ScrollStrip(int32_t first);
     // Every piece of the strip flies to its place, one every 0.12 s.
     void Solve();
@@ -85,6 +91,9 @@ private:
     bool AllPlaced() const;
     void SetCursorOverride(bool on);
     void RemoveFromStrip(const ZelvEngine::Handle_IMovie& piece);
+    // A click on no strip piece: the held piece is dropped there or goes back.
+    void DropOrReturn();
+    void PlaceCursor();
 
     CActionWorker m_worker;
     ZelvEngine::Handle_IMovie m_strip, m_board, m_dragged, m_stripPlace, m_picture, m_cursor;
@@ -97,4 +106,8 @@ private:
     int32_t m_firstShown = 0;
     bool m_complete = false;
     bool m_solving = false;
+    // The press that picked up the held piece, while its button is down.
+    bool m_pressHeld = false;
+    bool m_carried = false;
+    QZ::TPoint<float> m_pressAt;
 };

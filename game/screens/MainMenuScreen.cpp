@@ -86,9 +86,14 @@ void MainMenuScreen::OnStart(const Handle_IMovie& movie) {
     GetClouds();
     FadeOrStopSound(u"..\\KestSplash3.ogg", true, 0.5f);
     PlaySoundIfIdle(u"Menu", true, true, 1.0f);
-    if (Instance_Base* logo = FindChildByPath(u"logo").Get()) {
-        if (GetCurrentProfile().name.empty() || HasFirstPlayMark()) logo->SetVisible(false);
-    }
+    ShowLogo();
+}
+
+void MainMenuScreen::ShowLogo() {
+    // The title stands over the menu of every named player, the first menu of a new one too;
+    // only the name question covers it.
+    if (Instance_Base* logo = FindChildByPath(u"logo").Get())
+        logo->SetVisible(!GetCurrentProfile().name.empty());
 }
 
 void MainMenuScreen::SetButtonsEnabled(bool on) {
@@ -102,6 +107,7 @@ void MainMenuScreen::SetButtonsEnabled(bool on) {
 void MainMenuScreen::Pause(uint32_t flags) {
     SetButtonsEnabled(flags == 0);
     RefreshPlayerName();
+    ShowLogo();
 }
 
 void MainMenuScreen::RefreshPlayerName() {
@@ -199,7 +205,14 @@ void MainMenuScreen::PlayIntroComic() {
 
 void MainMenuScreen::PlayToIsland() {
     _ScreenMgr* screens = _ScreenMgr::Instance();
-    const bool reused = screens && screens->FindScreen(u"IslandScreen");
+    Screen* left = screens ? screens->FindScreen(u"IslandScreen") : nullptr;
+    if (auto* old = dynamic_cast<IIslandFromMainMenu*>(left); old && !old->ShowsCurrentPlayer()) {
+        // The island left behind belongs to the player before a switch: its counters and
+        // upgrades are not this player's. It goes at once, so a new one takes its name.
+        left->RemoveFromParent(true);
+        left = nullptr;
+    }
+    const bool reused = left != nullptr;
     Screen* island = OpenPopup(u"IslandScreen");
     if (!island) {
         // Closing the menu over nothing would leave a black screen.

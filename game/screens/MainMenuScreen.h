@@ -26,6 +26,8 @@ public:
     virtual ~IIslandFromMainMenu() = default;
     // The clouds have covered the menu: the island starts.
     virtual void StartFromMainMenu() = 0;
+    // False once the island was set up for a player who is no longer the current one.
+    virtual bool ShowsCurrentPlayer() const = 0;
 };
 
 class MainMenuScreen : public ZelvEngine::Screen, public IPausable {
@@ -68,6 +70,7 @@ private:
     void PlayIntroComic();
     void StartIsland();
     void CloseMenu() { Close(false); }
+    void ShowLogo();
     void EnableButtons() { SetButtonsEnabled(true); }
     // A popup of that name, or the menu resumes when it cannot be opened.
     ZelvEngine::Screen* OpenOrResume(const ZelvEngine::WString& name);

@@ -57,6 +57,8 @@ void ChangePlayerScreen::OnStart(const Handle_IMovie& movie) {
         if (!name.empty()) m_list->AddItem(name);
     }
     m_list->SetSelection(m_list->IndexOf(GetSettings().currentProfileName));
+    // The current player's row is shown, however far down the list it stands.
+    m_list->ShowEntry(m_list->selectedIndex);
 }
 
 void ChangePlayerScreen::OnButtonClick(Button* button) {
@@ -96,13 +98,17 @@ void ChangePlayerScreen::OnDialogClosed(Handle_IMovie popup, bool ok) {
             auto it = GetSettings().profiles.find(name);
             if (it != GetSettings().profiles.end()) it->second.untimed = screen->GetUntimed();
             m_list->SetSelection(m_list->IndexOf(name));
+            m_list->ShowEntry(m_list->selectedIndex);
         }
         m_newPlayer = Handle_IMovie{};
     } else if (popup.IsValid() && popup == m_confirm) {
         if (ok && m_list) {
             const int32_t selected = m_list->selectedIndex;
             // The last named player is never deleted: then its entry must stay too.
-            if (DeleteProfile(m_list->GetItemText(selected))) m_list->RemoveItem(selected);
+            if (DeleteProfile(m_list->GetItemText(selected))) {
+                m_list->RemoveItem(selected);
+                m_list->ShowEntry(m_list->selectedIndex);
+            }
         }
         m_confirm = Handle_IMovie{};
     }

@@ -1,5 +1,6 @@
 #include "game/screens/PuzzleSheet.h"
 
+#include "engine/ui/UserInterface.h"
 #include "game/board/FlyAction.h"
 #include "game/controls/ButtonControl.h"
 #include "game/core/GameServices.h"
@@ -159,6 +160,8 @@ void CPuzzleSheet::Update(float elapsed) {
     if (auto* top = instance_cast<Instance_Movie>(root)) {
         const Vector2 mouse = top->GetLocalMousePosition();
         puzzle->FollowMouse(mouse.x, mouse.y);
+        const UserInterface* ui = UserInterface::Instance();
+        puzzle->TrackRelease(mouse.x, mouse.y, ui && ui->IsButtonDown(0));
     }
 }
 

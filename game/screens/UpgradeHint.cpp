@@ -44,6 +44,14 @@ uint32_t BoughtAt(uint32_t location) {
 
 }  // namespace
 
+void ShowUpgradeRefusal(Instance_Base* reasons, UpgradeRefusal refusal) {
+    auto* movie = instance_cast<Instance_Movie>(reasons);
+    if (!movie) return;
+    const WStringView name = UpgradeRefusalName(refusal);
+    for (Instance_Base* child : movie->GetChildren())
+        if (child) child->SetVisible(child->GetName() == name);
+}
+
 void CUpgradeHint::Init(const WString& name) {
     Instance_Movie::Init(name);
     StopAll();
@@ -88,7 +96,13 @@ void CUpgradeHint::UpdateBuyButton() {
         if (m_cancel) m_cancel->SetEnabled(false);
     }
     m_buy->SetEnabled(offered);
-    if (shortfall) shortfall->SetVisible(!offered);
+    if (shortfall) {
+        shortfall->SetVisible(!offered);
+        // A tutorial offer is refused for its cost alone.
+        ShowUpgradeRefusal(shortfall, !tutorial    ? GetUpgradeRefusal(l)
+                                      : affordable ? UpgradeRefusal::kNone
+                                                   : UpgradeRefusal::kResources);
+    }
     if (tutorial && offered) {
         m_buy->SetLabelsEnabled(false);
         if (m_buy->SetFrameFromLabel(u"blink")) m_buy->SetPlaying(true);

@@ -9,8 +9,13 @@
 #include "game/core/Action.h"
 #include "game/core/GameClass.h"
 #include "game/core/GameData.h"
+#include "game/core/GameServices.h"
 
 class CButtonControl;
+
+// Of the reasons' texts (children named after UpgradeRefusalName), only the one of `refusal`
+// shows; nothing for a window without them.
+void ShowUpgradeRefusal(ZelvEngine::Instance_Base* reasons, UpgradeRefusal refusal);
 
 class CUpgradeHint : public ZelvEngine::Instance_Movie,
                      public ZelvEngine::IInstanceEventHandler,
@@ -30,7 +35,7 @@ class CUpgradeHint : public ZelvEngine::Instance_Movie,
     void OnButtonClick(ZelvEngine::Button* button) override;
 
     // Buy is offered only for an affordable and allowed upgrade; a tutorial offer cannot be
-    // declined.
+    // declined. Otherwise the shortfall text says why.
     void UpdateBuyButton();
     // Hides, shows the offer of the location and index written meanwhile, shows again.
     void ChangeUpgrade();

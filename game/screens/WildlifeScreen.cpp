@@ -223,7 +223,9 @@ void WildlifeScreen::OnEntered() {
     m_worker.AddAction(Call(this, &WildlifeScreen::CreateCameraCursor));
     if (CGameHelpWorker* hints = CGameHelpWorker::Get()) {
         hints->ShowHint(u"tutorial21", 0.0f, u"Tutorial_show");
-        if (CountPhotographedAnimals(0) == 1) hints->ShowHint(u"tutorial24", 0.0f, u"Tutorial_show");
+        // After the game's first photo, wherever it was taken (the first group alone would
+        // wait for a photo there, the second or later of the game).
+        if (CountPhotographedAnimals(-1) == 1) hints->ShowHint(u"tutorial24", 0.0f, u"Tutorial_show");
     }
 }
 
@@ -426,11 +428,12 @@ void WildlifeScreen::OnPopupClosed(Handle_IMovie popup, bool answer) {
         GrantGroupReward(m_newAnimal / static_cast<int32_t>(kAnimalsPerGroup));
     const int32_t h = WildlifeHabitat;
     if (CountPhotographedAnimals(h * 3) + CountPhotographedAnimals(h * 3 + 1) +
-                CountPhotographedAnimals(h * 3 + 2) ==
-            static_cast<int32_t>(kAnimalsPerHabitat) &&
-        hints &&
-        hints->ShowHint(u"tutorial" + NarrowToWide(std::to_string(h + 51)), 0.0f, u"New Set").IsValid()) {
-        ExportWallpaper(h);
+            CountPhotographedAnimals(h * 3 + 2) ==
+        static_cast<int32_t>(kAnimalsPerHabitat)) {
+        // The photo that completed the habitat earns its wallpaper, whether or not the hint that
+        // tells of it can come now (hints off, or another one on screen).
+        if (m_popupKind == kNewAnimal) ExportWallpaper(h);
+        if (hints) hints->ShowHint(u"tutorial" + NarrowToWide(std::to_string(h + 51)), 0.0f, u"New Set");
     }
     m_popup = Handle_IMovie();
 }

@@ -216,3 +216,30 @@ TEST_F(ListBoxTest, ClicksSelectShownEntriesOnly) {
     Click(500, 235);
     EXPECT_EQ(list->selectedIndex, 1);
 }
+
+// The list brings an entry into view by as little scrolling as it takes, never past the last
+// full page, and its scroll bar follows. Entries out of view follow the list's enabled state
+// too, or one scrolled in after a popup would stay deaf.
+TEST_F(ListBoxTest, ShowEntryScrollsJustEnoughAndTheBarFollows) {
+    Fill(8);
+    ISlider* scroll = Scroll();
+    ASSERT_NE(scroll, nullptr);
+    const struct {
+        int32_t index;
+        int32_t first;
+        float bar;
+    } steps[] = {{7, 2, 100.0f}, {4, 2, 100.0f}, {1, 1, 50.0f}, {0, 0, 0.0f}, {6, 1, 50.0f}, {-1, 1, 50.0f}};
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.index);
+        list->ShowEntry(s.index);
+        Settle();
+        EXPECT_EQ(list->GetFirstVisibleIndex(), s.first);
+        EXPECT_FLOAT_EQ(scroll->GetValue(), s.bar);
+        std::vector<int> expected;
+        for (int i = s.first; i < s.first + 6; ++i) expected.push_back(i);
+        EXPECT_EQ(Shown(), expected);
+    }
+    list->SetEnabled(false);
+    list->SetEnabled(true);
+    for (int i = 0; i < list->GetCount(); ++i) EXPECT_TRUE(list->GetItem(i)->GetEnabled()) << i;
+}

@@ -49,6 +49,26 @@ TEST_F(DialogPlay, EveryBlockPlaysFromTheMainMenuAndClicksThroughBackToIt) {
     EXPECT_GE(presses, 5);
 }
 
+// The fade that opens a story dialog is the only darkness before it: once that fade is gone
+// the faces and the scene are there within half a second, not a black screen for seconds.
+TEST_F(DialogPlay, TheDialogShowsItsSceneAsSoonAsTheFadeIntoItIsOver) {
+    ASSERT_NO_FATAL_FAILURE(NewPlayer());
+    DebugModeEnabled = true;
+    run->Key('D');
+    ASSERT_TRUE(run->StepUntil([&] { return run->Find(u"DialogScreen") && !FadeChanger::IsFading(); }));
+    run->Step(30);
+    auto* dialog = instance_cast<DialogScreen>(run->Find(u"DialogScreen"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->FindChild(u"DarkFade"), nullptr) << "the dark cover is still up";
+    const Picture shot = run->Draw();
+    ASSERT_FALSE(shot.Empty());
+    shot.SaveIfAsked("dialog_start");
+    long luma = 0, n = 0;
+    for (int y = 0; y < shot.height; y += 16)
+        for (int x = 0; x < shot.width; x += 16, ++n) luma += Picture::Luma(shot.At(x, y));
+    EXPECT_GT(luma / n, 40) << "the screen is still near black";
+}
+
 // The main menu's debug key for the ending: the third comic, its pictures clicked through, then
 // the credits, which lead back to the island.
 TEST_F(DialogPlay, TheEndingComicFromTheMainMenuLeadsThroughTheCreditsToTheIsland) {

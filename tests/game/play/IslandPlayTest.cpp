@@ -5,6 +5,8 @@
 
 #include "PlayRun.h"
 
+#include "engine/scene/TextInstance.h"
+#include "game/controls/ListBox.h"
 #include "game/core/GameData.h"
 #include "game/core/GameServices.h"
 #include "game/core/SceneActions.h"
@@ -20,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -34,7 +37,8 @@ protected:
 
     // A player back on the island after `level` - 1 won levels, the first visit's lessons seen,
     // with these upgrades and resources; the main menu's Play takes him there.
-    IslandScreen* EnterIsland(uint32_t level, const std::map<uint32_t, uint32_t>& upgrades, float resources) {
+    IslandScreen* EnterIsland(uint32_t level, const std::map<uint32_t, uint32_t>& upgrades, float resources,
+                              const std::function<void(PlayerProfile&)>& also = {}) {
         NewPlayer();
         PlayerProfile& p = GetCurrentProfile();
         p.progressGroups[5].clear();  // the intro comics were seen
@@ -43,6 +47,7 @@ protected:
         p.levelNumber = level;
         p.upgrades = upgrades;
         p.resources = {resources, resources, resources, 0.0f};
+        if (also) also(p);
         run->Click(run->Find(u"MainMenuScreen")->FindChildByPath(u"PanelBottom.PlayButton").Get());
         EXPECT_TRUE(run->StepUntil(
             [&] { return run->Settled(u"IslandScreen") && !run->Find(u"MainMenuScreen"); }, 900));
@@ -378,6 +383,173 @@ TEST_F(IslandPlay, HintsSwitchedOffOnTheIslandSayFarewellOnce) {
     EXPECT_TRUE(Shown("tutorial_off"));
     EXPECT_FALSE(Shown("tutorial2"));
     EXPECT_TRUE(FindChildAs<CButtonControl>(*island, u"PlayButton")->GetEnabled());
+}
+
+// The island's last hint waits for its thirty-second upgrade: the four locations hold every
+// upgrade, and the automatic location's own count only follows them.
+TEST_F(IslandPlay, TheWholeIslandHintComesWithTheLastUpgradeOnly) {
+    const struct {
+        const char* name;
+        std::map<uint32_t, uint32_t> upgrades;
+        bool hint;
+    } cases[] = {
+        {"26 bought, 6 built by themselves", {{1, 7}, {2, 7}, {3, 6}, {4, 6}, {5, 6}}, false},
+        {"all 32", {{1, 8}, {2, 8}, {3, 8}, {4, 8}, {5, 8}}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        IslandScreen* island = EnterIsland(5, c.upgrades, 0.0f);
+        ASSERT_NE(island, nullptr);
+        if (c.hint) {
+            EXPECT_TRUE(run->StepUntil([&] { return WaitingHint("tutorial49") != nullptr; }, 300));
+        } else {
+            run->Step(300);
+            EXPECT_FALSE(Shown("tutorial49"));
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+// Back in the main menu the island lingers beneath it for a few seconds; a player switched in
+// the player list within them and then Play must see his own island, not the last player's.
+TEST_F(IslandPlay, PlayAfterAPlayerSwitchShowsTheNewPlayersIsland) {
+    NewPlayer();
+    PlayerProfile& ann = GetCurrentProfile();
+    ann.progressGroups[5].clear();  // the intro comics were seen
+    ann.hintsEnabled = false;
+    ann.resources = {100.0f, 100.0f, 100.0f};
+    ASSERT_TRUE(CreateProfile(u"bob", false));
+    PlayerProfile& bob = GetSettings().profiles.at(u"bob");
+    bob.progressGroups[5].clear();
+    bob.hintsEnabled = false;
+    bob.resources = {777.0f, 777.0f, 777.0f};
+    bob.upgrades = {{1, 1}};
+    run->Click(run->Find(u"MainMenuScreen")->FindChildByPath(u"PanelBottom.PlayButton").Get());
+    ASSERT_TRUE(
+        run->StepUntil([&] { return run->Settled(u"IslandScreen") && !run->Find(u"MainMenuScreen"); }, 900));
+    ASSERT_TRUE(run->StepUntil([&] { return Island()->GetPauseFlags() == 0; }));
+    run->Click(Island()->FindChildByPath(u"TopPanel.MenuButton").Get());
+    ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"MapMenuScreen"); }));
+    run->Click(run->Find(u"MapMenuScreen")->FindChild(u"MenuButton"));
+    Screen* menu = nullptr;
+    auto* players = static_cast<CButtonControl*>(nullptr);
+    ASSERT_TRUE(run->StepUntil([&] {
+        menu = run->Find(u"MainMenuScreen");
+        players = menu ? FindChildAs<CButtonControl>(*menu, u"PanelLeft.PlayerButton") : nullptr;
+        return players && players->GetEnabled() && !FadeChanger::IsFading();
+    }));
+    run->Click(players);
+    ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"PlayersScreen"); }));
+    auto* list = FindChildAs<CListBoxControl>(*run->Find(u"PlayersScreen"), u"ListBox");
+    ASSERT_NE(list, nullptr);
+    run->Step(8);  // the rows slide into place
+    run->Click(list->GetItem(list->IndexOf(u"bob")));
+    ASSERT_EQ(list->GetItemText(list->selectedIndex), u"bob");
+    run->Click(run->Find(u"PlayersScreen")->FindChild(u"OkButton"));
+    ASSERT_TRUE(run->StepUntil([&] { return !run->Find(u"PlayersScreen"); }));
+    ASSERT_EQ(GetSettings().currentProfileName, u"bob");
+    ASSERT_NE(Island(), nullptr) << "the island closed before Play: nothing left to reuse";
+    auto* play = FindChildAs<CButtonControl>(*menu, u"PanelBottom.PlayButton");
+    ASSERT_TRUE(run->StepUntil([&] { return play->GetEnabled(); }));
+    run->Click(play);
+    ASSERT_TRUE(run->StepUntil([&] { return !run->Find(u"MainMenuScreen"); }, 900));
+    ASSERT_NE(Island(), nullptr);
+    ASSERT_TRUE(run->StepUntil([&] { return Island()->GetPauseFlags() == 0; }, 300));
+    IslandScreen* island = Island();
+    auto* counter = FindChildAs<Instance_Text>(*island, u"TopPanel.tile_1");
+    ASSERT_NE(counter, nullptr);
+    EXPECT_EQ(counter->GetText(), u"777");
+    const UpgradeDef& first = GetGameData().upgrades.at(1).upgrades.at(0);
+    auto* element = instance_cast<Instance_Movie>(island->FindChildByPath(first.mainElement.name).Get());
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->GetFrame() + 1, element->GetNumFrames()) << "bob's upgrade is not shown built";
+    EXPECT_FALSE(island->GetUpgradeButton(1)->IsGlowShown()) << "bob's first location is ahead of the others";
+}
+
+// Back from the journal with the first habitat's picture whole, the island first tells how to
+// visit it, before any pointer at an upgrade; once the habitat has a photo it no longer does.
+TEST_F(IslandPlay, TheRestoredFirstHabitatIsAnnouncedBeforeAnyUpgradePointer) {
+    const WString animal = GetGameData().animals.at(0).name;
+    const struct {
+        const char* name;
+        bool photographed;
+        const char* hint;
+    } cases[] = {
+        {"no photo there yet", false, "tutorial20"},
+        {"already photographed there", true, "tutorial33"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        IslandScreen* island = EnterIsland(4, {{4, 1}}, 500.0f, [&](PlayerProfile& p) {
+            for (PuzzlePieceDef& piece : GetHabitatPuzzle(0)->pieces) piece.found = piece.placed = true;
+            if (c.photographed) {
+                p.photos[animal].available = true;
+                p.photos[animal].animalName = animal;
+                p.photos[animal].width = p.photos[animal].height = 2;
+                p.photos[animal].photo.assign(16, '\x7f');
+            }
+        });
+        ASSERT_NE(island, nullptr);
+        EXPECT_TRUE(run->StepUntil([&] { return WaitingHint(c.hint) != nullptr; }, 300));
+        if (c.photographed) {
+            EXPECT_FALSE(Shown("tutorial20"));
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+// Whatever holds an upgrade back, the window that refuses it says so: the refusal names the
+// balance rule or the missing artefacts, the offer the missing resources.
+TEST_F(IslandPlay, ARefusedUpgradeSaysWhichRuleHoldsItBack) {
+    const struct {
+        const char* name;
+        std::map<uint32_t, uint32_t> upgrades;
+        float resources;
+        const char* reason;
+        bool offer;
+    } cases[] = {
+        {"ahead of the others", {{1, 1}}, 990.0f, "Balance", false},
+        {"the last four", {{1, 7}, {2, 7}, {3, 7}, {4, 7}}, 990.0f, "Artefacts", false},
+        {"too dear", {}, 0.0f, "Resources", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        IslandScreen* island =
+            EnterIsland(5, c.upgrades, c.resources, [](PlayerProfile& p) { p.hintsEnabled = false; });
+        ASSERT_NE(island, nullptr);
+        ASSERT_TRUE(run->StepUntil([&] { return island->GetPauseFlags() == 0; }, 300));
+        run->Click(island->GetUpgradeButton(1));
+        Instance_Movie* window = nullptr;
+        ASSERT_TRUE(run->StepUntil(
+            [&] {
+                window = c.offer ? static_cast<Instance_Movie*>(island->GetUpgradeOffer())
+                                 : island->GetRefusal().GetMovie();
+                return window != nullptr;
+            },
+            120));
+        run->Step(40);  // its "show"
+        if (c.offer) {
+            EXPECT_FALSE(island->GetUpgradeOffer()->GetBuyButton()->GetEnabled());
+        }
+        auto* reasons = instance_cast<Instance_Movie>(window->FindChild(c.offer ? u"Text" : u"message"));
+        ASSERT_NE(reasons, nullptr);
+        EXPECT_TRUE(reasons->GetVisible());
+        int shown = 0;
+        for (Instance_Base* child : reasons->GetChildren()) {
+            if (!child->GetVisible()) continue;
+            ++shown;
+            EXPECT_EQ(WideToNarrow(child->GetName()), c.reason);
+            auto* text = instance_cast<Instance_Text>(child);
+            ASSERT_NE(text, nullptr);
+            EXPECT_FALSE(text->GetText().empty());
+        }
+        EXPECT_EQ(shown, 1);
+        run->Draw().SaveIfAsked(std::string("refusal_") + c.reason);
+        TearDown();
+        SetUp();
+    }
 }
 
 }  // namespace

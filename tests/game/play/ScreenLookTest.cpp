@@ -5,6 +5,7 @@
 
 #include "engine/scene/TextInstance.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Slider.h"
 #include "game/board/GameScreen.h"
 #include "game/controls/ListBox.h"
 #include "game/core/SceneActions.h"
@@ -101,6 +102,69 @@ TEST_F(ScreenLook, PlayerListRowsStandApartInsideTheList) {
     run->Press(int(name.l) + 8, int((name.t + name.b) / 2));
     run->Step(2);
     EXPECT_EQ(list->selectedIndex, other) << "a click on a name does not choose it";
+}
+
+// Eight players: the list opens with the current one's row shown however far down it stands,
+// its scroll bar dragged to the top shows the first rows, and a row shown so can be chosen.
+TEST_F(ScreenLook, ThePlayerListScrollsToEveryPlayerAndShowsTheCurrentOne) {
+    ASSERT_NO_FATAL_FAILURE(NewPlayer());
+    for (const char16_t* name : {u"bea", u"cyd", u"dov", u"eve", u"fay", u"gus", u"hal"})
+        ASSERT_TRUE(CreateProfile(name, false));
+    ASSERT_TRUE(SelectProfile(u"hal", false));
+    run->Click(run->Find(u"MainMenuScreen")->FindChildByPath(u"PanelLeft.PlayerButton").Get());
+    ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"PlayersScreen"); }));
+    run->Step(30);  // the rows slide into place
+    auto* list = FindChildAs<CListBoxControl>(*run->Find(u"PlayersScreen"), u"ListBox");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetCount(), 8);
+    const Box back = BoundsOf(list->FindChildByPath(u"back").Get());
+    const auto shown = [&](int32_t i) {
+        CListBoxItem* item = list->GetItem(i);
+        if (!item || !item->GetVisible() || item->GetOpacity() < 0.9f) return false;
+        const Box text = BoundsOf(item->FindChildByPath(u"Text").Get());
+        return text.t >= back.t && text.b <= back.b;
+    };
+    const int32_t hal = list->IndexOf(u"hal");
+    EXPECT_EQ(list->selectedIndex, hal);
+    EXPECT_TRUE(shown(hal)) << "the current player's row is hidden";
+    run->Draw().SaveIfAsked("players_eight");
+    auto* bar = instance_cast<ZelvEngine::VSlider>(list->FindChildByPath(u"Scroll").Get());
+    ASSERT_NE(bar, nullptr) << "no scroll bar";
+    EXPECT_FLOAT_EQ(bar->GetValue(), 100.0f);
+    // The knob dragged up to the top of its track.
+    const Box knob = BoundsOf(bar->GetSliderHandle().Get());
+    const Box track = BoundsOf(bar);
+    const int x = int((knob.l + knob.r) / 2);
+    int y = int((knob.t + knob.b) / 2);
+    run->MoveTo(x, y);
+    run->Step(2);
+    run->Post(os::WM_LBUTTONDOWN, os::MK_LBUTTON, os::MakeMouseLParam(x, y));
+    run->Step();
+    for (; y > int(track.t) - 20; y -= 20) {
+        run->Post(os::WM_MOUSEMOVE, os::MK_LBUTTON, os::MakeMouseLParam(x, y));
+        run->Step();
+    }
+    run->Post(os::WM_LBUTTONUP, 0, os::MakeMouseLParam(x, y));
+    run->Step(30);
+    EXPECT_FLOAT_EQ(bar->GetValue(), 0.0f);
+    EXPECT_EQ(list->GetFirstVisibleIndex(), 0);
+    EXPECT_TRUE(shown(0));
+    EXPECT_FALSE(shown(hal));
+    run->Click(list->GetItem(0));
+    EXPECT_EQ(list->selectedIndex, 0) << "a row scrolled into view cannot be chosen";
+    run->Click(run->Find(u"PlayersScreen")->FindChild(u"OkButton"));
+    ASSERT_TRUE(run->StepUntil([&] { return !run->Find(u"PlayersScreen"); }));
+    EXPECT_EQ(GetSettings().currentProfileName, u"ann");
+}
+
+// The main menu that follows the first start's name question shows the game's title, as every
+// later menu does.
+TEST_F(ScreenLook, TheNewPlayersFirstMenuShowsTheTitle) {
+    ASSERT_NO_FATAL_FAILURE(NewPlayer());
+    Instance_Base* logo = run->Find(u"MainMenuScreen")->FindChild(u"logo");
+    ASSERT_NE(logo, nullptr);
+    EXPECT_TRUE(logo->GetVisible());
+    run->Draw().SaveIfAsked("menu_new_player");
 }
 
 class LevelLook : public PlayFixture {

@@ -10,6 +10,7 @@
 #include "game/core/GameServices.h"
 #include "game/core/Settings.h"
 #include "game/screens/AnimalDescriptionScreen.h"
+#include "game/screens/GameHelpWorker.h"
 #include "game/screens/IslandScreen.h"
 #include "game/screens/JournalScreen.h"
 #include "game/screens/PuzzleSheet.h"
@@ -19,7 +20,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <set>
+#include <vector>
 
 using namespace PlayTest;
 
@@ -41,6 +45,43 @@ protected:
                    journal->GetPauseFlags() == 0;
         });
         return journal;
+    }
+    static uint32_t HintIndex(const char* name) {
+        const auto& hints = GetGameData().hints;
+        for (size_t i = 0; i < hints.size(); ++i)
+            if (WideToNarrow(hints[i].name) == name) return uint32_t(i);
+        ADD_FAILURE() << "no hint " << name;
+        return 0;
+    }
+    static void GivePhoto(const WString& animal) {
+        AnimalPhoto& photo = GetCurrentProfile().photos[animal];
+        photo.available = true;
+        photo.animalName = animal;
+        photo.width = photo.height = 2;
+        photo.photo.assign(16, '\x7f');
+    }
+    // The photo screen of a habitat opened as the island opens it, its camera ready.
+    WildlifeScreen* OpenHabitat(int32_t habitat) {
+        WildlifeHabitat = habitat;
+        WildlifeZoomOrigin = Vector2{};
+        auto* screen = instance_cast<WildlifeScreen>(
+            _ScreenMgr::Instance()->CreateScreen(u"WildLifeScreen", u"WildLifeScreen", false, false).Get());
+        if (screen) run->StepUntil([&] { return screen->GetCameraCursor() != nullptr; });
+        return screen;
+    }
+    // The viewfinder held over the animal for a few steps (it walks), then a press there.
+    void PhotographAnimal(WildlifeScreen* screen, const WString& animal) {
+        Instance_Base* subject = screen->GetScene()->FindChild(animal);
+        ASSERT_NE(subject, nullptr);
+        int x = 0, y = 0;
+        for (int i = 0; i < 5; ++i) {
+            const Vector2 c = Centre(subject);
+            x = static_cast<int>(c.x);
+            y = static_cast<int>(c.y);
+            run->MoveTo(x, y);
+            run->Step();
+        }
+        run->Press(x, y);
     }
     static Vector2 Centre(Instance_Base* instance) {
         float l = 0, t = 0, r = 0, b = 0;
@@ -255,6 +296,139 @@ TEST_F(WildlifePlay, FromTheIslandTheFirstPhotoLeadsToTheJournalsWildlifePage) {
     EXPECT_EQ(sheet->GetPageIndex(), 0);
     EXPECT_NE(sheet->Slot(0)->FindChildByPath(u"ImagePlace.photo").Get(), nullptr);
     EXPECT_EQ(run->Find(u"WildLifeScreen"), nullptr);
+}
+
+// A piece can be dragged as well as clicked: pressed on it in the strip, carried with the
+// button held and released on its place, it snaps there; released far from it, it goes back
+// to the strip and the journal answers again. Neither stays stuck to the pointer.
+TEST_F(WildlifePlay, APieceDraggedToItsPlaceSnapsAndOneDraggedElsewhereGoesBack) {
+    NewPlayer();
+    HabitatPuzzleDef* puzzle = GetHabitatPuzzle(0);
+    ASSERT_NE(puzzle, nullptr);
+    JournalScreen* journal = OpenJournal(kJournalPuzzlePage, 0);
+    ASSERT_NE(journal, nullptr);
+    auto* sheet = dynamic_cast<CPuzzleSheet*>(journal->GetSheet());
+    ASSERT_NE(sheet, nullptr);
+    Instance_Movie* board =
+        instance_cast<Instance_Movie>(LiveMovie(sheet->GetPage())->FindChild(u"PazlBoardPlace"));
+    ASSERT_NE(board, nullptr);
+    for (const bool onItsPlace : {false, true}) {
+        SCOPED_TRACE(onItsPlace ? "on its place" : "elsewhere");
+        ASSERT_TRUE(run->StepUntil([&] {
+            return journal->GetPauseFlags() == 0 && !sheet->GetPuzzle()->GetStripAnimator().animating;
+        }));
+        Instance_Base* piece = nullptr;
+        for (const Handle_IMovie& h : sheet->GetPuzzle()->GetStripPieces()) {
+            Instance_Base* live = h.Get();
+            if (live && live->GetVisible() && live->GetOpacity() > 0.9f) {
+                piece = live;
+                break;
+            }
+        }
+        ASSERT_NE(piece, nullptr);
+        const WString name = piece->GetName();
+        const PuzzlePieceDef* record = puzzle->FindPiece(name);
+        ASSERT_NE(record, nullptr);
+        Instance_Base* picture = sheet->GetPuzzle()->GetPicture().Get();
+        Vector2 to{record->targetX - picture->GetWidth() / 2, record->targetY - picture->GetHeight() / 2};
+        board->LocalToGlobal(to);
+        if (!onItsPlace) to = Vector2{to.x + 150.0f, to.y - 120.0f};
+        const Vector2 from = Centre(piece);
+        run->MoveTo(int(from.x), int(from.y));
+        run->Step();
+        run->Post(os::WM_LBUTTONDOWN, os::MK_LBUTTON, os::MakeMouseLParam(int(from.x), int(from.y)));
+        run->Step(2);
+        ASSERT_NE(sheet->GetPuzzle()->GetDragged().Get(), nullptr) << "the press picks the piece up";
+        for (int i = 1; i <= 10; ++i) {
+            const int x = int(std::lround(from.x + (to.x - from.x) * float(i) / 10.0f));
+            const int y = int(std::lround(from.y + (to.y - from.y) * float(i) / 10.0f));
+            run->Post(os::WM_MOUSEMOVE, os::MK_LBUTTON, os::MakeMouseLParam(x, y));
+            run->Step();
+        }
+        run->Post(os::WM_LBUTTONUP, 0, os::MakeMouseLParam(int(std::lround(to.x)), int(std::lround(to.y))));
+        run->Step(2);
+        EXPECT_EQ(sheet->GetPuzzle()->GetDragged().Get(), nullptr) << "still held after the release";
+        EXPECT_EQ(puzzle->FindPiece(name)->placed, onItsPlace);
+        EXPECT_TRUE(run->StepUntil([&] { return journal->GetPauseFlags() == 0; }, 120))
+            << "the journal's buttons stay off";
+        run->Step(30);
+        if (!onItsPlace) run->Draw().SaveIfAsked("puzzle_drag_back");
+    }
+}
+
+// The photo screen's word after the game's first photo comes on the visit after it, wherever
+// that photo was taken, and not after a later one.
+TEST_F(WildlifePlay, TheFirstPhotosWordFollowsTheGamesFirstPhotoOnly) {
+    if (!UserInterface::Instance()->GetDefinitionLibrary()->FindDefinition(u"back_1"))
+        GTEST_SKIP() << "the pack has no habitat scene yet";
+    const auto& animals = GetGameData().animals;
+    ASSERT_GE(animals.size(), 15u);
+    const struct {
+        const char* name;
+        std::vector<size_t> photographed;
+        bool hint;
+    } cases[] = {
+        {"the first photo, of the second group", {5}, true},
+        {"a second photo, the first of the first group", {5, 0}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewPlayer();
+        GetCurrentProfile().shownHints.push_back(HintIndex("tutorial21"));
+        for (size_t i : c.photographed) GivePhoto(animals[i].name);
+        WildlifeScreen* screen = OpenHabitat(0);
+        ASSERT_NE(screen, nullptr);
+        const bool shown = run->StepUntil(
+            [&] { return CGameHelpWorker::Get()->GetCurrentHintName() == u"tutorial24"; }, 180);
+        EXPECT_EQ(shown, c.hint);
+        TearDown();
+        SetUp();
+    }
+}
+
+// The photo that completes a habitat copies its wallpaper to the pictures folder, with the
+// hints on or off.
+TEST_F(WildlifePlay, TheFifteenthPhotoOfAHabitatCopiesItsWallpaper) {
+    if (!UserInterface::Instance()->GetDefinitionLibrary()->FindDefinition(u"back_1"))
+        GTEST_SKIP() << "the pack has no habitat scene yet";
+    const auto& animals = GetGameData().animals;
+    ASSERT_GE(animals.size(), 15u);
+    for (const bool hints : {false, true}) {
+        SCOPED_TRACE(hints ? "hints on" : "hints off");
+        const std::filesystem::path pictures = std::filesystem::path(home->path) / "pictures";
+        std::filesystem::create_directories(std::filesystem::path(home->path) / "config");
+        {
+            std::ofstream dirs(std::filesystem::path(home->path) / "config" / "user-dirs.dirs");
+            dirs << "XDG_PICTURES_DIR=\"" << pictures.string() << "\"\n";
+        }
+        NewPlayer();
+        PlayerProfile& p = GetCurrentProfile();
+        p.hintsEnabled = hints;
+        p.shownHints.push_back(HintIndex("tutorial21"));
+        for (size_t i = 1; i < 15; ++i) GivePhoto(animals[i].name);
+        p.photos[animals[0].name].animalName = animals[0].name;
+        p.photos[animals[0].name].available = true;
+        WildlifeScreen* screen = OpenHabitat(0);
+        ASSERT_NE(screen, nullptr);
+        ASSERT_TRUE(run->StepUntil([&] { return !screen->IsPaused(); }, 300));
+        ASSERT_NO_FATAL_FAILURE(PhotographAnimal(screen, animals[0].name));
+        ASSERT_TRUE(run->StepUntil([&] { return screen->GetPopup().IsValid(); }, 120));
+        auto* popup = instance_cast<AnimalDescriptionScreen>(screen->GetPopup().Get());
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(popup->GetName(), u"AnimalDescriptionScreen");
+        run->Step(30);
+        run->Click(popup->FindChild(u"OkButton"));
+        ASSERT_TRUE(run->StepUntil([&] { return !screen->GetPopup().IsValid(); }, 120));
+        EXPECT_EQ(CountPhotographedAnimals(0) + CountPhotographedAnimals(1) + CountPhotographedAnimals(2),
+                  15);
+        const std::filesystem::path wallpaper = pictures / "SolvennaWallpaper1.jpg";
+        EXPECT_TRUE(std::filesystem::exists(wallpaper));
+        if (std::filesystem::exists(wallpaper)) {
+            EXPECT_GT(std::filesystem::file_size(wallpaper), 1000u);
+        }
+        TearDown();
+        SetUp();
+    }
 }
 
 }  // namespace

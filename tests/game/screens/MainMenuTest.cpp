@@ -16,6 +16,7 @@ namespace screentest {
 class TestIslandScreen : public TestMenuScreen, public IIslandFromMainMenu {
     ZELV_DECLARE_RINSTANCECLASS(TestIslandScreen)
     void StartFromMainMenu() override { started = true; }
+    bool ShowsCurrentPlayer() const override { return true; }
     bool started = false;
 };
 ZELV_DEFINE_RINSTANCECLASS(TestIslandScreen, TestMenuScreen, ZELV_FACTORY(TestIslandScreen),
@@ -112,6 +113,7 @@ TEST_F(MainMenuTest, FirstStartAsksForANameThenTheMenuIsReady) {
     Step();
     Click(popup->FindChild(u"OkButton"));
     EXPECT_TRUE(AllEnabled(m));
+    EXPECT_TRUE(m->FindChild(u"logo")->GetVisible()) << "the new player's first menu has its title";
     EXPECT_EQ(GetSettings().currentProfileName, u"kim");
     auto* name = static_cast<Instance_Text*>(m->FindChildByPath(u"PanelLeft.PlayerButton.Text").Get());
     ASSERT_NE(name, nullptr);
