@@ -14,9 +14,11 @@
 //   build/bench/bench_level_frame
 // In an X window as players run it (an X server with GLX, Xvfb for one):
 //   LIBGL_ALWAYS_SOFTWARE=1 vblank_mode=0 SDL_VIDEODRIVER=x11 DISPLAY=:1 build/bench/bench_level_frame
-// ZELV_LEVEL_FRAMES and ZELV_LEVEL_WARMUP change the frame counts (300, 60), ZELV_LEVEL the
-// level ("Stage1_1"), ZELV_LEVEL_SCENES the scenes (comma-separated, "main_menu,island,level"),
-// ZELV_PACK the folder of the pack (the program's folder of this build).
+// The game runs windowed (its 1024 x 768 frame 1:1 in the window); ZELV_LEVEL_WINDOW=fullscreen
+// runs it full screen as a new player's profile does, the frame scaled to the display. ZELV_LEVEL_FRAMES and
+// ZELV_LEVEL_WARMUP change the frame counts (300, 60), ZELV_LEVEL the level ("Stage1_1"),
+// ZELV_LEVEL_SCENES the scenes (comma-separated, "main_menu,island,level"), ZELV_PACK the folder
+// of the pack (the program's folder of this build).
 
 #include "support/GameRun.h"
 #include "support/TempFolders.h"
@@ -120,6 +122,12 @@ public:
     void Key(uint16_t key) {
         Post(os::WM_KEYDOWN, key, 0);
         Post(os::WM_KEYUP, key, 0);
+    }
+    // A new player's profile starts full screen; the window mode asked for wins over it.
+    void SetWindowMode(bool fullscreen) {
+        GetCurrentProfile().fullScreen = fullscreen;
+        engine->SetFullscreen(fullscreen);
+        Step();
     }
     RenderManager* Render() const { return dynamic_cast<RenderManager*>(engine->RenderMgr()); }
     // One frame as the main loop makes it.
@@ -244,9 +252,10 @@ int main() {
     const int frames = EnvInt("ZELV_LEVEL_FRAMES", 300), warmup = EnvInt("ZELV_LEVEL_WARMUP", 60);
     const std::string scenes = EnvText("ZELV_LEVEL_SCENES", "main_menu,island,level");
     const std::string level = EnvText("ZELV_LEVEL", "Stage1_1");
-    std::printf("video driver: %s; LIBGL_ALWAYS_SOFTWARE=%s vblank_mode=%s; load %s\n",
+    const bool fullscreen = EnvText("ZELV_LEVEL_WINDOW", "windowed") == "fullscreen";
+    std::printf("video driver: %s; LIBGL_ALWAYS_SOFTWARE=%s vblank_mode=%s; %s; load %s\n",
                 SDL_GetCurrentVideoDriver(), std::getenv("LIBGL_ALWAYS_SOFTWARE"), std::getenv("vblank_mode"),
-                LoadAverage().c_str());
+                fullscreen ? "full screen" : "windowed", LoadAverage().c_str());
     ZelvTest::TempUserHome home;
     int status = 0;
     if (Wants(scenes, "main_menu") || Wants(scenes, "island")) {
@@ -255,6 +264,7 @@ int main() {
             std::fprintf(stderr, "the main menu did not open\n");
             return 1;
         }
+        run.SetWindowMode(fullscreen);
         if (Wants(scenes, "main_menu")) Print("main_menu", Measure(run, frames, warmup), frames);
         if (Wants(scenes, "island")) {
             if (ToIsland(run))
@@ -267,6 +277,7 @@ int main() {
         Run run(pack, level);
         // The level opens, fades in and its board settles.
         if (run.started && run.StepUntil([&] { return run.Settled(u"GameScreen"); })) {
+            run.SetWindowMode(fullscreen);
             for (int i = 0; i < 90; ++i) run.Step();
             Print(("level " + level).c_str(), Measure(run, frames, warmup), frames);
         } else {

@@ -3,7 +3,6 @@
 #include "platform/gpu/GlDevice.h"
 
 #include <SDL.h>
-#include <epoxy/egl.h>
 
 #include <algorithm>
 #include <cmath>
@@ -350,6 +349,7 @@ bool GlDevice::BuildBackBuffer() {
     glClearDepth(1.0);
     glClear(GL_COLOR_BUFFER_BIT | (backDepth_ ? GL_DEPTH_BUFFER_BIT : 0));
     pendingDepth_ = PendingDepthClear{};
+    SDL_GL_SetSwapInterval(params_.presentationInterval == kPresentIntervalImmediate ? 0 : 1);
     QuerySwapBehaviour();
     direct_ = WantBackBufferInWindow();
     if (direct_) {
@@ -359,7 +359,6 @@ bool GlDevice::BuildBackBuffer() {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     }
     targetDirty_ = true;
-    SDL_GL_SetSwapInterval(params_.presentationInterval == kPresentIntervalImmediate ? 0 : 1);
     return true;
 }
 
@@ -663,24 +662,31 @@ void GlDevice::CopyWindowToBackTexture() {
     targetDirty_ = true;
 }
 
-// A swap keeps the window's pixels where the window has a single buffer (the swap has nothing to
-// exchange, as on a pbuffer) or where EGL promises it (when asked to). Without either, the back
-// buffer stays off-screen.
+// Showing a frame keeps the window's pixels where the window has a single buffer (the swap has
+// nothing to exchange, as on a pbuffer), where EGL promises it (when asked to), or where GLX can
+// copy the back buffer into the window instead of swapping. The copy is taken only while swaps
+// would not wait for the display's refresh anyway: where they do, their pacing is worth more
+// than a copy that a GPU makes in no time. Without any of these, the back buffer stays off-screen.
 void GlDevice::QuerySwapBehaviour() {
-    swapKeepsWindow_ = windowSingleBuffered_;
-    if (swapKeepsWindow_ || !epoxy_has_egl()) return;
-    EGLDisplay display = eglGetCurrentDisplay();
-    EGLSurface surface = eglGetCurrentSurface(EGL_DRAW);
-    if (display == EGL_NO_DISPLAY || surface == EGL_NO_SURFACE) return;
-    eglSurfaceAttrib(display, surface, EGL_SWAP_BEHAVIOR, EGL_BUFFER_PRESERVED);  // may be refused
-    EGLint behaviour = 0;
-    swapKeepsWindow_ = eglQuerySurface(display, surface, EGL_SWAP_BEHAVIOR, &behaviour) == EGL_TRUE &&
-                       behaviour == EGL_BUFFER_PRESERVED;
+    showByCopy_ = false;
+    swapKeepsWindow_ = windowSingleBuffered_ || EglSwapKeepsBackBuffer();
+    if (swapKeepsWindow_) return;
+    showByCopy_ = swapKeepsWindow_ = SDL_GL_GetSwapInterval() == 0 && CanShowByCopy();
 }
 
 void GlDevice::SwapWindow() {
     if (captureShown_) CaptureWindow();
-    SDL_GL_SwapWindow(window_);
+    // Only a frame drawn in the window is shown by a copy, and only at the size it was drawn: the
+    // off-screen buffer keeps its own frames, and a window that changed size since the frame
+    // began is left to the swap, which knows the new size.
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    if (showByCopy_ && direct_ && uint32_t(w) == params_.backBufferWidth &&
+        uint32_t(h) == params_.backBufferHeight) {
+        ShowByCopy(w, h);
+    } else {
+        SDL_GL_SwapWindow(window_);
+    }
     if (spoilAfterSwap_) {
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glDrawBuffer(GL_BACK);

@@ -6,8 +6,9 @@
 // so a texture coordinate v = 0 reads the top row both for uploaded pictures and for render
 // targets, and reads and copies between them need no flips.
 //
-// When the frame fills the window 1:1 and a swap keeps the window's pixels (a single-buffered
-// window, or EGL's promise), the back buffer is the window's own framebuffer instead, which is
+// When the frame fills the window 1:1 and showing it keeps the window's pixels (a single-buffered
+// window, EGL's promise, or GLX showing the frame by a copy), the back buffer is the window's own
+// framebuffer instead, which is
 // bottom-up: drawing there flips clip-space y, the viewport and scissor rows and the
 // winding, and reads and copies from it flip rows. Drawing straight into the window spares the
 // copy at Present, which on a software rasteriser also makes the CPU wait for the whole frame;
@@ -201,6 +202,14 @@ struct FvfLayout {
 };
 FvfLayout DecodeFvf(uint32_t fvf);
 
+// The window system's side of showing a frame (GlWindowSystem.cpp), for the current context.
+// EGL: asks swaps to keep the back buffer's pixels; true when they will.
+bool EglSwapKeepsBackBuffer();
+// GLX: true when the back buffer can be shown by copying it into the window, which leaves it as
+// it was (GLX_MESA_copy_sub_buffer).
+bool CanShowByCopy();
+void ShowByCopy(int width, int height);
+
 class GlDevice final : public Device {
 public:
     static Result Create(SDL_Window* window, const PresentParameters& params, const Caps& caps,
@@ -329,6 +338,7 @@ private:
     bool directRefused_ = false;         // a depth surface the window cannot take was paired with it
     bool windowSingleBuffered_ = false;  // a swap has no second buffer to show
     bool swapKeepsWindow_ = false;       // the driver keeps the window's pixels over a swap
+    bool showByCopy_ = false;            // frames are shown by a copy, not a swap (GLX)
     bool spoilAfterSwap_ = false;        // test mode: the window's pixels are ruined by each swap
     bool captureShown_ = false;          // test mode: what each swap shows is kept in shown_
     std::vector<uint8_t> shown_;         // BGRA rows, top row first

@@ -716,5 +716,78 @@ TEST_F(GpuTest, BackBufferMovesWithTheWindowSizeAndKeepsItsPixels) {
     EXPECT_TRUE(device_->BackBufferInWindow());
 }
 
+// What each Present shows in a window that the frame fills 1:1, on both window systems the game
+// meets: SDL's offscreen driver (EGL) and X11 (GLX; skipped where no X server answers). An
+// ordinary frame, a repaint and a frame that clears only depth, both where showing a frame keeps
+// the window's pixels and where each swap spoils them. Where the back buffer lives in the window
+// (as on both drivers of the software renderer) frames are drawn there and none is copied.
+enum class Driver { Offscreen, X11 };
+
+class GpuShownFrameTest : public GpuTest, public ::testing::WithParamInterface<Driver> {
+protected:
+    void SetUp() override {
+        videoDriver_ = GetParam() == Driver::X11 ? "x11" : "offscreen";
+        CreateDevice(int(kWidth), int(kHeight), kWidth, kHeight);
+    }
+    uint32_t Shown(int x, int y) {
+        uint8_t bgra[4] = {};
+        EXPECT_EQ(device_->ReadShownPixels(Rect{x, y, x + 1, y + 1}, bgra, 4), kOk);
+        return 0xFF000000 | uint32_t(bgra[2]) << 16 | uint32_t(bgra[1]) << 8 | bgra[0];
+    }
+    void Frame(uint32_t clearFlags, uint32_t background, float x0, float x1, uint32_t color) {
+        ASSERT_EQ(device_->BeginScene(), kOk);
+        ASSERT_EQ(device_->Clear(0, nullptr, clearFlags, background, 1.0f, 0), kOk);
+        Quad(x0, x0, x1, x1, color);
+        ASSERT_EQ(device_->EndScene(), kOk);
+        ASSERT_EQ(device_->Present(), kOk);
+    }
+};
+
+TEST_P(GpuShownFrameTest, OrdinaryRepaintAndDepthOnlyFramesShowTheirPixels) {
+    const bool inWindow = device_->BackBufferInWindow();
+    if (GetParam() == Driver::Offscreen) {
+        EXPECT_TRUE(inWindow);
+    }
+    constexpr uint32_t kBlue = 0xFF123456, kOrange = 0xFFFF8000, kGreen = 0xFF00FF00, kRed = 0xFFC02020;
+    device_->CaptureShownFrames(true);
+    for (const bool spoiled : {false, true}) {
+        SCOPED_TRACE(spoiled ? "each swap spoils the window" : "showing keeps what the driver keeps");
+        device_->SpoilWindowAfterSwap(spoiled);
+        device_->ResetCounters();
+        Frame(kClearTarget | kClearZBuffer, kBlue, 0, 4, kOrange);  // ordinary
+        EXPECT_TRUE(Near(Shown(1, 1), kOrange));
+        EXPECT_TRUE(Near(Shown(10, 10), kBlue));
+        ASSERT_EQ(device_->Present(), kOk);  // repaint
+        EXPECT_TRUE(Near(Shown(1, 1), kOrange));
+        EXPECT_TRUE(Near(Shown(10, 10), kBlue));
+        Frame(kClearZBuffer, 0, 20, 22, kGreen);  // depth only: drawn over the last frame
+        EXPECT_TRUE(Near(Shown(1, 1), kOrange));
+        EXPECT_TRUE(Near(Shown(10, 10), kBlue));
+        EXPECT_TRUE(Near(Shown(21, 21), kGreen));
+        ASSERT_EQ(device_->Present(), kOk);  // repaint of a depth-only frame
+        EXPECT_TRUE(Near(Shown(21, 21), kGreen));
+        EXPECT_TRUE(Near(Shown(10, 10), kBlue));
+        Frame(kClearTarget | kClearZBuffer, kRed, 30, 32, kOrange);  // ordinary: nothing of before
+        for (const auto& [x, y] : {std::pair{1, 1}, {10, 10}, {21, 21}}) EXPECT_TRUE(Near(Shown(x, y), kRed));
+        EXPECT_TRUE(Near(Shown(31, 31), kOrange));
+        EXPECT_EQ(device_->GetCounters().presents, 5u);
+        EXPECT_EQ(device_->BackBufferInWindow(), inWindow && !spoiled);
+        // Spoiled swaps keep the last frame off-screen and copy each frame into the window.
+        if (inWindow && !spoiled) {
+            EXPECT_EQ(device_->GetCounters().frameCopies, 0u);
+        }
+        if (spoiled) {
+            EXPECT_GE(device_->GetCounters().frameCopies, 5u);
+        }
+    }
+    device_->SpoilWindowAfterSwap(false);
+    device_->CaptureShownFrames(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, GpuShownFrameTest, ::testing::Values(Driver::Offscreen, Driver::X11),
+                         [](const ::testing::TestParamInfo<Driver>& info) {
+                             return info.param == Driver::X11 ? "X11" : "Offscreen";
+                         });
+
 }  // namespace
 }  // namespace gputest

@@ -25,6 +25,27 @@ struct TlVertex {
 };
 constexpr uint32_t kTlFvf = gpu::kFvfXyzRhw | gpu::kFvfDiffuse | gpu::kFvfTex1;
 
+// Starts SDL's video on `driver` (null: the one the environment names, as CTest sets it), with
+// the GL library. Video and the GL library stay loaded for the whole process, on the driver the
+// first device chose: unloading Mesa's driver would leave its own allocations without a module
+// name for the leak suppressions. False when the driver does not start (no X server, say) or
+// another one already runs.
+inline bool StartVideo(const char* driver) {
+    static bool loaded = false;
+    if (loaded) {
+        const char* current = SDL_GetCurrentVideoDriver();
+        return !driver || (current && std::string(current) == driver);
+    }
+    if (driver) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
+    loaded = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (loaded && SDL_GL_LoadLibrary(nullptr) != 0) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        loaded = false;
+    }
+    if (driver) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    return loaded;
+}
+
 class GpuTest : public ::testing::Test {
 protected:
     static constexpr uint32_t kWidth = 64, kHeight = 48;
@@ -32,12 +53,13 @@ protected:
     void SetUp() override { CreateDevice(kWidth, kHeight, kWidth, kHeight); }
 
     // windowAlphaBits: what the window's own framebuffer asks for (the GL default, none, or 8).
+    // A test that names a video driver (videoDriver_) is skipped where that driver does not run.
     void CreateDevice(int windowW, int windowH, uint32_t backW, uint32_t backH,
                       gpu::Format format = gpu::kFmtX8R8G8B8, int windowAlphaBits = 0) {
-        // Video and the GL library stay loaded for the whole process: unloading Mesa's driver
-        // would leave its own allocations without a module name for the leak suppressions.
-        static const bool loaded = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
-        ASSERT_TRUE(loaded) << SDL_GetError();
+        if (!StartVideo(videoDriver_)) {
+            if (videoDriver_) GTEST_SKIP() << "no " << videoDriver_ << " video here: " << SDL_GetError();
+            FAIL() << SDL_GetError();
+        }
         SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, windowAlphaBits);
         window_ = SDL_CreateWindow("gpu test", 0, 0, windowW, windowH, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
@@ -125,6 +147,7 @@ protected:
         return t;
     }
 
+    const char* videoDriver_ = nullptr;
     SDL_Window* window_ = nullptr;
     gpu::Ref<gpu::System> system_;
     gpu::Ref<gpu::Device> device_;
