@@ -184,6 +184,10 @@ protected:
         pack = ShippedPack();
         if (pack.empty()) GTEST_SKIP() << "no content pack built";
         if (!os::StartWindowSystem()) GTEST_SKIP() << "no window system";
+        // A fixture that starts the game again lets its last folders go first: replaced in place,
+        // the old one would put back the environment it found after the new one set its own.
+        run.reset();
+        home.reset();
         home = std::make_unique<ZelvTest::TempUserHome>();
         run = std::make_unique<PlayRun>(pack, startLevel);
         ASSERT_TRUE(run->started);
