@@ -6,6 +6,7 @@
 #include "platform/gpu/Device.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace ZelvEngine {
 
@@ -21,7 +22,9 @@ public:
 };
 
 // A texture made at run time (image instances with their own pixels, text textures), under the
-// key "dyn_%d_dxtex" with a process-wide counter from 1. Not timed; always loaded.
+// key "dyn_%d_dxtex" with a process-wide counter from 1. Not timed; always loaded. Nothing can
+// decode its pixels again, so when the device is destroyed it keeps them and makes its texture
+// anew on the next device.
 class ResourceTextureD3DDyn final : public ResourceTexture {
 public:
     // Takes over the caller's reference on texture, registers the resource and returns its id;
@@ -31,7 +34,11 @@ public:
 
     ~ResourceTextureD3DDyn() override;
     uint32_t GetMemorySize() const override { return m_width * m_height * 4; }
-    bool Load() override { return true; }
+    // With a texture: true. After ReleaseDeviceObject: a texture on the current device with the
+    // kept pixels; false (pixels still kept) when none can be made.
+    bool Load() override;
+    // Copies the pixels out, releases the texture and asks to be loaded again: true.
+    bool ReleaseDeviceObject() override;
     void GetTextureSize(uint32_t& width, uint32_t& height) const override {
         width = m_width;
         height = m_height;
@@ -46,6 +53,7 @@ private:
     platform::gpu::Texture* m_texture;  // one reference
     uint32_t m_width;
     uint32_t m_height;
+    std::vector<uint32_t> m_kept;  // the pixels while the device is away, rows m_width long
 };
 
 }  // namespace ZelvEngine

@@ -81,6 +81,20 @@ Instance_Image::Instance_Image() { SetKind(InstanceKind::Image); }
 Instance_Image::~Instance_Image() {
     m_video.reset();
     m_distortion.reset();
+    HoldOwnTexture(0);
+}
+
+void Instance_Image::HoldOwnTexture(int32_t id) {
+    if (id == m_ownTexture) {
+        // Already held: the extra reference the caller passed goes back.
+        if (id != 0)
+            if (ResourceManager* resources = ResourceManager::Get()) resources->Release(id);
+        return;
+    }
+    const int32_t old = m_ownTexture;
+    m_ownTexture = id;
+    if (old != 0)
+        if (ResourceManager* resources = ResourceManager::Get()) resources->Release(old);
 }
 
 void Instance_Image::CreateScriptTable(const char* className) {
@@ -135,6 +149,15 @@ void Instance_Image::CopyFrom(const Instance_Base& source) {
     m_width = image->m_width;
     m_height = image->m_height;
     m_texture = image->m_texture;
+    // A copy of an image with a texture of its own shares that texture and holds it too, so
+    // neither image's end takes it from the other.
+    if (image->m_ownTexture != 0 && image->m_ownTexture == m_texture) {
+        ResourceManager* resources = ResourceManager::Get();
+        if (ResourceBase* resource = resources ? resources->GetResource(m_texture, true) : nullptr) {
+            resource->AddRef();
+            HoldOwnTexture(m_texture);
+        }
+    }
     m_quad = image->m_quad;
     std::copy(image->m_uv, image->m_uv + 4, m_uv);
     InvalidateTransform(false);
@@ -311,6 +334,7 @@ void Instance_Image::CreateDynamicTexture(uint32_t width, uint32_t height) {
     const int32_t id = ResourceTextureD3DDyn::Create(texture, width, height, ResourceManager::Get());
     if (id == 0) return;
     m_texture = id;
+    HoldOwnTexture(id);
     ResourceTexture* resource = nullptr;
     TextureOf(id, &resource);
     uint32_t w = width, h = height, tw = width, th = height;

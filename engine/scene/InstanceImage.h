@@ -77,6 +77,8 @@ class Instance_Image : public Instance_Base, public R2Texture, public IVideoImag
     IImageSource* SetVideo(const WString& colourFile, const WString& alphaFile);
     IImageSource* GetVideo() const { return m_video.get(); }
     // A texture of the image's own (square on a square-only device); nothing changes on failure.
+    // The image holds one reference on it, given back when a new one replaces it and when the
+    // image goes.
     void CreateDynamicTexture(uint32_t width, uint32_t height);
 
     // The grid drawn in place of the quad, with the image's texture; the image owns it (null
@@ -110,11 +112,14 @@ class Instance_Image : public Instance_Base, public R2Texture, public IVideoImag
 private:
     Definition_Image* FindDefinition() const;
     void Draw(const Matrix3& draw, uint32_t color, bool smooth) const;
+    // Takes over one reference on id (0: none) as the image's own, giving back the one it had.
+    void HoldOwnTexture(int32_t id);
 
     uint32_t m_color = 0xFFFFFF;
     uint32_t m_width = 0;
     uint32_t m_height = 0;
     int32_t m_texture = 0;
+    int32_t m_ownTexture = 0;  // a dynamic texture the image holds a reference on, 0 for none
     Matrix3 m_quad = Matrix3::Identity();
     float m_uv[4] = {};  // left, top, right, bottom
     int32_t m_hitTestMode = kHitAll;

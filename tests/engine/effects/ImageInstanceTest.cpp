@@ -219,6 +219,54 @@ TEST_F(ImageInstanceTest, TexturesAreReleasedAndRestoredAcrossDeviceLoss) {
     EXPECT_TRUE(NearRgb(Pixel(9, 9), kBackground));
 }
 
+// An image that makes its own texture again and again (a photo shown page after page) holds
+// one, gives it back when it goes, and shows its pixels again on a re-created device.
+TEST_F(ImageInstanceTest, AnImagesOwnTextureIsHeldOnceFreedAndRebuiltOnANewDevice) {
+    const size_t before = resources->ResourceCount();
+    const Handle_IMovie handle = root->CreateEmptyInstanceOfClass(u"photo", "Instance_Image");
+    Instance_Image* image = AsImage(handle.Get());
+    ASSERT_NE(image, nullptr);
+    image->SetPosition(4, 4);
+    const auto fill = [&](uint32_t argb) {
+        const std::vector<uint32_t> pixels(6 * 4, argb);
+        image->WritePixels(pixels.data(), 6, 4);
+    };
+    image->CreateDynamicTexture(6, 4);
+    const int32_t first = image->GetTexture();
+    ASSERT_NE(first, 0);
+    fill(0xFFFF0000u);
+    for (int i = 0; i < 5; ++i) image->CreateDynamicTexture(6, 4);
+    EXPECT_EQ(resources->GetResource(first, true), nullptr) << "the replaced texture is freed";
+    EXPECT_EQ(resources->ResourceCount(), before + 1);
+    fill(0xFF0000FFu);
+    DrawScene();
+    EXPECT_TRUE(NearRgb(Pixel(6, 5), 0x0000FF));
+
+    // A copy shares the texture and keeps it when the first image makes another.
+    Instance_Image copy;
+    copy.Init(u"copy");
+    copy.CopyFrom(*image);
+    const int32_t shared = image->GetTexture();
+    image->CreateDynamicTexture(6, 4);
+    fill(0xFF0000FFu);
+    EXPECT_NE(resources->GetResource(shared, true), nullptr);
+    EXPECT_EQ(resources->ResourceCount(), before + 2);
+
+    render->RecreateDevice();
+    render->Update();
+    ASSERT_EQ(render->State(), uint32_t(kRenderDeviceRunning));
+    DrawScene();
+    EXPECT_TRUE(NearRgb(Pixel(6, 5), 0x0000FF)) << "not a white box";
+    uint32_t w = 0, h = 0;
+    const std::unique_ptr<uint32_t[]> back = image->ReadPixels(w, h);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back[0], 0xFF0000FFu);
+
+    image->RemoveFromParent(false);
+    root->Update();  // deletes what was removed
+    EXPECT_EQ(resources->ResourceCount(), before + 1) << "only the copy's is left";
+}
+
 TEST_F(ImageInstanceTest, AtlasPixelsReadAndWriteOnlyTheirRectangle) {
     // 8 x 8 texture, each texel its own value; the image is 6 x 6 with the 4 x 4 block at (2, 2)
     // of the texture shown at (1, 1).
