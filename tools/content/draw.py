@@ -9,6 +9,8 @@ import random
 
 import cairo
 
+import animals
+
 # The pack's palette: sea, sand, leaf and sunset tones.
 PALETTE = {
     "ink": (0.16, 0.20, 0.24),
@@ -884,9 +886,11 @@ def fam_caustic(ctx, w, h, p):
 
 
 def fam_animal(ctx, w, h, p):
-    """A small creature seen from above, facing right: body, head, eyes, legs or fins. Seen
-    from above it looks right whichever way its path turns it (a side view walking left
-    would be upside down)."""
+    """An animal of the island drawn as itself ("species", tools/content/animals.py); without
+    one, a small creature seen from above, facing right: body, head, eyes, legs or fins."""
+    if "species" in p:
+        animals.draw(ctx, w, h, p["species"])
+        return
     c = colour(p.get("color", "coral"))
     kind = int(p.get("kind", "1"))
     line = shade(c, -0.5)

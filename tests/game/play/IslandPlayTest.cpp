@@ -5,6 +5,7 @@
 
 #include "PlayRun.h"
 
+#include "engine/files/FileManager.h"
 #include "engine/scene/TextInstance.h"
 #include "game/controls/ListBox.h"
 #include "game/core/GameData.h"
@@ -194,6 +195,7 @@ TEST_F(IslandPlay, TheHabitatScenesShowWhatTheIslandHasEarned) {
     Instance_Movie* root = UserInterface::Instance()->GetRoot();
     const Picture menu = run->Draw();
     ASSERT_FALSE(menu.Empty());
+    std::map<std::string, std::string> pictures;  // an animal's picture bytes -> the animal
     for (int k = 1; k <= 6; ++k) {
         SCOPED_TRACE(k);
         const WString name = NarrowToWide("back_" + std::to_string(k));
@@ -219,6 +221,13 @@ TEST_F(IslandPlay, TheHabitatScenesShowWhatTheIslandHasEarned) {
                 Instance_Base* child = scene->FindChild(NarrowToWide(animal));
                 ASSERT_NE(child, nullptr) << animal;
                 EXPECT_EQ(child->GetVisible(), a == 1) << animal;
+                // Each animal is drawn as itself: no two share a picture.
+                const FileSource picture =
+                    FileManager::Get()->Open(u"images\\other\\" + child->GetDefinitionName() + u"_img.png");
+                ASSERT_FALSE(picture.IsEmpty()) << animal;
+                const auto [seen, fresh] = pictures.emplace(
+                    std::string(reinterpret_cast<const char*>(picture.Data()), picture.Size()), animal);
+                EXPECT_TRUE(fresh) << animal << " is drawn as " << seen->second;
             }
         }
         if (auto* back1 = instance_cast<CBack1>(scene)) {
