@@ -49,11 +49,6 @@ private:
     std::function<void()> m_call;
 };
 
-Instance_Movie* InterfaceRoot() {
-    ZelvEngine::UserInterface* ui = ZelvEngine::UserInterface::Instance();
-    return ui ? ui->GetRoot() : nullptr;
-}
-
 bool Shown(int32_t index) {
     const auto& shown = GetCurrentProfile().shownHints;
     return std::find(shown.begin(), shown.end(), static_cast<uint32_t>(index)) != shown.end();
@@ -373,9 +368,9 @@ int32_t CBoardHelpStrategy::PrepareSpecialHint(CMatchBoard& board, int32_t index
                 p.y >= CMatchBoard::kBoardTop && p.y <= CMatchBoard::kBoardBottom)
                 targets.push_back(piece->movie);
         }
-        Instance_Movie* root = InterfaceRoot();
-        m_highlights.push_back(THolder<CActionBase>(CHightLightAnim::Create(
-            targets, -1.0f, CHightLightAnim::kStars, root ? root->GetHandle() : Handle_IMovie(), kStarFile)));
+        // The stars stand in the level screen, under the hint that points at them.
+        m_highlights.push_back(THolder<CActionBase>(
+            CHightLightAnim::Create(targets, -1.0f, CHightLightAnim::kStars, m_host, kStarFile)));
         if (name == u"tutorial9" && point.x > 10) {
             const auto b = m_defaultHints.find(u"tutorial9b");
             if (b != m_defaultHints.end()) {
@@ -398,9 +393,8 @@ int32_t CBoardHelpStrategy::PrepareSpecialHint(CMatchBoard& board, int32_t index
                     targets.push_back(floor->movie);
             }
         }
-        Instance_Movie* root = InterfaceRoot();
-        m_highlights.push_back(THolder<CActionBase>(CHightLightAnim::Create(
-            targets, -1.0f, CHightLightAnim::kTint, root ? root->GetHandle() : Handle_IMovie(), kStarFile)));
+        m_highlights.push_back(THolder<CActionBase>(
+            CHightLightAnim::Create(targets, -1.0f, CHightLightAnim::kTint, m_host, kStarFile)));
     } else if (name == u"tutorial31") {
         const Handle_IMovie icon =
             host ? host->FindChildByPath(CPowerUpIcon::GetLastAnimName()) : Handle_IMovie();

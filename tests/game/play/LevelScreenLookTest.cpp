@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 
 using namespace PlayTest;
 
@@ -170,6 +171,43 @@ TEST_F(LevelScreenLook, AHintStandsAboveTheBoardsEffects) {
         }
     }
     EXPECT_LT(double(moved) / double(all), 0.002) << "the board's effects draw over the hint";
+}
+
+// The first level's map-piece hint points at the piece with stars: they sparkle under the hint,
+// not over its text and its OK.
+TEST_F(LevelScreenLook, TheMapPieceHintStandsAboveItsStars) {
+    ASSERT_NO_FATAL_FAILURE(Start("Stage1_1"));
+    Instance_Movie* hint = nullptr;
+    for (const char16_t* name : {u"tutorial5", u"tutorial8"}) {
+        ASSERT_TRUE(run->StepUntil(
+            [&] {
+                hint = Child(name);
+                auto* ok = hint ? instance_cast<Instance_Movie>(hint->FindChild(u"Ok")) : nullptr;
+                return ok && dynamic_cast<CWaitMouseAction*>(ok->GetEventHandler());
+            },
+            60 * 20))
+            << WideToNarrow(name);
+        if (std::u16string_view(name) == u"tutorial5") run->Click(hint->FindChild(u"Ok"));
+    }
+    run->Step(30);
+    float l = 0, t = 0, r = 0, b = 0;
+    hint->GetBounds(l, t, r, b);
+    ASSERT_GT(r - l, 100.0f);
+    const Picture before = run->Draw();
+    long moved = 0, all = 0;
+    for (int k = 0; k < 6; ++k) {
+        run->Step(10);
+        const Picture later = run->Draw();
+        if (k == 5) later.SaveIfAsked("hint_over_stars");
+        // Every pixel: the stars are thin.
+        for (int y = int(t) + 8; y < int(b) - 8; ++y) {
+            for (int x = int(l) + 8; x < int(r) - 8; ++x) {
+                ++all;
+                moved += Picture::Distance(before.At(x, y), later.At(x, y)) > 24 ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_LT(moved, 20) << "the stars sparkle over the hint (" << moved << " of " << all << " pixels)";
 }
 
 }  // namespace
