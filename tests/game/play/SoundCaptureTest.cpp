@@ -1,6 +1,7 @@
 // A measurement, not a check: "Stage1_40" played in real time for 45 s with a swap every 1.7 s,
 // so that what the mixer wrote during cascades can be read afterwards. Runs only when
-// ZELV_SOUND_CAPTURE is set, best with a release build and the disk audio driver:
+// ZELV_SOUND_CAPTURE is set (to 1, or to the name of another level to play), best with a
+// release build and the disk audio driver:
 //   SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=out.raw ZELV_SOUND_CAPTURE=1
 //     build/rel/tests/test_play --gtest_filter='SoundCapture.*'
 //   sox -t raw -r 44100 -e signed -b 16 -c 2 out.raw -n stats
@@ -20,6 +21,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 using namespace PlayTest;
@@ -44,7 +46,7 @@ protected:
     void SetUp() override {
         const char* asked = std::getenv("ZELV_SOUND_CAPTURE");
         if (!asked || !*asked) GTEST_SKIP() << "a measurement: set ZELV_SOUND_CAPTURE to run it";
-        startLevel = "Stage1_40";
+        startLevel = std::string(asked).rfind("Stage", 0) == 0 ? asked : "Stage1_40";
         PlayFixture::SetUp();
     }
 };
