@@ -111,6 +111,23 @@ TEST_F(ShippedClock, AHintLeftOpenHoldsTheClockTheDialAndTheSky) {
     }
 }
 
+// The pause overlay (the window lost the focus) and the level's menu hold the clock too.
+TEST_F(ShippedClock, ThePauseOverlayAndTheMenuHoldTheClock) {
+    ASSERT_NO_FATAL_FAILURE(OpenLevel("Stage1_2"));
+    Step(60);
+    const float start = Elapsed();
+    screen->OnMessage(u"GamePause", u"On");
+    Step(10 * 60);
+    EXPECT_FLOAT_EQ(Elapsed(), start) << "the clock ran under the pause overlay";
+    screen->OnMessage(u"GamePause", u"Off");
+    Step(60);
+    const float resumed = Elapsed();
+    EXPECT_GT(resumed, start + 0.9f);
+    screen->OpenMenu();
+    Step(10 * 60);
+    EXPECT_FLOAT_EQ(Elapsed(), resumed) << "the clock ran under the menu";
+}
+
 // A first-time player who reads each of the first level's two hints for a minute still has the
 // level's whole time to play.
 TEST_F(ShippedClock, TheFirstLevelLeavesItsWholeTimeToAPlayerWhoReadsBothHints) {
