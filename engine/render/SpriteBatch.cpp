@@ -13,6 +13,23 @@ namespace {
 constexpr float kDepth = 0.51f;
 constexpr float kDepthMaskLayer = 0.4f;  // modes with bit 2 set: MaskLayer, Debug, AddColor
 constexpr float kRhw = 0.5f;
+
+// A quad whose every corner has alpha 0 changes no pixel and no depth under these modes: its
+// fragments' alpha is 0 (modulated, or the diffuse alpha itself), which blends to the
+// destination exactly or fails the mask layer's alpha test. A quad that clears the masks after
+// its batch still counts.
+bool DrawsNothing(uint32_t flags, const uint32_t colors[4]) {
+    if (flags & RenderFlags::kMaskClear) return false;
+    switch (flags & RenderFlags::kBlendMask) {
+    case Alpha:
+    case Additive:
+    case NoTexture:
+    case MaskLayer:
+    case AddColor: break;
+    default: return false;
+    }
+    return (colors[0] | colors[1] | colors[2] | colors[3]) >> 24 == 0;
+}
 }  // namespace
 
 SpriteBatch::SpriteBatch(RenderManager& owner) : m_owner(owner), m_vertices(kInitialCapacity) {}
@@ -168,6 +185,8 @@ void SpriteBatch::Add(const Vector2 corners[4], const Matrix3& matrix, const Vec
         }
     }
 
+    // Nobody would see it: not shaded, and the batch goes on unbroken.
+    if (DrawsNothing(flags, colors)) return;
     Flush(smooth, texture, flags);
 
     if (m_vertices.size() < 4 || m_vertices.size() - 4 < m_count)

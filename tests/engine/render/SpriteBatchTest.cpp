@@ -170,6 +170,54 @@ TEST_F(SpriteBatchTest, BatchingFollowsTextureFlagsAndFiltering) {
     EXPECT_LE(Batch().VertexCapacity(), SpriteBatch::kMaxQuads * 4 + SpriteBatch::kGrowth);
 }
 
+// A quad with alpha 0 at every corner adds nothing under the blending modes: it is not drawn and
+// does not break the batch. Where its colour still shows (no blending, the debug box, the
+// magenta stand-in) or its batch clears the masks, it is drawn.
+TEST_F(SpriteBatchTest, QuadsWithoutAlphaAreDrawnOnlyWhereTheyShow) {
+    const int32_t red = MakeTexture(4, 4, {0x80FF0000});
+    const int32_t white = MakeTexture(2, 2, {0xFFFFFFFF});
+    constexpr uint32_t kClear = 0x00FFFFFF;
+    gpu::Device* d = Device();
+    struct Case {
+        const char* name;
+        int32_t id;
+        uint32_t flags;
+        size_t draws;
+        uint32_t expected;
+    } cases[] = {
+        {"Alpha", red, Alpha, 0, kBackground},
+        {"Additive", red, Additive, 0, kBackground},
+        {"NoTexture", red, NoTexture, 0, kBackground},
+        {"MaskLayer", red, MaskLayer, 0, kBackground},
+        {"AddColor", red, AddColor, 0, kBackground},
+        {"NoBlend: the texture's colour", red, NoBlend, 2, 0xFF0000},
+        {"Debug: the white box", red, Debug, 2, 0x8F8F8F},
+        {"an unknown texture: magenta", 999999, Alpha, 2, 0xFF00FF},
+        {"clearing the masks", red, Alpha | RenderFlags::kMaskClear, 2, kBackground},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        d->EnableCallLog(true);
+        d->ClearCallLog();
+        Frame([&] {
+            Image(white, 0, 0, 2, 2, Alpha);
+            Image(c.id, 8, 8, 16, 16, c.flags, kClear);
+            Image(white, 4, 0, 2, 2, Alpha);
+        });
+        d->EnableCallLog(false);
+        EXPECT_EQ(CountCalls(d->GetCallLog(), gpu::Call::DrawIndexedPrimitive), c.draws + 1);
+        EXPECT_TRUE(NearRgb(Pixel(12, 12), c.expected));
+        EXPECT_TRUE(NearRgb(Pixel(5, 1), 0xFFFFFF));
+    }
+    // A mask layer without alpha leaves no mask behind.
+    const int32_t green = MakeTexture(2, 2, {0xFF00FF00});
+    Frame([&] {
+        Image(red, 8, 8, 16, 16, MaskLayer, kClear);
+        Image(green, 8, 8, 16, 16, Alpha | RenderFlags::kMaskedOut);
+    });
+    EXPECT_TRUE(NearRgb(Pixel(12, 12), 0x00FF00));
+}
+
 TEST_F(SpriteBatchTest, AnEmptyFlushOnlyRecordsTheState) {
     gpu::Device* d = Device();
     gpu::Ref<gpu::Texture> t(MakeDeviceTexture(2, 2, {0xFFFFFFFF}));
