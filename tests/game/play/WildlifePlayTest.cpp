@@ -303,6 +303,7 @@ TEST_F(WildlifePlay, FromTheIslandTheFirstPhotoLeadsToTheJournalsWildlifePage) {
 // to the strip and the journal answers again. Neither stays stuck to the pointer.
 TEST_F(WildlifePlay, APieceDraggedToItsPlaceSnapsAndOneDraggedElsewhereGoesBack) {
     NewPlayer();
+    GetCurrentProfile().hintsEnabled = false;  // the page's lesson would lie over the board
     HabitatPuzzleDef* puzzle = GetHabitatPuzzle(0);
     ASSERT_NE(puzzle, nullptr);
     JournalScreen* journal = OpenJournal(kJournalPuzzlePage, 0);
