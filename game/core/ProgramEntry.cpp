@@ -24,6 +24,17 @@ extern "C" void OnTerminationSignal(int) {
 
 }  // namespace
 
+#ifdef ZELV_LEAK_SUPPRESSIONS
+// The sanitizer build started by hand checks leaks as the tests do (their options and
+// suppressions of leaks inside system libraries), so a normal close ends with status 0 there too.
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0:use_tls=0"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return
+#include "game/core/LeakSuppressions.inc"
+        ;
+}
+#endif
+
 int main(int argc, char** argv) {
     std::signal(SIGTERM, OnTerminationSignal);
     std::signal(SIGINT, OnTerminationSignal);

@@ -3,6 +3,8 @@
 #include "platform/gpu/GlDevice.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,9 +13,40 @@
 #include <iterator>
 #include <string>
 #include <tuple>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ZELV_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZELV_LEAK_CHECKED 1
+#endif
+#endif
 
 namespace platform::gpu {
 namespace {
+
+#ifdef ZELV_LEAK_CHECKED
+// The leak checker scans a library's globals, and names its frames, only while it is mapped.
+// The GL driver is unloaded with the display before exit, and the blocks its globals still held
+// would be reported as leaks of no known library; so, in leak-checked builds, every library
+// loaded by the time a context exists stays loaded to the end.
+void KeepLoadedLibrariesToTheEnd() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    std::vector<std::string> names;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) {
+            if (info->dlpi_name && *info->dlpi_name)
+                static_cast<std::vector<std::string>*>(out)->push_back(info->dlpi_name);
+            return 0;
+        },
+        &names);
+    // Outside the walk, which holds the loader's lock; the handles are kept on purpose.
+    for (const std::string& name : names) dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
+#endif
 
 // One program stands in for the fixed-function pipeline the renderer uses: pre-transformed or
 // transformed positions, the vertex colour, one texture stage, the alpha test.
@@ -255,6 +288,9 @@ bool GlDevice::InitGl(SDL_Window* window) {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     context_ = SDL_GL_CreateContext(window);
     if (!context_) return false;
+#ifdef ZELV_LEAK_CHECKED
+    KeepLoadedLibrariesToTheEnd();
+#endif
     if (SDL_GL_MakeCurrent(window, context_) != 0 || epoxy_gl_version() < 33) return false;
 
     vertexShader_ = CompileShader(GL_VERTEX_SHADER, &kVertexShader, 1);

@@ -1,6 +1,7 @@
 // The Setting profile file as a whole file, read from a saved-games folder as the game reads it
 // at start: whatever it holds, the read either replaces the settings or keeps them and the file
-// aside; the settings then written as the save writes them must read back the same.
+// aside; the settings then written as the save writes them must read back and write again to
+// the same bytes.
 #include "framework/DataStream.h"
 #include "game/core/Settings.h"
 
@@ -53,12 +54,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     GetSettings() = CSettings();
     LoadSettingsFile();
     GetCurrentProfile();  // the profile lookup the game makes next
-    // Written as the save writes it, the block reads back to the same settings.
+    // Written as the save writes it, the block reads back to the same settings: compared as
+    // bytes written again, since a NaN volume round-trips exactly yet never equals itself.
     const CSettings read = GetSettings();
     QZ::CMemoryOutputStream out;
     read.Write(out);
     QZ::CMemoryInputStream back(out.Bytes().data(), out.Bytes().size());
     CSettings again;
-    if (!again.Read(back) || back.Remaining() != 0 || !(again == read)) std::abort();
+    if (!again.Read(back) || back.Remaining() != 0) std::abort();
+    QZ::CMemoryOutputStream rewritten;
+    again.Write(rewritten);
+    if (rewritten.Bytes() != out.Bytes()) std::abort();
     return 0;
 }

@@ -8,15 +8,15 @@ namespace {
 
 TEST(EngineManagerProgram, TerminationSignalsEndTheProgramWithStatusZero) {
     if (!program::Built()) GTEST_SKIP() << "program not built";
-    ZelvTest::TempUserHome home;
     for (int sig : {SIGTERM, SIGINT}) {
+        ZelvTest::TempUserHome home;
         const pid_t pid = program::Spawn();
         ASSERT_NE(pid, 0);
-        program::WaitFor([&] { return program::Catches(pid, sig); });
-        // Let it reach its main loop, then ask it to end.
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_TRUE(program::WaitFor([&] { return program::GameStarted(pid); }, program::kGameStartLimit));
         ASSERT_EQ(kill(pid, sig), 0);
         EXPECT_EQ(program::WaitExit(pid), 0) << "signal " << sig;
+        // Closed through the main loop, as the close box would: the preferences are saved.
+        EXPECT_TRUE(std::filesystem::exists(home.LocalData() + "System.prefs")) << "signal " << sig;
     }
 }
 

@@ -54,8 +54,7 @@ TEST(EngineStartupProgram, HeadlessRunWritesEncipheredPreferences) {
     WriteWindowedPlayer(home);
     const pid_t pid = program::Spawn();
     ASSERT_NE(pid, 0);
-    ASSERT_TRUE(program::WaitFor([&] { return ProgramIsUp(pid); }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // into the main loop
+    ASSERT_TRUE(program::WaitFor([&] { return program::GameStarted(pid); }, program::kGameStartLimit));
     ASSERT_EQ(kill(pid, SIGTERM), 0);
     ASSERT_EQ(program::WaitExit(pid), 0);
 
@@ -99,7 +98,9 @@ TEST(EngineStartupProgram, SecondStartHandsOverToTheFirstAndEnds) {
     // The real program as first instance keeps running while a second start comes and goes.
     const pid_t first = program::Spawn();
     ASSERT_NE(first, 0);
-    ASSERT_TRUE(program::WaitFor([&] { return ProgramIsUp(first); }));
+    // Past its splash screens: a close request then saves the preferences.
+    ASSERT_TRUE(program::WaitFor([&] { return ProgramIsUp(first) && program::GameStarted(first); },
+                                 program::kGameStartLimit));
     const pid_t second = program::Spawn();
     int status = -1;
     EXPECT_TRUE(program::EndsWithin(second, std::chrono::seconds(10), status));

@@ -2,6 +2,8 @@
 // Runs the real program (build/bin/solvenna) as a child process in a private per-user home, so
 // program tests running side by side never share preferences or the single-instance lock.
 
+#include "engine/core/EngineString.h"
+#include "game/core/SimpleGame.h"
 #include "support/TempFolders.h"
 
 #include <signal.h>
@@ -9,8 +11,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -37,6 +41,30 @@ inline bool Catches(pid_t pid, int sig) {
     }
     return false;
 }
+
+// True once the process holds every content library archive beside the program open. The
+// game mounts them only after the splash screens, so from then on a close request goes through
+// the main loop, with or without start-up pictures and however slow the machine. (A loose
+// install, which has no archives, never shows it.)
+inline bool GameStarted(pid_t pid) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::vector<fs::path> open;
+    for (fs::directory_iterator fd("/proc/" + std::to_string(pid) + "/fd", ec), end; !ec && fd != end;
+         fd.increment(ec)) {
+        std::error_code link;
+        const fs::path target = fs::read_symlink(fd->path(), link);
+        if (!link) open.push_back(target);
+    }
+    const fs::path folder = fs::weakly_canonical(fs::path(kProgram).parent_path(), ec);
+    for (const char16_t* library : SimpleGame::kLibraries) {
+        const fs::path archive = folder / (ZelvEngine::WideToNarrow(library) + ".dat");
+        if (std::find(open.begin(), open.end(), archive) == open.end()) return false;
+    }
+    return true;
+}
+// How long a start may take to get there: the splash screens alone hold it for seconds.
+inline constexpr std::chrono::seconds kGameStartLimit{60};
 
 // Starts the program with the current environment (a TempUserHome in scope sets its folders).
 // 0 on failure.

@@ -478,7 +478,8 @@ TEST_F(PlayedLevel, ReplayAfterALossOpensOneFreshLevelScreen) {
     auto* lost = instance_cast<LevelLostScreen>(screens->FindScreen(u"LevelLostScreen"));
     ASSERT_NE(lost, nullptr);
     Step(5);  // its buttons are found when it starts
-    const CMatchBoard* oldBoard = screen->GetBoard();
+    // The board movie's handle names the old board after it is freed; its address may not.
+    const Handle_IMovie oldBoard = screen->GetBoard()->GetBoardMovie();
     lost->OnButtonClick(instance_cast<Button>(lost->FindChildByPath(u"ReplayButton").Get()));
     Step(60);  // the modal dialog fades out
     EXPECT_FALSE(screens->FindScreen(u"LevelLostScreen"));
@@ -490,7 +491,7 @@ TEST_F(PlayedLevel, ReplayAfterALossOpensOneFreshLevelScreen) {
     auto* replayed = instance_cast<GameScreen>(screens->FindScreen(u"GameScreen"));
     ASSERT_NE(replayed, nullptr);
     ASSERT_NE(replayed->GetBoard(), nullptr);
-    EXPECT_NE(replayed->GetBoard(), oldBoard);
+    EXPECT_NE(replayed->GetBoard()->GetBoardMovie(), oldBoard);
     EXPECT_EQ(replayed->GetBoard()->GetLevelOver(), 0);
 }
 

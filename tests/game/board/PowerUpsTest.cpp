@@ -247,8 +247,12 @@ TEST_F(PowerUpsTest, TidalWaveReplacesEveryFreeChipAndHandsBackTheNoMovesLock) {
     Settle();
     Cell(4, 4)->GetChip()->InsertAttribute(kAttrPinned);
     board->ActiveWindow = {0, 0, 3, 4};
-    std::vector<const CChipBase*> before;
-    for (const CellHolder& cell : board->GetCells()) before.push_back(cell->GetChip().Get());
+    // A chip is told by its movie's handle: a freed chip's memory may come back as a new one.
+    std::vector<ZelvEngine::Handle_IMovie> before;
+    for (const CellHolder& cell : board->GetCells()) {
+        ASSERT_TRUE(cell->GetChip()->movie.IsValid());
+        before.push_back(cell->GetChip()->movie);
+    }
     board->SetMenuLock(kPauseNoMoreMoves);
     ASSERT_TRUE(Fire(kPowerUpTidalWave));
     EXPECT_EQ(BusyCells(), 20);
@@ -258,7 +262,7 @@ TEST_F(PowerUpsTest, TidalWaveReplacesEveryFreeChipAndHandsBackTheNoMovesLock) {
     EXPECT_EQ(board->GetBoardState(), kStateCellAction);
     for (const CellHolder& cell : board->GetCells()) {
         const bool kept = cell->column == 4;  // outside the window or immune
-        EXPECT_EQ(cell->GetChip().Get() == before[static_cast<size_t>(cell->row * 5 + cell->column)], kept)
+        EXPECT_EQ(cell->GetChip()->movie == before[static_cast<size_t>(cell->row * 5 + cell->column)], kept)
             << cell->column << "," << cell->row;
         EXPECT_TRUE(cell->HasChip());
     }

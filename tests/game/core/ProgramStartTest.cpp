@@ -18,9 +18,12 @@ TEST(ProgramStart, NormalAndDeveloperStartsRunAndCloseCleanly) {
         ZelvTest::TempUserHome home;
         const pid_t pid = program::Spawn(args);
         ASSERT_NE(pid, 0);
-        ASSERT_TRUE(program::WaitFor([&] { return program::Catches(pid, SIGTERM); }));
-        std::this_thread::sleep_for(std::chrono::milliseconds(700));  // into the game's first screen
-        ASSERT_EQ(kill(pid, 0), 0) << "ended on its own";
+        ASSERT_TRUE(program::WaitFor([&] { return program::GameStarted(pid); }, program::kGameStartLimit))
+            << "ended or stayed before the game";
+        // A moment of play: however far it gets, it must still run and then close cleanly.
+        int ended = -1;
+        ASSERT_FALSE(program::EndsWithin(pid, std::chrono::milliseconds(500), ended))
+            << "ended on its own, status " << ended;
         ASSERT_EQ(kill(pid, SIGTERM), 0);
         EXPECT_EQ(program::WaitExit(pid), 0);
         EXPECT_TRUE(std::filesystem::exists(home.path + "/data/Zelvar Games/Solvenna/Setting"));

@@ -346,13 +346,14 @@ TEST_F(PlayThrough, ALostLevelIsReplayedAndThenWon) {
     EXPECT_EQ(Level()->GetBoard()->GetLevelOver(), 1);
     EXPECT_EQ(GetCurrentProfile().levelNumber, 1u);
     run->Step(30);
-    const CMatchBoard* oldBoard = Level()->GetBoard();
+    // The board movie's handle names the old board after it is freed; its address may not.
+    const Handle_IMovie oldBoard = Level()->GetBoard()->GetBoardMovie();
     run->Click(LiveInstance(lost->FindChildByPath(u"ReplayButton")));
     ASSERT_TRUE(run->StepUntil([&] { return !run->Find(u"LevelLostScreen") && !FadeChanger::IsFading(); }));
     GameScreen* again = Level();
     ASSERT_NE(again, nullptr);
     ASSERT_NE(again->GetBoard(), nullptr);
-    EXPECT_NE(again->GetBoard(), oldBoard);
+    EXPECT_NE(again->GetBoard()->GetBoardMovie(), oldBoard);
     EXPECT_EQ(again->GetBoard()->GetLevelOver(), 0);
     EXPECT_EQ(again->GetStageName(), "Stage1_1");
 

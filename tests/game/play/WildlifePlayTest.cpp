@@ -93,8 +93,7 @@ protected:
 TEST_F(WildlifePlay, PhotoOfAnAnimalIsKeptAcrossARestartAndShownOnTheWildlifePage) {
     NewPlayer();
 
-    if (!UserInterface::Instance()->GetDefinitionLibrary()->FindDefinition(u"back_1"))
-        GTEST_SKIP() << "the pack has no habitat scene yet";
+    ASSERT_TRUE(UserInterface::Instance()->GetDefinitionLibrary()->FindDefinition(u"back_1"));
     ASSERT_GE(GetGameData().animals.size(), 15u);
     const WString animal = GetGameData().animals[0].name;
     PlayerProfile& profile = GetCurrentProfile();

@@ -313,9 +313,11 @@ TEST_F(JournalTest, APageOfTheOpenKindTurnsOnlyWhenForcedAndEachTurnIsNamedOnwar
     JournalScreen* journal = OpenJournal(kJournalArtefactPage);
     ASSERT_NE(journal, nullptr);
     Step(70);
-    CBaseSheet* sheet = journal->GetSheet();
+    // Sheets are told by their page movie's handle: a freed sheet's memory may hold the next.
+    const Handle_IMovie page = journal->GetSheet()->GetPage();
+    ASSERT_TRUE(page.IsValid());
     journal->OpenPage(kJournalArtefactPage, 0, false);
-    EXPECT_EQ(journal->GetSheet(), sheet);
+    EXPECT_EQ(journal->GetSheet()->GetPage(), page);
     EXPECT_EQ(journal->GetPageEffect(), nullptr);
 
     const uint32_t first = JournalScreen::PageTurnCounter();
@@ -331,7 +333,7 @@ TEST_F(JournalTest, APageOfTheOpenKindTurnsOnlyWhenForcedAndEachTurnIsNamedOnwar
         Step(2);
         EXPECT_EQ(journal->GetPageEffect(), nullptr) << "gone after the 1 s turn";
     }
-    EXPECT_NE(journal->GetSheet(), sheet);
+    EXPECT_NE(journal->GetSheet()->GetPage(), page);
 }
 
 TEST_F(JournalTest, TabsSwitchKindsLeavingThePuzzleSlidesItsPanelAndDoneFadesToTheIsland) {
@@ -477,7 +479,8 @@ TEST_F(JournalTest, ThePuzzleDebugKeyCompletesThePuzzleShownAndReopensIt) {
     GetCurrentProfile().puzzles.clear();
     JournalScreen* journal = OpenJournal(kJournalPuzzlePage, 2);
     ASSERT_NE(journal, nullptr);
-    CBaseSheet* before = journal->GetSheet();
+    const Handle_IMovie before = journal->GetSheet()->GetPage();
+    ASSERT_TRUE(before.IsValid());
     journal->OnKeyDown(journal->GetHandle(), '1');
     EXPECT_FALSE(IsHabitatPuzzleComplete(2)) << "only in the debug mode";
     DebugModeEnabled = true;
@@ -485,7 +488,7 @@ TEST_F(JournalTest, ThePuzzleDebugKeyCompletesThePuzzleShownAndReopensIt) {
     // A placed piece that was never found would leave the puzzle neither shown nor complete.
     EXPECT_TRUE(IsHabitatPuzzleComplete(2));
     EXPECT_FALSE(IsHabitatPuzzleComplete(1));
-    EXPECT_NE(journal->GetSheet(), before);
+    EXPECT_NE(journal->GetSheet()->GetPage(), before);
     EXPECT_EQ(journal->GetSheet()->GetPageIndex(), 2);
 }
 
