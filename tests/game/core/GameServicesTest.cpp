@@ -139,6 +139,41 @@ TEST_F(GameServicesTest, UpgradeRules) {
     EXPECT_EQ(p.unlockedItems, (std::set<uint32_t>{16, 19, 25}));
 }
 
+// The reason a refusal gives is the first rule that holds the upgrade back.
+TEST_F(GameServicesTest, UpgradeRefusalNamesTheRuleThatHoldsItBack) {
+    LocationUpgrades list;
+    UpgradeDef step;
+    step.cost0 = 10;
+    list.upgrades = std::vector<UpgradeDef>(8, step);
+    for (uint32_t l = 1; l <= 4; ++l) {
+        list.locationId = l;
+        GetGameData().upgrades[l] = list;
+    }
+    PlayerProfile& p = Profile();
+    const struct {
+        uint32_t counts[4];
+        uint32_t artefacts;
+        float money;
+        UpgradeRefusal refusal;
+    } cases[] = {
+        {{0, 0, 0, 0}, 0, 10.0f, UpgradeRefusal::kNone},
+        {{0, 0, 0, 0}, 0, 9.0f, UpgradeRefusal::kResources},
+        {{1, 0, 0, 0}, 0, 0.0f, UpgradeRefusal::kBalance},  // before the missing cost
+        {{7, 7, 7, 7}, 11, 0.0f, UpgradeRefusal::kArtefacts},
+        {{7, 7, 7, 7}, 12, 99.0f, UpgradeRefusal::kNone},
+        {{8, 7, 7, 7}, 12, 99.0f, UpgradeRefusal::kComplete},
+    };
+    for (const auto& c : cases) {
+        for (uint32_t l = 0; l < 4; ++l) p.upgrades[l + 1] = c.counts[l];
+        p.artefactsFound = c.artefacts;
+        p.resources = {c.money, 0.0f, 0.0f};
+        EXPECT_EQ(GetUpgradeRefusal(1), c.refusal)
+            << c.counts[0] << c.counts[1] << c.counts[2] << c.counts[3] << " " << c.artefacts;
+    }
+    EXPECT_EQ(std::u16string(UpgradeRefusalName(UpgradeRefusal::kBalance)), u"Balance");
+    EXPECT_EQ(std::u16string(UpgradeRefusalName(UpgradeRefusal::kNone)), u"");
+}
+
 TEST_F(GameServicesTest, LevelRewardsGoToTheProfile) {
     // Two puzzles hold a piece of one name: only the lower-numbered one gets it.
     HabitatPuzzleDef a, b;
