@@ -943,6 +943,25 @@ def fam_animal(ctx, w, h, p):
         ctx.fill()
 
 
+def fam_gull(ctx, w, h, p):
+    """A gull gliding, seen from below: two bent wings with dark tips."""
+    ctx.move_to(w * 0.02, h * 0.35)
+    ctx.curve_to(w * 0.2, h * 0.05, w * 0.38, h * 0.1, w * 0.5, h * 0.6)
+    ctx.curve_to(w * 0.62, h * 0.1, w * 0.8, h * 0.05, w * 0.98, h * 0.35)
+    ctx.curve_to(w * 0.8, h * 0.3, w * 0.62, h * 0.4, w * 0.5, h * 0.85)
+    ctx.curve_to(w * 0.38, h * 0.4, w * 0.2, h * 0.3, w * 0.02, h * 0.35)
+    ctx.close_path()
+    ctx.set_source_rgba(0.98, 0.98, 0.97, 1)
+    ctx.fill_preserve()
+    ctx.set_source_rgba(*colour("ink")[:3], 0.9)
+    ctx.set_line_width(1.2)
+    ctx.stroke()
+    for x in (0.06, 0.94):
+        ctx.arc(w * x, h * 0.33, h * 0.1, 0, 2 * math.pi)
+        ctx.set_source_rgba(*colour("ink")[:3], 1)
+        ctx.fill()
+
+
 def fam_artefact(ctx, w, h, p):
     """The whole artefact: a stone tablet with a sun carved into it and a border of marks."""
     rounded(ctx, 4, 4, w - 8, h - 8, min(w, h) * 0.12)

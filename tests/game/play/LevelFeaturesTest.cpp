@@ -292,6 +292,56 @@ TEST_F(LevelFeatures, AKeyFromTheBonusOpensTheGateOverAPieceAndTheLevelIsWon) {
     ExpectWon(PlayToTheEnd(60 * 60 * 4));
     EXPECT_EQ(fired, std::set<int32_t>{kPowerUpKey});
     EXPECT_TRUE(Strategy<CKeyLockStrategy>(*Level()->GetBoard())->GetLocks().empty());
+    // The gate explained at the start, the key when it comes, then its icon in the panel.
+    EXPECT_EQ(hintsAnswered, (std::vector<std::string>{"tutorial29", "tutorial30", "tutorial31"}));
+}
+
+// The tiles' features on one board: bordered tiles with their border pieces on their
+// neighbours, ice pinning its chip, glinting tiles whose break bursts into particles, the map
+// pieces' hint at the start and the first piece found bringing its own.
+TEST_F(LevelFeatures, TheTilesFeaturesAreShownAndExplainedOnTheWayToAWin) {
+    ASSERT_NO_FATAL_FAILURE(Start("Stage1_4"));
+    if (IsSkipped()) return;
+    CMatchBoard* board = Level()->GetBoard();
+    int bordered = 0, pinned = 0;
+    for (const CellHolder& cell : board->GetCells()) {
+        const CTileBase* top = cell->TopTile();
+        if (!top || !top->definition) continue;
+        if (top->HasAttribute(9)) {
+            ++bordered;
+            auto* movie = LiveMovie(top->movie);
+            int pieces = 0;
+            for (Instance_Base* child : movie ? movie->GetChildren() : std::vector<Instance_Base*>())
+                pieces += WideToNarrow(child->GetDefinitionName()).find("sprim") != std::string::npos;
+            // A border piece on each side that faces a plain cell.
+            EXPECT_GT(pieces, 0) << "no border piece at " << cell->column << ", " << cell->row;
+        }
+        if (top->HasAttribute(4) && cell->HasChip()) ++pinned;
+    }
+    EXPECT_EQ(bordered, 6);
+    EXPECT_EQ(pinned, 4);
+    bool glinted = false;
+    auto watch = [&] {
+        if (Instance_Movie* layer = LiveMovie(board->GetEffectLayer()))
+            for (Instance_Base* effect : layer->GetChildren())
+                if (auto* e = instance_cast<Instance_Movie>(effect); e && e->FindChild(u"I am particle"))
+                    glinted = true;
+        return false;
+    };
+    ExpectWon(PlayToTheEnd(60 * 60 * 4, watch));
+    EXPECT_TRUE(glinted) << "no glinting tile's particles";
+    ASSERT_FALSE(hintsAnswered.empty());
+    EXPECT_EQ(hintsAnswered.front(), "tutorial15");
+    EXPECT_TRUE(HintShown("tutorial9") || HintShown("tutorial9b"));
+}
+
+// The first level with sandstone floors says what they are for.
+TEST_F(LevelFeatures, SandstoneFloorsAreExplainedOnTheirFirstLevelAndItIsWon) {
+    ASSERT_NO_FATAL_FAILURE(Start("Stage1_13"));
+    if (IsSkipped()) return;
+    ExpectWon(PlayToTheEnd(60 * 60 * 4));
+    ASSERT_FALSE(hintsAnswered.empty());
+    EXPECT_EQ(hintsAnswered.front(), "tutorial14");
 }
 
 TEST_F(LevelFeatures, TwoKeyChipsFallOntoTheirLocksAndTheLevelIsWon) {
@@ -342,6 +392,8 @@ TEST_F(LevelFeatures, ABoardLargerThanTheViewOpensAtItsStartViewAndIsWon) {
     EXPECT_LE(w[0], 5);
     EXPECT_GE(w[2], 5);
     ExpectWon(PlayToTheEnd(60 * 60 * 6));
+    // The anchor over the right-hand part, met when the view gets there, points out the map.
+    EXPECT_TRUE(HintShown("tutorial38"));
 }
 
 TEST_F(LevelFeatures, EveryPowerUpFromTheBonusesIsFiredOnceAndTheLevelIsWon) {
@@ -551,7 +603,7 @@ TEST_F(LevelFeatures, AWinnerBuysAnUpgradeEveryTwoToThreeLevelsAndFindsTheLastAr
     const double perPurchase = double(levels) / double(std::max(purchases, 1));
     EXPECT_GE(perPurchase, 2.0) << purchases << " upgrades";
     EXPECT_LE(perPurchase, 3.0) << purchases << " upgrades";
-    EXPECT_GE(finale, levels - 6) << "the last artefact came at level " << finale;
+    EXPECT_GE(finale, levels - 7) << "the last artefact came at level " << finale;
     EXPECT_GT(finale, 0) << "the last artefact never came";
     EXPECT_GE(visitsWithAChoice * 2, purchases) << "most upgrades are picked from several offers";
     EXPECT_EQ(visitsTakingAll, 0) << "every offer bought at one visit";

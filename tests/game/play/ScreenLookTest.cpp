@@ -3,6 +3,7 @@
 
 #include "PlayRun.h"
 
+#include "engine/effects/InstanceEffect.h"
 #include "engine/scene/TextInstance.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Slider.h"
@@ -10,6 +11,7 @@
 #include "game/controls/ListBox.h"
 #include "game/core/SceneActions.h"
 #include "game/core/Settings.h"
+#include "game/effects/FGMovie.h"
 #include "game/screens/ScreenSupport.h"
 
 #include <gtest/gtest.h>
@@ -165,6 +167,35 @@ TEST_F(ScreenLook, TheNewPlayersFirstMenuShowsTheTitle) {
     ASSERT_NE(logo, nullptr);
     EXPECT_TRUE(logo->GetVisible());
     run->Draw().SaveIfAsked("menu_new_player");
+}
+
+// The menu's gulls are a key-framed movie: each glides smoothly along its poses and comes back
+// to where it started once a loop is over; the lake's glints are a movie particle with the
+// engine effect named after it.
+TEST_F(ScreenLook, TheMenusGullsGlideOnTheirKeysAndTheLakeGlints) {
+    ASSERT_NO_FATAL_FAILURE(NewPlayer());
+    Screen* menu = run->Find(u"MainMenuScreen");
+    auto* gulls = instance_cast<CFGMovie>(menu->FindChild(u"gulls"));
+    ASSERT_NE(gulls, nullptr);
+    Instance_Base* gull = gulls->FindChild(u"gull1");
+    ASSERT_NE(gull, nullptr);
+    run->Step(2);
+    const float x0 = gull->GetX(), y0 = gull->GetY();
+    float last = x0;
+    bool steady = true;
+    for (int i = 0; i < 60 * 3; ++i) {  // out along the first 7 s: always further right
+        run->Step();
+        steady = steady && gull->GetX() >= last;
+        last = gull->GetX();
+    }
+    EXPECT_TRUE(steady) << "the gull went back on its way out";
+    EXPECT_GT(gull->GetX(), x0 + 60.0f);
+    EXPECT_LT(gull->GetY(), y0);
+    run->Step(60 * 11 + 2);  // the rest of the 14 s loop
+    EXPECT_NEAR(gull->GetX(), x0, 8.0f);
+    auto* glints = instance_cast<CMovieParticle>(menu->FindChild(u"menu_glints"));
+    ASSERT_NE(glints, nullptr);
+    EXPECT_NE(dynamic_cast<Instance_Effect*>(glints->GetEffect().Get()), nullptr);
 }
 
 class LevelLook : public PlayFixture {
