@@ -248,7 +248,10 @@ void GameScreen::FinishLevel() {
         if (screens) m_results = screens->CreateScreen(u"LevelCompleteScreen", u"", true, true);
         if (Instance_Movie* results = LiveMovie(m_results)) {
             results->Update();
-            if (auto* hook = dynamic_cast<ILevelStatisticsScreen*>(results)) hook->SetStatistics(statistics);
+            if (auto* hook = dynamic_cast<ILevelStatisticsScreen*>(results)) {
+                hook->SetLevelNumber(m_board->GetLevelNumber());
+                hook->SetStatistics(statistics);
+            }
         }
     } else {
         if (screens) m_results = screens->CreateScreen(u"LevelLostScreen", u"", true, true);

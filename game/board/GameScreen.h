@@ -49,6 +49,8 @@ class ILevelStatisticsScreen {
 public:
     virtual ~ILevelStatisticsScreen() = default;
     virtual void SetStatistics(const LevelStatistics& statistics) = 0;
+    // The number of the level just played, as the level screen showed it.
+    virtual void SetLevelNumber(int32_t number) { (void)number; }
 };
 
 class GameScreen : public ZelvEngine::Screen {

@@ -123,7 +123,9 @@ void LevelStatisticsScreen::LayoutPanel() {
     m_laidOut = true;
     const PlayerProfile& profile = GetCurrentProfile();
     if (m_resourceKinds > 0) panel->SetFrame(static_cast<uint32_t>(m_resourceKinds - 1));
-    SetBitmapNumber(panel, u"Num", static_cast<int32_t>(profile.levelNumber) - 1);
+    // The level screen says which level was won (a developer start plays one of its choosing).
+    SetBitmapNumber(panel, u"Num",
+                    m_levelNumber >= 0 ? m_levelNumber : static_cast<int32_t>(profile.levelNumber) - 1);
     for (int32_t i = 1; i <= 4; ++i) SetVisibleAt(panel, u"bonus_goal_" + IntToWString(i) + u"_t", false);
     Instance_Base* first = LiveInstance(panel->FindChildByPath(u"bonus_goal_1_t"));
     const float spacing = (first ? first->GetWidth() : 0.0f) + 10.0f;

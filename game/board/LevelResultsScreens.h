@@ -26,6 +26,7 @@ class LevelStatisticsScreen : public ZelvEngine::Screen, public ILevelStatistics
 
     // Once, right after the level screen opened it; phase 1 starts.
     void SetStatistics(const LevelStatistics& statistics) override;
+    void SetLevelNumber(int32_t number) override { m_levelNumber = number; }
 
     void Update() override;
     void Close(bool okButton) override;
@@ -81,6 +82,7 @@ private:
     QZ::TPoint<float> m_rowStart;
     int32_t m_resourceKinds = 0;
     bool m_shown = false, m_laidOut = false, m_skipped = false;
+    int32_t m_levelNumber = -1;  // -1: the one before the profile's
 };
 
 class LevelLostScreen : public ZelvEngine::Screen {

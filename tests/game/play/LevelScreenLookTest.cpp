@@ -70,7 +70,7 @@ protected:
 };
 
 // "solvenna Stage1_20": the plate of the opening stands whole in the middle of the view and, as
-// the top panel, says 20.
+// the top panel and the results of the won level, says 20.
 TEST_F(LevelScreenLook, TheLevelPlateStandsInTheViewWithThePlayedLevelsNumber) {
     ASSERT_NO_FATAL_FAILURE(Start("Stage1_20"));
     Instance_Movie* plate = UntilFrame(u"LevelNumber", 14);
@@ -85,6 +85,15 @@ TEST_F(LevelScreenLook, TheLevelPlateStandsInTheViewWithThePlayedLevelsNumber) {
     Instance_Movie* top = LiveMovie(Level()->GetHandle());
     EXPECT_EQ(DigitIn(top, u"TopPanel.Num1"), u"n2");
     EXPECT_EQ(DigitIn(top, u"TopPanel.Num2"), u"n0");
+
+    // Won: the results name the same level.
+    ASSERT_TRUE(UntilPlayable());
+    Board().SetValue(AllMapPiecesFound, 0, 0.0f);
+    ASSERT_TRUE(run->StepUntil([&] { return LiveMovie(Level()->GetResultsScreen()) != nullptr; }, 60 * 10));
+    run->Step(30);
+    Instance_Movie* results = LiveMovie(Level()->GetResultsScreen());
+    EXPECT_EQ(DigitIn(results, u"LevelStatistic.Num1"), u"n2");
+    EXPECT_EQ(DigitIn(results, u"LevelStatistic.Num2"), u"n0");
 }
 
 // No more moves, a lost level and a won one: each word stands whole in the middle of the view.
