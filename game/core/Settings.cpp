@@ -6,8 +6,10 @@
 #include "engine/ui/UserInterface.h"
 #include "framework/FileDataStream.h"
 #include "game/core/TableArchive.h"
+#include "platform/os/DiskFile.h"
 
 #include <cstdint>
+#include <string>
 #include <utility>
 
 using ZelvEngine::WString;
@@ -198,14 +200,51 @@ public:
 
 ISettingsEnvironment* g_environment = nullptr;
 
+SettingFileState g_fileState = SettingFileState::Missing;
+// Where the file that must stay as it is lies; empty when none must.
+std::string g_protectedPath;
+
+// The local path of a file of the saved-games folder (its case as on disk when it exists).
+std::string LocalPath(const WString& path) {
+    std::string local;
+    return QZ::ResolveGamePath(path, local) ? local : std::string();
+}
+
+bool SameBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::vector<uint8_t> there;
+    auto in = QZ::HGENS::CDataInputStream::Create();
+    if (!in->Open(ZelvEngine::NarrowToWide(path)) || in->Remaining() != bytes.size()) return false;
+    there.resize(bytes.size());
+    if (!bytes.empty()) in->Read(there.data(), static_cast<uint32_t>(there.size()));
+    return !in->IsFailed() && there == bytes;
+}
+
 // Keeps a Setting file that could not be taken beside it, so that the next save, which
-// replaces it, does not lose what it held.
-void KeepRejectedFile(const WString& folder, const std::vector<uint8_t>& bytes) {
-    if (bytes.empty()) return;
+// replaces it, does not lose what it held. The copies before it move one place down and the
+// oldest goes, so a second damage does not take the first copy. False when no copy holds it.
+bool KeepRejectedFile(const WString& folder, const std::vector<uint8_t>& bytes) {
+    if (bytes.empty()) return true;  // nothing to keep
+    const WString newest = folder + kRejectedSettingFileName;
+    const std::string newestPath = LocalPath(newest);
+    if (newestPath.empty()) return false;
+    if (SameBytes(newestPath, bytes)) return true;  // the same file met again
+    const auto copyPath = [&](int index) {
+        return index == 0 ? newestPath : newestPath + "." + std::to_string(index);
+    };
+    // The new copy is whole on disk before any older one moves.
+    const std::string fresh = newestPath + ".new";
     auto out = QZ::HGENS::CDataOutputStream::Create();
-    if (!out->Open(folder + kRejectedSettingFileName)) return;
+    if (!out->Open(ZelvEngine::NarrowToWide(fresh))) return false;
     out->Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    out->Close();
+    if (!out->Close()) return false;
+    platform::os::RemoveFile(copyPath(kKeptSettingCopies - 1));
+    for (int i = kKeptSettingCopies - 2; i >= 0; --i) {
+        if (platform::os::QueryPath(copyPath(i)) == platform::os::PathKind::File)
+            platform::os::ReplaceFile(copyPath(i), copyPath(i + 1));
+    }
+    if (platform::os::ReplaceFile(fresh, newestPath)) return true;
+    platform::os::RemoveFile(fresh);
+    return false;
 }
 
 // The whole file, or false when it cannot be opened or read to its end.
@@ -217,6 +256,12 @@ bool ReadWholeFile(const WString& path, std::vector<uint8_t>& bytes) {
     bytes.resize(size);
     if (size > 0) in->Read(bytes.data(), static_cast<uint32_t>(size));
     return !in->IsFailed();
+}
+
+// Something lies at the path (a file, a folder, or a place that cannot even be asked).
+bool SomethingThere(const WString& path) {
+    const std::string local = LocalPath(path);
+    return !local.empty() && platform::os::QueryPath(local) != platform::os::PathKind::Missing;
 }
 
 }  // namespace
@@ -319,7 +364,19 @@ void ApplyVolumes(bool takeFullScreenFromProfile) {
 // ---------------------------------------------------------------------------------------------
 // The file
 
+SettingFileState GetSettingFileState() { return g_fileState; }
+
+std::string SettingFileLocation() {
+    const WString path = GetSettingsEnvironment().GetSavedGamesFolder() + kSettingFileName;
+    const std::string local = LocalPath(path);
+    return local.empty() ? ZelvEngine::WideToNarrow(path) : local;
+}
+
+bool IsSettingFileProtected() { return !g_protectedPath.empty() && g_protectedPath == SettingFileLocation(); }
+
 bool SaveSettingsFile() {
+    // A saved game the run could not take stays as it is on disk.
+    if (IsSettingFileProtected()) return false;
     ISettingsEnvironment& env = GetSettingsEnvironment();
     const WString folder = env.GetSavedGamesFolder();
     if (folder.empty()) return false;
@@ -336,7 +393,10 @@ bool LoadSettingsFile() {
     bool loaded = false;
     const WString folder = GetSettingsEnvironment().GetSavedGamesFolder();
     std::vector<uint8_t> bytes;
-    if (!folder.empty() && ReadWholeFile(folder + kSettingFileName, bytes)) {
+    g_fileState = SettingFileState::Missing;
+    if (folder.empty()) {
+        // No saved-games folder: nothing to read, nothing to protect.
+    } else if (ReadWholeFile(folder + kSettingFileName, bytes)) {
         QZ::CMemoryInputStream in(bytes.data(), bytes.size());
         if (QZ::ReadUInt32(in) == kSettingFileVersion) {
             // Read aside: a cut or damaged block must not replace the settings with the part
@@ -347,14 +407,23 @@ bool LoadSettingsFile() {
                 loaded = true;
             }
         }
-        if (!loaded) KeepRejectedFile(folder, bytes);
+        if (loaded)
+            g_fileState = SettingFileState::Taken;
+        else
+            g_fileState =
+                KeepRejectedFile(folder, bytes) ? SettingFileState::KeptAside : SettingFileState::NotKept;
+    } else if (SomethingThere(folder + kSettingFileName)) {
+        g_fileState = SettingFileState::Unreadable;
     }
+    const bool protect =
+        g_fileState == SettingFileState::Unreadable || g_fileState == SettingFileState::NotKept;
+    g_protectedPath = protect ? SettingFileLocation() : std::string();
     ApplyVolumes(true);
     return loaded;
 }
 
 void ResetSavedData() {
-    GetSettingsEnvironment().DeleteSavedFile(kSettingFileName);
+    if (!IsSettingFileProtected()) GetSettingsEnvironment().DeleteSavedFile(kSettingFileName);
     GetSettings() = CSettings();
     LoadSettingsFile();
 }

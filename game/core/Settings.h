@@ -22,9 +22,12 @@
 #include <vector>
 
 constexpr uint32_t kSettingFileVersion = 33;
-// The file's name in the saved-games folder, and where a file that could not be taken is kept.
+// The file's name in the saved-games folder, and where a file that could not be taken is kept:
+// the newest copy as "Setting.bak", older ones as "Setting.bak.1" (the one before) up to
+// "Setting.bak.4".
 inline constexpr char16_t kSettingFileName[] = u"Setting";
 inline constexpr char16_t kRejectedSettingFileName[] = u"Setting.bak";
+constexpr int kKeptSettingCopies = 5;
 
 struct BonusGoal {
     ZelvEngine::WString name;
@@ -171,17 +174,34 @@ void ResetProfileToDefaults(const ZelvEngine::WString& name);
 // the custom-cursor choice.
 void ApplyVolumes(bool takeFullScreenFromProfile);
 
+// What the last LoadSettingsFile found.
+enum class SettingFileState {
+    Missing,     // no file: a first start
+    Taken,       // read and taken
+    KeptAside,   // another version, cut or damaged: ignored, a copy kept aside
+    Unreadable,  // there but not readable (no permission, a folder, a read error)
+    NotKept,     // not taken and no copy of it could be kept aside
+};
+SettingFileState GetSettingFileState();
+// Whether the file must be left alone: it holds a saved game that the run could not take and
+// that no copy keeps. Saving and ResetSavedData then leave it as it is.
+bool IsSettingFileProtected();
+// The file's place on disk, for telling the player.
+std::string SettingFileLocation();
+
 // Writes the Setting file: version 33, then the block, with the engine's display mode copied
 // into the current profile first. The file is replaced only by a complete new one; false (and
-// the previous file untouched) when it cannot be written.
+// the previous file untouched) when it cannot be written or is protected.
 bool SaveSettingsFile();
 // Reads the Setting file. A file of version 33 whose block is complete replaces the settings
-// (true). A missing or unreadable file changes nothing; a file of another version or a cut
-// or damaged one is ignored and a copy of it is kept as "Setting.bak" before a later save
-// replaces it. ApplyVolumes(true) follows in every case.
+// (true). A missing file changes nothing; one that is there but cannot be read changes
+// nothing and is protected. A file of another version or a cut or damaged one is ignored and
+// a copy of it is kept aside as the newest "Setting.bak" before a later save replaces it (no
+// new copy when the newest holds the same bytes); when no copy can be made the file is
+// protected. ApplyVolumes(true) follows in every case.
 bool LoadSettingsFile();
-// Deletes the Setting file, empties the settings (the gamedata.bin defaults are not put back)
-// and loads again.
+// Deletes the Setting file (unless protected), empties the settings (the gamedata.bin defaults
+// are not put back) and loads again.
 void ResetSavedData();
 
 // Reads the default settings block that ends gamedata.bin into the run's settings; false

@@ -6,6 +6,7 @@
 #include "engine/core/KRTVClient.h"
 #include "engine/core/Random.h"
 #include "engine/core/TimeManager.h"
+#include "engine/files/FileManager.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/UserInterface.h"
 #include "framework/FileDataStream.h"
@@ -15,9 +16,11 @@
 #include "game/core/LevelData.h"
 #include "game/core/Settings.h"
 #include "game/effects/FadeChanger.h"
+#include "platform/os/MessageBox.h"
 
 #include <cstdio>
 #include <ctime>
+#include <string>
 #include <utility>
 
 using ZelvEngine::Handle_IMovie;
@@ -36,9 +39,31 @@ Instance_Movie* Root() {
     return ui ? ui->GetRoot() : nullptr;
 }
 
-void ReadTables() {
-    LoadGameDataFile("leveldata.bin", [](QZ::CInputStream& in) { return LoadLevelData(in); });
-    LoadGameDataFile("gamedata.bin", [](QZ::CInputStream& in) { return LoadGameData(in); });
+// Reads both tables; the name of the first one that is missing or could not be read whole,
+// empty when both were.
+std::string ReadTables() {
+    std::string failed;
+    const auto read = [&](const char* name, bool (*reader)(QZ::CInputStream&)) {
+        bool whole = false;
+        const bool found = LoadGameDataFile(name, [&](QZ::CInputStream& in) { return whole = reader(in); });
+        if ((!found || !whole) && failed.empty()) failed = name;
+    };
+    read("leveldata.bin", &LoadLevelData);
+    read("gamedata.bin", &LoadGameData);
+    return failed;
+}
+
+// The texts need the font list from data.dat (or the loose folder in its place): without it
+// every text would show as a blank block.
+constexpr char16_t kFontList[] = u"fonts\\fonts.xml";
+
+bool HasSystemContent() {
+    ZelvEngine::FileManager* files = ZelvEngine::FileManager::Get();
+    return files && !files->Open(kFontList).IsEmpty();
+}
+
+void ReportCannotStart(const std::string& file) {
+    std::fprintf(stderr, "%s is missing or damaged: the game cannot start\n", file.c_str());
 }
 
 }  // namespace
@@ -73,19 +98,42 @@ SimpleGame::SimpleGame(ZelvEngine::EngineManager& engine) : m_engine(engine) {}
 SimpleGame::~SimpleGame() = default;
 
 bool SimpleGame::LoadData() {
-    ReadTables();
+    m_damagedTable = ReadTables();
     LoadSettingsFile();
     return true;
 }
 
+bool SimpleGame::RefuseStart() {
+    // The engine ends the program without a word; whoever started it should learn why.
+    if (!m_damagedTable.empty()) {
+        ReportCannotStart(m_damagedTable);
+        return true;
+    }
+    if (!HasSystemContent()) {
+        ReportCannotStart("data.dat");
+        return true;
+    }
+    if (IsSettingFileProtected()) {
+        // Played on, this session could never be saved without writing over the player's file.
+        const std::string why = GetSettingFileState() == SettingFileState::Unreadable
+                                    ? "could not be read"
+                                    : "is damaged, and no copy of it could be kept";
+        platform::os::ShowMessageBox("Your saved game " + why + ": " + SettingFileLocation() +
+                                         ". It has been left as it is, and the game ends so as not to "
+                                         "write over it.",
+                                     ZelvEngine::WideToNarrow(GameInitParams().title));
+        return true;
+    }
+    return false;
+}
+
 bool SimpleGame::Init() {
+    if (RefuseStart()) return false;
     auto* audio = ZelvEngine::Audio::Get();
     if (audio) audio->StartSoundFile(kSplashMusic, true);
     for (const char16_t* library : kLibraries) {
         if (!m_engine.MountLibrary(library, library, true, false)) {
-            // The engine ends the program without a word; whoever started it should learn why.
-            const std::string name = ZelvEngine::WideToNarrow(library);
-            std::fprintf(stderr, "%s.dat is missing or damaged: the game cannot start\n", name.c_str());
+            ReportCannotStart(ZelvEngine::WideToNarrow(library) + ".dat");
             return false;
         }
     }

@@ -63,6 +63,9 @@ public:
     bool IsRestarting() const { return m_restart.pending; }
 
 private:
+    // A start without what the game needs is refused, saying why: a data table or data.dat
+    // missing or damaged, or a Setting file that could not be taken and must stay as it is.
+    bool RefuseStart();
     void Restart();
     void FinishRestart();
     void Broadcast(const char16_t* value);
@@ -71,6 +74,7 @@ private:
     bool m_initialised = false;
     bool m_paused = false;
     bool m_cursorPrint = false;
+    std::string m_damagedTable;  // the first table LoadData could not read whole
     ZelvEngine::Handle_IMovie m_pauseOverlay;
     std::unique_ptr<Game> m_game;
     struct {

@@ -100,6 +100,7 @@ protected:
                      withLevelScreen ? ScreenMeta("GameScreen") : "");
         WriteLibrary("other", Plain("IslandScreen"), ScreenMeta("IslandScreen"));
         WriteTables(CSettings());
+        content.Write("input/fonts/fonts.xml", "<Fonts/>");
     }
     // Empty tables; gamedata.bin ends with the given default settings block.
     void WriteTables(const CSettings& defaults) {

@@ -414,6 +414,87 @@ TEST_F(SettingsTest, AFailedSaveLeavesThePreviousFile) {
     EXPECT_FALSE(LoadSettingsFile());
 }
 
+// A Setting file that is there but cannot be read is never replaced nor removed. A folder in
+// its place cannot be read even by root; a file without read permission only by others.
+TEST_F(SettingsTest, AFileThatCannotBeReadStaysAsItIsAndNothingSavesOverIt) {
+    struct Case {
+        const char* what;
+        bool folder;
+    };
+    for (const Case c : {Case{"a folder in its place", true}, Case{"no read permission", false}}) {
+        SCOPED_TRACE(c.what);
+        if (!c.folder && geteuid() == 0) continue;  // root reads it anyway
+        const std::vector<uint8_t> saved = Encode(PopulatedSettings());
+        if (c.folder) {
+            fs::create_directory(File());
+            WriteBytes(File() / "inside", saved);
+        } else {
+            WriteBytes(File(), saved);
+            fs::permissions(File(), fs::perms::none);
+        }
+        GetSettings() = CSettings();
+        EXPECT_FALSE(LoadSettingsFile());
+        EXPECT_EQ(GetSettingFileState(), SettingFileState::Unreadable);
+        EXPECT_TRUE(IsSettingFileProtected());
+        EXPECT_EQ(SettingFileLocation(), File().string());
+        EXPECT_FALSE(SaveSettingsFile());
+        ResetSavedData();
+        ASSERT_TRUE(fs::exists(File()));
+        if (c.folder) {
+            EXPECT_EQ(FileBytes(File() / "inside"), saved);
+        } else {
+            fs::permissions(File(), fs::perms::owner_read | fs::perms::owner_write);
+            EXPECT_EQ(FileBytes(File()), saved);
+        }
+        EXPECT_FALSE(fs::exists(Kept()));
+        EXPECT_FALSE(fs::exists(dir / "Setting.sxs"));
+        fs::remove_all(File());
+    }
+    // Once it can be read again (here: gone), the run saves as before.
+    EXPECT_FALSE(LoadSettingsFile());
+    EXPECT_EQ(GetSettingFileState(), SettingFileState::Missing);
+    EXPECT_TRUE(SaveSettingsFile());
+}
+
+// Each damaged file met is kept aside as the newest copy and the older copies move down, so a
+// second damage keeps the first; the same file met again makes no new copy; the oldest of the
+// five copies goes.
+TEST_F(SettingsTest, DamagedFilesAreKeptAsideNewestFirstUpToFiveCopies) {
+    const auto copy = [&](int i) {
+        return i == 0 ? Kept() : fs::path(Kept().string() + "." + std::to_string(i));
+    };
+    std::vector<std::vector<uint8_t>> damaged;
+    for (uint8_t n = 0; n < 7; ++n) damaged.push_back({33, 0, 0, 0, 0xEE, n});
+    for (size_t i = 0; i < damaged.size(); ++i) {
+        WriteBytes(File(), damaged[i]);
+        EXPECT_FALSE(LoadSettingsFile());
+        EXPECT_EQ(GetSettingFileState(), SettingFileState::KeptAside);
+        if (i == 1) {
+            EXPECT_FALSE(LoadSettingsFile()) << "the same file again";
+            EXPECT_FALSE(fs::exists(copy(2)));
+        }
+        ASSERT_TRUE(SaveSettingsFile());
+        for (int k = 0; k < kKeptSettingCopies; ++k) {
+            const bool held = size_t(k) <= i;
+            ASSERT_EQ(fs::exists(copy(k)), held) << i << " " << k;
+            if (held) {
+                EXPECT_EQ(FileBytes(copy(k)), damaged[i - k]) << i << " " << k;
+            }
+        }
+    }
+    EXPECT_FALSE(fs::exists(copy(kKeptSettingCopies)));
+
+    // No copy can be made (something stands where it is written): the file stays, protected.
+    fs::create_directory(Kept().string() + ".new");
+    const std::vector<uint8_t> last = {33, 0, 0, 0, 0xEE, 0xFF};
+    WriteBytes(File(), last);
+    EXPECT_FALSE(LoadSettingsFile());
+    EXPECT_EQ(GetSettingFileState(), SettingFileState::NotKept);
+    EXPECT_FALSE(SaveSettingsFile());
+    EXPECT_EQ(FileBytes(File()), last);
+    EXPECT_EQ(FileBytes(Kept()), damaged.back());
+}
+
 TEST_F(SettingsTest, FirstStartWithoutAFileAppliesANewUnnamedPlayer) {
     EXPECT_FALSE(LoadSettingsFile());
     ASSERT_EQ(GetSettings().profiles.size(), 1u);

@@ -15,6 +15,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <chrono>
@@ -42,7 +43,7 @@ void WriteAll(const fs::path& file, const std::vector<char>& bytes) {
         .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-enum class Damage { Remove, CutInHalf, CutTail, FlipMiddle, Empty, Garbage };
+enum class Damage { None, Remove, CutInHalf, CutTail, FlipMiddle, Empty, Garbage };
 
 struct Case {
     const char* file;
@@ -63,6 +64,7 @@ public:
         const fs::path file = folder / c.file;
         std::vector<char> bytes = ReadAll(file);
         switch (c.damage) {
+        case Damage::None: return;
         case Damage::Remove: fs::remove(file); return;
         case Damage::CutInHalf: bytes.resize(bytes.size() / 2); break;
         case Damage::CutTail: bytes.resize(bytes.size() > 7 ? bytes.size() - 7 : 0); break;
@@ -115,8 +117,8 @@ int RunProgramIn(const fs::path& folder, const fs::path& program, std::string& e
 }
 
 std::string Describe(const Case& c) {
-    static const char* const names[] = {"removed", "cut in half", "cut at the tail",
-                                        "flipped", "empty",       "garbage"};
+    static const char* const names[] = {"sound",   "removed", "cut in half", "cut at the tail",
+                                        "flipped", "empty",   "garbage"};
     return std::string(c.file) + " " + names[static_cast<int>(c.damage)];
 }
 
@@ -203,25 +205,26 @@ TEST_P(DamagedPackTest, RefusesTheStartOrLetsTheGameRunAndTheSavedPlayerIsKept) 
     GetSettings() = CSettings();
 }
 
-// A library archive that cannot be mounted refuses the start; a damaged member, the engine's own
-// archive or a damaged table still lets the game run on what it could read.
-INSTANTIATE_TEST_SUITE_P(EachDamage, DamagedPackTest,
-                         ::testing::Values(Case{"main.dat", Damage::Remove, false},
-                                           Case{"main.dat", Damage::CutInHalf, false},
-                                           Case{"other.dat", Damage::CutTail, false},
-                                           Case{"particles.dat", Damage::Garbage, false},
-                                           Case{"main_menu.dat", Damage::FlipMiddle, true},
-                                           Case{"data.dat", Damage::CutInHalf, true},
-                                           Case{"gamedata.bin", Damage::CutInHalf, true},
-                                           Case{"gamedata.bin", Damage::Garbage, true},
-                                           Case{"leveldata.bin", Damage::CutTail, true},
-                                           Case{"leveldata.bin", Damage::Empty, true}),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                             std::string name = Describe(info.param);
-                             for (char& ch : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return name;
-                         });
+// A library archive that cannot be mounted, a data table that is missing or cannot be read
+// whole, and a data.dat without the texts' fonts refuse the start; a damaged member of a library
+// still lets the game run on what it could read.
+INSTANTIATE_TEST_SUITE_P(
+    EachDamage, DamagedPackTest,
+    ::testing::Values(
+        Case{"main.dat", Damage::Remove, false}, Case{"main.dat", Damage::CutInHalf, false},
+        Case{"other.dat", Damage::CutTail, false}, Case{"particles.dat", Damage::Garbage, false},
+        Case{"main_menu.dat", Damage::FlipMiddle, true}, Case{"data.dat", Damage::Remove, false},
+        Case{"data.dat", Damage::Empty, false}, Case{"data.dat", Damage::CutTail, false},
+        Case{"data.dat", Damage::CutInHalf, false}, Case{"gamedata.bin", Damage::Remove, false},
+        Case{"gamedata.bin", Damage::CutInHalf, false}, Case{"gamedata.bin", Damage::Garbage, false},
+        Case{"leveldata.bin", Damage::Remove, false}, Case{"leveldata.bin", Damage::CutTail, false},
+        Case{"leveldata.bin", Damage::Empty, false}),
+    [](const ::testing::TestParamInfo<Case>& info) {
+        std::string name = Describe(info.param);
+        for (char& ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return name;
+    });
 
 fs::path FindFile(const fs::path& under, const std::string& name) {
     for (const auto& entry : fs::recursive_directory_iterator(under))
@@ -261,6 +264,59 @@ TEST(DamagedSetting, ACutSettingFileStartsAFreshGameAndIsKeptBesideTheNewOne) {
     }
     GetSettings() = CSettings();
     EXPECT_EQ(ReadAll(setting.parent_path() / "Setting.bak"), cut);
+}
+
+// A Setting file that is there but cannot be read: the real program says where it is, ends with
+// status 1 and leaves it as it was, with no copy and nothing written over it. A folder in its
+// place cannot be read even by root (as CI runs); a file without read permission only by others.
+TEST(DamagedSetting, AnUnreadableSettingFileEndsTheGameAndStaysAsItIs) {
+    const fs::path pack = ShippedPack();
+    if (pack.empty()) GTEST_SKIP() << "no content pack built";
+    if (!os::StartWindowSystem()) GTEST_SKIP() << "no window system";
+    for (const bool folder : {true, false}) {
+        SCOPED_TRACE(folder ? "a folder in its place" : "no read permission");
+        if (!folder && ::geteuid() == 0) continue;  // root reads it anyway
+        ZelvTest::TempUserHome home;
+        {
+            PlayRun run(pack);
+            ASSERT_TRUE(run.started);
+            ASSERT_TRUE(run.StepUntil([&] { return run.Settled(u"NewPlayerScreen"); }));
+            for (uint16_t key : {'A', 'N', 'N'}) run.Key(key);
+            run.Step(2);
+            run.Click(LiveInstance(run.Find(u"NewPlayerScreen")->FindChildByPath(u"OkButton")));
+            ASSERT_TRUE(run.StepUntil([&] { return run.Settled(u"MainMenuScreen"); }));
+        }
+        GetSettings() = CSettings();
+        const fs::path setting = FindFile(home.path, "Setting");
+        ASSERT_FALSE(setting.empty());
+        const std::vector<char> saved = ReadAll(setting);
+        if (folder) {
+            fs::remove(setting);
+            fs::create_directory(setting);
+            WriteAll(setting / "inside", saved);
+        } else {
+            fs::permissions(setting, fs::perms::owner_write);
+        }
+        {
+            PlayRun run(pack);
+            EXPECT_FALSE(run.started);
+            EXPECT_TRUE(run.engine->StartFailed());
+        }
+        GetSettings() = CSettings();
+        DamagedPack copy(pack, Case{"data.dat", Damage::None, true});
+        std::string errors;
+        EXPECT_EQ(RunProgramIn(copy.folder, pack / "solvenna", errors), 1);
+        EXPECT_NE(errors.find("could not be read: " + setting.string()), std::string::npos) << errors;
+        ASSERT_TRUE(fs::exists(setting));
+        if (folder) {
+            EXPECT_TRUE(fs::is_directory(setting));
+            EXPECT_EQ(ReadAll(setting / "inside"), saved);
+        } else {
+            fs::permissions(setting, fs::perms::owner_read | fs::perms::owner_write);
+            EXPECT_EQ(ReadAll(setting), saved);
+        }
+        EXPECT_FALSE(fs::exists(setting.parent_path() / "Setting.bak"));
+    }
 }
 
 }  // namespace
