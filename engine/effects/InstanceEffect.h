@@ -32,13 +32,8 @@ class Instance_Effect : public Instance_Base, public IPfxOwner {
     // Destroys the effect.
     ~Instance_Effect() override;
 
-    static std::string& ScriptClassName() {
-        static std::string name;
-        return name;
-    }
+    ZELV_DECLARE_SCRIPT_CLASS()
     static const char* GetScriptClassName() { return "Instance_Effect"; }
-    static void BindScriptClass();
-    void CreateScriptTable(const char* className) override;
 
     void Init(const WString& name) override;
     // The square from -1,000,000 to 1,000,000: effects are never culled.

@@ -45,14 +45,9 @@ class Instance_Base : public InstanceScriptBase {
     Instance_Base& operator=(const Instance_Base&) = delete;
 
     // ---- script ----
-    static std::string& ScriptClassName() {
-        static std::string name;
-        return name;
-    }
-    static void BindScriptClass();
-    // Connects a new script table of that class (null: the instance's own) when there is none
-    // and the script manager has a state.
-    void CreateScriptTable(const char* className) override;
+    // CreateScriptTable connects a new script table of that class (null: the instance's own)
+    // when there is none and the script manager has a state.
+    ZELV_DECLARE_SCRIPT_CLASS()
 
     // ---- virtual operations ----
     // Names the instance and sets every default.

@@ -36,12 +36,7 @@ class Instance_Image : public Instance_Base, public R2Texture, public IVideoImag
     ~Instance_Image() override;
 
     // ---- script ----
-    static std::string& ScriptClassName() {
-        static std::string name;
-        return name;
-    }
-    static void BindScriptClass();
-    void CreateScriptTable(const char* className) override;
+    ZELV_DECLARE_SCRIPT_CLASS()
 
     // ---- Instance_Base overrides ----
     // Kind image, no texture, texture rectangle all 0, colour 0xFFFFFF, identity quad, every

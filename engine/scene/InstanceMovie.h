@@ -74,14 +74,9 @@ class Instance_Movie : public Instance_Base {
     ~Instance_Movie() override;
 
     // ---- script ----
-    static std::string& ScriptClassName() {
-        static std::string name;
-        return name;
-    }
-    static void BindScriptClass();
+    ZELV_DECLARE_SCRIPT_CLASS()
     // "Instance_Movie": the script parent of the game's movie classes.
     static const char* GetScriptClassName() { return "Instance_Movie"; }
-    void CreateScriptTable(const char* className) override;
 
     // ---- Instance_Base overrides ----
     // A movie named "root" also becomes the script global "root".

@@ -21,12 +21,7 @@ class Instance_Text : public Instance_Base {
     Instance_Text();
     ~Instance_Text() override = default;
 
-    static std::string& ScriptClassName() {
-        static std::string name;
-        return name;
-    }
-    static void BindScriptClass();
-    void CreateScriptTable(const char* className) override;
+    ZELV_DECLARE_SCRIPT_CLASS()
 
     // Instance_Base::Init, then colour 0xFFFFFFFF, format 0, kind text, input off.
     void Init(const WString& name) override;
@@ -83,12 +78,7 @@ class TextureText : public Instance_Text {
     // Gives back the font index.
     ~TextureText() override;
 
-    static std::string& ScriptClassName() {
-        static std::string name;
-        return name;
-    }
-    static void BindScriptClass();
-    void CreateScriptTable(const char* className) override;
+    ZELV_DECLARE_SCRIPT_CLASS()
 
     void Init(const WString& name) override;
     void Render(const Matrix3& parentWorld, float parentOpacity) override;
@@ -114,12 +104,7 @@ class BitmapText : public Instance_Text {
     // Gives back the font.
     ~BitmapText() override;
 
-    static std::string& ScriptClassName() {
-        static std::string name;
-        return name;
-    }
-    static void BindScriptClass();
-    void CreateScriptTable(const char* className) override;
+    ZELV_DECLARE_SCRIPT_CLASS()
 
     void Render(const Matrix3& parentWorld, float parentOpacity) override;
     // Also shares a BitmapText source's font and lays the copied text out.

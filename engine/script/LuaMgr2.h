@@ -32,10 +32,7 @@ public:
     bool Init();
 
     // The manager's script class name ("LuaMgr2" once bound).
-    static std::string& ScriptClassName() {
-        static std::string name;
-        return name;
-    }
+    ZELV_SCRIPT_CLASS_NAME("")
 
     // The state; null before Init and after destruction.
     lua_State* GetState() const { return state_; }

@@ -31,6 +31,21 @@
 #include <cstdint>
 #include <string>
 
+// The script class name of a bound class: `initial` until its BindScriptClass assigns it.
+#define ZELV_SCRIPT_CLASS_NAME(initial)     \
+    static std::string& ScriptClassName() { \
+        static std::string name = initial;  \
+        return name;                        \
+    }
+
+// What a class bound to a script class of its own declares (in its public part): the name,
+// the binding run when the script manager starts, and the table maker (its .cpp defines both
+// with lua::BindPlainClass or a ClassBinder, and lua::CreateScriptTableFor).
+#define ZELV_DECLARE_SCRIPT_CLASS() \
+    ZELV_SCRIPT_CLASS_NAME("")      \
+    static void BindScriptClass();  \
+    void CreateScriptTable(const char* className) override;
+
 namespace ZelvEngine {
 
 class ILuaObject {
@@ -188,10 +203,7 @@ public:
     Timer2& GetScriptTimer() { return m_timer; }
 
     // The script class name, assigned when the class is bound; empty before.
-    static std::string& ScriptClassName() {
-        static std::string name;
-        return name;
-    }
+    ZELV_SCRIPT_CLASS_NAME("")
 
 private:
     // Declared last, destroyed first: its timers are cancelled before the table goes.

@@ -38,12 +38,7 @@ class Button : public ClickableComponent {
 
     Button() = default;
 
-    static std::string& ScriptClassName() {
-        static std::string name;
-        return name;
-    }
-    static void BindScriptClass();
-    void CreateScriptTable(const char* className) override;
+    ZELV_DECLARE_SCRIPT_CLASS()
 
     // Movie initialisation; no listener; neither OK nor cancel; enabled; its own event handler.
     void Init(const WString& name) override;
@@ -95,12 +90,7 @@ class CheckBox : public CheckableComponent {
 
     CheckBox() = default;
 
-    static std::string& ScriptClassName() {
-        static std::string name;
-        return name;
-    }
-    static void BindScriptClass();
-    void CreateScriptTable(const char* className) override;
+    ZELV_DECLARE_SCRIPT_CLASS()
 
     void Init(const WString& name) override;
 
@@ -127,12 +117,7 @@ class RadioButton : public CheckableComponent, public RadioGroupMember {
 
     RadioButton() = default;
 
-    static std::string& ScriptClassName() {
-        static std::string name;
-        return name;
-    }
-    static void BindScriptClass();
-    void CreateScriptTable(const char* className) override;
+    ZELV_DECLARE_SCRIPT_CLASS()
 
     void Init(const WString& name) override;
 

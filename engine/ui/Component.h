@@ -70,12 +70,7 @@ class Component : public Instance_Movie, public IInstanceEventHandler, public Fo
     Component() = default;
 
     // ---- script ----
-    static std::string& ScriptClassName() {
-        static std::string name;
-        return name;
-    }
-    static void BindScriptClass();
-    void CreateScriptTable(const char* className) override;
+    ZELV_DECLARE_SCRIPT_CLASS()
 
     // A recursive play or stop of an ancestor leaves a component's timeline (and everything
     // below it) alone.
@@ -131,12 +126,7 @@ class Container : public Component,
 
     Container() = default;
 
-    static std::string& ScriptClassName() {
-        static std::string name;
-        return name;
-    }
-    static void BindScriptClass();
-    void CreateScriptTable(const char* className) override;
+    ZELV_DECLARE_SCRIPT_CLASS()
 
     // Movie initialisation, then: no focus holder, enabled, focus not taken, eats the mouse (the
     // modal flag: the movie's eats-mouse flag), its own event handler.

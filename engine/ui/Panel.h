@@ -17,12 +17,7 @@ class Panel : public Container {
 
     Panel() = default;
 
-    static std::string& ScriptClassName() {
-        static std::string name;
-        return name;
-    }
-    static void BindScriptClass();
-    void CreateScriptTable(const char* className) override;
+    ZELV_DECLARE_SCRIPT_CLASS()
 
     void Init(const WString& name) override;
 
@@ -46,12 +41,7 @@ class BitmapNumber : public Instance_Movie, public IInstanceEventHandler {
 
     BitmapNumber() = default;
 
-    static std::string& ScriptClassName() {
-        static std::string name;
-        return name;
-    }
-    static void BindScriptClass();
-    void CreateScriptTable(const char* className) override;
+    ZELV_DECLARE_SCRIPT_CLASS()
 
     // Movie initialisation, its own event handler.
     void Init(const WString& name) override;

@@ -40,12 +40,7 @@ class Screen : public Container {
 
     Screen();
 
-    static std::string& ScriptClassName() {
-        static std::string name;
-        return name;
-    }
-    static void BindScriptClass();
-    void CreateScriptTable(const char* className) override;
+    ZELV_DECLARE_SCRIPT_CLASS()
 
     // Container initialisation, then size 0 x 0, position -1, -1 (centred), hidden, its own
     // event handler.

@@ -68,12 +68,7 @@ class Slider : public ISlider {
 
     Slider() = default;
 
-    static std::string& ScriptClassName() {
-        static std::string name;
-        return name;
-    }
-    static void BindScriptClass();
-    void CreateScriptTable(const char* className) override;
+    ZELV_DECLARE_SCRIPT_CLASS()
 
     float GetPointerPosition() override;
     void MeasureTrack() override;
@@ -86,12 +81,7 @@ class VSlider : public ISlider {
 
     VSlider() = default;
 
-    static std::string& ScriptClassName() {
-        static std::string name;
-        return name;
-    }
-    static void BindScriptClass();
-    void CreateScriptTable(const char* className) override;
+    ZELV_DECLARE_SCRIPT_CLASS()
 
     float GetPointerPosition() override;
     void MeasureTrack() override;

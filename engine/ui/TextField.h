@@ -19,12 +19,7 @@ class TextField : public Component {
 
     TextField() = default;
 
-    static std::string& ScriptClassName() {
-        static std::string name;
-        return name;
-    }
-    static void BindScriptClass();
-    void CreateScriptTable(const char* className) override;
+    ZELV_DECLARE_SCRIPT_CLASS()
 
     // Movie initialisation; caret at 0; enabled; maximum length 15; its own event handler.
     void Init(const WString& name) override;

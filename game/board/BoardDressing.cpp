@@ -82,7 +82,7 @@ void CBoardBackStrategy::Start(CMatchBoard& board) {
             back->SetPosition(kScreenWidth * 0.5f, kScreenHeight * 0.5f);
         }
     }
-    m_nightFixed = !board.GetObjectsWithAttribute(kAttrNightObject).empty();
+    m_nightFixed = !board.GetObjectsWithAttribute(kAttrFirePlace).empty();
     if (Instance_Movie* back = LiveMovie(m_back)) {
         m_night = back->CreateInstance(u"night" + IntToWString(index), MakeAnimName());
         if (Instance_Base* night = LiveInstance(m_night)) night->SetOpacity(m_nightFixed ? 1.0f : 0.0f);

@@ -62,9 +62,3 @@ private:
     ZelvEngine::Handle_IMovie m_topPanel;
     ZelvEngine::Handle_IMovie m_pulsingIcon;
 };
-
-// Attribute values the dressing reads.
-enum DressingAttribute : int32_t {
-    kAttrBorderedTile = 9,  // top tile: border pieces on its open edges
-    kAttrNightObject = 14,  // game object: the level is played at night
-};

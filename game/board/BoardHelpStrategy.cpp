@@ -6,6 +6,7 @@
 #include "game/board/BonusStrategy.h"
 #include "game/board/GameScreen.h"
 #include "game/core/SceneActions.h"
+#include "game/core/SceneRoots.h"
 #include "game/core/Settings.h"
 #include "game/core/SoundActions.h"
 #include "game/core/StandardActions.h"
@@ -23,9 +24,6 @@ using ZelvEngine::WString;
 
 namespace {
 
-constexpr int32_t kAttrMapPiece = 1;
-constexpr int32_t kAttrLock = 11;
-constexpr int32_t kAttrAnchor = 17;
 constexpr char16_t kStarFile[] = u"effects\\rect_star.fgp";
 constexpr float kLongWait = 10000000.0f;
 
@@ -149,8 +147,7 @@ void CBoardHelpStrategy::OnValueChanged(CMatchBoard& board, int32_t id, int32_t 
     if (id == ViewMoved) {
         for (auto it = m_anchors.begin(); it != m_anchors.end(); ++it) {
             const CGameObjectBase& a = **it;
-            const int32_t dx = extra.x - a.column, dy = extra.y - a.row;
-            if (dx < 0 || dy < 0 || dx >= a.extra1 || dy >= a.extra2) continue;
+            if (!a.Covers(extra.x, extra.y)) continue;
             id = MeterFull;
             arg = a.definition ? static_cast<int32_t>(a.definition->kind) : 0;
             m_anchors.erase(it);

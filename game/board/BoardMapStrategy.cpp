@@ -18,7 +18,6 @@ using ZelvEngine::Instance_Movie;
 
 namespace {
 
-constexpr int32_t kAttrFirePlace = 14;
 constexpr float kBoardRectWidth = static_cast<float>(CMatchBoard::kBoardRight - CMatchBoard::kBoardLeft);
 constexpr float kBoardRectHeight = static_cast<float>(CMatchBoard::kBoardBottom - CMatchBoard::kBoardTop);
 constexpr float kRaisedScale = 1.5f;

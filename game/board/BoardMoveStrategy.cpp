@@ -25,7 +25,6 @@ using ZelvEngine::WString;
 
 namespace {
 
-constexpr int32_t kAttrStartView = 2;
 constexpr float kFar = 10000.0f;
 constexpr float kPi = std::numbers::pi_v<float>;
 

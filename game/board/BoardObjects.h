@@ -12,6 +12,7 @@
 #include "framework/RefCount.h"
 #include "game/core/LevelData.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <list>
 #include <unordered_set>
@@ -22,13 +23,24 @@ class Instance_Base;
 class Instance_Movie;
 }  // namespace ZelvEngine
 
-// Attribute values of board pieces that the rules test.
+// Attribute values of board pieces (tiles, chips and game objects), one list for every rule and
+// strategy that tests them. A value may mean one thing on a chip and another on a game object.
 enum ChipAttribute : int32_t {
-    kAttrPinned = 4,          // top tile: its chip stays; chip: never slides, power-ups leave it
+    kAttrMapPiece = 1,        // game object: a map piece to uncover
+    kAttrStartView = 2,       // game object: where the view opens
+    kAttrPinned = 4,          // top tile: its chip stays; chip: never slides, power-ups leave it;
+                              // lock: already open
     kAttrRemovedAtBuild = 5,  // a layout chip taken away when the board is built
+    kAttrBonus = 6,           // game object: a bonus hidden under a tile
+    kAttrBorderedTile = 9,    // top tile: border pieces on its open edges
     kAttrEffectLayer = 10,    // chip drawn in the effect layer, above all other chips
+    kAttrKeyItem = 10,        // bonus object: a key item, which takes a panel slot of its own
+    kAttrLock = 11,           // game object: a locked obstacle
+    kAttrVerticalLock = 12,   // lock: opened from the side rather than from above
     kAttrVine = 13,
+    kAttrFirePlace = 14,  // game object: a fire place; a level with one is played at night
     kAttrGrowingVine = 16,
+    kAttrAnchor = 17,  // game object: an area whose first sight may bring a hint
 };
 
 class CAttributeTemplate {
@@ -125,11 +137,21 @@ public:
     void SetCell(QZ::THolder<CCellBase> cell) { m_cell = std::move(cell); }
     QZ::THolder<CCellBase> GetCell() const { return m_cell; }
     void SetPosition(float px, float py);
+    // The rectangle of cells the object stands on from (column, row): the extra pair as width
+    // and height, at least 1 each, so a pair left 0 still covers the object's own cell.
+    int32_t SpanWidth() const { return std::max(1, extra1); }
+    int32_t SpanHeight() const { return std::max(1, extra2); }
+    // Whether the cell (c, r) lies in that rectangle.
+    bool Covers(float c, float r) const {
+        const float dc = c - static_cast<float>(column), dr = r - static_cast<float>(row);
+        return dc >= 0.0f && dr >= 0.0f && dc < static_cast<float>(SpanWidth()) &&
+               dr < static_cast<float>(SpanHeight());
+    }
 
     const PlacementDef* placement = nullptr;  // not owned
     float x = 0.0f, y = 0.0f;
     int32_t column = 0, row = 0;
-    int32_t extra1 = 0, extra2 = 0;
+    int32_t extra1 = 0, extra2 = 0;  // the placement's extra pair: see SpanWidth
     int32_t definitionIndex = 0;
     const ObjectDef* definition = nullptr;
     ZelvEngine::Handle_IMovie movie;

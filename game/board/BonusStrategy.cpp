@@ -8,6 +8,7 @@
 #include "game/board/PowerUps.h"
 #include "game/core/GameServices.h"
 #include "game/core/SceneActions.h"
+#include "game/core/SceneRoots.h"
 #include "game/core/Settings.h"
 #include "game/core/StandardActions.h"
 #include "game/screens/HightLightAnim.h"
@@ -28,13 +29,6 @@ int32_t PowerUpAnimCounter = 0;
 namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
-constexpr int32_t kAttrBonus = 6;
-constexpr int32_t kAttrKeyItem = 10;
-
-Instance_Movie* InterfaceRoot() {
-    ZelvEngine::UserInterface* ui = ZelvEngine::UserInterface::Instance();
-    return ui ? ui->GetRoot() : nullptr;
-}
 
 // A point of one movie's coordinates in another's; unchanged when either is gone.
 TPoint<float> Convert(Instance_Movie* from, Instance_Movie* to, float x, float y) {

@@ -4,6 +4,7 @@
 #include "engine/ui/UserInterface.h"
 #include "game/board/GameScreen.h"
 #include "game/core/GameServices.h"
+#include "game/core/SceneRoots.h"
 #include "game/effects/FGParticle.h"
 
 #include <algorithm>
@@ -17,7 +18,6 @@ using ZelvEngine::WString;
 
 namespace {
 
-constexpr int32_t kAttrFirePlace = 14;
 constexpr int32_t kFloorMarkerFire = 4;
 constexpr char16_t kFireFile[] = u"effects\\fire_1.fgp";
 constexpr char16_t kFireTexture[] = u"images\\particles_001.png";
@@ -28,22 +28,9 @@ constexpr float kTorchExtent = 0.1f;
 THolder<IBoardStrategy> MakeFire(const Handle_IMovie&) { return CFireStrategy::Create(); }
 const bool kRegistered = (SetBoardStrategyFactory(BoardStrategySlot::Fire, &MakeFire), true);
 
-int32_t Width(const CGameObjectBase& o) { return std::max(1, o.extra1); }
-int32_t Height(const CGameObjectBase& o) { return std::max(1, o.extra2); }
-
-bool Holds(const CGameObjectBase& o, int32_t column, int32_t row) {
-    return column - o.column >= 0 && column - o.column < Width(o) && row - o.row >= 0 &&
-           row - o.row < Height(o);
-}
-
 bool InAnyCircle(const CMatchBoard& board, int32_t column, int32_t row) {
     return std::any_of(board.AllowedAreas.begin(), board.AllowedAreas.end(),
                        [&](const AllowedArea& a) { return CFireStrategy::InCircle(a, column, row); });
-}
-
-Instance_Movie* InterfaceRoot() {
-    ZelvEngine::UserInterface* ui = ZelvEngine::UserInterface::Instance();
-    return ui ? ui->GetRoot() : nullptr;
 }
 
 TPoint<float> MousePosition() {
@@ -134,8 +121,8 @@ void CFireStrategy::Start(CMatchBoard& board) {
 void CFireStrategy::OccupyFirePlace(CMatchBoard& board, const CGameObjectBase& object) {
     if (const CellHolder origin = board.GetCell(object.column, object.row))
         origin->floorMarker = kFloorMarkerFire;
-    for (int32_t c = object.column; c < object.column + Width(object); ++c) {
-        for (int32_t r = object.row; r < object.row + Height(object); ++r) {
+    for (int32_t c = object.column; c < object.column + object.SpanWidth(); ++c) {
+        for (int32_t r = object.row; r < object.row + object.SpanHeight(); ++r) {
             const CellHolder cell = board.GetCell(c, r);
             if (!cell) continue;
             cell->SetInPlay(false);
@@ -222,9 +209,9 @@ void CFireStrategy::RebuildLights(CMatchBoard& board) {
 void CFireStrategy::LightFire(CMatchBoard& board, int32_t column, int32_t row) {
     const auto places = m_firePlaces;  // the board's values below may reach back in here
     for (const auto& place : places) {
-        if (!Holds(*place, column, row)) continue;
+        if (!place->Covers(column, row)) continue;
         if (!InAnyCircle(board, column, row) && board.AllowedAreas.size() >= 2) return;
-        const int32_t cx = place->column + Width(*place) / 2, cy = place->row + Height(*place) / 2;
+        const int32_t cx = place->column + place->SpanWidth() / 2, cy = place->row + place->SpanHeight() / 2;
         Handle_IMovie particle;
         Instance_Movie* movie = LiveMovie(place->movie);
         Instance_Movie* holder = movie ? LiveMovie(movie->FindChildByPath(u"Fire")) : nullptr;
@@ -249,7 +236,7 @@ void CFireStrategy::LightFire(CMatchBoard& board, int32_t column, int32_t row) {
 Handle_IMovie CFireStrategy::FindLightableFire(CMatchBoard& board, const CellHolder& cell) const {
     if (!cell) return {};
     for (const auto& place : m_firePlaces) {
-        if (!Holds(*place, cell->column, cell->row)) continue;
+        if (!place->Covers(cell->column, cell->row)) continue;
         return InAnyCircle(board, cell->column, cell->row) ? place->movie : Handle_IMovie();
     }
     return {};

@@ -20,16 +20,14 @@ namespace {
 THolder<IBoardStrategy> MakeKeyLock(const Handle_IMovie&) { return CKeyLockStrategy::Create(); }
 const bool kRegistered = (SetBoardStrategyFactory(BoardStrategySlot::KeyLock, &MakeKeyLock), true);
 
-int32_t LockWidth(const CGameObjectBase& lock) { return std::max(1, lock.extra1); }
-int32_t LockHeight(const CGameObjectBase& lock) { return std::max(1, lock.extra2); }
 int32_t KindOf(const ObjectDef* definition) {
     return definition ? static_cast<int32_t>(definition->kind) : -1;
 }
 
 template <class F>
 void ForEachCell(CMatchBoard& board, const CGameObjectBase& lock, F f) {
-    for (int32_t c = lock.column; c < lock.column + LockWidth(lock); ++c) {
-        for (int32_t r = lock.row; r < lock.row + LockHeight(lock); ++r) {
+    for (int32_t c = lock.column; c < lock.column + lock.SpanWidth(); ++c) {
+        for (int32_t r = lock.row; r < lock.row + lock.SpanHeight(); ++r) {
             if (const CellHolder cell = board.GetCell(c, r)) f(*cell);
         }
     }
@@ -96,7 +94,7 @@ void CKeyLockStrategy::Update(CMatchBoard& board, float&) {
 }
 
 bool CKeyLockStrategy::TryOpenWithKeyChip(CMatchBoard& board, const CGameObjectBase& lock) {
-    for (int32_t i = 0; i < LockWidth(lock); ++i) {
+    for (int32_t i = 0; i < lock.SpanWidth(); ++i) {
         const CellHolder cell = board.GetCell(lock.column + i, lock.row - 1);
         const THolder<CChipBase> chip = cell ? cell->GetChip() : THolder<CChipBase>();
         if (!chip || !chip->HasAttribute(kAttrEffectLayer)) continue;

@@ -22,8 +22,6 @@ public:
 
     const std::vector<QZ::THolder<CGameObjectBase>>& GetLocks() const { return m_locks; }
 
-    static constexpr int32_t kAttrLock = 11;
-    static constexpr int32_t kAttrVerticalLock = 12;
     static constexpr int32_t kLockedFloorMarker = 3;
 
 private:

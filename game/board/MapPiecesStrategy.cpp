@@ -26,7 +26,7 @@ constexpr float kPieceSize = 50.0f;
 // The cells of a piece's rectangle that exist.
 template <class F>
 void ForEachCell(CMatchBoard& board, const CGameObjectBase& piece, F&& f) {
-    const int32_t width = std::max(1, piece.extra1), height = std::max(1, piece.extra2);
+    const int32_t width = piece.SpanWidth(), height = piece.SpanHeight();
     for (int32_t r = piece.row; r < piece.row + height; ++r) {
         for (int32_t c = piece.column; c < piece.column + width; ++c) {
             if (const CellHolder cell = board.GetCell(c, r)) f(*cell);
@@ -88,7 +88,7 @@ void CMapPiecesStrategy::BuildPictureNames() {
 }
 
 bool CMapPiecesStrategy::IsUncovered(CMatchBoard& board, const CGameObjectBase& piece) {
-    const int32_t width = std::max(1, piece.extra1), height = std::max(1, piece.extra2);
+    const int32_t width = piece.SpanWidth(), height = piece.SpanHeight();
     for (int32_t r = piece.row - 1; r <= piece.row + height; ++r) {
         for (int32_t c = piece.column - 1; c <= piece.column + width; ++c) {
             if (c == piece.column && r == piece.row) continue;

@@ -11,8 +11,6 @@
 #include <list>
 #include <vector>
 
-constexpr int32_t kAttrMapPiece = 1;
-
 // The pieces found during a level, shown in the bottom panel's slots "MapPlace1".."MapPlace6".
 struct MapPlaceDisplay {
     int32_t shownCount = 0;

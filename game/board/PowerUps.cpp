@@ -767,14 +767,9 @@ bool CKeyPowerUp::CanStart() {
     if (m_extra < 0 || static_cast<size_t>(m_extra) >= defs.size()) return false;
     const uint32_t kind = defs[static_cast<size_t>(m_extra)].kind;
     for (const THolder<CGameObjectBase>& object : m_board->GetGameObjects()) {
-        if (!object->HasAttribute(11) || object->HasAttribute(kAttrPinned) || !object->definition) continue;
-        if (object->definition->kind != kind) continue;
-        const float dc = m_column - static_cast<float>(object->column);
-        const float dr = m_row - static_cast<float>(object->row);
-        if (dc >= 0.0f && dc < static_cast<float>(object->extra1) && dr >= 0.0f &&
-            dr < static_cast<float>(object->extra2)) {
-            m_lock = object;
-        }
+        if (!object->HasAttribute(kAttrLock) || object->HasAttribute(kAttrPinned) || !object->definition)
+            continue;
+        if (object->definition->kind == kind && object->Covers(m_column, m_row)) m_lock = object;
     }
     return static_cast<bool>(m_lock);
 }

@@ -510,7 +510,7 @@ void CBoardStatisticStrategy::OnLevelComplete(CMatchBoard& board, LevelStatistic
         if (!cell->mark && cell->HasChip()) explored = false;
     }
     const bool fast = m_elapsed < limit * 0.5f;
-    const size_t blockers = board.GetObjectsWithAttribute(14).size();
+    const size_t blockers = board.GetObjectsWithAttribute(kAttrFirePlace).size();
 
     auto add = [&](const char16_t* name, uint32_t id, bool better) {
         statistics.bonusGoals.push_back(BonusGoal{name, id, better ? 1.05f : 1.0f, 0});

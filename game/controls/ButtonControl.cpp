@@ -13,13 +13,6 @@ bool IsPointInInstance(Instance_Base* instance, float x, float y) {
     return left <= x && x <= right && top <= y && y <= bottom;
 }
 
-Vector2 CursorInRoot(Instance_Base& instance) {
-    Instance_Base* top = &instance;
-    while (Instance_Movie* parent = top->GetParent()) top = parent;
-    if (top->GetKind() != InstanceKind::Movie) return Vector2{};
-    return static_cast<Instance_Movie*>(top)->GetLocalMousePosition();
-}
-
 void CButtonControl::Init(const WString& name) {
     Button::Init(name);
     m_labelsEnabled = true;

@@ -9,6 +9,7 @@
 #include "engine/ui/Button.h"
 #include "framework/Delegate.h"
 #include "game/core/GameClass.h"
+#include "game/core/SceneRoots.h"
 
 #include <string>
 
@@ -18,8 +19,6 @@ enum MouseButtons : int32_t { kMouseLeft = 0, kMouseRight = 1, kMouseMiddle = 2 
 // True when left <= x <= right and top <= y <= bottom of the instance's global bounds; false
 // for a null instance.
 bool IsPointInInstance(ZelvEngine::Instance_Base* instance, float x, float y);
-// The cursor in the coordinates of the interface root that holds the instance.
-ZelvEngine::Vector2 CursorInRoot(ZelvEngine::Instance_Base& instance);
 
 class CButtonControl : public ZelvEngine::Button {
     GAME_DECLARE_CLASS(CButtonControl)

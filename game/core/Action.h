@@ -36,6 +36,12 @@ private:
     std::vector<QZ::THolder<CActionBase>> m_next;
 };
 
+// An action of any kind as a holder of the base, for the lists that take one.
+template <class T>
+QZ::THolder<CActionBase> Hold(QZ::THolder<T> action) {
+    return QZ::THolder<CActionBase>(action);
+}
+
 class CActionWorker {
 public:
     CActionWorker() = default;

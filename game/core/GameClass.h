@@ -24,13 +24,10 @@ inline constexpr char kUnboundScriptName[] = "name_empty";
 
 }  // namespace gameclass
 
-#define GAME_DECLARE_CLASS(Class)                                  \
-    ZELV_DECLARE_RINSTANCECLASS(Class)                             \
-    static std::string& ScriptClassName() {                        \
-        static std::string name = ::gameclass::kUnboundScriptName; \
-        return name;                                               \
-    }                                                              \
-    static void BindScriptClass();                                 \
+#define GAME_DECLARE_CLASS(Class)                           \
+    ZELV_DECLARE_RINSTANCECLASS(Class)                      \
+    ZELV_SCRIPT_CLASS_NAME(::gameclass::kUnboundScriptName) \
+    static void BindScriptClass();                          \
     void CreateScriptTable(const char* className) override;
 
 #define GAME_DEFINE_CLASS_SHORT(Class, Parent, ShortName)                                              \

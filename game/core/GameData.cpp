@@ -194,6 +194,11 @@ bool MeshDef::IsConsistent() const {
 void GameDataTables::Clear() { *this = GameDataTables(); }
 
 const AnimalEntry* GameDataTables::GetAnimal(int32_t i) const { return TableAt(animals, i); }
+int32_t GameDataTables::FindAnimalIndex(const ZelvEngine::WString& name) const {
+    for (size_t i = 0; i < animals.size(); ++i)
+        if (animals[i].name == name) return static_cast<int32_t>(i);
+    return -1;
+}
 const TutorialHintDef* GameDataTables::GetHint(int32_t i) const { return TableAt(hints, i); }
 const LocationDecorDef* GameDataTables::GetDecoration(int32_t i) const { return TableAt(decorations, i); }
 const NamedValueSetDef* GameDataTables::FindNamedValueSet(const std::string& n) const {

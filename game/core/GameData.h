@@ -187,6 +187,8 @@ struct GameDataTables {
 
     // Bounded lookups: null for an index, name or id that is not there.
     const AnimalEntry* GetAnimal(int32_t index) const;
+    // The index of the animal of that name, or -1.
+    int32_t FindAnimalIndex(const ZelvEngine::WString& name) const;
     const TutorialHintDef* GetHint(int32_t index) const;
     const LocationDecorDef* GetDecoration(int32_t index) const;
     const NamedValueSetDef* FindNamedValueSet(const std::string& name) const;

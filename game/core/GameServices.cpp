@@ -232,6 +232,8 @@ int32_t CountAnimalsWithoutPhoto(int32_t group) {
 // ---------------------------------------------------------------------------------------------
 // Island upgrades
 
+uint32_t BoughtAt(uint32_t location) { return BoughtAt(GetCurrentProfile(), location); }
+
 uint32_t GetUpgradeCount(uint32_t location) {
     const PlayerProfile& p = GetCurrentProfile();
     if (location != 0) return BoughtAt(p, location);

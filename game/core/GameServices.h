@@ -56,6 +56,8 @@ int32_t CountAnimalsWithoutPhoto(int32_t group);
 
 // Upgrades bought at the location; location 0 sums locations 1 to 4.
 uint32_t GetUpgradeCount(uint32_t location);
+// The profile's purchase count of that one location (0 included, as a location of its own).
+uint32_t BoughtAt(uint32_t location);
 // The next upgrade of the location exists and the profile holds its cost in each resource
 // (a resource the profile has never had counts as 0).
 bool CanAffordUpgrade(uint32_t location);

@@ -23,6 +23,11 @@ private:
     float m_remaining;
 };
 
+// A wait of that many seconds, held as a plain action.
+inline QZ::THolder<CActionBase> Wait(float seconds) {
+    return QZ::THolder<CActionBase>(CWaitAction::Create(seconds));
+}
+
 // Waits until an instance is gone. When the handle source holds delegates at Start, the
 // handle is replaced by the source's result.
 class CInstanceExistsWaitAction : public CActionBase {

@@ -36,11 +36,6 @@ constexpr uint32_t kMaskedAdditive = 0x10002;
 constexpr uint32_t kMaskedInBit = 0x10000;
 constexpr float kWalkSeconds = 30.0f;
 
-template <class T>
-QZ::THolder<CActionBase> Hold(QZ::THolder<T> action) {
-    return QZ::THolder<CActionBase>(action);
-}
-
 std::set<uint32_t>* NewDecorations(bool create) {
     auto& groups = GetCurrentProfile().progressGroups;
     if (create) return &groups[CAlphaWildlife::kNewDecorationsGroup];

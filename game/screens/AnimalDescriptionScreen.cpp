@@ -19,13 +19,6 @@ namespace {
 constexpr char16_t kNewAnimalPopup[] = u"AnimalDescriptionScreen";
 constexpr char16_t kWildlifeScreen[] = u"WildLifeScreen";
 
-int32_t AnimalIndex(const WString& name) {
-    const auto& animals = GetGameData().animals;
-    for (size_t i = 0; i < animals.size(); ++i) {
-        if (animals[i].name == name) return static_cast<int32_t>(i);
-    }
-    return -1;
-}
 }  // namespace
 
 void AnimalDescriptionScreen::OnStart(const Handle_IMovie& movie) {
@@ -104,7 +97,7 @@ void AnimalDescriptionScreen::Close(bool okButton) {
                             GetCurrentProfile().hintsEnabled && CountPhotographedAnimals(-1) == 1;
     if (firstPhoto) {
         if (FadeChanger* fade = FadeChanger::StartScreenChange(kWildlifeScreen, u"JournalScreen", nullptr)) {
-            const int32_t index = AnimalIndex(m_photo->animalName);
+            const int32_t index = GetGameData().FindAnimalIndex(m_photo->animalName);
             fade->journalPageRequest = true;
             fade->journalPageType = 1;
             fade->journalPageId = index < 0 ? 0 : index / 5;

@@ -34,10 +34,6 @@ QZ::THolder<CActionBase> OpacityFly(const Handle_IMovie& movie, float from, floa
                            DoLineStrategy<float>::Create(from, to)));
 }
 
-QZ::THolder<CActionBase> Wait(float seconds) {
-    return QZ::THolder<CActionBase>(CWaitAction::Create(seconds));
-}
-
 }  // namespace
 
 std::vector<DialogRecord> ReadDialogRecords(const XmlNode* root, int32_t selector) {

@@ -33,12 +33,6 @@ constexpr uint32_t kDebugResourceKey = '1';
 
 WString Numbered(const char16_t* base, int32_t n) { return base + NarrowToWide(std::to_string(n)); }
 
-uint32_t BoughtAt(uint32_t location) {
-    const auto& counts = GetCurrentProfile().upgrades;
-    const auto it = counts.find(location);
-    return it == counts.end() ? 0 : it->second;
-}
-
 bool GroupEmpty(uint32_t group) {
     const auto& groups = GetCurrentProfile().progressGroups;
     const auto it = groups.find(group);
@@ -49,11 +43,6 @@ bool GroupEmpty(uint32_t group) {
 bool FirstHabitatAwaitsPhotos() {
     return IsHabitatPuzzleComplete(0) &&
            CountPhotographedAnimals(0) + CountPhotographedAnimals(1) + CountPhotographedAnimals(2) == 0;
-}
-
-template <class T>
-QZ::THolder<CActionBase> Hold(QZ::THolder<T> action) {
-    return QZ::THolder<CActionBase>(action);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "game/controls/ButtonControl.h"
 #include "game/core/Game.h"
 #include "game/core/GameServices.h"
+#include "game/core/SceneRoots.h"
 #include "game/core/Settings.h"
 #include "game/core/SoundActions.h"
 #include "game/screens/ScreenSupport.h"
@@ -33,10 +34,6 @@ QZ::THolder<CActionBase> Fly(Instance_Base& movie, float seconds, QZ::THolder<Po
     return QZ::THolder<CActionBase>(CFlyAction::Create(movie.GetHandle(), seconds, std::move(position),
                                                        std::move(scale), {}, std::move(opacity)));
 }
-QZ::THolder<CActionBase> Wait(float seconds) {
-    return QZ::THolder<CActionBase>(CWaitAction::Create(seconds));
-}
-
 Point PositionOf(const Instance_Base& i) { return Point(i.GetX(), i.GetY()); }
 Point ScaleOf(const Instance_Base& i) { return Point(i.GetScaleX(), i.GetScaleY()); }
 
@@ -48,12 +45,6 @@ QZ::TRect<float> LocalBounds(Instance_Base& instance, Instance_Base& space) {
     space.GlobalToLocal(a);
     space.GlobalToLocal(z);
     return QZ::TRect<float>(std::min(a.x, z.x), std::min(a.y, z.y), std::max(a.x, z.x), std::max(a.y, z.y));
-}
-
-Instance_Movie* RootOf(Instance_Base& instance) {
-    Instance_Base* top = &instance;
-    while (Instance_Movie* parent = top->GetParent()) top = parent;
-    return instance_cast<Instance_Movie>(top);
 }
 
 }  // namespace

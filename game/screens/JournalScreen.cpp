@@ -22,11 +22,6 @@ GAME_DEFINE_CLASS(JournalScreen, Screen)
 
 namespace {
 
-template <class T>
-QZ::THolder<CActionBase> Hold(QZ::THolder<T> action) {
-    return QZ::THolder<CActionBase>(action);
-}
-
 // Waits until a sheet's own worker runs nothing; holds the sheet, so a page turned meanwhile
 // leaves no worker behind that the wait would read.
 class CSheetIdleWaitAction : public CActionBase {

@@ -25,11 +25,6 @@ std::array<SheetFactory, 4>& Factories() {
     return factories;
 }
 
-template <class T>
-QZ::THolder<CActionBase> Hold(QZ::THolder<T> action) {
-    return QZ::THolder<CActionBase>(action);
-}
-
 WString PieceName(int32_t n) { return u"art" + NarrowToWide(std::to_string(n)); }
 
 // Group 1 of the profile: the artefact pieces not shown yet.

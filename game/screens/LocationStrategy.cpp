@@ -6,6 +6,7 @@
 #include "game/board/FlyAction.h"
 #include "game/core/GameServices.h"
 #include "game/core/SceneActions.h"
+#include "game/core/SceneRoots.h"
 #include "game/core/Settings.h"
 #include "game/core/StandardActions.h"
 
@@ -20,22 +21,9 @@ namespace {
 
 constexpr float kStep = 1.0f / 60.0f;
 
-Vector2 CursorInRoot(Instance_Base& instance) {
-    Instance_Base* top = &instance;
-    while (Instance_Movie* parent = top->GetParent()) top = parent;
-    if (top->GetKind() != InstanceKind::Movie) return Vector2{};
-    return static_cast<Instance_Movie*>(top)->GetLocalMousePosition();
-}
-
 Instance_Movie* AsMovie(Instance_Base* instance) {
     return instance && instance->GetKind() == InstanceKind::Movie ? static_cast<Instance_Movie*>(instance)
                                                                   : nullptr;
-}
-
-uint32_t BoughtAt(uint32_t location) {
-    const auto& counts = GetCurrentProfile().upgrades;
-    const auto it = counts.find(location);
-    return it == counts.end() ? 0 : it->second;
 }
 
 // Effect upgrades whose art has no useful bounds.

@@ -36,12 +36,6 @@ void RemoveFirstResourceChild(Instance_Movie& slot) {
     }
 }
 
-uint32_t BoughtAt(uint32_t location) {
-    const auto& counts = GetCurrentProfile().upgrades;
-    const auto it = counts.find(location);
-    return it == counts.end() ? 0 : it->second;
-}
-
 }  // namespace
 
 void ShowUpgradeRefusal(Instance_Base* reasons, UpgradeRefusal refusal) {

@@ -10,6 +10,7 @@
 #include "game/core/Game.h"
 #include "game/core/GameData.h"
 #include "game/core/GameServices.h"
+#include "game/core/SceneRoots.h"
 #include "game/effects/AlphaWildlife.h"
 #include "game/effects/FadeChanger.h"
 #include "game/screens/AnimalDescriptionScreen.h"
@@ -66,20 +67,6 @@ QZ::TRect<float> BoundsOf(Instance_Base& instance) {
     QZ::TRect<float> r;
     instance.GetBounds(r.left, r.top, r.right, r.bottom);
     return r;
-}
-
-Instance_Movie* RootOf(Instance_Base& instance) {
-    Instance_Base* top = &instance;
-    while (Instance_Movie* parent = top->GetParent()) top = parent;
-    return instance_cast<Instance_Movie>(top);
-}
-
-int32_t AnimalIndex(const WString& name) {
-    const auto& animals = GetGameData().animals;
-    for (size_t i = 0; i < animals.size(); ++i) {
-        if (animals[i].name == name) return static_cast<int32_t>(i);
-    }
-    return -1;
 }
 
 // Five photos of a group earn the item numbered group + 1, once.
@@ -334,7 +321,7 @@ void WildlifeScreen::TakePhoto() {
     m_newAnimal = -1;
     if (kind == kNewAnimal) {
         PlaySoundEffect(u"Camera flash", false);
-        m_newAnimal = AnimalIndex(m_photo.animalName);
+        m_newAnimal = GetGameData().FindAnimalIndex(m_photo.animalName);
         if (Instance_Base* flash = m_flash.Get()) m_worker.AddAction(PlayLabelAndWait(*flash, WString()));
     } else {
         PlaySoundEffect(u"Making photo", false);

@@ -24,10 +24,7 @@ public:
     TestGadget() { ++live; }
     ~TestGadget() override { --live; }
 
-    static std::string& ScriptClassName() {
-        static std::string name;
-        return name;
-    }
+    ZELV_SCRIPT_CLASS_NAME("")
     static void BindScriptClass();
     void CreateScriptTable(const char* className) override { lua::CreateScriptTableFor(this, className); }
 
@@ -46,10 +43,7 @@ public:
     TestToken() { ++live; }
     ~TestToken() override { --live; }
 
-    static std::string& ScriptClassName() {
-        static std::string name;
-        return name;
-    }
+    ZELV_SCRIPT_CLASS_NAME("")
     static void BindScriptClass();
 
     static int live;

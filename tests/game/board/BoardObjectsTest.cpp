@@ -127,6 +127,31 @@ TEST_F(BoardObjects, GameObjectsTurnByQuarterTurnsAndScaleOnlyAcross) {
     EXPECT_FALSE(CGameObjectBase::Create(board, p)->movie.IsValid());
 }
 
+// Locks, fire places, map pieces and hint anchors all read an object's cells through its span,
+// so a pair left 0 covers the object's own cell for every one of them alike.
+TEST_F(BoardObjects, AnObjectSpansItsExtraPairAndAtLeastItsOwnCell) {
+    struct Case {
+        int32_t extra1, extra2;
+        float column, row;
+        bool covered;
+    };
+    const Case cases[] = {
+        {2, 3, 5, 6, true},  {2, 3, 6, 8, true},  {2, 3, 7, 6, false},
+        {2, 3, 5, 9, false}, {2, 3, 4, 6, false}, {0, 0, 5, 6, true},
+        {0, 0, 6, 6, false}, {-4, 1, 5, 6, true}, {2, 3, 6.5f, 8.5f, true},
+    };
+    PlacementDef p;
+    p.position = {true, 5, 6};
+    for (const Case& c : cases) {
+        p.extraPair = {true, static_cast<uint32_t>(c.extra1), static_cast<uint32_t>(c.extra2)};
+        const auto object = CGameObjectBase::Create(Handle_IMovie(), p);
+        EXPECT_EQ(object->SpanWidth(), std::max(1, c.extra1));
+        EXPECT_EQ(object->SpanHeight(), std::max(1, c.extra2));
+        EXPECT_EQ(object->Covers(c.column, c.row), c.covered)
+            << c.extra1 << "x" << c.extra2 << " at " << c.column << "," << c.row;
+    }
+}
+
 TEST(BoardNames, AnimNamesCountUp) {
     const std::string a = WideToNarrow(MakeAnimName());
     const std::string b = WideToNarrow(MakeAnimName());

@@ -21,9 +21,9 @@ protected:
         for (uint32_t d : {kBurDef, kVerticalBurDef}) {
             t.gameObjectDefs[d].movieName = u"bur";
             t.gameObjectDefs[d].kind = 1;
-            t.gameObjectDefs[d].attributes = {CKeyLockStrategy::kAttrLock};
+            t.gameObjectDefs[d].attributes = {kAttrLock};
         }
-        t.gameObjectDefs[kVerticalBurDef].attributes.push_back(CKeyLockStrategy::kAttrVerticalLock);
+        t.gameObjectDefs[kVerticalBurDef].attributes.push_back(kAttrVerticalLock);
         for (uint16_t k : {kBurKey, kGateKey}) t.chipDefs[k].attributes = {kAttrEffectLayer, kAttrPinned};
     }
 
