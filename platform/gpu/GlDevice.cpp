@@ -1223,7 +1223,78 @@ Result GlDevice::CopyRects(Surface* source, const Rect* rects, uint32_t count, S
 
 // ---- Drawing -------------------------------------------------------------------------------
 
-void GlDevice::ApplyPipeline(const FvfLayout& layout, bool points) {
+int GlDevice::FragmentAlphaOne() const {
+    const GlTexture* tex = textures_[0];
+    const auto& st = tss_[0];
+    auto one = [&](uint32_t arg) {
+        if (arg & ~kTaSelectMask) return -1;  // complemented or replicated: not worth following
+        switch (arg) {
+        case kTaDiffuse:
+        case kTaCurrent: return kNeedDiffuse;
+        case kTaTexture: return tex ? kNeedTexture : kNeedDiffuse;  // no texture: the diffuse
+        case kTaTFactor: return rs_[kRsTextureFactor] >> 24 == 0xFF ? 0 : -1;
+        default: return -1;
+        }
+    };
+    switch (st[kTssColorOp] == kTopDisable ? kTopDisable : st[kTssAlphaOp]) {
+    case kTopDisable: return kNeedDiffuse;
+    case kTopSelectArg1: return one(st[kTssAlphaArg1]);
+    case kTopSelectArg2: return one(st[kTssAlphaArg2]);
+    case kTopModulate: {
+        const int a = one(st[kTssAlphaArg1]), b = one(st[kTssAlphaArg2]);
+        return a < 0 || b < 0 ? -1 : a | b;
+    }
+    default: return -1;
+    }
+}
+
+// Source-alpha blending of a source whose alpha is 1 is the source itself, and so is (one,
+// zero): drawn without blending, the rasteriser never reads the destination.
+bool GlDevice::BlendWritesSource(const FvfLayout& l, const uint8_t* base, uint32_t stride, uint64_t first,
+                                 uint64_t end, bool points) const {
+    if (!rs_[kRsAlphaBlendEnable] || rs_[kRsBlendOp] != kBlendOpAdd) return false;
+    const uint32_t s = rs_[kRsSrcBlend], d = rs_[kRsDestBlend];
+    if (s == kBlendOne && d == kBlendZero) return true;
+    if (!(s == kBlendBothSrcAlpha || (s == kBlendSrcAlpha && d == kBlendInvSrcAlpha))) return false;
+    const int need = FragmentAlphaOne();
+    if (need < 0) return false;
+    if ((need & kNeedDiffuse) && l.diffuse >= 0)
+        for (uint64_t i = first; i < end; ++i)
+            if (base[i * stride + uint64_t(l.diffuse) + 3] != 0xFF) return false;
+    if (!(need & kNeedTexture)) return true;
+    const GlTexture* tex = textures_[0];
+    const int32_t tw = int32_t(tex->desc().width), th = int32_t(tex->desc().height);
+    if (points || l.texcoord < 0 || first >= end) return tex->OpaqueIn(0, 0, tw, th);
+    float u0 = 1e30f, v0 = 1e30f, u1 = -1e30f, v1 = -1e30f;
+    for (uint64_t i = first; i < end; ++i) {
+        float uv[2];
+        std::memcpy(uv, base + i * stride + uint64_t(l.texcoord), sizeof uv);
+        u0 = std::min(u0, uv[0]), u1 = std::max(u1, uv[0]);
+        v0 = std::min(v0, uv[1]), v1 = std::max(v1, uv[1]);
+    }
+    // The texels the samples reach: pixel centres lie inside the primitive, so a coordinate on
+    // its edge is never sampled itself; a filtered sample reaches half a texel further. Where
+    // the reach wraps around, the whole texture counts.
+    const auto& st = tss_[0];
+    const float reach = st[kTssMagFilter] != kTexfPoint || st[kTssMinFilter] != kTexfPoint ? 0.5f : 0.0f;
+    constexpr float kInside = 1.0f / 256.0f;
+    auto span = [&](float a, float b, int32_t size, uint32_t address, int32_t& lo, int32_t& hi) {
+        const float from = a * float(size) - reach + kInside, to = b * float(size) + reach - kInside;
+        if (!std::isfinite(from) || !std::isfinite(to) ||
+            (address != kTaddressClamp && (from < 0.0f || to >= float(size)))) {
+            lo = 0, hi = size;
+            return;
+        }
+        lo = int32_t(std::clamp(std::floor(from), 0.0f, float(size - 1)));
+        hi = int32_t(std::clamp(std::floor(to), 0.0f, float(size - 1))) + 1;
+    };
+    int32_t x0, x1, y0, y1;
+    span(u0, u1, tw, st[kTssAddressU], x0, x1);
+    span(v0, v1, th, st[kTssAddressV], y0, y1);
+    return tex->OpaqueIn(x0, y0, x1, y1);
+}
+
+void GlDevice::ApplyPipeline(const FvfLayout& layout, bool points, bool blendWritesSource) {
     if (rs_[kRsZEnable] && depth_ && depth_->glName() != 0) ClearPendingDepth();
     BindTargetFramebuffer();
     const bool window = DrawingToWindow();
@@ -1243,7 +1314,8 @@ void GlDevice::ApplyPipeline(const FvfLayout& layout, bool points) {
     else
         glDepthRange(viewport_.minZ, viewport_.maxZ);
 
-    if (rs_[kRsAlphaBlendEnable]) {
+    if (rs_[kRsAlphaBlendEnable] && blendWritesSource) ++counters_.unblendedDraws;
+    if (rs_[kRsAlphaBlendEnable] && !blendWritesSource) {
         glEnable(GL_BLEND);
         uint32_t s = rs_[kRsSrcBlend], d = rs_[kRsDestBlend];
         if (s == kBlendBothSrcAlpha) {
@@ -1420,7 +1492,10 @@ Result GlDevice::DrawCommon(Call call, PrimitiveType type, uint32_t count, bool 
     }
     MakeCurrent();
     glBindVertexArray(vao_);
-    ApplyPipeline(layout, type == kPtPointList);
+    const bool sprites = type == kPtPointList && rs_[kRsPointSpriteEnable];
+    ApplyPipeline(layout, type == kPtPointList,
+                  BlendWritesSource(layout, s0.buffer->data().data(), s0.stride, firstVertex,
+                                    std::min<uint64_t>(endVertex, vbVertices), sprites));
     s0.buffer->Sync(GL_ARRAY_BUFFER, uint32_t(firstVertex * s0.stride),
                     uint32_t(std::min<uint64_t>(endVertex * s0.stride, s0.buffer->GetSize())));
     SetAttribPointers(layout, s0.stride, 0);
@@ -1483,7 +1558,10 @@ Result GlDevice::DrawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex, u
     }
     MakeCurrent();
     glBindVertexArray(vao_);
-    ApplyPipeline(layout, type == kPtPointList);
+    const bool sprites = type == kPtPointList && rs_[kRsPointSpriteEnable];
+    ApplyPipeline(
+        layout, type == kPtPointList,
+        BlendWritesSource(layout, static_cast<const uint8_t*>(vertices), stride, 0, vertexCount, sprites));
     glBindBuffer(GL_ARRAY_BUFFER, upVbo_);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexCount * stride), vertices, GL_STREAM_DRAW);
     CountUpload(vertexCount * stride);

@@ -109,6 +109,10 @@ public:
 
     GLuint glName() const { return tex_; }
     const SurfaceDesc& desc() const { return desc_; }
+    // Every texel of [x0, x1) x [y0, y1) (clamped to the texture) has alpha 1: always in an
+    // X8R8G8B8 texture, never known of a render target, and in a managed A8R8G8B8 texture by
+    // blocks of its CPU copy as last uploaded.
+    bool OpaqueIn(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const;
     bool managed() const { return desc_.pool == kPoolManaged; }
     std::vector<uint8_t>& cpu() { return cpu_; }  // managed: BGRA rows, pitch width * 4
     GlSurface* level0() { return &level0_; }
@@ -126,6 +130,10 @@ private:
     bool locked_ = false;
     bool lockReadOnly_ = false;
     Rect lockRect_;
+    static constexpr uint32_t kOpacityBlock = 8;  // texels a side
+    std::vector<uint8_t> opaqueBlocks_;           // managed A8R8G8B8: 1 where a block is opaque
+    uint32_t blocksWide_ = 0;
+    void UpdateOpacity(const Rect& r);
 };
 
 // Vertex and index data live in CPU memory; a GL buffer mirrors them and is brought up to date
@@ -317,7 +325,16 @@ private:
     bool WindowKeepsAlphaOne() const {
         return windowAlphaBits_ > 0 && params_.backBufferFormat != kFmtA8R8G8B8;
     }
-    void ApplyPipeline(const FvfLayout& layout, bool points);
+    // What makes the fragments' alpha 1 under the current stage set-up: -1 nothing, else the
+    // bits of what must be opaque (kNeedDiffuse: every vertex's diffuse alpha, kNeedTexture:
+    // every texel the draw samples); 0 always.
+    static constexpr int kNeedDiffuse = 1, kNeedTexture = 2;
+    int FragmentAlphaOne() const;
+    // True when the current blend cannot differ from writing the source for a draw of vertices
+    // [first, end) from `base`.
+    bool BlendWritesSource(const FvfLayout& layout, const uint8_t* base, uint32_t stride, uint64_t first,
+                           uint64_t end, bool points) const;
+    void ApplyPipeline(const FvfLayout& layout, bool points, bool blendWritesSource);
     void SetAttribPointers(const FvfLayout& layout, uint32_t stride, uintptr_t base);
     Result DrawCommon(Call call, PrimitiveType type, uint32_t count, bool indexed, uint32_t startVertex,
                       uint32_t startIndex);

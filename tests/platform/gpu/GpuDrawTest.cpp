@@ -597,6 +597,73 @@ TEST_P(GpuDrawTest, XrgbBackBufferBlendsWithDestinationAlphaOne) {
     EXPECT_TRUE(Near(Pixel(8, 8), 0xFF202020));
 }
 
+// A source-alpha blend of a source that is opaque wherever the draw samples it writes the source:
+// such a draw is made without blending and shows the same pixels. Whatever might bring in alpha
+// below 1 (the vertex colour, a transparent texel within the filter's reach or wrapped around, a
+// later upload) keeps the blend.
+TEST_P(GpuDrawTest, OpaqueSourcesAreDrawnWithoutBlending) {
+    // 16 x 8: opaque red on the left half, transparent green on the right half.
+    std::vector<uint32_t> half(128);
+    for (uint32_t i = 0; i < 128; ++i) half[i] = i % 16 < 8 ? 0xFFFF0000 : 0x0000FF00;
+    auto halfTex = MakeTexture(16, 8, half);
+    Ref<Texture> xrgb;
+    ASSERT_EQ(device_->CreateTexture(8, 8, 1, 0, kFmtX8R8G8B8, kPoolManaged, xrgb.out()), kOk);
+    LockedRect lr;
+    ASSERT_EQ(xrgb->LockRect(0, &lr, nullptr, 0), kOk);
+    for (uint32_t y = 0; y < 8; ++y)
+        std::memset(static_cast<uint8_t*>(lr.bits) + y * uint32_t(lr.pitch), 0x40, 32);
+    ASSERT_EQ(xrgb->UnlockRect(0), kOk);  // alpha bytes 0x40: not read from an X8R8G8B8 texture
+    struct Case {
+        const char* name;
+        Texture* texture;
+        float u1;  // the quad maps u 0..u1 onto 8 pixels
+        uint32_t filter, address, color, dest;
+        bool unblended;
+        uint32_t expected;  // at (2, 2)
+    } cases[] = {
+        {"opaque half, unfiltered", halfTex.get(), 0.5f, kTexfPoint, kTaddressClamp, 0xFFFFFFFF,
+         kBlendInvSrcAlpha, true, 0xFFFF0000},
+        {"vertex alpha below 1", halfTex.get(), 0.5f, kTexfPoint, kTaddressClamp, 0x80FFFFFF,
+         kBlendInvSrcAlpha, false, 0xFF80007F},
+        {"filtering reaches the transparent half", halfTex.get(), 0.5f, kTexfLinear, kTaddressClamp,
+         0xFFFFFFFF, kBlendInvSrcAlpha, false, 0xFFFF0000},
+        {"wrapped coordinates", halfTex.get(), 1.5f, kTexfPoint, kTaddressWrap, 0xFFFFFFFF, kBlendInvSrcAlpha,
+         false, 0xFFFF0000},
+        {"additive", halfTex.get(), 0.5f, kTexfPoint, kTaddressClamp, 0xFFFFFFFF, kBlendOne, false,
+         0xFFFF00FF},
+        {"X8R8G8B8", xrgb.get(), 1.0f, kTexfLinear, kTaddressWrap, 0xFFFFFFFF, kBlendInvSrcAlpha, true,
+         0xFF404040},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        device_->Clear(0, nullptr, kClearTarget, 0xFF0000FF, 1.0f, 0);
+        BlendWithDiffuseAlpha(kBlendSrcAlpha, c.dest);
+        device_->SetTextureStageState(0, kTssAlphaOp, kTopModulate);
+        device_->SetTextureStageState(0, kTssAlphaArg1, kTaTexture);
+        for (uint32_t t : {kTssMagFilter, kTssMinFilter}) device_->SetTextureStageState(0, t, c.filter);
+        for (uint32_t t : {kTssAddressU, kTssAddressV}) device_->SetTextureStageState(0, t, c.address);
+        device_->SetTexture(0, c.texture);
+        device_->ResetCounters();
+        Quad(0, 0, 8, 8, c.color, 0.5f, 0, 0, c.u1, 1);
+        EXPECT_EQ(device_->GetCounters().unblendedDraws, c.unblended ? 1u : 0u);
+        EXPECT_TRUE(Near(Pixel(2, 2), c.expected));
+    }
+    // A partial upload of a transparent texel into the opaque half: blended again.
+    const Rect texel{1, 3, 2, 4};
+    ASSERT_EQ(halfTex->LockRect(0, &lr, &texel, 0), kOk);
+    static_cast<uint8_t*>(lr.bits)[3] = 0;
+    ASSERT_EQ(halfTex->UnlockRect(0), kOk);
+    device_->Clear(0, nullptr, kClearTarget, 0xFF0000FF, 1.0f, 0);
+    for (uint32_t t : {kTssMagFilter, kTssMinFilter}) device_->SetTextureStageState(0, t, kTexfPoint);
+    device_->SetTexture(0, halfTex.get());
+    device_->ResetCounters();
+    Quad(0, 0, 8, 8, 0xFFFFFFFF, 0.5f, 0, 0, 0.5f, 1);
+    EXPECT_EQ(device_->GetCounters().unblendedDraws, 0u);
+    EXPECT_TRUE(Near(Pixel(1, 3), 0xFF0000FF));  // the transparent texel shows the background
+    EXPECT_TRUE(Near(Pixel(2, 2), 0xFFFF0000));
+    device_->SetTexture(0, nullptr);
+}
+
 INSTANTIATE_TEST_SUITE_P(Placements, GpuDrawTest, ::testing::Values(Placement::Window, Placement::OffScreen),
                          PlacementName);
 
