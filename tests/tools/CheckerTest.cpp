@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <png.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -222,6 +224,28 @@ std::string PngHeader(uint8_t depth, uint8_t type) {
     return s;
 }
 
+// A real w x h PNG of one colour (0xRRGGBB), opaque.
+std::string FlatPng(int w, int h, uint32_t rgb) {
+    std::vector<uint8_t> pixels(size_t(w) * size_t(h) * 4);
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+        pixels[i] = uint8_t(rgb >> 16);
+        pixels[i + 1] = uint8_t(rgb >> 8);
+        pixels[i + 2] = uint8_t(rgb);
+        pixels[i + 3] = 255;
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = uint32_t(w);
+    image.height = uint32_t(h);
+    image.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t size = 0;
+    png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr);
+    std::string bytes(size, '\0');
+    png_image_write_to_memory(&image, bytes.data(), &size, 0, pixels.data(), 0, nullptr);
+    bytes.resize(size);
+    return bytes;
+}
+
 // Two libraries, "a" then "b", with one image, two movies and one sound: nothing wrong.
 fs::path MakePack(const std::string& name) {
     // Of this process alone: other builds run the same tests at the same time.
@@ -263,6 +287,17 @@ void Replace(const fs::path& file, const std::string& from, const std::string& t
     ASSERT_NE(at, std::string::npos) << from;
     text.replace(at, from.size(), to);
     Write(file, text);
+}
+
+// The fixture's movie "m" with a text of that colour over its picture, a pale 64 x 32 one.
+void TextOverPalePicture(const fs::path& r, const char* colour) {
+    Write(r / "a/images/p.png", FlatPng(64, 32, 0xF2EFC8));
+    Replace(r / "a/a_defs.xml", "<Frame alpha='100' transform='1,0,0,1,0,0'/></Instance></Definition>",
+            std::string("<Frame alpha='100' transform='1,0,0,1,0,0'/></Instance>"
+                        "<Instance type='text' instancename='t' text='Play' size='20' color='") +
+                colour +
+                "' align='center' valign='center' width='64' height='32' depth='2' create='0' death='10' "
+                "regx='0' regy='0'><Frame alpha='100' transform='1,0,0,1,0,0'/></Instance></Definition>");
 }
 
 TEST(ContentChecker, EachBrokenPackIsRefusedWithTheFileAndTheRule) {
@@ -311,6 +346,8 @@ TEST(ContentChecker, EachBrokenPackIsRefusedWithTheFileAndTheRule) {
          [](const fs::path& r) { Replace(r / "a/a_defs.xml", "definition='img'", "definition='n'"); }},
         {"a label that never stops", "label-stop", "a/a_defs.xml",
          [](const fs::path& r) { Replace(r / "a/a_defs.xml", "type='stop'", "type='play'"); }},
+        {"white text on a pale picture of its movie", "contrast", "a/a_defs.xml",
+         [](const fs::path& r) { TextOverPalePicture(r, "0xFFFFFF"); }},
         {"a stop only on the label's own frame", "label-stop", "a/a_defs.xml",
          [](const fs::path& r) {
              Replace(r / "a/a_defs.xml", "frame='5' type='stop'", "frame='0' type='stop'");
@@ -450,6 +487,14 @@ TEST(ContentChecker, EachBrokenPackIsRefusedWithTheFileAndTheRule) {
             if (f.rule != c.rule && f.rule != "reference") ADD_FAILURE() << c.what << ": also " << f.Text();
         fs::remove_all(root);
     }
+}
+
+// Dark text on the same pale picture reads: the contrast rule has nothing to say.
+TEST(ContentChecker, DarkTextOnAPalePictureReads) {
+    const fs::path root = MakePack("zelv_check_dark_text");
+    TextOverPalePicture(root, "0x2A1D10");
+    for (const content::Finding& f : CheckFolder(root)) EXPECT_NE(f.rule, "contrast") << f.Text();
+    fs::remove_all(root);
 }
 
 // Files the game opens by path: a picture, a particle file emitted for ever and a piece mesh

@@ -472,8 +472,9 @@ def fam_button(ctx, w, h, p):
     """The button skin; state = normal, over, down or disabled."""
     state = p.get("state", "normal")
     base = colour(p.get("color", "leaf"))
+    grey = float(p.get("disabled", "0.6"))
     c = {"normal": base, "over": shade(base, 0.25), "down": shade(base, -0.2),
-         "disabled": (0.6, 0.6, 0.6, 1)}[state]
+         "disabled": (grey, grey, grey, 1)}[state]
     dy = 2 if state == "down" else 0
     rounded(ctx, 2, 4, w - 4, h - 6, h / 2.5)
     ctx.set_source_rgba(0, 0, 0, 0.3)
@@ -487,6 +488,36 @@ def fam_button(ctx, w, h, p):
     rounded(ctx, 8, 4 + dy, w - 16, (h - 6) * 0.4, h / 5)
     ctx.set_source_rgba(1, 1, 1, 0.25)
     ctx.fill()
+
+
+def luminance(rgb):
+    """Relative luminance of an (r, g, b) in 0..1, as readable-text contrast measures it."""
+    def channel(c):
+        return c / 12.92 if c <= 0.03928 else ((c + 0.055) / 1.055) ** 2.4
+    r, g, b = rgb[:3]
+    return 0.2126 * channel(r) + 0.7152 * channel(g) + 0.0722 * channel(b)
+
+
+def contrast(a, b):
+    la, lb = luminance(a), luminance(b)
+    return (max(la, lb) + 0.05) / (min(la, lb) + 0.05)
+
+
+def worst_contrast(surface, text, left, top, right, bottom):
+    """The contrast of the text colour against the opaque pixels of the surface's box that
+    nine in ten of them reach (the measure the content checker applies)."""
+    data = surface.get_data()
+    stride = surface.get_stride()
+    values = []
+    for y in range(top, bottom, 3):
+        for x in range(left, right, 3):
+            i = y * stride + x * 4
+            b, g, r, a = data[i], data[i + 1], data[i + 2], data[i + 3]
+            if a < 200:
+                continue
+            values.append(contrast(text, (r / a, g / a, b / a)))
+    values.sort()
+    return values[len(values) // 10] if values else 21.0
 
 
 def fam_ring(ctx, w, h, p):

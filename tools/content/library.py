@@ -223,20 +223,55 @@ class Library:
         self.defs.append('  <Definition type="movie" name=%s length="%d" fps="%d">\n%s\n  </Definition>'
                          % (quoteattr(name), length, fps, "\n".join(head + tracks)))
 
+    # Captions: light on dark skins, dark on light ones.
+    CAPTIONS = {"0xFFFFFF": (1.0, 1.0, 1.0), "0x2A1D10": (0.165, 0.114, 0.063)}
+
     def skin(self, w, h, colour):
+        """The skin strip of a button and the caption colour that reads on every look of it:
+        the better of light and dark captions, the skin darkened or lightened step by step
+        until its caption stands at 4.5:1 or more."""
         key = (w, h, colour)
         if key not in self.skins:
             base = "sp_skin_btn_%dx%d_%s" % (w, h, colour.lstrip("#"))
             src = "images\\%s\\%s.png" % (self.name, base)
             import cairo
             states = ["normal", "over", "down", "disabled"]
+
+            def looks(c, caption):
+                grey = "0.3" if caption == "0xFFFFFF" else "0.82"
+                out = []
+                for state in states:
+                    one = cairo.ImageSurface(cairo.FORMAT_ARGB32, w, h)
+                    c1 = cairo.Context(one)
+                    c1.set_antialias(cairo.ANTIALIAS_BEST)
+                    draw.fam_button(c1, w, h, {"state": state, "color": c, "disabled": grey})
+                    one.flush()
+                    out.append(one)
+                return out
+
+            def reading(surfaces, caption):
+                # where a caption's letters stand: the middle of the skin
+                rgb = self.CAPTIONS[caption]
+                gh = min(h - 4, int(1.2 * max(12, h // 2 - 2)))
+                top = 1 + (h - 4 - gh) // 2
+                return min(draw.worst_contrast(o, rgb, int(w * 0.1), top, int(w * 0.9), top + gh) for o in surfaces)
+
+            rgb = draw.colour(colour)
+            best = None
+            for step in range(12):
+                for caption, f in (("0xFFFFFF", -0.08 * step), ("0x2A1D10", 0.08 * step)):
+                    c = draw.shade(rgb, f)
+                    hexc = "#%02x%02x%02x" % tuple(int(round(v * 255)) for v in c[:3])
+                    surfaces = looks(hexc, caption)
+                    score = reading(surfaces, caption)
+                    if best is None or score > best[0]:
+                        best = (score, caption, surfaces)
+                if best[0] >= 4.5:
+                    break
+            _, caption, surfaces = best
             strip = cairo.ImageSurface(cairo.FORMAT_ARGB32, w * 4, h)
             ctx = cairo.Context(strip)
-            for i, state in enumerate(states):
-                one = cairo.ImageSurface(cairo.FORMAT_ARGB32, w, h)
-                c1 = cairo.Context(one)
-                c1.set_antialias(cairo.ANTIALIAS_BEST)
-                draw.fam_button(c1, w, h, {"state": state, "color": colour})
+            for i, one in enumerate(surfaces):
                 ctx.set_source_surface(one, i * w, 0)
                 ctx.paint()
             path = os.path.join(self.stage, self.name, *src.split("\\"))
@@ -244,13 +279,13 @@ class Library:
             strip.write_to_png(path)
             for i, state in enumerate(states):
                 self.image_def("%s_%s" % (base, state), src, w, h, "%d %d %d %d %d 0 0 0" % (w, h, w, h, i * w))
-            self.skins[key] = base
+            self.skins[key] = (base, caption)
         return self.skins[key]
 
     def on_button(self, e, file):
         name = e.get("name")
         w, h = [int(_num(v, "size", e, file)) for v in e.get("size", "160 48").split()]
-        base = self.skin(w, h, e.get("color", "leaf"))
+        base, caption = self.skin(w, h, e.get("color", "leaf"))
         # frame 0 normal; over 1-3, down 4-6, leave 7-9, disabled 10-12, each ending with a stop
         looks = [("normal", 0, 1)] + [(s, 1 + 3 * i, 3) for i, s in enumerate(["over", "down", "normal", "disabled"])]
         head = ['    <Label name="over" frame="1"/>', '    <Label name="down" frame="4"/>',
@@ -281,7 +316,7 @@ class Library:
                       'align="center" valign="center" width="%d" height="%d" depth="20" create="0" death="%d" '
                       'regx="0" regy="0">%s</Instance>'
                       % (quoteattr(e.get("captionname", "caption")), quoteattr(e.get("caption", "")), FONT, size,
-                         e.get("textcolor", "0xFFFFFF"), w, h - 4, length, keys))
+                         e.get("textcolor", caption), w, h - 4, length, keys))
         self.movie_def(name, length, 30, head, tracks, (w, h))
         if not e.get("class"):
             e.set("class", "CButtonControl")

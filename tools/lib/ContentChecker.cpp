@@ -9,8 +9,12 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <set>
 
 using ZelvEngine::WideToNarrow;
@@ -393,6 +397,7 @@ public:
         CheckTablesOnDisk();
         CheckMap();
         CheckDialogs();
+        CheckContrast();
         if (!requiredXml.empty()) CheckRequired(requiredXml);
     }
 
@@ -525,11 +530,13 @@ private:
             def.movie = type == "movie";
             if (type == "image") {
                 const char* src = d->Attribute("src");
+                if (src) m_imageSources[name] = src;
                 if (!src || !m_files.count(ContentKey(src)))
                     m_fail(rel, "definition",
                            at + "its picture \"" + (src ? src : "") + "\" is not in the pack");
                 continue;
             }
+            m_movies.push_back({name, d, rel});
             int length = 0, fps = 0;
             d->QueryIntAttribute("length", &length);
             d->QueryIntAttribute("fps", &fps);
@@ -610,6 +617,193 @@ private:
                  s = s->NextSiblingElement("SoundEffect")) {
                 const TiXmlElement* ev = s->FirstChildElement("EventName");
                 if (ev && ev->GetText() && Lower(ev->GetText()) == "bttn_click") it->second.clickSound = true;
+            }
+        }
+    }
+
+    // ---- contrast ----
+
+    struct Pose {
+        float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+        int alpha = 100;
+        bool operator==(const Pose&) const = default;
+    };
+    struct Layer {
+        bool text = false;
+        std::string name, definition, words, align, valign;
+        uint32_t colour = 0;
+        float width = 0, height = 0, regx = 0, regy = 0, size = 0;
+        int depth = 0, create = 0, death = 1;
+        std::vector<Pose> poses;
+        bool Alive(int f) const { return f >= create && f < death && !poses.empty(); }
+        const Pose& At(int f) const {
+            return poses[static_cast<size_t>(std::clamp(f - create, 0, static_cast<int>(poses.size()) - 1))];
+        }
+    };
+
+    static double Luminance(uint32_t rgb) {
+        auto channel = [](uint32_t v) {
+            const double c = double(v & 0xFF) / 255.0;
+            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(rgb >> 16) + 0.7152 * channel(rgb >> 8) + 0.0722 * channel(rgb);
+    }
+    static double Contrast(uint32_t a, uint32_t b) {
+        const double la = Luminance(a), lb = Luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    }
+
+    const ZelvEngine::DecodedImage* Picture(const std::string& definition) {
+        const auto src = m_imageSources.find(definition);
+        if (src == m_imageSources.end()) return nullptr;
+        auto [it, fresh] = m_pictures.emplace(definition, nullptr);
+        if (fresh) {
+            const auto file = m_files.find(ContentKey(src->second));
+            std::vector<uint8_t> bytes;
+            auto image = std::make_unique<ZelvEngine::DecodedImage>();
+            if (file != m_files.end() && ReadBytes((fs::path(m_folder) / file->second).string(), bytes) &&
+                Lower(fs::path(file->second).extension().string()) == ".png" &&
+                ZelvEngine::DecodePng(bytes.data(), bytes.size(), {}, *image))
+                it->second = std::move(image);
+        }
+        return it->second.get();
+    }
+
+    static std::vector<Layer> Layers(const TiXmlElement& movie) {
+        std::vector<Layer> layers;
+        for (const TiXmlElement* t = movie.FirstChildElement("Instance"); t;
+             t = t->NextSiblingElement("Instance")) {
+            Layer l;
+            const char* type = t->Attribute("type");
+            l.text = type && std::string(type) == "text";
+            l.name = t->Attribute("instancename") ? t->Attribute("instancename") : "";
+            l.definition = t->Attribute("definition") ? t->Attribute("definition") : "";
+            l.words = t->Attribute("text") ? t->Attribute("text") : "";
+            l.align = t->Attribute("align") ? t->Attribute("align") : "left";
+            l.valign = t->Attribute("valign") ? t->Attribute("valign") : "top";
+            t->QueryFloatAttribute("size", &l.size);
+            if (const char* c = t->Attribute("color"))
+                l.colour = uint32_t(std::strtoul(c, nullptr, 16)) & 0xFFFFFF;
+            t->QueryFloatAttribute("width", &l.width);
+            t->QueryFloatAttribute("height", &l.height);
+            t->QueryFloatAttribute("regx", &l.regx);
+            t->QueryFloatAttribute("regy", &l.regy);
+            t->QueryIntAttribute("depth", &l.depth);
+            t->QueryIntAttribute("create", &l.create);
+            t->QueryIntAttribute("death", &l.death);
+            for (const TiXmlElement* k = t->FirstChildElement("Frame"); k;
+                 k = k->NextSiblingElement("Frame")) {
+                Pose p;
+                k->QueryIntAttribute("alpha", &p.alpha);
+                if (const char* m = k->Attribute("transform"))
+                    std::sscanf(m, "%f,%f,%f,%f,%f,%f", &p.a, &p.b, &p.c, &p.d, &p.tx, &p.ty);
+                l.poses.push_back(p);
+            }
+            layers.push_back(std::move(l));
+        }
+        std::stable_sort(layers.begin(), layers.end(),
+                         [](const Layer& x, const Layer& y) { return x.depth < y.depth; });
+        return layers;
+    }
+
+    // Text over a picture of its own movie is measured on the picture: wherever both stand
+    // (nearly) opaque, nine in ten of the picture's pixels under the text's box stand at 4.5:1
+    // or more against the text's colour. Text over pictures of other movies, or over whatever
+    // lies behind its movie, cannot be measured here; a text right under a copy of itself is
+    // its shadow.
+    void CheckContrast() {
+        for (const MovieElement& m : m_movies) {
+            const std::vector<Layer> layers = Layers(*m.element);
+            for (size_t ti = 0; ti < layers.size(); ++ti) {
+                const Layer& t = layers[ti];
+                if (!t.text || t.words.empty() || t.width <= 0 || t.height <= 0) continue;
+                const bool shadow =
+                    std::any_of(layers.begin() + long(ti) + 1, layers.end(), [&](const Layer& o) {
+                        return o.text && o.words == t.words && !o.poses.empty() &&
+                               std::abs(o.poses[0].tx - t.poses[0].tx) <= 4 &&
+                               std::abs(o.poses[0].ty - t.poses[0].ty) <= 4;
+                    });
+                if (shadow) continue;
+                std::string last;
+                for (int f = t.create; f < t.death; ++f) {
+                    if (t.At(f).alpha < 90) continue;
+                    // One measure per distinct scene: the text's pose and those of the pictures.
+                    std::string key = std::to_string(f == t.create);
+                    std::vector<std::pair<const Layer*, const ZelvEngine::DecodedImage*>> under;
+                    for (size_t i = 0; i < ti; ++i) {
+                        const Layer& l = layers[i];
+                        if (l.text || !l.Alive(f) || l.At(f).alpha < 90) continue;
+                        if (const ZelvEngine::DecodedImage* picture = Picture(l.definition))
+                            under.push_back({&l, picture});
+                    }
+                    for (const auto& [l, picture] : under) {
+                        const Pose& p = l->At(f);
+                        key += l->name + ":" + std::to_string(p.tx) + "," + std::to_string(p.ty) + "," +
+                               std::to_string(p.a);
+                    }
+                    const Pose& tp = t.At(f);
+                    key += std::to_string(tp.tx) + "," + std::to_string(tp.ty);
+                    if (under.empty() || key == last) continue;
+                    last = key;
+                    // Where the glyphs stand in the box: its lines at about 0.55 of the size a
+                    // letter and 1.2 a line, placed as the text is aligned.
+                    size_t lines = 1, longest = 0, run = 0;
+                    for (size_t i = 0; i < t.words.size(); ++i) {
+                        if (t.words.compare(i, 2, "\\n") == 0) {
+                            ++lines;
+                            run = 0;
+                            ++i;
+                            continue;
+                        }
+                        longest = std::max(longest, ++run);
+                    }
+                    const float size = t.size > 0 ? t.size : 20.0f;
+                    const float gw = std::min(t.width, 0.55f * size * float(longest));
+                    const float gh = std::min(t.height, 1.2f * size * float(lines));
+                    const float gx = t.align == "center"  ? (t.width - gw) / 2
+                                     : t.align == "right" ? t.width - gw
+                                                          : 0;
+                    const float gy = t.valign == "center"   ? (t.height - gh) / 2
+                                     : t.valign == "bottom" ? t.height - gh
+                                                            : 0;
+                    std::vector<double> contrasts;
+                    int all = 0;
+                    for (float v = gy + 1; v < gy + gh; v += 3)
+                        for (float u = gx + 1; u < gx + gw; u += 3) {
+                            ++all;
+                            const float x = tp.a * (u - t.regx) + tp.c * (v - t.regy) + tp.tx;
+                            const float y = tp.b * (u - t.regx) + tp.d * (v - t.regy) + tp.ty;
+                            for (auto it = under.rbegin(); it != under.rend(); ++it) {
+                                const Pose& p = it->first->At(f);
+                                const float det = p.a * p.d - p.b * p.c;
+                                if (std::abs(det) < 1e-6f) continue;
+                                const float dx = x - p.tx, dy = y - p.ty;
+                                const float px = (p.d * dx - p.c * dy) / det + it->first->regx;
+                                const float py = (-p.b * dx + p.a * dy) / det + it->first->regy;
+                                const ZelvEngine::DecodedImage& img = *it->second;
+                                if (px < 0 || py < 0 || px >= float(img.Width()) || py >= float(img.Height()))
+                                    continue;
+                                const uint8_t* px4 = img.Row(uint32_t(py)) + size_t(uint32_t(px)) * 4;
+                                if (px4[3] < 200) continue;
+                                contrasts.push_back(Contrast(
+                                    t.colour, uint32_t(px4[2]) << 16 | uint32_t(px4[1]) << 8 | px4[0]));
+                                break;
+                            }
+                        }
+                    // Mostly over the picture: the rest of the box shows what lies behind the movie.
+                    if (all == 0 || contrasts.size() * 10 < size_t(all) * 6) continue;
+                    std::sort(contrasts.begin(), contrasts.end());
+                    const double worst = contrasts[contrasts.size() / 10];
+                    if (worst < 4.5) {
+                        char ratio[32];
+                        std::snprintf(ratio, sizeof ratio, "%.1f:1", worst);
+                        m_fail(m.file, "contrast",
+                               "definition \"" + m.name + "\": the text \"" + t.words + "\" stands at " +
+                                   ratio + " on the picture behind it at frame " + std::to_string(f) +
+                                   " (4.5:1 is needed to read it)");
+                        break;
+                    }
+                }
             }
         }
     }
@@ -961,6 +1155,14 @@ private:
     std::set<std::string> m_readChecked;
     std::map<std::string, Definition> m_defs;
     std::vector<Track> m_tracks;
+    struct MovieElement {
+        std::string name;
+        const TiXmlElement* element;
+        std::string file;
+    };
+    std::vector<MovieElement> m_movies;
+    std::map<std::string, std::string> m_imageSources;  // image definition -> its picture
+    std::map<std::string, std::unique_ptr<ZelvEngine::DecodedImage>> m_pictures;
     std::vector<std::unique_ptr<TiXmlDocument>> m_docs;
 };
 

@@ -32,6 +32,8 @@
 //   features         a bonus object under no bonus tile or naming an unknown item, a key-item
 //                    object without its slot attribute, a lock no key of its kind can reach,
 //                    a vine where no match reaches it, bonus tiles without game object 55
+//   contrast         a text over a picture of its own movie that stands below 4.5:1 against
+//                    the picture's pixels under it (nine in ten of them)
 //   chips, tiles, items, puzzles, animals, hints, upgrades: the tables' own rules
 
 #include "game/core/GameData.h"
