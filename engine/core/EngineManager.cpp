@@ -61,15 +61,7 @@ bool EngineManager::Initialize(const SZelvGameInitParams& params, IZelvGame* gam
     // failures, so the lock is never left held (nor destroyed while held).
     std::unique_lock<std::recursive_mutex> lock(m_engineLock);
 
-    // Content names are relative to the working folder: the record's, else the program's.
-    {
-        std::string folder = m_programPath;
-        const size_t cut = folder.find_last_of("\\/");
-        folder = cut == std::string::npos ? std::string() : folder.substr(0, cut);
-        const std::string start = m_params.startFolder.empty() ? folder : WideToNarrow(m_params.startFolder);
-        if (!start.empty()) m_platform.SetCurrentFolder(start);
-    }
-
+    EnterStartFolder();
     m_logger.Reset(new Logger);
 
     // A process outside the active console session must not run at all: nothing else is
@@ -83,141 +75,18 @@ bool EngineManager::Initialize(const SZelvGameInitParams& params, IZelvGame* gam
     m_platform.InstallProcessEndingHandlers();
     m_game = game;
     m_startedUp = true;
+    InstallCrashReporting();
 
-    // The publisher's client reports crashes itself when it takes the start-up block; only
-    // without it does the engine install its own crash texts, cursor release and filter.
-    {
-        VersionInfo version;
-        version.Read();
-        m_clientAccepted = KRTVClient_Load(KRTVClient_BuildStartupBlock(version.GetBuildNumber()));
-        if (!m_clientAccepted) {
-            PrepareCrashTexts();
-            SetPreCrashHook(&ReleaseCursorBeforeCrash);
-            m_platform.InstallCrashFilter(&ReleaseCursorBeforeCrash);
-            m_crashFilterInstalled = true;
-        }
-    }
-
-    // Files first: everything after reads its settings through them.
-    if (m_factory) {
-        m_xmlCache = m_factory->CreateXmlCache(*this);
-        m_fileManager = m_factory->CreateFileManager(*this);
-    }
-    m_stringTable.Reset(new StringTable);
-    if (m_factory && !m_factory->LoadStringTable(*this, *m_stringTable.get())) {
+    // Each stage starts what the next ones use; one that fails leaves the rest unstarted.
+    if (!StartFiles() || !ClaimSingleInstance()) {
         Shutdown();
         return false;
     }
-
-    // The title may be a string-table reference, so it is resolved only now; the crash box and
-    // the single-instance name use the resolved one.
-    m_title = StringUtil::Localize(m_params.title);
-    if (m_crashFilterInstalled) SetCrashTitle(m_title);
-
-    // A second start asks the first to raise its window and ends.
-    switch (m_platform.AcquireInstanceLock("Zelvar_" + WideToNarrow(m_title) + "_Singleton")) {
-    case EnginePlatform::InstanceLock::Acquired: m_instanceMutexHeld = true; break;
-    case EnginePlatform::InstanceLock::HeldElsewhere:
-        m_platform.SignalFirstInstance();
-        m_startFailed = false;
-        Shutdown();
-        return false;
-    case EnginePlatform::InstanceLock::Failed: Shutdown(); return false;
-    }
-
-    {
-        EngineSettings settings;
-        if (m_factory) m_factory->ReadEngineSettings(*this, settings);
-        m_pauseOnLostFocus = settings.pauseOnLostFocus;
-        m_customCursorRefused = settings.customCursorRefused;
-        m_audioChannelCount = settings.audioChannelCount;
-    }
-
-    if (m_factory) {
-        m_userData = m_factory->CreateUserData(*this);
-        m_factory->LoadSystemPrefs(*this, m_prefs);
-    }
-
-    // The saved preference may be overridden from the command line or by Shift/Ctrl; a monitor
-    // no larger than the client and the record's permission are checked once the window exists.
-    {
-        StartModeInputs in;
-        in.shiftHeld = m_platform.IsShiftHeld();
-        in.ctrlHeld = m_platform.IsCtrlHeld();
-        in.savedFullscreen = m_prefs.fullscreen;
-        m_prefs.fullscreen = DecideStartMode(CommandLine::Instance(), in).fullscreen;
-        m_fullscreen = m_prefs.fullscreen;
-    }
-
-    // Scripting comes before the interface: creating the root movie binds script classes.
-    if (m_factory && !m_factory->CreateScriptManager(*this, m_scriptManager)) {
+    ReadStartSettings();
+    if (!StartInterface() || !StartWindow() || !StartRenderer() || !StartAudioAndTimers()) {
         Shutdown();
         return false;
     }
-
-    if (m_factory) m_interface = m_factory->CreateUserInterface(*this, m_params.rootClass);
-    if (m_interface) {
-        if (!m_interface->Initialize()) {
-            Shutdown();
-            return false;
-        }
-        // The services' console commands come before the logger's.
-        m_factory->RegisterConsoleCommands(*this, *m_interface);
-        if (m_logger)
-            for (const Logger::Command& c : Logger::Commands())
-                m_interface->RegisterConsoleFunction(c.name, c.argCount, *m_logger.get());
-        m_interface->SetSize(m_params.clientWidth, m_params.clientHeight);
-    }
-    if (m_factory) m_screenManager = m_factory->CreateScreenManager(*this);
-
-    if (m_factory) m_windowPrefs = m_factory->CreateWindowPrefsStore(*this);
-    if (!CreateRenderWindow()) {
-        Shutdown();
-        return false;
-    }
-    CheckMonitorSize();
-
-    m_frameClock = std::make_unique<FrameClock>(m_platform);
-    if (!m_frameClock->Init()) {
-        Shutdown();
-        return false;
-    }
-
-    // Textures and sounds register with the resource manager, so it precedes both.
-    m_resourceManager.Reset(new ResourceManager(this));
-    platform::jpeg2000::Startup();
-
-    // This record's permission wins over the preference and the monitor check above.
-    if (!m_params.fullscreenAllowed) {
-        m_forcedFullscreen = false;
-        m_prefs.fullscreen = false;
-        m_fullscreen = false;
-    }
-
-    // The window is shown only once the renderer owns it, so the first thing seen is a frame.
-    if (m_factory) m_renderManager = m_factory->CreateRenderManager(*this);
-    if (m_renderManager && !m_renderManager->Init(*m_window->Native(), m_prefs.fullscreen)) {
-        Shutdown();
-        return false;
-    }
-    m_window->Native()->Show(true);
-    m_active = true;
-    if (m_fullscreen) {
-        m_window->Native()->SetStyle(WS_POPUP);
-        m_window->Native()->SetClientSize(m_params.clientWidth, m_params.clientHeight, true);
-    }
-
-    if (m_factory) m_audio = m_factory->CreateAudio(*this);
-    if (m_audio) {
-        m_audio->SetEnabled(m_prefs.audioEnabled);
-        if (!m_audio->Init(m_audioChannelCount)) {
-            Shutdown();
-            return false;
-        }
-    }
-    m_timerTable = std::make_unique<TimerTable>();
-    m_timeManager = std::make_unique<TimeManager>(m_platform);
-    m_timerScheduler = std::make_unique<Timer2Scheduler>();
     if (m_factory) m_factory->CreateEffectServices(*this, m_emitterManager, m_effectLibrary, m_imageFrames);
 
     // The game's data decides the profile's display mode before anything is shown; the splash
@@ -242,6 +111,145 @@ bool EngineManager::Initialize(const SZelvGameInitParams& params, IZelvGame* gam
         Shutdown();
         return false;
     }
+    return true;
+}
+
+// Content names are relative to the working folder: the record's, else the program's.
+void EngineManager::EnterStartFolder() {
+    std::string folder = m_programPath;
+    const size_t cut = folder.find_last_of("\\/");
+    folder = cut == std::string::npos ? std::string() : folder.substr(0, cut);
+    const std::string start = m_params.startFolder.empty() ? folder : WideToNarrow(m_params.startFolder);
+    if (!start.empty()) m_platform.SetCurrentFolder(start);
+}
+
+// The publisher's client reports crashes itself when it takes the start-up block; only without
+// it does the engine install its own crash texts, cursor release and filter.
+void EngineManager::InstallCrashReporting() {
+    VersionInfo version;
+    version.Read();
+    m_clientAccepted = KRTVClient_Load(KRTVClient_BuildStartupBlock(version.GetBuildNumber()));
+    if (!m_clientAccepted) {
+        PrepareCrashTexts();
+        SetPreCrashHook(&ReleaseCursorBeforeCrash);
+        m_platform.InstallCrashFilter(&ReleaseCursorBeforeCrash);
+        m_crashFilterInstalled = true;
+    }
+}
+
+// Files first: everything after reads its settings through them.
+bool EngineManager::StartFiles() {
+    if (m_factory) {
+        m_xmlCache = m_factory->CreateXmlCache(*this);
+        m_fileManager = m_factory->CreateFileManager(*this);
+    }
+    m_stringTable.Reset(new StringTable);
+    if (m_factory && !m_factory->LoadStringTable(*this, *m_stringTable.get())) return false;
+
+    // The title may be a string-table reference, so it is resolved only now; the crash box and
+    // the single-instance name use the resolved one.
+    m_title = StringUtil::Localize(m_params.title);
+    if (m_crashFilterInstalled) SetCrashTitle(m_title);
+    return true;
+}
+
+// A second start asks the first to raise its window and ends (which is no failed start).
+bool EngineManager::ClaimSingleInstance() {
+    switch (m_platform.AcquireInstanceLock("Zelvar_" + WideToNarrow(m_title) + "_Singleton")) {
+    case EnginePlatform::InstanceLock::Acquired: m_instanceMutexHeld = true; return true;
+    case EnginePlatform::InstanceLock::HeldElsewhere:
+        m_platform.SignalFirstInstance();
+        m_startFailed = false;
+        return false;
+    case EnginePlatform::InstanceLock::Failed: return false;
+    }
+    return false;
+}
+
+void EngineManager::ReadStartSettings() {
+    EngineSettings settings;
+    if (m_factory) m_factory->ReadEngineSettings(*this, settings);
+    m_pauseOnLostFocus = settings.pauseOnLostFocus;
+    m_customCursorRefused = settings.customCursorRefused;
+    m_audioChannelCount = settings.audioChannelCount;
+
+    if (m_factory) {
+        m_userData = m_factory->CreateUserData(*this);
+        m_factory->LoadSystemPrefs(*this, m_prefs);
+    }
+
+    // The saved preference may be overridden from the command line or by Shift/Ctrl; a monitor
+    // no larger than the client and the record's permission are checked once the window exists.
+    StartModeInputs in;
+    in.shiftHeld = m_platform.IsShiftHeld();
+    in.ctrlHeld = m_platform.IsCtrlHeld();
+    in.savedFullscreen = m_prefs.fullscreen;
+    m_prefs.fullscreen = DecideStartMode(CommandLine::Instance(), in).fullscreen;
+    m_fullscreen = m_prefs.fullscreen;
+}
+
+// Scripting comes before the interface: creating the root movie binds script classes.
+bool EngineManager::StartInterface() {
+    if (m_factory && !m_factory->CreateScriptManager(*this, m_scriptManager)) return false;
+
+    if (m_factory) m_interface = m_factory->CreateUserInterface(*this, m_params.rootClass);
+    if (m_interface) {
+        if (!m_interface->Initialize()) return false;
+        // The services' console commands come before the logger's.
+        m_factory->RegisterConsoleCommands(*this, *m_interface);
+        if (m_logger)
+            for (const Logger::Command& c : Logger::Commands())
+                m_interface->RegisterConsoleFunction(c.name, c.argCount, *m_logger.get());
+        m_interface->SetSize(m_params.clientWidth, m_params.clientHeight);
+    }
+    if (m_factory) m_screenManager = m_factory->CreateScreenManager(*this);
+    return true;
+}
+
+// The window (not shown yet), the frame clock and the resource manager.
+bool EngineManager::StartWindow() {
+    if (m_factory) m_windowPrefs = m_factory->CreateWindowPrefsStore(*this);
+    if (!CreateRenderWindow()) return false;
+    CheckMonitorSize();
+
+    m_frameClock = std::make_unique<FrameClock>(m_platform);
+    if (!m_frameClock->Init()) return false;
+
+    // Textures and sounds register with the resource manager, so it precedes both.
+    m_resourceManager.Reset(new ResourceManager(this));
+    platform::jpeg2000::Startup();
+
+    // This record's permission wins over the preference and the monitor check above.
+    if (!m_params.fullscreenAllowed) {
+        m_forcedFullscreen = false;
+        m_prefs.fullscreen = false;
+        m_fullscreen = false;
+    }
+    return true;
+}
+
+// The window is shown only once the renderer owns it, so the first thing seen is a frame.
+bool EngineManager::StartRenderer() {
+    if (m_factory) m_renderManager = m_factory->CreateRenderManager(*this);
+    if (m_renderManager && !m_renderManager->Init(*m_window->Native(), m_prefs.fullscreen)) return false;
+    m_window->Native()->Show(true);
+    m_active = true;
+    if (m_fullscreen) {
+        m_window->Native()->SetStyle(WS_POPUP);
+        m_window->Native()->SetClientSize(m_params.clientWidth, m_params.clientHeight, true);
+    }
+    return true;
+}
+
+bool EngineManager::StartAudioAndTimers() {
+    if (m_factory) m_audio = m_factory->CreateAudio(*this);
+    if (m_audio) {
+        m_audio->SetEnabled(m_prefs.audioEnabled);
+        if (!m_audio->Init(m_audioChannelCount)) return false;
+    }
+    m_timerTable = std::make_unique<TimerTable>();
+    m_timeManager = std::make_unique<TimeManager>(m_platform);
+    m_timerScheduler = std::make_unique<Timer2Scheduler>();
     return true;
 }
 

@@ -161,6 +161,16 @@ public:
     bool CreateWindowForTest(const SZelvGameInitParams& params);
 
 private:
+    // The stages of Initialize, in order; a stage answering false ends the start.
+    void EnterStartFolder();
+    void InstallCrashReporting();
+    bool StartFiles();
+    bool ClaimSingleInstance();
+    void ReadStartSettings();
+    bool StartInterface();
+    bool StartWindow();
+    bool StartRenderer();
+    bool StartAudioAndTimers();
     bool CreateRenderWindow();
     void CheckMonitorSize();
     void DeliverCloseRequest();

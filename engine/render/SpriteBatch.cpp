@@ -6,6 +6,7 @@
 #include "engine/render/ResourceTexture.h"
 
 #include <cstring>
+#include <iterator>
 
 namespace ZelvEngine {
 
@@ -30,6 +31,44 @@ bool DrawsNothing(uint32_t flags, const uint32_t colors[4]) {
     }
     return (colors[0] | colors[1] | colors[2] | colors[3]) >> 24 == 0;
 }
+
+// How each blend mode sets the pipeline.
+enum class DepthRule : uint8_t {
+    Masks,       // tested only for masked sprites (in front of or behind the mask), never written
+    WriteLayer,  // the mask layer: always passes and writes its depth
+    Off,         // no depth test
+};
+enum class StageRule : uint8_t {
+    Texture,       // the texture, filtered as asked, with the vertex colour by the row's colour op
+    PointTexture,  // the texture unfiltered, modulated by the vertex colour
+    VertexColour,  // the vertex colour alone
+    Tint,          // a constant faint white: the debug overlay
+};
+struct BlendRow {
+    // The alpha test (discard what has no alpha at all) matters only where a fragment writes
+    // depth, the mask layer: under the other blends a fragment without alpha changes nothing,
+    // and a shader that may discard keeps the software rasteriser off its fast path.
+    bool alphaTest;
+    bool blend;  // the factors are set only for a row that blends
+    uint32_t source, destination;
+    DepthRule depth;
+    StageRule stage;
+    uint32_t colorOp;  // Texture and PointTexture; an untextured sprite takes the vertex colour
+};
+// One row per mode, in the modes' order.
+// clang-format off
+constexpr BlendRow kBlendRows[] = {
+    // test   blend  source               destination             depth                  stage                    colour op
+    {false, false, 0,                   0,                      DepthRule::Masks,      StageRule::Texture,      gpu::kTopModulate},  // NoBlend
+    {false, true,  gpu::kBlendSrcAlpha, gpu::kBlendInvSrcAlpha, DepthRule::Masks,      StageRule::Texture,      gpu::kTopModulate},  // Alpha
+    {false, true,  gpu::kBlendSrcAlpha, gpu::kBlendOne,         DepthRule::Masks,      StageRule::Texture,      gpu::kTopModulate},  // Additive
+    {false, true,  gpu::kBlendSrcAlpha, gpu::kBlendInvSrcAlpha, DepthRule::Masks,      StageRule::VertexColour, 0},                  // NoTexture
+    {true,  true,  gpu::kBlendZero,     gpu::kBlendOne,         DepthRule::WriteLayer, StageRule::PointTexture, gpu::kTopModulate},  // MaskLayer
+    {false, true,  gpu::kBlendSrcAlpha, gpu::kBlendInvSrcAlpha, DepthRule::Off,        StageRule::Tint,         0},                  // Debug
+    {false, true,  gpu::kBlendSrcAlpha, gpu::kBlendInvSrcAlpha, DepthRule::Masks,      StageRule::Texture,      gpu::kTopAdd},       // AddColor
+};
+// clang-format on
+static_assert(std::size(kBlendRows) == kBlendModeCount);
 }  // namespace
 
 SpriteBatch::SpriteBatch(RenderManager& owner) : m_owner(owner), m_vertices(kInitialCapacity) {}
@@ -204,16 +243,36 @@ void SpriteBatch::SetBlendMode(uint32_t flags, bool smooth, bool textured) {
     CRenderManagerContext* c = m_owner.GetContext();
     if (!c) return;
     flags = SanitizeRenderFlags(flags);
-    const uint32_t mode = flags & RenderFlags::kBlendMask;
+    const BlendRow& row = kBlendRows[flags & RenderFlags::kBlendMask];
     const uint32_t masks = flags & ~RenderFlags::kBlendMask;
 
-    auto maskDepth = [&] {
-        c->SetRenderState(gpu::kRsZEnable,
-                          (masks & (RenderFlags::kMaskedIn | RenderFlags::kMaskedOut)) ? 1 : 0);
+    c->SetRenderState(gpu::kRsAlphaTestEnable, row.alphaTest ? 1 : 0);
+    c->SetRenderState(gpu::kRsAlphaBlendEnable, row.blend ? 1 : 0);
+    if (row.blend) {
+        c->SetRenderState(gpu::kRsSrcBlend, row.source);
+        c->SetRenderState(gpu::kRsDestBlend, row.destination);
+    }
+
+    const bool masked = (masks & (RenderFlags::kMaskedIn | RenderFlags::kMaskedOut)) != 0;
+    const uint32_t maskedFunc = (masks & RenderFlags::kMaskedOut) ? gpu::kCmpLess : gpu::kCmpGreater;
+    switch (row.depth) {
+    case DepthRule::Masks:
+        c->SetRenderState(gpu::kRsZEnable, masked ? 1 : 0);
         c->SetRenderState(gpu::kRsZWriteEnable, 0);
-        c->SetRenderState(gpu::kRsZFunc,
-                          (masks & RenderFlags::kMaskedOut) ? gpu::kCmpLess : gpu::kCmpGreater);
-    };
+        c->SetRenderState(gpu::kRsZFunc, maskedFunc);
+        break;
+    case DepthRule::WriteLayer:
+        c->SetRenderState(gpu::kRsZEnable, 1);
+        c->SetRenderState(gpu::kRsZWriteEnable, 1);
+        c->SetRenderState(gpu::kRsZFunc, gpu::kCmpAlways);
+        break;
+    case DepthRule::Off:
+        c->SetRenderState(gpu::kRsZEnable, 0);
+        c->SetRenderState(gpu::kRsZWriteEnable, 0);
+        c->SetRenderState(gpu::kRsZFunc, maskedFunc);
+        break;
+    }
+
     auto filters = [&](uint32_t filter) {
         c->SetTextureStageState(0, gpu::kTssMagFilter, filter);
         c->SetTextureStageState(0, gpu::kTssMinFilter, filter);
@@ -227,83 +286,25 @@ void SpriteBatch::SetBlendMode(uint32_t flags, bool smooth, bool textured) {
         c->SetTextureStageState(0, gpu::kTssAlphaArg1, gpu::kTaTexture);
         c->SetTextureStageState(0, gpu::kTssAlphaArg2, gpu::kTaDiffuse);
     };
-    auto textureRule = [&](uint32_t colorOp) {
-        if (textured) {
-            filters(smooth ? gpu::kTexfLinear : gpu::kTexfPoint);
-            stage(colorOp, gpu::kTopModulate);
-        } else {
+    const uint32_t filter = smooth ? gpu::kTexfLinear : gpu::kTexfPoint;
+    switch (row.stage) {
+    case StageRule::Texture:
+    case StageRule::PointTexture:
+        if (!textured) {
             stage(gpu::kTopSelectArg2, gpu::kTopSelectArg2);
+            break;
         }
-    };
-    // The alpha test (discard what has no alpha at all) matters only where a fragment writes
-    // depth, the mask layer: under the other blends a fragment without alpha changes nothing,
-    // and a shader that may discard keeps the software rasteriser off its fast path.
-    auto blend = [&](bool test, bool on) {
-        c->SetRenderState(gpu::kRsAlphaTestEnable, test ? 1 : 0);
-        c->SetRenderState(gpu::kRsAlphaBlendEnable, on ? 1 : 0);
-    };
-    auto factors = [&](uint32_t src, uint32_t dst) {
-        c->SetRenderState(gpu::kRsSrcBlend, src);
-        c->SetRenderState(gpu::kRsDestBlend, dst);
-    };
-
-    switch (mode) {
-    case NoBlend:
-        blend(false, false);
-        maskDepth();
-        textureRule(gpu::kTopModulate);
+        filters(row.stage == StageRule::Texture ? filter : gpu::kTexfPoint);
+        stage(row.colorOp, gpu::kTopModulate);
         break;
-    case Additive:
-        blend(false, true);
-        factors(gpu::kBlendSrcAlpha, gpu::kBlendOne);
-        maskDepth();
-        textureRule(gpu::kTopModulate);
-        break;
-    case NoTexture:
-        blend(false, true);
-        factors(gpu::kBlendSrcAlpha, gpu::kBlendInvSrcAlpha);
-        maskDepth();
-        stage(gpu::kTopSelectArg2, gpu::kTopSelectArg2);
-        break;
-    case MaskLayer:
-        blend(true, true);
-        factors(gpu::kBlendZero, gpu::kBlendOne);
-        c->SetRenderState(gpu::kRsZEnable, 1);
-        c->SetRenderState(gpu::kRsZWriteEnable, 1);
-        c->SetRenderState(gpu::kRsZFunc, gpu::kCmpAlways);
-        if (textured) {
-            filters(gpu::kTexfPoint);
-            stage(gpu::kTopModulate, gpu::kTopModulate);
-        } else {
-            stage(gpu::kTopSelectArg2, gpu::kTopSelectArg2);
-        }
-        break;
-    case Debug:
-        blend(false, true);
-        factors(gpu::kBlendSrcAlpha, gpu::kBlendInvSrcAlpha);
-        c->SetRenderState(gpu::kRsZEnable, 0);
-        c->SetRenderState(gpu::kRsZWriteEnable, 0);
-        c->SetRenderState(gpu::kRsZFunc,
-                          (masks & RenderFlags::kMaskedOut) ? gpu::kCmpLess : gpu::kCmpGreater);
-        filters(smooth ? gpu::kTexfLinear : gpu::kTexfPoint);
+    case StageRule::VertexColour: stage(gpu::kTopSelectArg2, gpu::kTopSelectArg2); break;
+    case StageRule::Tint:
+        filters(filter);
         c->SetTextureStageState(0, gpu::kTssColorOp, gpu::kTopSelectArg1);
         c->SetTextureStageState(0, gpu::kTssColorArg1, gpu::kTaTFactor);
         c->SetTextureStageState(0, gpu::kTssAlphaOp, gpu::kTopSelectArg1);
         c->SetTextureStageState(0, gpu::kTssAlphaArg1, gpu::kTaTFactor);
         c->SetRenderState(gpu::kRsTextureFactor, 0x20FFFFFF);
-        break;
-    case AddColor:
-        blend(false, true);
-        factors(gpu::kBlendSrcAlpha, gpu::kBlendInvSrcAlpha);
-        maskDepth();
-        textureRule(gpu::kTopAdd);
-        break;
-    case Alpha:
-    default:
-        blend(false, true);
-        factors(gpu::kBlendSrcAlpha, gpu::kBlendInvSrcAlpha);
-        maskDepth();
-        textureRule(gpu::kTopModulate);
         break;
     }
 }

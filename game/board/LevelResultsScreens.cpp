@@ -55,7 +55,7 @@ WString Signed(float amount) { return u"+" + IntToWString(static_cast<int32_t>(a
 
 void LevelStatisticsScreen::SetStatistics(const LevelStatistics& statistics) {
     m_statistics = statistics;
-    m_phase = 1;
+    m_phase = kPhaseResources;
     float product = 1.0f;
     for (const BonusGoal& goal : m_statistics.bonusGoals) product *= goal.multiplier;
     m_baseAmounts.clear();
@@ -119,7 +119,7 @@ void LevelStatisticsScreen::OnShow() {
 
 void LevelStatisticsScreen::LayoutPanel() {
     Instance_Movie* panel = Panel();
-    if (m_laidOut || !m_shown || m_phase == 0 || !panel) return;
+    if (m_laidOut || !m_shown || m_phase == kPhaseWaiting || !panel) return;
     m_laidOut = true;
     const PlayerProfile& profile = GetCurrentProfile();
     if (m_resourceKinds > 0) panel->SetFrame(static_cast<uint32_t>(m_resourceKinds - 1));
@@ -162,10 +162,10 @@ void LevelStatisticsScreen::ShowResources(float first, float second, float third
 }
 
 void LevelStatisticsScreen::NextPhase() {
-    ++m_phase;
+    m_phase = static_cast<Phase>(m_phase + 1);
     m_phaseTime = 0.0f;
     GetGameSound().StopSound(kTimerSound);
-    if (m_phase == 5) {
+    if (m_phase == kPhaseDone) {
         // The exact final amounts: counting them up again from the base may land one below.
         const auto& r = m_statistics.resources;
         ShowResources(r.size() > 0 ? r[0] : 0.0f, r.size() > 1 ? r[1] : 0.0f, r.size() > 2 ? r[2] : 0.0f);
@@ -178,18 +178,18 @@ void LevelStatisticsScreen::NextPhase() {
 
 void LevelStatisticsScreen::Update() {
     Screen::Update();
-    if (m_phase != 0) {
+    if (m_phase != kPhaseWaiting) {
         m_phaseTime += kStep;
         const float t = m_phaseDuration > 0.0f ? std::min(1.0f, m_phaseTime / m_phaseDuration) : 1.0f;
         switch (m_phase) {
-        case 1:
+        case kPhaseResources:
             PlayLooping(kTimerSound);
             ShowResources(m_baseAmounts[0] * t, m_baseAmounts[1] * t, m_baseAmounts[2] * t);
             if (t >= 1.0f) {
                 StarBurst(u"Resource1"), StarBurst(u"Resource2"), StarBurst(u"Resource3");
             }
             break;
-        case 2:
+        case kPhaseTimeBonus:
             if (GetCurrentProfile().untimed) {
                 m_phaseTime = m_phaseDuration + 0.1f;
                 break;
@@ -200,13 +200,13 @@ void LevelStatisticsScreen::Update() {
             ShowResources(WithBonus(0, t), WithBonus(1, t), WithBonus(2, t));
             if (t >= 1.0f) StarBurst(u"TimeLeft");
             break;
-        case 3:
+        case kPhaseMapPieces:
             if (m_shownPieces < static_cast<int32_t>(m_statistics.collectedNames.size()) &&
                 (m_shownPieces == 0 || m_phaseTime > m_phaseDuration)) {
                 RevealMapPiece();
             }
             break;
-        case 4: {
+        case kPhaseBonusGoals: {
             const auto& goals = m_statistics.bonusGoals;
             const size_t k = static_cast<size_t>(m_shownGoals);
             float product = 1.0f;
@@ -226,9 +226,10 @@ void LevelStatisticsScreen::Update() {
             }
             break;
         }
-        default: break;
+        case kPhaseWaiting:
+        case kPhaseDone: break;
         }
-        if (m_phase != 5 && m_phaseTime > m_phaseDuration) NextPhase();
+        if (m_phase != kPhaseDone && m_phaseTime > m_phaseDuration) NextPhase();
     }
 
     if (m_helpShown) {
@@ -360,7 +361,7 @@ void LevelStatisticsScreen::RevealMapPiece() {
 
 void LevelStatisticsScreen::OnMouseDown(const Handle_IMovie& movie, int32_t button) {
     Screen::OnMouseDown(movie, button);
-    if (m_phase != 5 && !m_skipped) {
+    if (m_phase != kPhaseDone && !m_skipped) {
         m_skipped = true;
         m_phaseDuration = 0.0f;
         // Opacity fades in flight jump to their end.
@@ -406,7 +407,7 @@ void LevelStatisticsScreen::OnKeyDown(const Handle_IMovie& movie, uint32_t key) 
 
 void LevelStatisticsScreen::OnButtonClick(ZelvEngine::Button* button) {
     if (!button || button != m_okButton) return;
-    if (m_phase != 5) {
+    if (m_phase != kPhaseDone) {
         m_phaseDuration = 0.0f;
         return;
     }

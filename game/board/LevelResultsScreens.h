@@ -20,6 +20,16 @@ class CButtonControl;
 class LevelStatisticsScreen : public ZelvEngine::Screen, public ILevelStatisticsScreen {
     GAME_DECLARE_CLASS(LevelStatisticsScreen)
 
+    // The count-up's phases, in order; each but the last ends when its time is up.
+    enum Phase : int32_t {
+        kPhaseWaiting = 0,     // no statistics yet
+        kPhaseResources = 1,   // the collected resources count up
+        kPhaseTimeBonus = 2,   // the time left is added (skipped in untimed play)
+        kPhaseMapPieces = 3,   // the map pieces found are revealed
+        kPhaseBonusGoals = 4,  // each bonus goal multiplies the amounts
+        kPhaseDone = 5,        // the final amounts and the OK button
+    };
+
     static constexpr float kStep = 1.0f / 60.0f;
 
     LevelStatisticsScreen() = default;
@@ -43,7 +53,7 @@ class LevelStatisticsScreen : public ZelvEngine::Screen, public ILevelStatistics
     void RevealMapPiece();
     void ShowNextBonusGoal();
 
-    int32_t GetPhase() const { return m_phase; }
+    Phase GetPhase() const { return m_phase; }
     float GetPhaseDuration() const { return m_phaseDuration; }
     bool IsMapPieceFound() const { return m_mapPieceFound; }
     int32_t GetShownPieces() const { return m_shownPieces; }
@@ -67,7 +77,7 @@ private:
     int32_t m_shownPieces = 0;
     int32_t m_shownGoals = 0;
     LevelStatistics m_statistics;  // a copy: the board that holds the record closes with us
-    int32_t m_phase = 0;
+    Phase m_phase = kPhaseWaiting;
     float m_phaseTime = 0.0f;
     float m_phaseDuration = 1.0f;
     CButtonControl* m_okButton = nullptr;

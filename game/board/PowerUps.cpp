@@ -683,12 +683,12 @@ void CVantagePoint::Update(float elapsed) {
         const float s = (1.0f - a) * m_savedScale + m_zoomedScale * a;
         if (movie) movie->SetScale(s, s);
         m_board->SetValue(VantageZoom, 0, 0.0f);
-    } else if (m_phase == 0) {
-        m_phase = 1;
+    } else if (m_zoom == Zoom::Out) {
+        m_zoom = Zoom::Held;
         m_board->SetValue(VantageZoom, 0, 0.0f);
     }
     if (t >= 1.0f - m_ease) {
-        if (m_phase == 1) m_phase = 2;
+        if (m_zoom == Zoom::Held) m_zoom = Zoom::Back;
         const float u = (t - (1.0f - m_ease)) / m_ease;
         const float a = std::sin((1.0f - u) * kPi / 2.0f);
         const float s = (1.0f - a) * m_savedScale + m_zoomedScale * a;

@@ -245,7 +245,9 @@ private:
     float m_zoomedScale = 0.7f;
     float m_savedScale = 1.0f;
     float m_ease = 0.02f;
-    int32_t m_phase = 0;
+    // Zooming out, held out (the view's change reported once), zooming back.
+    enum class Zoom { Out, Held, Back };
+    Zoom m_zoom = Zoom::Out;
     bool m_current = false;
 };
 extern CVantagePoint* CurrentVantagePoint;

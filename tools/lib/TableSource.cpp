@@ -158,6 +158,197 @@ UpgradeElementDef Element(const Attrs& a) {
     return e;
 }
 
+// The file being read, the first error and the tables filled.
+struct Source {
+    const std::string& file;
+    std::string& error;
+    GameDataTables& tables;
+};
+
+void ReadAnimal(const Source& in, const TiXmlElement& e) {
+    const Attrs a(e, in.file, in.error);
+    const std::string kind = e.Value();
+    if (kind == "Animal") {
+        in.tables.animals.push_back({a.WStr("name"), a.Bool("coverable")});
+    } else if (kind == "AnimalFamily") {
+        // prefix + habitat (1-based) + "_" + two-digit number; coverable lists numbers.
+        const uint32_t habitats = a.U32("habitats"), per = a.U32("perHabitat");
+        const std::vector<uint32_t> coverable = a.U32s("coverable");
+        for (uint32_t h = 1; h <= habitats && h <= 100; ++h)
+            for (uint32_t i = 1; i <= per && i <= 99; ++i) {
+                char name[32];
+                std::snprintf(name, sizeof name, "_%u_%02u", h, i);
+                const bool cover = std::find(coverable.begin(), coverable.end(), i) != coverable.end();
+                in.tables.animals.push_back({NarrowToWide(a.Str("prefix") + name), cover});
+            }
+    } else {
+        a.Fail("unknown element");
+    }
+}
+
+void ReadLayerSet(const Source& in, const TiXmlElement& e) {
+    const Attrs a(e, in.file, in.error);
+    LayerSetDef set;
+    set.name = a.Str("name");
+    ForEach(&e, "Mesh",
+            [&](const TiXmlElement& m) { set.meshes.push_back(GridMesh(Attrs(m, in.file, in.error))); });
+    in.tables.layerSets.insert_or_assign(set.name, set);
+}
+
+void ReadHint(const Source& in, const TiXmlElement& e) {
+    const Attrs a(e, in.file, in.error);
+    TutorialHintDef h;
+    h.name = a.WStr("name");
+    h.triggerId = a.U32("trigger");
+    h.enabled = a.Bool("enabled", true);
+    h.count = a.U32("count", 1);
+    h.closeId = a.U32("closeId");
+    h.group = a.Str("group");
+    h.next = a.I32("next", -1);
+    h.always = a.Bool("always");
+    h.pause = a.U32("pause");
+    h.repeatable = a.Bool("repeatable");
+    h.x = a.F32("x");
+    h.y = a.F32("y");
+    h.placement = a.U32("placement");
+    h.delay = a.F32("delay");
+    h.argumentFilter = a.I32("argumentFilter", -1);
+    ForEach(&e, "Step", [&](const TiXmlElement& s) {
+        const Attrs b(s, in.file, in.error);
+        h.steps.push_back({b.Bool("flag"), b.U32("highlightFlags"), b.WStr("name"), b.F32("x"), b.F32("y"),
+                           b.U32("value"), b.F32("scaleX", 1), b.F32("scaleY", 1), b.U32("kind")});
+    });
+    ForEach(&e, "Rect", [&](const TiXmlElement& r) {
+        const Attrs b(r, in.file, in.error);
+        h.rectangles.push_back({b.U32("rows"), b.U32("columns"), b.U32("leftColumn"), b.U32("topRow")});
+    });
+    ForEach(&e, "Marker", [&](const TiXmlElement& m) {
+        const Attrs b(m, in.file, in.error);
+        h.markers.push_back({b.I32("argument", -1), b.F32("x"), b.F32("y"), b.U32("id"), b.F32("value")});
+    });
+    in.tables.hints.push_back(std::move(h));
+}
+
+void ReadItem(const Source& in, const TiXmlElement& e) {
+    const Attrs a(e, in.file, in.error);
+    ItemDef i;
+    i.itemId = a.U32("id");
+    i.chipIndex = a.I32("chipIndex", -1);
+    i.firstName = a.WStr("firstName");
+    i.firstFlag = a.Bool("firstFlag");
+    i.secondName = a.WStr("secondName");
+    i.number = a.U32("number");
+    i.instant = a.Bool("instant");
+    in.tables.items.insert_or_assign(i.itemId, i);
+}
+
+void ReadDecoration(const Source& in, const TiXmlElement& e) {
+    const Attrs a(e, in.file, in.error);
+    in.tables.decorations.push_back({a.Bool("artefact"), a.WStr("decoration"), a.U32("upgradeSet")});
+}
+
+// Generated upgrade sets: locations x perLocation records named "<prefix>_<L>_<i>" with the
+// main element "<element>_<L>_<i>"; costs rise from costFrom to costTo, two resources a
+// record (each resource's share scaled by its entry of weights, for a resource the boards
+// pay more of), the first of location freeLocation free; the animals are shared out over the
+// purchases in animal order (the first habitat's animals come with the first purchases),
+// purchase p being record p / locations of location p mod locations.
+void ReadUpgradeSeries(const Source& in, const TiXmlElement& e) {
+    const Attrs a(e, in.file, in.error);
+    const std::vector<uint32_t> locations = a.U32s("locations");
+    const uint32_t per = a.U32("perLocation", 8);
+    const float from = a.F32("costFrom", 10), to = a.F32("costTo", 60);
+    const uint32_t freeLocation = a.U32("freeLocation", 0);
+    std::vector<float> weights = a.Floats("weights");
+    weights.resize(3, 1.0f);
+    const bool withAnimals = a.Bool("animals", false);
+    const std::string prefix = a.Str("prefix", "sp_upg"), element = a.Str("element", "sp_el");
+    const uint32_t purchases = uint32_t(locations.size()) * per;
+    for (size_t li = 0; li < locations.size(); ++li) {
+        LocationUpgrades& loc = in.tables.upgrades[locations[li]];
+        loc.locationId = locations[li];
+        for (uint32_t i = 1; i <= per; ++i) {
+            const uint32_t p = (i - 1) * uint32_t(locations.size()) + uint32_t(li);
+            UpgradeDef d;
+            const std::string key = "_" + std::to_string(locations[li]) + "_" + std::to_string(i);
+            d.name = NarrowToWide(prefix + key);
+            d.mainElement.name = NarrowToWide(element + key);
+            const uint32_t cost =
+                purchases > 1 ? uint32_t(std::lround(from + (to - from) * float(p) / float(purchases - 1)))
+                              : uint32_t(from);
+            uint32_t* costs[3] = {&d.cost0, &d.cost1, &d.cost2};
+            *costs[p % 3] = uint32_t(std::lround(float(cost) * weights[p % 3]));
+            *costs[(p + 1) % 3] = uint32_t(std::lround(float(cost / 2) * weights[(p + 1) % 3]));
+            if (locations[li] == freeLocation && i == 1) d.cost0 = d.cost1 = d.cost2 = 0;
+            if (withAnimals && purchases > 0)
+                for (size_t n = 0; n < in.tables.animals.size(); ++n)
+                    if (uint32_t(n * purchases / in.tables.animals.size()) == p)
+                        d.animals.push_back(
+                            {in.tables.animals[n].name, ZelvEngine::WString(), locations[li]});
+            loc.upgrades.push_back(std::move(d));
+        }
+    }
+}
+
+void ReadDecorationSeries(const Source& in, const TiXmlElement& e) {
+    // count records, the set rising every perSet records, artefacts at the listed indices;
+    // the first `named` records name a decoration "<prefix><i + 1>_<scene>", the scenes
+    // 1..scenes taken in turn.
+    const Attrs a(e, in.file, in.error);
+    const uint32_t count = a.U32("count", 32), perSet = std::max(1u, a.U32("perSet", 8));
+    const std::vector<uint32_t> artefacts = a.U32s("artefacts");
+    const uint32_t named = a.U32("named"), scenes = std::max(1u, a.U32("scenes", 5));
+    const std::string prefix = a.Str("prefix", "spdeco");
+    for (uint32_t i = 0; i < count && i < 1000; ++i) {
+        ZelvEngine::WString decoration;
+        if (i < named)
+            decoration = NarrowToWide(prefix + std::to_string(i + 1) + "_" + std::to_string(i % scenes + 1));
+        in.tables.decorations.push_back({std::find(artefacts.begin(), artefacts.end(), i) != artefacts.end(),
+                                         decoration, i / perSet + 1});
+    }
+}
+
+void ReadLocation(const Source& in, const TiXmlElement& e) {
+    const Attrs a(e, in.file, in.error);
+    LocationUpgrades loc;
+    loc.locationId = a.U32("id");
+    ForEach(&e, "Upgrade", [&](const TiXmlElement& u) {
+        const Attrs b(u, in.file, in.error);
+        UpgradeDef d;
+        d.name = b.WStr("name");
+        d.cost0 = b.U32("cost0");
+        d.cost1 = b.U32("cost1");
+        d.cost2 = b.U32("cost2");
+        d.value6 = b.U32("value6");
+        d.value9 = b.U32("value9");
+        d.conditionalElement = b.WStr("conditionalElement");
+        d.conditionKey = b.WStr("conditionKey");
+        d.conditionMode = b.U32("conditionMode");
+        d.conditionalKind = b.U32("conditionalKind");
+        if (const TiXmlElement* m = u.FirstChildElement("Main"))
+            d.mainElement = Element(Attrs(*m, in.file, in.error));
+        ForEach(&u, "Extra", [&](const TiXmlElement& x) {
+            d.extraElements.push_back(Element(Attrs(x, in.file, in.error)));
+        });
+        ForEach(&u, "Animal", [&](const TiXmlElement& x) {
+            const Attrs c(x, in.file, in.error);
+            d.animals.push_back({c.WStr("animal"), c.WStr("upgrade"), c.U32("location")});
+        });
+        loc.upgrades.push_back(std::move(d));
+    });
+    in.tables.upgrades.insert_or_assign(loc.locationId, loc);
+}
+
+void ReadPath(const Source& in, const TiXmlElement& e) {
+    const Attrs a(e, in.file, in.error);
+    PathDef p;
+    p.name = a.Str("name");
+    const std::vector<float> xy = a.Floats("points");
+    if (xy.size() % 2) a.Fail("\"points\" needs x,y pairs");
+    for (size_t i = 0; i + 1 < xy.size(); i += 2) p.points.push_back({xy[i], xy[i + 1]});
+    in.tables.paths.insert_or_assign(p.name, p);
+}
+
 }  // namespace
 
 bool ReadGameDataSource(const std::string& text, const std::string& file, GameDataTables& t,
@@ -167,184 +358,27 @@ bool ReadGameDataSource(const std::string& text, const std::string& file, GameDa
     TiXmlDocument doc;
     if (!Parse(doc, text, file, "GameData", error)) return false;
     const TiXmlElement* root = doc.RootElement();
-
-    ForEach(root->FirstChildElement("Animals"), nullptr, [&](const TiXmlElement& e) {
-        const Attrs a(e, file, error);
-        const std::string kind = e.Value();
-        if (kind == "Animal") {
-            t.animals.push_back({a.WStr("name"), a.Bool("coverable")});
-        } else if (kind == "AnimalFamily") {
-            // prefix + habitat (1-based) + "_" + two-digit number; coverable lists numbers.
-            const uint32_t habitats = a.U32("habitats"), per = a.U32("perHabitat");
-            const std::vector<uint32_t> coverable = a.U32s("coverable");
-            for (uint32_t h = 1; h <= habitats && h <= 100; ++h)
-                for (uint32_t i = 1; i <= per && i <= 99; ++i) {
-                    char name[32];
-                    std::snprintf(name, sizeof name, "_%u_%02u", h, i);
-                    const bool cover = std::find(coverable.begin(), coverable.end(), i) != coverable.end();
-                    t.animals.push_back({NarrowToWide(a.Str("prefix") + name), cover});
-                }
-        } else {
-            a.Fail("unknown element");
-        }
-    });
-    ForEach(root->FirstChildElement("LayerSets"), "LayerSet", [&](const TiXmlElement& e) {
-        const Attrs a(e, file, error);
-        LayerSetDef set;
-        set.name = a.Str("name");
-        ForEach(&e, "Mesh",
-                [&](const TiXmlElement& m) { set.meshes.push_back(GridMesh(Attrs(m, file, error))); });
-        t.layerSets.insert_or_assign(set.name, set);
-    });
-    ForEach(root->FirstChildElement("Hints"), "Hint", [&](const TiXmlElement& e) {
-        const Attrs a(e, file, error);
-        TutorialHintDef h;
-        h.name = a.WStr("name");
-        h.triggerId = a.U32("trigger");
-        h.enabled = a.Bool("enabled", true);
-        h.count = a.U32("count", 1);
-        h.closeId = a.U32("closeId");
-        h.group = a.Str("group");
-        h.next = a.I32("next", -1);
-        h.always = a.Bool("always");
-        h.pause = a.U32("pause");
-        h.repeatable = a.Bool("repeatable");
-        h.x = a.F32("x");
-        h.y = a.F32("y");
-        h.placement = a.U32("placement");
-        h.delay = a.F32("delay");
-        h.argumentFilter = a.I32("argumentFilter", -1);
-        ForEach(&e, "Step", [&](const TiXmlElement& s) {
-            const Attrs b(s, file, error);
-            h.steps.push_back({b.Bool("flag"), b.U32("highlightFlags"), b.WStr("name"), b.F32("x"),
-                               b.F32("y"), b.U32("value"), b.F32("scaleX", 1), b.F32("scaleY", 1),
-                               b.U32("kind")});
-        });
-        ForEach(&e, "Rect", [&](const TiXmlElement& r) {
-            const Attrs b(r, file, error);
-            h.rectangles.push_back({b.U32("rows"), b.U32("columns"), b.U32("leftColumn"), b.U32("topRow")});
-        });
-        ForEach(&e, "Marker", [&](const TiXmlElement& m) {
-            const Attrs b(m, file, error);
-            h.markers.push_back({b.I32("argument", -1), b.F32("x"), b.F32("y"), b.U32("id"), b.F32("value")});
-        });
-        t.hints.push_back(std::move(h));
-    });
-    ForEach(root->FirstChildElement("Items"), "Item", [&](const TiXmlElement& e) {
-        const Attrs a(e, file, error);
-        ItemDef i;
-        i.itemId = a.U32("id");
-        i.chipIndex = a.I32("chipIndex", -1);
-        i.firstName = a.WStr("firstName");
-        i.firstFlag = a.Bool("firstFlag");
-        i.secondName = a.WStr("secondName");
-        i.number = a.U32("number");
-        i.instant = a.Bool("instant");
-        t.items.insert_or_assign(i.itemId, i);
-    });
-    ForEach(root->FirstChildElement("Decorations"), "Decoration", [&](const TiXmlElement& e) {
-        const Attrs a(e, file, error);
-        t.decorations.push_back({a.Bool("artefact"), a.WStr("decoration"), a.U32("upgradeSet")});
-    });
-    // Generated upgrade sets: locations x perLocation records named "<prefix>_<L>_<i>" with the
-    // main element "<element>_<L>_<i>"; costs rise from costFrom to costTo, two resources a
-    // record (each resource's share scaled by its entry of weights, for a resource the boards
-    // pay more of), the first of location freeLocation free; the animals are shared out over the
-    // purchases in animal order (the first habitat's animals come with the first purchases),
-    // purchase p being record p / locations of location p mod locations.
-    ForEach(root->FirstChildElement("Upgrades"), "UpgradeSeries", [&](const TiXmlElement& e) {
-        const Attrs a(e, file, error);
-        const std::vector<uint32_t> locations = a.U32s("locations");
-        const uint32_t per = a.U32("perLocation", 8);
-        const float from = a.F32("costFrom", 10), to = a.F32("costTo", 60);
-        const uint32_t freeLocation = a.U32("freeLocation", 0);
-        std::vector<float> weights = a.Floats("weights");
-        weights.resize(3, 1.0f);
-        const bool withAnimals = a.Bool("animals", false);
-        const std::string prefix = a.Str("prefix", "sp_upg"), element = a.Str("element", "sp_el");
-        const uint32_t purchases = uint32_t(locations.size()) * per;
-        for (size_t li = 0; li < locations.size(); ++li) {
-            LocationUpgrades& loc = t.upgrades[locations[li]];
-            loc.locationId = locations[li];
-            for (uint32_t i = 1; i <= per; ++i) {
-                const uint32_t p = (i - 1) * uint32_t(locations.size()) + uint32_t(li);
-                UpgradeDef d;
-                const std::string key = "_" + std::to_string(locations[li]) + "_" + std::to_string(i);
-                d.name = NarrowToWide(prefix + key);
-                d.mainElement.name = NarrowToWide(element + key);
-                const uint32_t cost =
-                    purchases > 1
-                        ? uint32_t(std::lround(from + (to - from) * float(p) / float(purchases - 1)))
-                        : uint32_t(from);
-                uint32_t* costs[3] = {&d.cost0, &d.cost1, &d.cost2};
-                *costs[p % 3] = uint32_t(std::lround(float(cost) * weights[p % 3]));
-                *costs[(p + 1) % 3] = uint32_t(std::lround(float(cost / 2) * weights[(p + 1) % 3]));
-                if (locations[li] == freeLocation && i == 1) d.cost0 = d.cost1 = d.cost2 = 0;
-                if (withAnimals && purchases > 0)
-                    for (size_t n = 0; n < t.animals.size(); ++n)
-                        if (uint32_t(n * purchases / t.animals.size()) == p)
-                            d.animals.push_back({t.animals[n].name, ZelvEngine::WString(), locations[li]});
-                loc.upgrades.push_back(std::move(d));
-            }
-        }
-    });
-    ForEach(root->FirstChildElement("Decorations"), "DecorationSeries", [&](const TiXmlElement& e) {
-        // count records, the set rising every perSet records, artefacts at the listed indices;
-        // the first `named` records name a decoration "<prefix><i + 1>_<scene>", the scenes
-        // 1..scenes taken in turn.
-        const Attrs a(e, file, error);
-        const uint32_t count = a.U32("count", 32), perSet = std::max(1u, a.U32("perSet", 8));
-        const std::vector<uint32_t> artefacts = a.U32s("artefacts");
-        const uint32_t named = a.U32("named"), scenes = std::max(1u, a.U32("scenes", 5));
-        const std::string prefix = a.Str("prefix", "spdeco");
-        for (uint32_t i = 0; i < count && i < 1000; ++i) {
-            ZelvEngine::WString decoration;
-            if (i < named)
-                decoration =
-                    NarrowToWide(prefix + std::to_string(i + 1) + "_" + std::to_string(i % scenes + 1));
-            t.decorations.push_back({std::find(artefacts.begin(), artefacts.end(), i) != artefacts.end(),
-                                     decoration, i / perSet + 1});
-        }
-    });
-    ForEach(root->FirstChildElement("Upgrades"), "Location", [&](const TiXmlElement& e) {
-        const Attrs a(e, file, error);
-        LocationUpgrades loc;
-        loc.locationId = a.U32("id");
-        ForEach(&e, "Upgrade", [&](const TiXmlElement& u) {
-            const Attrs b(u, file, error);
-            UpgradeDef d;
-            d.name = b.WStr("name");
-            d.cost0 = b.U32("cost0");
-            d.cost1 = b.U32("cost1");
-            d.cost2 = b.U32("cost2");
-            d.value6 = b.U32("value6");
-            d.value9 = b.U32("value9");
-            d.conditionalElement = b.WStr("conditionalElement");
-            d.conditionKey = b.WStr("conditionKey");
-            d.conditionMode = b.U32("conditionMode");
-            d.conditionalKind = b.U32("conditionalKind");
-            if (const TiXmlElement* m = u.FirstChildElement("Main"))
-                d.mainElement = Element(Attrs(*m, file, error));
-            ForEach(&u, "Extra", [&](const TiXmlElement& x) {
-                d.extraElements.push_back(Element(Attrs(x, file, error)));
-            });
-            ForEach(&u, "Animal", [&](const TiXmlElement& x) {
-                const Attrs c(x, file, error);
-                d.animals.push_back({c.WStr("animal"), c.WStr("upgrade"), c.U32("location")});
-            });
-            loc.upgrades.push_back(std::move(d));
-        });
-        t.upgrades.insert_or_assign(loc.locationId, loc);
-    });
-    ForEach(root->FirstChildElement("Paths"), "Path", [&](const TiXmlElement& e) {
-        const Attrs a(e, file, error);
-        PathDef p;
-        p.name = a.Str("name");
-        const std::vector<float> xy = a.Floats("points");
-        if (xy.size() % 2) a.Fail("\"points\" needs x,y pairs");
-        for (size_t i = 0; i + 1 < xy.size(); i += 2) p.points.push_back({xy[i], xy[i + 1]});
-        t.paths.insert_or_assign(p.name, p);
-    });
+    // In this order: the upgrade series share out the animals read before them.
+    struct Section {
+        const char* parent;
+        const char* element;  // null: every child, each read by its own name
+        void (*read)(const Source&, const TiXmlElement&);
+    };
+    static constexpr Section kSections[] = {
+        {"Animals", nullptr, &ReadAnimal},
+        {"LayerSets", "LayerSet", &ReadLayerSet},
+        {"Hints", "Hint", &ReadHint},
+        {"Items", "Item", &ReadItem},
+        {"Decorations", "Decoration", &ReadDecoration},
+        {"Upgrades", "UpgradeSeries", &ReadUpgradeSeries},
+        {"Decorations", "DecorationSeries", &ReadDecorationSeries},
+        {"Upgrades", "Location", &ReadLocation},
+        {"Paths", "Path", &ReadPath},
+    };
+    const Source in{file, error, t};
+    for (const Section& section : kSections)
+        ForEach(root->FirstChildElement(section.parent), section.element,
+                [&](const TiXmlElement& e) { section.read(in, e); });
     return error.empty();
 }
 
