@@ -1251,7 +1251,7 @@ int GlDevice::FragmentAlphaOne() const {
 // Source-alpha blending of a source whose alpha is 1 is the source itself, and so is (one,
 // zero): drawn without blending, the rasteriser never reads the destination.
 bool GlDevice::BlendWritesSource(const FvfLayout& l, const uint8_t* base, uint32_t stride, uint64_t first,
-                                 uint64_t end, bool points) const {
+                                 uint64_t end, bool points, const TriangleList* triangles) const {
     if (!rs_[kRsAlphaBlendEnable] || rs_[kRsBlendOp] != kBlendOpAdd) return false;
     const uint32_t s = rs_[kRsSrcBlend], d = rs_[kRsDestBlend];
     if (s == kBlendOne && d == kBlendZero) return true;
@@ -1266,11 +1266,67 @@ bool GlDevice::BlendWritesSource(const FvfLayout& l, const uint8_t* base, uint32
     const int32_t tw = int32_t(tex->desc().width), th = int32_t(tex->desc().height);
     if (points || l.texcoord < 0 || first >= end) return tex->OpaqueIn(0, 0, tw, th);
     float u0 = 1e30f, v0 = 1e30f, u1 = -1e30f, v1 = -1e30f;
-    for (uint64_t i = first; i < end; ++i) {
-        float uv[2];
+    auto add = [&](float u, float v) {
+        u0 = std::min(u0, u), u1 = std::max(u1, u);
+        v0 = std::min(v0, v), v1 = std::max(v1, v);
+    };
+    struct Corner {
+        float x, y, u, v;
+    };
+    auto corner = [&](uint64_t i, float& rhw) {
+        float pos[4], uv[2];
+        std::memcpy(pos, base + i * stride, sizeof pos);
         std::memcpy(uv, base + i * stride + uint64_t(l.texcoord), sizeof uv);
-        u0 = std::min(u0, uv[0]), u1 = std::max(u1, uv[0]);
-        v0 = std::min(v0, uv[1]), v1 = std::max(v1, uv[1]);
+        rhw = pos[3];
+        return Corner{pos[0], pos[1], uv[0], uv[1]};
+    };
+    if (triangles && l.preTransformed) {
+        // Only what lies inside the viewport is sampled: each triangle is clipped to it (widened
+        // by half a pixel, since pixel centres decide). Across a triangle of one rhw the texture
+        // coordinates are affine in the screen position, so their extremes lie on the clipped
+        // polygon's corners.
+        const float left = float(viewport_.x) - 0.5f, top = float(viewport_.y) - 0.5f;
+        const float right = left + float(viewport_.width), bottom = top + float(viewport_.height);
+        for (uint32_t t = 0; t + 3 <= triangles->count; t += 3) {
+            float w[3];
+            Corner poly[9] = {corner(triangles->at(t), w[0]), corner(triangles->at(t + 1), w[1]),
+                              corner(triangles->at(t + 2), w[2])};
+            int n = 3;
+            if (w[0] != w[1] || w[1] != w[2]) {
+                for (int k = 0; k < 3; ++k) add(poly[k].u, poly[k].v);
+                continue;
+            }
+            // Sutherland-Hodgman against each side: what keeps side(c) >= 0 stays.
+            auto clip = [&](auto side) {
+                Corner out[9];
+                int m = 0;
+                for (int k = 0; k < n; ++k) {
+                    const Corner& a = poly[k];
+                    const Corner& b = poly[(k + 1) % n];
+                    const float da = side(a), db = side(b);
+                    if (da >= 0) out[m++] = a;
+                    if ((da >= 0) != (db >= 0)) {
+                        const float f = da / (da - db);
+                        out[m++] = Corner{a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f, a.u + (b.u - a.u) * f,
+                                          a.v + (b.v - a.v) * f};
+                    }
+                }
+                n = m;
+                std::copy(out, out + m, poly);
+            };
+            clip([&](const Corner& c) { return c.x - left; });
+            clip([&](const Corner& c) { return right - c.x; });
+            clip([&](const Corner& c) { return c.y - top; });
+            clip([&](const Corner& c) { return bottom - c.y; });
+            for (int k = 0; k < n; ++k) add(poly[k].u, poly[k].v);
+        }
+        if (u0 > u1) return true;  // nothing inside the viewport
+    } else {
+        for (uint64_t i = first; i < end; ++i) {
+            float uv[2];
+            std::memcpy(uv, base + i * stride + uint64_t(l.texcoord), sizeof uv);
+            add(uv[0], uv[1]);
+        }
     }
     // The texels the samples reach: pixel centres lie inside the primitive, so a coordinate on
     // its edge is never sampled itself; a filtered sample reaches half a texel further. Where
@@ -1493,9 +1549,15 @@ Result GlDevice::DrawCommon(Call call, PrimitiveType type, uint32_t count, bool 
     MakeCurrent();
     glBindVertexArray(vao_);
     const bool sprites = type == kPtPointList && rs_[kRsPointSpriteEnable];
+    const uint8_t* indexData = indexed ? indices_->data().data() + size_t(startIndex) * indexSize : nullptr;
+    const TriangleList list{vertices, [&](uint32_t k) {
+                                return indexData ? uint64_t(ReadIndex(indexData, k, indexSize)) + baseVertex_
+                                                 : uint64_t(startVertex) + k;
+                            }};
     ApplyPipeline(layout, type == kPtPointList,
                   BlendWritesSource(layout, s0.buffer->data().data(), s0.stride, firstVertex,
-                                    std::min<uint64_t>(endVertex, vbVertices), sprites));
+                                    std::min<uint64_t>(endVertex, vbVertices), sprites,
+                                    type == kPtTriangleList ? &list : nullptr));
     s0.buffer->Sync(GL_ARRAY_BUFFER, uint32_t(firstVertex * s0.stride),
                     uint32_t(std::min<uint64_t>(endVertex * s0.stride, s0.buffer->GetSize())));
     SetAttribPointers(layout, s0.stride, 0);
@@ -1559,9 +1621,13 @@ Result GlDevice::DrawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex, u
     MakeCurrent();
     glBindVertexArray(vao_);
     const bool sprites = type == kPtPointList && rs_[kRsPointSpriteEnable];
-    ApplyPipeline(
-        layout, type == kPtPointList,
-        BlendWritesSource(layout, static_cast<const uint8_t*>(vertices), stride, 0, vertexCount, sprites));
+    const auto* indexData = static_cast<const uint8_t*>(indices);
+    const TriangleList list{n, [&](uint32_t k) {
+                                return indexData ? uint64_t(ReadIndex(indexData, k, indexSize)) : uint64_t(k);
+                            }};
+    ApplyPipeline(layout, type == kPtPointList,
+                  BlendWritesSource(layout, static_cast<const uint8_t*>(vertices), stride, 0, vertexCount,
+                                    sprites, type == kPtTriangleList ? &list : nullptr));
     glBindBuffer(GL_ARRAY_BUFFER, upVbo_);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexCount * stride), vertices, GL_STREAM_DRAW);
     CountUpload(vertexCount * stride);

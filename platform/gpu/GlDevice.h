@@ -22,6 +22,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -332,8 +333,13 @@ private:
     int FragmentAlphaOne() const;
     // True when the current blend cannot differ from writing the source for a draw of vertices
     // [first, end) from `base`.
+    // A triangle list's vertices in drawing order, for a draw that has one.
+    struct TriangleList {
+        uint32_t count;                        // vertices, three per triangle
+        std::function<uint64_t(uint32_t)> at;  // the vertex of the k-th place
+    };
     bool BlendWritesSource(const FvfLayout& layout, const uint8_t* base, uint32_t stride, uint64_t first,
-                           uint64_t end, bool points) const;
+                           uint64_t end, bool points, const TriangleList* triangles) const;
     void ApplyPipeline(const FvfLayout& layout, bool points, bool blendWritesSource);
     void SetAttribPointers(const FvfLayout& layout, uint32_t stride, uintptr_t base);
     Result DrawCommon(Call call, PrimitiveType type, uint32_t count, bool indexed, uint32_t startVertex,

@@ -648,6 +648,20 @@ TEST_P(GpuDrawTest, OpaqueSourcesAreDrawnWithoutBlending) {
         EXPECT_EQ(device_->GetCounters().unblendedDraws, c.unblended ? 1u : 0u);
         EXPECT_TRUE(Near(Pixel(2, 2), c.expected));
     }
+    // Only what the viewport shows is sampled: a quad reaching far past the window (16 texels
+    // over 256 pixels) is drawn without blending while its transparent half lies outside.
+    for (const bool transparentShown : {false, true}) {
+        SCOPED_TRACE(transparentShown ? "transparent half in view" : "transparent half out of view");
+        device_->Clear(0, nullptr, kClearTarget, 0xFF0000FF, 1.0f, 0);
+        for (uint32_t t : {kTssMagFilter, kTssMinFilter}) device_->SetTextureStageState(0, t, kTexfLinear);
+        for (uint32_t t : {kTssAddressU, kTssAddressV}) device_->SetTextureStageState(0, t, kTaddressClamp);
+        device_->SetTexture(0, halfTex.get());
+        device_->ResetCounters();
+        const float x0 = transparentShown ? -192.0f : 0.0f;
+        Quad(x0, 0, x0 + 256, 8, 0xFFFFFFFF);
+        EXPECT_EQ(device_->GetCounters().unblendedDraws, transparentShown ? 0u : 1u);
+        EXPECT_TRUE(Near(Pixel(40, 2), transparentShown ? 0xFF0000FF : 0xFFFF0000));
+    }
     // A partial upload of a transparent texel into the opaque half: blended again.
     const Rect texel{1, 3, 2, 4};
     ASSERT_EQ(halfTex->LockRect(0, &lr, &texel, 0), kOk);
