@@ -11,7 +11,7 @@
 #include "game/core/SoundActions.h"
 #include "game/core/StandardActions.h"
 #include "game/effects/FGParticle.h"
-#include "game/screens/HightLightAnim.h"
+#include "game/effects/HightLightAnim.h"
 
 #include <algorithm>
 #include <functional>

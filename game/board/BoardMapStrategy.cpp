@@ -2,8 +2,8 @@
 
 #include "engine/scene/InstanceImage.h"
 #include "engine/ui/UserInterface.h"
-#include "game/board/FlyAction.h"
 #include "game/board/GameScreen.h"
+#include "game/core/FlyAction.h"
 
 #include <algorithm>
 #include <cmath>

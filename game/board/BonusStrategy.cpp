@@ -3,15 +3,15 @@
 #include "engine/core/Math.h"
 #include "engine/core/Random.h"
 #include "engine/ui/UserInterface.h"
-#include "game/board/FlyAction.h"
 #include "game/board/GameScreen.h"
 #include "game/board/PowerUps.h"
+#include "game/core/FlyAction.h"
 #include "game/core/GameServices.h"
 #include "game/core/SceneActions.h"
 #include "game/core/SceneRoots.h"
 #include "game/core/Settings.h"
 #include "game/core/StandardActions.h"
-#include "game/screens/HightLightAnim.h"
+#include "game/effects/HightLightAnim.h"
 
 #include <algorithm>
 #include <numbers>

@@ -6,7 +6,7 @@
 #include "game/board/PowerUps.h"
 #include "game/core/SceneActions.h"
 #include "game/core/Settings.h"
-#include "game/screens/HightLightAnim.h"
+#include "game/effects/HightLightAnim.h"
 
 #include <algorithm>
 #include <unordered_set>

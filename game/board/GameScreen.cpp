@@ -8,11 +8,11 @@
 #include "engine/ui/UserInterface.h"
 #include "framework/Placeholder.h"
 #include "game/board/DefaultMatchStrategy.h"
+#include "game/core/FadeChanger.h"
 #include "game/core/GameData.h"
 #include "game/core/GameServices.h"
 #include "game/core/LevelData.h"
 #include "game/core/Settings.h"
-#include "game/effects/FadeChanger.h"
 
 #include <algorithm>
 #include <array>
@@ -24,8 +24,6 @@ using ZelvEngine::Instance_Movie;
 using ZelvEngine::WString;
 
 GAME_DEFINE_CLASS(GameScreen, ZelvEngine::Screen)
-
-bool SceneryUpdatesEnabled = true;
 
 namespace {
 

@@ -14,9 +14,6 @@
 #include <string>
 #include <vector>
 
-// Off while a level screen is open: island art started meanwhile draws without its mask.
-extern bool SceneryUpdatesEnabled;
-
 // The board strategies in the order every board notification reaches them. A slot without a
 // factory is left out; the Parts that build each strategy fill their slot.
 // clang-format off

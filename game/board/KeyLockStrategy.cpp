@@ -1,8 +1,8 @@
 #include "game/board/KeyLockStrategy.h"
 
 #include "engine/scene/InstanceMovie.h"
-#include "game/board/FlyAction.h"
 #include "game/board/GameScreen.h"
+#include "game/core/FlyAction.h"
 #include "game/core/GameServices.h"
 #include "game/core/SceneActions.h"
 #include "game/core/StandardActions.h"

@@ -2,9 +2,9 @@
 
 #include "engine/core/Random.h"
 #include "framework/Placeholder.h"
-#include "game/board/FlyAction.h"
 #include "game/board/GameScreen.h"
 #include "game/board/MapPieceMesh.h"
+#include "game/core/FlyAction.h"
 #include "game/core/GameServices.h"
 #include "game/core/LevelData.h"
 #include "game/core/SceneActions.h"

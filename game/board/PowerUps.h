@@ -9,9 +9,9 @@
 
 #include "engine/core/HandleTable.h"
 #include "framework/Point.h"
-#include "game/board/FlyAction.h"
 #include "game/board/MatchBoard.h"
 #include "game/core/Action.h"
+#include "game/core/FlyAction.h"
 
 #include <cstdint>
 #include <vector>

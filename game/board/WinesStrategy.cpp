@@ -2,8 +2,8 @@
 
 #include "engine/core/Random.h"
 #include "engine/scene/InstanceMovie.h"
-#include "game/board/FlyAction.h"
 #include "game/board/GameScreen.h"
+#include "game/core/FlyAction.h"
 #include "game/core/GameServices.h"
 #include "game/core/SceneActions.h"
 

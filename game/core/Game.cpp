@@ -2,10 +2,10 @@
 
 #include "engine/ui/Screen.h"
 #include "engine/ui/UserInterface.h"
+#include "game/core/FadeChanger.h"
 #include "game/core/LevelData.h"
 #include "game/core/Settings.h"
 #include "game/core/SimpleGame.h"
-#include "game/effects/FadeChanger.h"
 
 using ZelvEngine::Handle_IMovie;
 using ZelvEngine::Instance_Movie;

@@ -6,7 +6,7 @@
 
 #include "engine/scene/InstanceMovie.h"
 #include "engine/ui/StateMachine.h"
-#include "game/screens/GameHelpWorker.h"
+#include "game/core/GameHelpWorker.h"
 
 class SimpleGame;
 

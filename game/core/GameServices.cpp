@@ -17,6 +17,8 @@
 
 using ZelvEngine::WString;
 
+bool SceneryUpdatesEnabled = true;
+int32_t DialogBlockSelector = -1;
 bool DebugModeEnabled = false;
 uint32_t DebugLevelNumber = 0;
 

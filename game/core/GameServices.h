@@ -129,6 +129,13 @@ void* LockTextureBits(platform::gpu::Texture* texture, uint32_t width, uint32_t 
 // and the board's): each call gives the next number, from 0.
 uint32_t NextParticleNameNumber();
 
+// ---- program-wide state of the screens ----
+
+// Off while a level screen is open: island art started meanwhile draws without its mask.
+extern bool SceneryUpdatesEnabled;
+// The dialog block the story screen plays; -1 plays every block.
+extern int32_t DialogBlockSelector;
+
 // ---- debug mode ----
 
 struct DebugKeyMatcher {

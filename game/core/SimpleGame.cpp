@@ -11,11 +11,11 @@
 #include "engine/ui/UserInterface.h"
 #include "framework/FileDataStream.h"
 #include "game/core/CaptureTargets.h"
+#include "game/core/FadeChanger.h"
 #include "game/core/Game.h"
 #include "game/core/GameData.h"
 #include "game/core/LevelData.h"
 #include "game/core/Settings.h"
-#include "game/effects/FadeChanger.h"
 #include "platform/os/MessageBox.h"
 
 #include <cstdio>

@@ -6,10 +6,10 @@
 #include "engine/render/TextureLoader.h"
 #include "engine/scene/InstanceImage.h"
 #include "framework/Placeholder.h"
-#include "game/board/GameScreen.h"
 #include "game/core/GameData.h"
 #include "game/core/GameServices.h"
 #include "game/core/Settings.h"
+#include "game/core/StandardActions.h"
 #include "game/effects/FGParticle.h"
 #include "game/effects/SplineStrategy.h"
 

@@ -8,7 +8,7 @@
 
 #include "engine/render/DistortionMesh.h"
 #include "engine/scene/InstanceMovie.h"
-#include "game/board/FlyAction.h"
+#include "game/core/FlyAction.h"
 #include "game/core/GameClass.h"
 #include "game/core/GameData.h"
 

@@ -4,7 +4,7 @@
 // any start and end. One object is both a position strategy (the point at a parameter) and an
 // angle strategy (the turn of the tangent there), so one path moves and turns a flying movie.
 
-#include "game/board/FlyAction.h"
+#include "game/core/FlyAction.h"
 #include "game/core/GameData.h"
 
 #include <cstdint>

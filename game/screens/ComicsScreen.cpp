@@ -2,9 +2,9 @@
 
 #include "engine/effects/InstanceEffect.h"
 #include "game/controls/ButtonControl.h"
+#include "game/core/FadeChanger.h"
 #include "game/core/GameData.h"
 #include "game/core/GameServices.h"
-#include "game/effects/FadeChanger.h"
 #include "game/screens/CreditsScreen.h"
 #include "game/screens/ScreenSupport.h"
 

@@ -1,6 +1,6 @@
 #include "game/screens/CreditsScreen.h"
 
-#include "game/effects/FadeChanger.h"
+#include "game/core/FadeChanger.h"
 
 using namespace ZelvEngine;
 

@@ -2,8 +2,8 @@
 
 #include "engine/ui/UserInterface.h"
 #include "game/board/BoardObjects.h"
+#include "game/core/FadeChanger.h"
 #include "game/core/GameServices.h"
-#include "game/effects/FadeChanger.h"
 #include "game/screens/MainMenuScreen.h"
 #include "game/screens/ScreenSupport.h"
 

@@ -3,7 +3,7 @@
 #include "game/board/GameScreen.h"
 #include "game/board/MatchBoard.h"
 #include "game/controls/ButtonControl.h"
-#include "game/effects/FadeChanger.h"
+#include "game/core/FadeChanger.h"
 #include "game/screens/ScreenSupport.h"
 
 using namespace ZelvEngine;

@@ -1,8 +1,8 @@
 #include "game/screens/Jigsaw.h"
 
 #include "engine/core/Random.h"
-#include "game/board/FlyAction.h"
 #include "game/controls/ButtonControl.h"
+#include "game/core/FlyAction.h"
 #include "game/core/Game.h"
 #include "game/core/GameServices.h"
 #include "game/core/SceneRoots.h"

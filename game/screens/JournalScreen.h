@@ -9,9 +9,9 @@
 
 #include "engine/ui/Screen.h"
 #include "game/core/Action.h"
+#include "game/core/FadeChanger.h"
 #include "game/core/GameClass.h"
 #include "game/core/IPausable.h"
-#include "game/effects/FadeChanger.h"
 #include "game/screens/JournalSheets.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include "engine/effects/InstanceEffect.h"
 #include "engine/files/FileManager.h"
 #include "framework/Delegate.h"
-#include "game/board/FlyAction.h"
+#include "game/core/FlyAction.h"
 #include "game/core/GameServices.h"
 #include "game/core/SceneActions.h"
 #include "game/core/SceneRoots.h"

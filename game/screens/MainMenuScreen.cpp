@@ -3,11 +3,11 @@
 #include "engine/core/Random.h"
 #include "engine/scene/TextInstance.h"
 #include "game/controls/ButtonControl.h"
+#include "game/core/FadeChanger.h"
 #include "game/core/GameData.h"
 #include "game/core/GameServices.h"
 #include "game/core/Settings.h"
 #include "game/effects/FGParticle.h"
-#include "game/effects/FadeChanger.h"
 #include "game/effects/SplineStrategy.h"
 #include "game/screens/ConfirmDialogScreen.h"
 #include "game/screens/CreditsScreen.h"
@@ -16,8 +16,6 @@
 using namespace ZelvEngine;
 
 GAME_DEFINE_CLASS(MainMenuScreen, Screen)
-
-int32_t DialogBlockSelector = -1;
 
 namespace {
 

@@ -17,9 +17,6 @@
 
 class CButtonControl;
 
-// The dialog block the story screen plays; -1 plays every block.
-extern int32_t DialogBlockSelector;
-
 // What the main menu needs of the island it opens beneath itself on Play.
 class IIslandFromMainMenu {
 public:

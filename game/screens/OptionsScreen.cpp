@@ -4,8 +4,8 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/UserInterface.h"
 #include "game/controls/ButtonControl.h"
+#include "game/core/FadeChanger.h"
 #include "game/core/Settings.h"
-#include "game/effects/FadeChanger.h"
 #include "game/screens/ConfirmDialogScreen.h"
 #include "game/screens/ScreenSupport.h"
 

@@ -1,10 +1,10 @@
 #include "game/screens/PuzzleSheet.h"
 
 #include "engine/ui/UserInterface.h"
-#include "game/board/FlyAction.h"
 #include "game/controls/ButtonControl.h"
+#include "game/core/FlyAction.h"
+#include "game/core/GameHelpWorker.h"
 #include "game/core/GameServices.h"
-#include "game/screens/GameHelpWorker.h"
 #include "game/screens/JournalScreen.h"
 #include "game/screens/ScreenSupport.h"
 

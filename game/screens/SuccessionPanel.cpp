@@ -1,6 +1,6 @@
 #include "game/screens/SuccessionPanel.h"
 
-#include "game/board/FlyAction.h"
+#include "game/core/FlyAction.h"
 #include "game/screens/ScreenSupport.h"
 
 using namespace ZelvEngine;

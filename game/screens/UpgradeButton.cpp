@@ -1,7 +1,7 @@
 #include "game/screens/UpgradeButton.h"
 
 #include "engine/effects/InstanceEffect.h"
-#include "game/board/FlyAction.h"
+#include "game/core/FlyAction.h"
 #include "game/core/GameData.h"
 #include "game/core/GameServices.h"
 #include "game/core/Settings.h"

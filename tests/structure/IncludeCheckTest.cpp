@@ -21,6 +21,12 @@ TEST(IncludeCheck, EveryIncludeFollowsTheModuleGraph) {
     ASSERT_GE(modules.size(), 10u) << "no module graph at " << ZELV_MODULE_GRAPH;
     const std::vector<Violation> found = CheckIncludes(modules, ZELV_SOURCE_DIR);
     EXPECT_TRUE(found.empty()) << Describe(found);
+    // The game's modules keep a one-way order too: no game module is tied to another.
+    for (const ModuleRule& m : modules) {
+        if (m.dir.rfind("game/", 0) == 0) {
+            EXPECT_TRUE(m.ties.empty()) << m.dir << " has ties";
+        }
+    }
 }
 
 // A small tree of three layers with one tie, and planted includes against it.
@@ -116,6 +122,39 @@ TEST_F(PlantedTree, ATieDoesNotPassOnThroughTheTiedModule) {
     const std::vector<Violation> found = CheckIncludes(graph, root);
     ASSERT_EQ(found.size(), 1u) << Describe(found);
     EXPECT_EQ(found[0].file, "engine/render/R.cpp");
+}
+
+TEST_F(PlantedTree, AGameIncludeAgainstTheGameOrderIsNamed) {
+    graph = ParseModuleGraph(
+        "module engine/ui | deps | ties | packages | public\n"
+        "module game/core | deps engine/ui | ties | packages | public\n"
+        "module game/controls | deps game/core | ties | packages | public\n"
+        "module game/effects | deps game/core | ties | packages | public\n"
+        "module game/board | deps game/controls game/effects | ties | packages | public\n"
+        "module game/screens | deps game/board | ties | packages | public\n");
+    Write("game/screens/Menu.cpp",
+          "#include \"game/board/Board.h\"\n#include \"game/effects/Fx.h\"\n#include \"engine/ui/W.h\"\n");
+    Write("game/board/Board.cpp", "#include \"game/controls/Button.h\"\n#include \"game/screens/Menu.h\"\n");
+    Write("game/effects/Fx.cpp", "#include \"game/core/Action.h\"\n#include \"game/controls/Button.h\"\n");
+    Write("game/core/Game.cpp", "#include \"engine/ui/W.h\"\n\n#include \"game/effects/Fx.h\"\n");
+    const std::vector<Violation> found = CheckIncludes(graph, root);
+
+    struct Expected {
+        const char* file;
+        int line;
+        const char* text;
+    };
+    const Expected expected[] = {
+        {"game/core/Game.cpp", 3, "game/core does not depend on game/effects"},
+        {"game/effects/Fx.cpp", 2, "game/effects does not depend on game/controls"},  // side by side
+        {"game/board/Board.cpp", 2, "game/board does not depend on game/screens"},
+    };
+    ASSERT_EQ(found.size(), std::size(expected)) << Describe(found);
+    for (size_t i = 0; i < found.size(); ++i) {
+        EXPECT_EQ(found[i].file, expected[i].file);
+        EXPECT_EQ(found[i].line, expected[i].line);
+        EXPECT_NE(found[i].message.find(expected[i].text), std::string::npos) << found[i].message;
+    }
 }
 
 }  // namespace

@@ -10,9 +10,9 @@
 #include "engine/ui/InterfaceServiceFactory.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/UserInterface.h"
+#include "game/core/FadeChanger.h"
 #include "game/core/Game.h"
 #include "game/core/SimpleGame.h"
-#include "game/effects/FadeChanger.h"
 
 #include <filesystem>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "SceneTestSupport.h"
 
-#include "game/board/FlyAction.h"
+#include "game/core/FlyAction.h"
 
 #include <cmath>
 

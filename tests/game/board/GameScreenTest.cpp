@@ -4,11 +4,11 @@
 #include "engine/ui/Screen.h"
 #include "engine/ui/UserInterface.h"
 #include "game/board/GameScreen.h"
-#include "game/board/LevelResultsScreens.h"
 #include "game/controls/ButtonControl.h"
+#include "game/core/FadeChanger.h"
 #include "game/core/GameData.h"
 #include "game/core/GameServices.h"
-#include "game/effects/FadeChanger.h"
+#include "game/screens/LevelResultsScreens.h"
 #include "game/screens/MainMenuScreen.h"
 
 #include <algorithm>

@@ -5,9 +5,9 @@
 #include "engine/ui/UserInterface.h"
 #include "game/board/GameScreen.h"
 #include "game/controls/ButtonControl.h"
+#include "game/core/FadeChanger.h"
 #include "game/core/GameData.h"
 #include "game/core/GameServices.h"
-#include "game/effects/FadeChanger.h"
 #include "game/screens/IngameMenuScreen.h"
 
 using namespace BoardTest;

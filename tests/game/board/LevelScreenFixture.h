@@ -7,9 +7,9 @@
 #include "support/ScreenRig.h"
 
 #include "game/board/GameScreen.h"
+#include "game/core/FadeChanger.h"
 #include "game/core/GameData.h"
 #include "game/core/GameServices.h"
-#include "game/effects/FadeChanger.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include "engine/ui/UserInterface.h"
 #include "game/board/FireStrategy.h"
 #include "game/board/GameScreen.h"
+#include "game/core/FadeChanger.h"
 #include "game/core/GameServices.h"
-#include "game/effects/FadeChanger.h"
 
 using namespace BoardTest;
 

@@ -13,10 +13,10 @@
 #include "framework/FileDataStream.h"
 #include "game/board/BoardObjects.h"
 #include "game/board/GameScreen.h"
+#include "game/core/FadeChanger.h"
 #include "game/core/GameData.h"
 #include "game/core/GameServices.h"
 #include "game/core/LevelData.h"
-#include "game/effects/FadeChanger.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "ShippedPack.h"
 
 #include "engine/ui/Button.h"
-#include "game/board/LevelResultsScreens.h"
+#include "game/screens/LevelResultsScreens.h"
 
 using namespace BoardTest;
 

@@ -9,10 +9,10 @@
 #include "framework/FileDataStream.h"
 #include "game/board/BoardHelpStrategy.h"
 #include "game/board/GameScreen.h"
+#include "game/core/FadeChanger.h"
 #include "game/core/GameData.h"
 #include "game/core/GameServices.h"
 #include "game/core/SceneActions.h"
-#include "game/effects/FadeChanger.h"
 
 using namespace BoardTest;
 

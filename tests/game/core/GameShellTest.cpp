@@ -8,12 +8,12 @@
 #include "engine/ui/Screen.h"
 #include "engine/ui/UserInterface.h"
 #include "framework/DataStream.h"
+#include "game/core/FadeChanger.h"
 #include "game/core/Game.h"
 #include "game/core/GameData.h"
 #include "game/core/LevelData.h"
 #include "game/core/Settings.h"
 #include "game/core/SimpleGame.h"
-#include "game/effects/FadeChanger.h"
 #include "platform/os/DiskFile.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "engine/files/XmlNode.h"
 #include "engine/scene/Definition.h"
-#include "game/effects/FadeChanger.h"
+#include "game/core/FadeChanger.h"
 #include "support/EngineRig.h"
 #include "support/LibraryText.h"
 #include "support/ScreenRig.h"

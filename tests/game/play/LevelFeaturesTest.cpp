@@ -12,7 +12,6 @@
 #include "game/board/FireStrategy.h"
 #include "game/board/GameScreen.h"
 #include "game/board/KeyLockStrategy.h"
-#include "game/board/LevelResultsScreens.h"
 #include "game/board/MatchBoard.h"
 #include "game/board/PowerUps.h"
 #include "game/board/StatisticStrategy.h"
@@ -22,6 +21,7 @@
 #include "game/core/LevelData.h"
 #include "game/core/SceneActions.h"
 #include "game/core/Settings.h"
+#include "game/screens/LevelResultsScreens.h"
 #include "game/screens/LocationStrategy.h"
 
 #include <gtest/gtest.h>

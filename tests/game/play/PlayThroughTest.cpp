@@ -9,14 +9,14 @@
 #include "game/board/BoardMoveStrategy.h"
 #include "game/board/BoardObjects.h"
 #include "game/board/GameScreen.h"
-#include "game/board/LevelResultsScreens.h"
 #include "game/board/MatchBoard.h"
 #include "game/core/GameData.h"
+#include "game/core/GameHelpWorker.h"
 #include "game/core/SceneActions.h"
 #include "game/core/Settings.h"
 #include "game/effects/PageEffect.h"
-#include "game/screens/GameHelpWorker.h"
 #include "game/screens/JournalScreen.h"
+#include "game/screens/LevelResultsScreens.h"
 
 #include <gtest/gtest.h>
 

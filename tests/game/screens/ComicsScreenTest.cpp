@@ -1,7 +1,7 @@
 #include "ScreensTestSupport.h"
 
+#include "game/core/FadeChanger.h"
 #include "game/core/GameData.h"
-#include "game/effects/FadeChanger.h"
 #include "game/screens/ComicsScreen.h"
 
 using namespace ZelvEngine;

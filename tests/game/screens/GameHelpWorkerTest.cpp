@@ -3,9 +3,9 @@
 #include "engine/ui/Button.h"
 #include "game/core/Action.h"
 #include "game/core/GameData.h"
+#include "game/core/GameHelpWorker.h"
 #include "game/core/GameServices.h"
 #include "game/core/Settings.h"
-#include "game/screens/GameHelpWorker.h"
 
 using namespace ZelvEngine;
 using namespace ZelvTest;

@@ -1,6 +1,6 @@
 #include "SceneTestSupport.h"
 
-#include "game/screens/HightLightAnim.h"
+#include "game/effects/HightLightAnim.h"
 
 #include <numbers>
 

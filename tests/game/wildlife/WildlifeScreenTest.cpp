@@ -1,7 +1,7 @@
 #include "WildlifeFixture.h"
 
 #include "engine/scene/TextInstance.h"
-#include "game/screens/GameHelpWorker.h"
+#include "game/core/GameHelpWorker.h"
 #include "game/screens/PhotoSupport.h"
 
 #include <tuple>

@@ -1,4 +1,4 @@
-#include "game/board/FlyAction.h"
+#include "game/core/FlyAction.h"
 
 #include "engine/scene/Instance.h"
 

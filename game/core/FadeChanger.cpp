@@ -1,4 +1,4 @@
-#include "game/effects/FadeChanger.h"
+#include "game/core/FadeChanger.h"
 
 #include "engine/core/EngineManager.h"
 #include "engine/scene/Definition.h"

@@ -1,15 +1,15 @@
-#include "game/board/LevelResultsScreens.h"
+#include "game/screens/LevelResultsScreens.h"
 
 #include "engine/core/Random.h"
 #include "engine/scene/TextInstance.h"
 #include "engine/ui/UserInterface.h"
-#include "game/board/FlyAction.h"
 #include "game/board/MapPieceMesh.h"
 #include "game/controls/ButtonControl.h"
+#include "game/core/FadeChanger.h"
+#include "game/core/FlyAction.h"
 #include "game/core/GameServices.h"
 #include "game/core/SceneActions.h"
 #include "game/effects/FGParticle.h"
-#include "game/effects/FadeChanger.h"
 #include "game/screens/MainMenuScreen.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "game/screens/HightLightAnim.h"
+#include "game/effects/HightLightAnim.h"
 
 #include "engine/core/Math.h"
 #include "engine/scene/InstanceMovie.h"

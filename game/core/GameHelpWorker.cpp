@@ -1,4 +1,4 @@
-#include "game/screens/GameHelpWorker.h"
+#include "game/core/GameHelpWorker.h"
 
 #include "engine/scene/InstanceMovie.h"
 #include "engine/ui/Button.h"
