@@ -647,6 +647,49 @@ def fam_frame(ctx, w, h, p):
     ctx.stroke()
 
 
+def fam_map_border(ctx, w, h, p):
+    """The edge of a map piece laid round a picture: a torn parchment rim and the map's small
+    red cross in one corner, leaving the picture itself clear."""
+    rng = random.Random(p.get("seed", "map"))
+    lw = float(p.get("border", "6"))
+    parchment = (0.93, 0.85, 0.66, 1)
+    # the rim: a ragged band along the four sides
+    outer, inner = [], []
+    steps = 24
+    for side in range(4):
+        for i in range(steps):
+            t = i / float(steps)
+            jag = rng.uniform(0, lw * 0.45)
+            x, y = [(t * w, 0), (w, t * h), (w - t * w, h), (0, h - t * h)][side]
+            nx, ny = [(0, 1), (-1, 0), (0, -1), (1, 0)][side]
+            outer.append((x + nx * jag * 0.3, y + ny * jag * 0.3))
+            inner.append((x + nx * (lw + jag), y + ny * (lw + jag)))
+    ctx.move_to(*outer[0])
+    for q in outer[1:]:
+        ctx.line_to(*q)
+    ctx.close_path()
+    ctx.move_to(*inner[0])
+    for q in reversed(inner[1:]):
+        ctx.line_to(*q)
+    ctx.close_path()
+    ctx.set_fill_rule(cairo.FILL_RULE_EVEN_ODD)
+    ctx.set_source_rgba(*parchment)
+    ctx.fill_preserve()
+    ctx.set_source_rgba(0.55, 0.40, 0.22, 1)
+    ctx.set_line_width(1.2)
+    ctx.stroke()
+    ctx.set_fill_rule(cairo.FILL_RULE_WINDING)
+    # the map's small red cross in the lower right corner, over the rim
+    cx, cy, r = w - lw * 1.6, h - lw * 1.6, lw * 0.9
+    for d in (1, -1):
+        ctx.move_to(cx - r, cy - d * r)
+        ctx.line_to(cx + r, cy + d * r)
+    ctx.set_source_rgba(0.80, 0.12, 0.10, 1)
+    ctx.set_line_width(max(1.5, lw / 2.5))
+    ctx.set_line_cap(cairo.LINE_CAP_ROUND)
+    ctx.stroke()
+
+
 def fam_bar(ctx, w, h, p):
     """A horizontal bar filled to 'fill' (0..1): slider progress, meters."""
     rounded(ctx, 1, 1, w - 2, h - 2, h / 2 - 1)
@@ -994,30 +1037,130 @@ def fam_gull(ctx, w, h, p):
 
 
 def fam_artefact(ctx, w, h, p):
-    """The whole artefact: a stone tablet with a sun carved into it and a border of marks."""
-    rounded(ctx, 4, 4, w - 8, h - 8, min(w, h) * 0.12)
-    ctx.set_source(vertical(0, h, colour("stone"), colour("stone_dark")))
+    """The whole artefact: a carved stone tablet of the island's old people. A gold sun with a
+    turquoise eye in the middle, a ring of twelve carved signs (fish, bird, leaf, wave...)
+    round it, spirals in the corners, a band of waves along the bottom and a border of studs,
+    so that every twelfth of it, cut as a piece, shows a part of its own."""
+    stone, dark = colour("stone"), colour("stone_dark")
+    gold, turquoise, ink = colour("sun"), (0.20, 0.70, 0.68, 1), colour("ink")
+    rounded(ctx, 4, 4, w - 8, h - 8, min(w, h) * 0.1)
+    ctx.set_source(vertical(0, h, shade(stone, 0.15), dark))
     ctx.fill_preserve()
-    ctx.set_source_rgba(*colour("ink")[:3], 1)
+    ctx.set_source_rgba(*ink[:3], 1)
     ctx.set_line_width(4)
     ctx.stroke()
-    cx, cy, r = w / 2, h / 2, min(w, h) * 0.3
+    # the carved border: a groove and gold studs
+    rounded(ctx, 14, 14, w - 28, h - 28, min(w, h) * 0.07)
+    ctx.set_source_rgba(*shade(dark, -0.3)[:3], 0.9)
+    ctx.set_line_width(3)
+    ctx.stroke()
+    for k in range(16):
+        for y in (9, h - 9):
+            ctx.arc(16 + (w - 32) * k / 15.0, y, 2.6, 0, 2 * math.pi)
+            ctx.set_source_rgba(*gold[:3], 1)
+            ctx.fill()
+    for k in range(1, 11):
+        for x in (9, w - 9):
+            ctx.arc(x, 9 + (h - 18) * k / 11.0, 2.6, 0, 2 * math.pi)
+            ctx.set_source_rgba(*gold[:3], 1)
+            ctx.fill()
+    # spirals in the four corners
+    for cx, cy in ((w * 0.1, h * 0.14), (w * 0.9, h * 0.14), (w * 0.1, h * 0.7), (w * 0.9, h * 0.7)):
+        ctx.move_to(cx, cy)
+        for i in range(60):
+            a = i * 0.32
+            r = 1 + i * 0.33 * min(w, h) / 270.0
+            ctx.line_to(cx + r * math.cos(a), cy + r * math.sin(a))
+        ctx.set_source_rgba(*turquoise[:3], 1)
+        ctx.set_line_width(3)
+        ctx.stroke()
+    # a band of waves along the bottom
+    for row, c in ((0, turquoise), (1, colour("sea"))):
+        y = h * (0.83 + row * 0.05)
+        ctx.move_to(w * 0.05, y)
+        for i in range(13):
+            x0 = w * 0.05 + (w * 0.9) * i / 12.0
+            x1 = w * 0.05 + (w * 0.9) * (i + 1) / 12.0
+            ctx.curve_to(x0 + (x1 - x0) * 0.3, y - h * 0.04, x0 + (x1 - x0) * 0.7, y - h * 0.04, x1, y)
+        ctx.set_source_rgba(*c[:3], 1)
+        ctx.set_line_width(3.5)
+        ctx.stroke()
+    cx, cy, r = w / 2, h * 0.45, min(w, h) * 0.17
+    # the ring of twelve signs
     for k in range(12):
-        a = k * math.pi / 6
+        a = -math.pi / 2 + k * math.pi / 6
+        sx, sy = cx + math.cos(a) * r * 2.15 * (w / h) ** 0.5, cy + math.sin(a) * r * 1.85
+        ctx.save()
+        ctx.translate(sx, sy)
+        s = r * 0.28
+        ctx.arc(0, 0, s * 1.3, 0, 2 * math.pi)
+        ctx.set_source_rgba(*shade(dark, -0.2)[:3], 0.9)
+        ctx.fill()
+        ctx.set_source_rgba(*(gold if k % 2 == 0 else turquoise)[:3], 1)
+        ctx.set_line_width(2.2)
+        kind = k % 6
+        if kind == 0:  # a fish
+            ctx.move_to(-s, 0)
+            ctx.curve_to(-s * 0.3, -s * 0.8, s * 0.5, -s * 0.6, s, 0)
+            ctx.curve_to(s * 0.5, s * 0.6, -s * 0.3, s * 0.8, -s, 0)
+            ctx.line_to(-s * 1.2, -s * 0.5)
+            ctx.move_to(-s, 0)
+            ctx.line_to(-s * 1.2, s * 0.5)
+        elif kind == 1:  # a bird
+            ctx.move_to(-s, -s * 0.2)
+            ctx.curve_to(-s * 0.5, -s * 0.8, -s * 0.1, -s * 0.4, 0, s * 0.2)
+            ctx.curve_to(s * 0.1, -s * 0.4, s * 0.5, -s * 0.8, s, -s * 0.2)
+        elif kind == 2:  # a leaf
+            ctx.move_to(-s, s * 0.6)
+            ctx.curve_to(-s * 0.6, -s, s * 0.6, -s, s, -s * 0.6)
+            ctx.curve_to(s * 0.6, s, -s * 0.6, s, -s, s * 0.6)
+            ctx.move_to(-s, s * 0.6)
+            ctx.line_to(s, -s * 0.6)
+        elif kind == 3:  # a wave
+            ctx.move_to(-s, s * 0.3)
+            ctx.curve_to(-s * 0.5, -s * 0.7, 0, -s * 0.7, 0, s * 0.3)
+            ctx.curve_to(0, -s * 0.7, s * 0.5, -s * 0.7, s, s * 0.3)
+        elif kind == 4:  # a star
+            for i in range(4):
+                a2 = i * math.pi / 4
+                ctx.move_to(-math.cos(a2) * s, -math.sin(a2) * s)
+                ctx.line_to(math.cos(a2) * s, math.sin(a2) * s)
+        else:  # a mountain
+            ctx.move_to(-s, s * 0.6)
+            ctx.line_to(-s * 0.3, -s * 0.6)
+            ctx.line_to(s * 0.1, 0)
+            ctx.line_to(s * 0.5, -s * 0.4)
+            ctx.line_to(s, s * 0.6)
+            ctx.close_path()
+        ctx.stroke()
+        ctx.restore()
+    # the sun with its rays and its eye
+    for k in range(16):
+        a = k * math.pi / 8
         ctx.move_to(cx + math.cos(a) * r * 1.1, cy + math.sin(a) * r * 1.1)
-        ctx.line_to(cx + math.cos(a) * r * 1.5, cy + math.sin(a) * r * 1.5)
-    ctx.set_source_rgba(*colour("sun")[:3], 1)
-    ctx.set_line_width(6)
+        ctx.line_to(cx + math.cos(a) * r * (1.45 if k % 2 == 0 else 1.3), cy + math.sin(a) * r * (1.45 if k % 2 == 0 else 1.3))
+    ctx.set_source_rgba(*gold[:3], 1)
+    ctx.set_line_width(5)
     ctx.stroke()
     ctx.arc(cx, cy, r, 0, 2 * math.pi)
-    ctx.set_source(vertical(cy - r, cy + r, colour("sun"), colour("coral")))
+    ctx.set_source(vertical(cy - r, cy + r, gold, colour("coral")))
+    ctx.fill_preserve()
+    ctx.set_source_rgba(*ink[:3], 1)
+    ctx.set_line_width(2.5)
+    ctx.stroke()
+    ctx.save()
+    ctx.translate(cx, cy)
+    ctx.scale(r * 0.55, r * 0.32)
+    ctx.arc(0, 0, 1, 0, 2 * math.pi)
+    ctx.restore()
+    ctx.set_source_rgba(0.98, 0.95, 0.86, 1)
     ctx.fill()
-    for k in range(24):
-        x = 20 + (w - 40) * k / 23.0
-        for y in (18, h - 18):
-            ctx.arc(x, y, 3, 0, 2 * math.pi)
-            ctx.set_source_rgba(*colour("cream")[:3], 0.8)
-            ctx.fill()
+    ctx.arc(cx, cy, r * 0.22, 0, 2 * math.pi)
+    ctx.set_source_rgba(*turquoise[:3], 1)
+    ctx.fill()
+    ctx.arc(cx, cy, r * 0.09, 0, 2 * math.pi)
+    ctx.set_source_rgba(*ink[:3], 1)
+    ctx.fill()
 
 
 def fam_artefact_piece(ctx, w, h, p):

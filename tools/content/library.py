@@ -266,7 +266,7 @@ class Library:
                     score = reading(surfaces, caption)
                     if best is None or score > best[0]:
                         best = (score, caption, surfaces)
-                if best[0] >= 4.5:
+                if best[0] >= 4.9:  # a margin over the checker's 4.5
                     break
             _, caption, surfaces = best
             strip = cairo.ImageSurface(cairo.FORMAT_ARGB32, w * 4, h)

@@ -531,6 +531,14 @@ private:
             if (type == "image") {
                 const char* src = d->Attribute("src");
                 if (src) m_imageSources[name] = src;
+                // An atlas image: its part of the picture ("w h texture-w texture-h x y ...").
+                if (const char* bi = d->Attribute("bi")) {
+                    Atlas part;
+                    float tw = 0, th = 0;
+                    if (std::sscanf(bi, "%f %f %f %f %f %f", &part.w, &part.h, &tw, &th, &part.x, &part.y) ==
+                        6)
+                        m_atlas[name] = part;
+                }
                 if (!src || !m_files.count(ContentKey(src)))
                     m_fail(rel, "definition",
                            at + "its picture \"" + (src ? src : "") + "\" is not in the pack");
@@ -729,16 +737,25 @@ private:
                     if (t.At(f).alpha < 90) continue;
                     // One measure per distinct scene: the text's pose and those of the pictures.
                     std::string key = std::to_string(f == t.create);
-                    std::vector<std::pair<const Layer*, const ZelvEngine::DecodedImage*>> under;
+                    struct Under {
+                        const Layer* layer;
+                        const ZelvEngine::DecodedImage* picture;
+                        Atlas part;
+                    };
+                    std::vector<Under> under;
                     for (size_t i = 0; i < ti; ++i) {
                         const Layer& l = layers[i];
                         if (l.text || !l.Alive(f) || l.At(f).alpha < 90) continue;
-                        if (const ZelvEngine::DecodedImage* picture = Picture(l.definition))
-                            under.push_back({&l, picture});
+                        if (const ZelvEngine::DecodedImage* picture = Picture(l.definition)) {
+                            const auto atlas = m_atlas.find(l.definition);
+                            Atlas part{0, 0, float(picture->Width()), float(picture->Height())};
+                            if (atlas != m_atlas.end()) part = atlas->second;
+                            under.push_back({&l, picture, part});
+                        }
                     }
-                    for (const auto& [l, picture] : under) {
-                        const Pose& p = l->At(f);
-                        key += l->name + ":" + std::to_string(p.tx) + "," + std::to_string(p.ty) + "," +
+                    for (const Under& u : under) {
+                        const Pose& p = u.layer->At(f);
+                        key += u.layer->name + ":" + std::to_string(p.tx) + "," + std::to_string(p.ty) + "," +
                                std::to_string(p.a);
                     }
                     const Pose& tp = t.At(f);
@@ -774,15 +791,16 @@ private:
                             const float x = tp.a * (u - t.regx) + tp.c * (v - t.regy) + tp.tx;
                             const float y = tp.b * (u - t.regx) + tp.d * (v - t.regy) + tp.ty;
                             for (auto it = under.rbegin(); it != under.rend(); ++it) {
-                                const Pose& p = it->first->At(f);
+                                const Pose& p = it->layer->At(f);
                                 const float det = p.a * p.d - p.b * p.c;
                                 if (std::abs(det) < 1e-6f) continue;
                                 const float dx = x - p.tx, dy = y - p.ty;
-                                const float px = (p.d * dx - p.c * dy) / det + it->first->regx;
-                                const float py = (-p.b * dx + p.a * dy) / det + it->first->regy;
-                                const ZelvEngine::DecodedImage& img = *it->second;
-                                if (px < 0 || py < 0 || px >= float(img.Width()) || py >= float(img.Height()))
-                                    continue;
+                                const float qx = (p.d * dx - p.c * dy) / det + it->layer->regx;
+                                const float qy = (-p.b * dx + p.a * dy) / det + it->layer->regy;
+                                if (qx < 0 || qy < 0 || qx >= it->part.w || qy >= it->part.h) continue;
+                                const float px = qx + it->part.x, py = qy + it->part.y;
+                                const ZelvEngine::DecodedImage& img = *it->picture;
+                                if (px >= float(img.Width()) || py >= float(img.Height())) continue;
                                 const uint8_t* px4 = img.Row(uint32_t(py)) + size_t(uint32_t(px)) * 4;
                                 if (px4[3] < 200) continue;
                                 contrasts.push_back(Contrast(
@@ -1162,6 +1180,10 @@ private:
     };
     std::vector<MovieElement> m_movies;
     std::map<std::string, std::string> m_imageSources;  // image definition -> its picture
+    struct Atlas {
+        float x = 0, y = 0, w = 0, h = 0;
+    };
+    std::map<std::string, Atlas> m_atlas;  // image definition -> its part of the picture
     std::map<std::string, std::unique_ptr<ZelvEngine::DecodedImage>> m_pictures;
     std::vector<std::unique_ptr<TiXmlDocument>> m_docs;
 };
