@@ -320,6 +320,8 @@ TEST_F(LevelFeatures, TheTilesFeaturesAreShownAndExplainedOnTheWayToAWin) {
     }
     EXPECT_EQ(bordered, 6);
     EXPECT_EQ(pinned, 4);
+    run->Step(60);
+    run->Draw().SaveIfAsked("tile_features");
     bool glinted = false;
     auto watch = [&] {
         if (Instance_Movie* layer = LiveMovie(board->GetEffectLayer()))
