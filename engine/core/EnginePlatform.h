@@ -47,7 +47,7 @@ public:
     // user session); true wherever the system cannot tell.
     virtual bool InActiveConsoleSession() { return true; }
     // Shows one of the program's fatal texts (903 and so on) with caption 901 and waits for OK.
-    virtual void ShowCriticalError(uint32_t textId) { (void)textId; }
+    virtual void ShowCriticalError(uint32_t /*textId*/) {}
     // Ends the process after message 903 when the session is lost while running. The fakes
     // return; the engine then carries on as if nothing happened.
     virtual void EndForForeignSession() {}
@@ -57,17 +57,11 @@ public:
     // client does not report crashes). hook runs before the crash box. The defaults install
     // nothing, so test processes keep their own handlers.
     virtual void InstallProcessEndingHandlers() {}
-    virtual bool InstallCrashFilter(void (*hook)()) {
-        (void)hook;
-        return false;
-    }
+    virtual bool InstallCrashFilter(void (* /*hook*/)()) { return false; }
 
     // The single-instance lock of the game's name.
     enum class InstanceLock { Acquired, HeldElsewhere, Failed };
-    virtual InstanceLock AcquireInstanceLock(const std::string& name) {
-        (void)name;
-        return InstanceLock::Acquired;
-    }
+    virtual InstanceLock AcquireInstanceLock(const std::string& /*name*/) { return InstanceLock::Acquired; }
     virtual void ReleaseInstanceLock() {}
     // Second start: asks the holder to raise its window. False when nobody listens.
     virtual bool SignalFirstInstance() { return false; }

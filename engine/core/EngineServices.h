@@ -78,14 +78,13 @@ public:
     // renderer inside its scene).
     virtual void Render() {}
     // Binds a console function name (with its argument count) to its handler.
-    virtual void RegisterConsoleFunction(const WString& name, int32_t argCount, IConsoleHandler& handler) {
-        (void)name, (void)argCount, (void)handler;
-    }
+    virtual void RegisterConsoleFunction(const WString& /*name*/, int32_t /*argCount*/,
+                                         IConsoleHandler& /*handler*/) {}
     // The definitions of the mounted content libraries; null while the interface has none.
     virtual DefinitionLibrary* GetDefinitionLibrary() { return nullptr; }
     // Adds the publisher client's forwarder to the input listeners (only when the client
     // accepted the start-up block).
-    virtual void AddInputForwarder(const ClientInputForwarder& forwarder) { (void)forwarder; }
+    virtual void AddInputForwarder(const ClientInputForwarder& /*forwarder*/) {}
 };
 
 class IEngineScreenManager {
@@ -120,7 +119,7 @@ public:
     virtual bool IsSoftwareForced() const = 0;
     virtual bool IsBackBuffer16Bit() const = 0;
     // The colour each frame is cleared to (0xAARRGGBB) and whether the colour is cleared at all.
-    virtual void SetClearColor(uint32_t argb, bool clearColorBuffer) { (void)argb, (void)clearColorBuffer; }
+    virtual void SetClearColor(uint32_t /*argb*/, bool /*clearColorBuffer*/) {}
 };
 
 class IEngineAudio {
@@ -209,28 +208,22 @@ public:
     // The user-data store, its folders named after the resolved title, its key after the record's.
     virtual ServiceSlot<UserData> CreateUserData(EngineManager&) { return {}; }
     // System.prefs (else the shipped defaults) into prefs; a damaged saved file is deleted.
-    virtual void LoadSystemPrefs(EngineManager&, EnginePrefs& prefs) { (void)prefs; }
-    virtual void SaveSystemPrefs(EngineManager&, const EnginePrefs& prefs) { (void)prefs; }
+    virtual void LoadSystemPrefs(EngineManager&, EnginePrefs& /*prefs*/) {}
+    virtual void SaveSystemPrefs(EngineManager&, const EnginePrefs& /*prefs*/) {}
     // The script manager, started; false when it cannot start (start-up fails).
-    virtual bool CreateScriptManager(EngineManager&, ServiceSlot<LuaMgr2>& out) {
-        (void)out;
-        return true;
-    }
+    virtual bool CreateScriptManager(EngineManager&, ServiceSlot<LuaMgr2>& /*out*/) { return true; }
     // Shutdown's first step: deletes the objects that scripts made.
     virtual void ReleaseScriptObjects(EngineManager&) {}
     // The console commands of the services this factory made (the script manager's).
-    virtual void RegisterConsoleCommands(EngineManager&, IEngineUserInterface& ui) { (void)ui; }
+    virtual void RegisterConsoleCommands(EngineManager&, IEngineUserInterface& /*ui*/) {}
     // The emitter manager, and the effect library with the images it takes from the
     // interface's definitions.
-    virtual void CreateEffectServices(EngineManager&, ServiceSlot<EmitterManager>& emitters,
-                                      ServiceSlot<EffectLibrary>& effects,
-                                      ServiceSlot<DefinitionImageFrames>& images) {
-        (void)emitters, (void)effects, (void)images;
-    }
+    virtual void CreateEffectServices(EngineManager&, ServiceSlot<EmitterManager>& /*emitters*/,
+                                      ServiceSlot<EffectLibrary>& /*effects*/,
+                                      ServiceSlot<DefinitionImageFrames>& /*images*/) {}
     // EngineManager::MountLibrary's work; false without the content services.
-    virtual bool MountLibrary(EngineManager&, const WString& name, const WString& folder,
-                              bool checkReferences, bool skipLoad) {
-        (void)name, (void)folder, (void)checkReferences, (void)skipLoad;
+    virtual bool MountLibrary(EngineManager&, const WString& /*name*/, const WString& /*folder*/,
+                              bool /*checkReferences*/, bool /*skipLoad*/) {
         return false;
     }
     // Shows the splash screens; true when the user quit meanwhile.

@@ -36,12 +36,8 @@ public:
     // A key (virtual-key code); true when the page took it.
     virtual bool OnKeyDown(UserInterface& owner, const Handle_IMovie& pageMovie, uint32_t key) = 0;
     // The page became the current one, or stopped being it.
-    virtual void OnShow(UserInterface& owner, const Handle_IMovie& pageMovie) {
-        (void)owner, (void)pageMovie;
-    }
-    virtual void OnHide(UserInterface& owner, const Handle_IMovie& pageMovie) {
-        (void)owner, (void)pageMovie;
-    }
+    virtual void OnShow(UserInterface& /*owner*/, const Handle_IMovie& /*pageMovie*/) {}
+    virtual void OnHide(UserInterface& /*owner*/, const Handle_IMovie& /*pageMovie*/) {}
 };
 
 // The overlay as the console sees it: the scene side (its movie, canvases and pages) lives

@@ -38,7 +38,7 @@ public:
     virtual void Resume() = 0;
     virtual void Pause() = 0;
     // Appends name/value pairs to the settings report.
-    virtual void AddReportPairs(std::vector<WString>& names, std::vector<WString>& values) {}
+    virtual void AddReportPairs(std::vector<WString>& /*names*/, std::vector<WString>& /*values*/) {}
     // Once, after the loop, before the engine tears itself down.
     virtual void OnClose() = 0;
     // Once per fixed step of 1/60 s while the game runs.

@@ -38,7 +38,7 @@ public:
     // ("Self" or "Emitter", any case; other texts keep Self). Every action answers true.
     virtual bool Load(const XmlNode& element);
     // Runs the action on p.
-    virtual void Update(RPfxParticle& p, float time, float dt) {}
+    virtual void Update(RPfxParticle& /*p*/, float /*time*/, float /*dt*/) {}
     // Copies the base fields and every parameter into target, an action of the same class.
     // Run-time caches are not copied.
     virtual void CopyTo(RPfxActionBase& target) const;

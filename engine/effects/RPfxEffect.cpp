@@ -51,8 +51,8 @@ float EventTime(const RPfxActionBase* action, const RPfxParticle* p) {
 
 // ---- RPfxLayer ----
 
-RPfxLayer::RPfxLayer(RPfxFamily* family, int32_t index, float startTime, float endTime)
-    : family(family), index(index), startTime(startTime), endTime(endTime) {
+RPfxLayer::RPfxLayer(RPfxFamily* owner, int32_t layerIndex, float start, float end)
+    : family(owner), index(layerIndex), startTime(start), endTime(end) {
     particles.prev = particles.next = &particles;
 }
 

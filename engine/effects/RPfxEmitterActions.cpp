@@ -58,7 +58,7 @@ bool RPfxStreamEmitterAction::Load(const XmlNode& element) {
     return true;
 }
 
-void RPfxStreamEmitterAction::Update(RPfxParticle& p, float time, float dt) {
+void RPfxStreamEmitterAction::Update(RPfxParticle& p, float time, float /*dt*/) {
     RPfxFamily* family = ResolveFamily(m_target, *this, m_params.particleType);
     if (!family) return;
     RPfxEffect& effect = *GetEffect();
@@ -83,7 +83,7 @@ bool RPfxExplosionEmitterAction::Load(const XmlNode& element) {
     return true;
 }
 
-void RPfxExplosionEmitterAction::Update(RPfxParticle& p, float time, float dt) {
+void RPfxExplosionEmitterAction::Update(RPfxParticle& p, float time, float /*dt*/) {
     RPfxFamily* family = ResolveFamily(m_target, *this, m_params.particleType);
     if (!family) return;
     RPfxEffect& effect = *GetEffect();

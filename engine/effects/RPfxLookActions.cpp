@@ -56,7 +56,7 @@ bool RPfxSetRotationAction::Load(const XmlNode& element) {
     return true;
 }
 
-void RPfxSetRotationAction::Update(RPfxParticle& p, float time, float dt) {
+void RPfxSetRotationAction::Update(RPfxParticle& p, float time, float /*dt*/) {
     const float a =
         PfxRadians(PfxRandom::Jitter(m_params.angle.Evaluate(time), m_params.angleRand.Evaluate(time)));
     p.rotation = m_params.relative ? p.rotation + a : a;
@@ -82,7 +82,7 @@ void RPfxSpinRotationAction::Update(RPfxParticle& p, float time, float dt) {
     p.rotation += PfxRadians((m_params.spin.Evaluate(time) + offset) * dt + jitter);
 }
 
-void RPfxAlignRotationToVelocityAction::Update(RPfxParticle& p, float time, float dt) {
+void RPfxAlignRotationToVelocityAction::Update(RPfxParticle& p, float /*time*/, float /*dt*/) {
     const float length = std::sqrt(p.vx * p.vx + p.vy * p.vy);
     // At rest there is no direction: keep the rotation rather than make it NaN.
     if (!(length > 0.0f) || !std::isfinite(length)) return;
@@ -102,7 +102,7 @@ void RPfxSetScaleAction::CopyTo(RPfxActionBase& target) const {
     if (auto* t = instance_cast<RPfxSetScaleAction>(&target)) t->m_scale = m_scale;
 }
 
-void RPfxSetScaleAction::Update(RPfxParticle& p, float time, float dt) {
+void RPfxSetScaleAction::Update(RPfxParticle& p, float time, float /*dt*/) {
     p.scaleX = p.scaleY = m_scale.Evaluate(time);
 }
 
@@ -115,7 +115,7 @@ bool RPfxSetScaleFromVelocityAction::Load(const XmlNode& element) {
     return true;
 }
 
-void RPfxSetScaleFromVelocityAction::Update(RPfxParticle& p, float time, float dt) {
+void RPfxSetScaleFromVelocityAction::Update(RPfxParticle& p, float /*time*/, float /*dt*/) {
     const float speed = std::sqrt(p.vx * p.vx + p.vy * p.vy);
     p.scaleX = Invert(m_params.xScale.Evaluate(speed), p.vx, m_params.xInversion);
     p.scaleY = Invert(m_params.yScale.Evaluate(speed), p.vy, m_params.yInversion);
@@ -130,7 +130,7 @@ bool RPfxSetOpacityAction::Load(const XmlNode& element) {
     return true;
 }
 
-void RPfxSetOpacityAction::Update(RPfxParticle& p, float time, float dt) {
+void RPfxSetOpacityAction::Update(RPfxParticle& p, float time, float /*dt*/) {
     p.alpha = OverRange(m_params.opacity.Evaluate(time), m_params.range);
 }
 
@@ -143,7 +143,7 @@ bool RPfxSetColorRGBAction::Load(const XmlNode& element) {
     return true;
 }
 
-void RPfxSetColorRGBAction::Update(RPfxParticle& p, float time, float dt) {
+void RPfxSetColorRGBAction::Update(RPfxParticle& p, float time, float /*dt*/) {
     p.red = OverRange(m_params.red.Evaluate(time), m_params.range);
     p.green = OverRange(m_params.green.Evaluate(time), m_params.range);
     p.blue = OverRange(m_params.blue.Evaluate(time), m_params.range);
@@ -165,7 +165,7 @@ bool RPfxSetImageListFrameAction::Load(const XmlNode& element) {
     return true;
 }
 
-void RPfxSetImageListFrameAction::Update(RPfxParticle& p, float time, float dt) {
+void RPfxSetImageListFrameAction::Update(RPfxParticle& p, float time, float /*dt*/) {
     const auto& sequence = m_params.sequence;
     if (sequence.empty()) return;
     RPfxEffect& effect = *GetEffect();

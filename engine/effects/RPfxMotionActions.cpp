@@ -79,7 +79,7 @@ bool RPfxMovePositionAction::Load(const XmlNode& element) {
     return true;
 }
 
-void RPfxMovePositionAction::Update(RPfxParticle& p, float time, float dt) {
+void RPfxMovePositionAction::Update(RPfxParticle& p, float time, float /*dt*/) {
     const Vector2 point{m_params.posX.Evaluate(time), m_params.posY.Evaluate(time)};
     if (m_params.frame != PfxOriginFrame::Emitter && m_params.frame != PfxOriginFrame::Self) {
         Vector2 placed;
@@ -128,13 +128,13 @@ Vector2 PfxRandomMoveBase::RandomOffset(float time) {
     return Vector2{dx, dy};
 }
 
-void RPfxRandomMoveAction::Update(RPfxParticle& p, float time, float dt) {
+void RPfxRandomMoveAction::Update(RPfxParticle& p, float time, float /*dt*/) {
     const Vector2 d = RandomOffset(time);
     p.x += d.x;
     p.y += d.y;
 }
 
-void RPfxRandomMoveTargetAction::Update(RPfxParticle& p, float time, float dt) {
+void RPfxRandomMoveTargetAction::Update(RPfxParticle& p, float time, float /*dt*/) {
     const Vector2 d = RandomOffset(time);
     p.targetX += d.x;
     p.targetY += d.y;
@@ -162,7 +162,7 @@ bool RPfxSetVelocityAction::Load(const XmlNode& element) {
     return true;
 }
 
-void RPfxSetVelocityAction::Update(RPfxParticle& p, float time, float dt) {
+void RPfxSetVelocityAction::Update(RPfxParticle& p, float time, float /*dt*/) {
     const Vector2 v = m_params.Evaluate(time);
     p.vx = v.x;
     p.vy = v.y;
@@ -174,7 +174,7 @@ bool RPfxGravityAction::Load(const XmlNode& element) {
     return true;
 }
 
-void RPfxGravityAction::Update(RPfxParticle& p, float time, float dt) {
+void RPfxGravityAction::Update(RPfxParticle& p, float time, float /*dt*/) {
     const Vector2 a = m_params.Evaluate(time);
     p.ax += a.x;
     p.ay += a.y;
@@ -214,7 +214,7 @@ bool RPfxSetVelocityTowardAction::Load(const XmlNode& element) {
     return true;
 }
 
-void RPfxSetVelocityTowardAction::Update(RPfxParticle& p, float time, float dt) {
+void RPfxSetVelocityTowardAction::Update(RPfxParticle& p, float time, float /*dt*/) {
     Vector2 pull;
     float distance = 0.0f;
     if (!m_params.point.Evaluate(*this, p, time, pull, distance)) return;
@@ -230,7 +230,7 @@ bool RPfxPointGravityAction::Load(const XmlNode& element) {
     return true;
 }
 
-void RPfxPointGravityAction::Update(RPfxParticle& p, float time, float dt) {
+void RPfxPointGravityAction::Update(RPfxParticle& p, float time, float /*dt*/) {
     Vector2 pull;
     float distance = 0.0f;
     if (!m_params.Evaluate(*this, p, time, pull, distance)) return;

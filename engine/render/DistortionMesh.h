@@ -45,8 +45,8 @@ public:
     // u = (u0 + j / (columns - 1)) * (u1 - u0), v = (v0 + i / (rows - 1)) * (v1 - v0), white.
     // The origin is added before scaling, as the effects expect. Clears the updater.
     void Init(const TextureRect& textureRect, int32_t columns, int32_t rows);
-    void Init(float u0, float v0, float u1, float v1, int32_t columns, int32_t rows) {
-        Init(TextureRect{u0, v0, u1, v1}, columns, rows);
+    void Init(float u0, float v0, float u1, float v1, int32_t gridColumns, int32_t gridRows) {
+        Init(TextureRect{u0, v0, u1, v1}, gridColumns, gridRows);
     }
     // One coloured quad per cell, corners (i-1, j-1), (i-1, j), (i, j), (i, j-1), mapped by matrix.
     // Nothing without a sprite batch or with an empty grid.

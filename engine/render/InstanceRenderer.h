@@ -56,10 +56,8 @@ public:
     // One image quad: matrix maps the unit square centred on the origin onto the screen, uvRect
     // is left, top, right, bottom; textureId a texture resource, colour 0xAARRGGBB, flags the
     // render flags. pixelSnap puts texel centres on pixel centres.
-    virtual void DrawImage(const Matrix3& matrix, const float uvRect[4], int32_t textureId, uint32_t color,
-                           uint32_t flags, bool smooth, bool pixelSnap) {
-        (void)matrix, (void)uvRect, (void)textureId, (void)color, (void)flags, (void)smooth, (void)pixelSnap;
-    }
+    virtual void DrawImage(const Matrix3& /*matrix*/, const float /*uvRect*/[4], int32_t /*textureId*/,
+                           uint32_t /*color*/, uint32_t /*flags*/, bool /*smooth*/, bool /*pixelSnap*/) {}
 };
 
 IInstanceRenderer* GetInstanceRenderer();

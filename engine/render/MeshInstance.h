@@ -56,10 +56,7 @@ public:
     // model or buffers.
     bool Draw(float aspect);
     // Mesh instances cannot be picked.
-    bool HitTest(float aspect, const Vector2& point) const {
-        (void)aspect, (void)point;
-        return false;
-    }
+    bool HitTest(float /*aspect*/, const Vector2& /*point*/) const { return false; }
 
     const Vector3& Eye() const { return m_eye; }
     const Vector3& Up() const { return m_up; }

@@ -53,11 +53,10 @@ bool ReadHeader(png_structp png, png_infop info, PngHeader* header) {
     return true;
 }
 
-bool ReadPixels(png_structp png, png_infop info, png_bytepp rows) {
+bool ReadPixels(png_structp png, png_infop /*info*/, png_bytepp rows) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_read_image(png, rows);
     png_read_end(png, nullptr);
-    (void)info;
     return true;
 }
 

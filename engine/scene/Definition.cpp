@@ -104,12 +104,10 @@ std::unique_ptr<Definition_Base> CreateDefinition(const XmlNode& element, Defini
 
 DefinitionLibrary::~DefinitionLibrary() = default;
 
-bool DefinitionLibrary::Load(const WString& library, EngineManager* engine, const XmlNode* librariesRoot,
-                             const XmlNode* metaRoot, bool checkReferences) {
+bool DefinitionLibrary::Load(const WString& /*library*/, EngineManager* /*engine*/,
+                             const XmlNode* librariesRoot, const XmlNode* metaRoot, bool checkReferences) {
     // The mount restricts file lookups to the library before it calls this; nothing here
     // depends on the library's name or on the engine manager.
-    (void)library;
-    (void)engine;
     if (librariesRoot) {
         for (const XmlNode* child : librariesRoot->GetChildren()) {
             if (child->GetName() != u"library") continue;

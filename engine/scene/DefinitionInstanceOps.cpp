@@ -18,8 +18,7 @@
 
 namespace ZelvEngine {
 
-Instance_Base* Definition_Image::CreateInstance(const WString& instanceName, RClass* cls) {
-    (void)cls;
+Instance_Base* Definition_Image::CreateInstance(const WString& instanceName, RClass* /*cls*/) {
     auto* image = new Instance_Image();
     image->Init(instanceName);
     image->SetDefinition(GetName(), GetIndex());

@@ -242,10 +242,7 @@ void Instance_Base::Detach() {
     }
 }
 
-void Instance_Base::Render(const Matrix3& parentWorld, float parentOpacity) {
-    (void)parentWorld;
-    (void)parentOpacity;
-}
+void Instance_Base::Render(const Matrix3& /*parentWorld*/, float /*parentOpacity*/) {}
 
 // ---- geometry ----
 

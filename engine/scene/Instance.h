@@ -57,7 +57,7 @@ class Instance_Base : public InstanceScriptBase {
     virtual bool IsCullable() const { return true; }
     virtual void SetRenderFlags(uint32_t flags);
     // Images store the colour, movies pass it to their children; nothing here.
-    virtual void SetColor(uint32_t argb) { (void)argb; }
+    virtual void SetColor(uint32_t /*argb*/) {}
     virtual void SetAllowFiltering(bool on);
     virtual void SetDropShadow(float dx, float dy, uint32_t argb);
     // The words of one console command, the command first.
@@ -75,16 +75,9 @@ class Instance_Base : public InstanceScriptBase {
     virtual void CopyFrom(const Instance_Base& source);
     // Effects: advances by seconds; true when the effect has finished (and has told its
     // listener). Other kinds: false.
-    virtual bool AdvanceEffect(float seconds) {
-        (void)seconds;
-        return false;
-    }
+    virtual bool AdvanceEffect(float /*seconds*/) { return false; }
     // Images: the pixel test at a point of their own space (already known to be >= 0).
-    virtual bool HitTestPixel(float x, float y) const {
-        (void)x;
-        (void)y;
-        return true;
-    }
+    virtual bool HitTestPixel(float /*x*/, float /*y*/) const { return true; }
 
     // ---- identity ----
     const WString& GetName() const { return m_name; }

@@ -28,27 +28,27 @@ public:
     virtual ~IInstanceEventHandler() = default;
     // The movie's eats-mouse flag (false when the handle does not resolve).
     virtual bool IsEatingMouse(const Handle_IMovie& movie);
-    virtual void OnFrameChanged(const Handle_IMovie& movie) { (void)movie; }
+    virtual void OnFrameChanged(const Handle_IMovie& /*movie*/) {}
     // clang-format off
-    virtual void OnChar(const Handle_IMovie& movie, char16_t ch) { (void)movie; (void)ch; }
-    virtual void OnKeyDown(const Handle_IMovie& movie, uint32_t key) { (void)movie; (void)key; }
-    virtual void OnKeyUp(const Handle_IMovie& movie, uint32_t key) { (void)movie; (void)key; }
-    virtual void OnLabel(const Handle_IMovie& movie, const WString& label) { (void)movie; (void)label; }
-    virtual void OnStart(const Handle_IMovie& movie) { (void)movie; }
+    virtual void OnChar(const Handle_IMovie& /*movie*/, char16_t /*ch*/) {}
+    virtual void OnKeyDown(const Handle_IMovie& /*movie*/, uint32_t /*key*/) {}
+    virtual void OnKeyUp(const Handle_IMovie& /*movie*/, uint32_t /*key*/) {}
+    virtual void OnLabel(const Handle_IMovie& /*movie*/, const WString& /*label*/) {}
+    virtual void OnStart(const Handle_IMovie& /*movie*/) {}
     // button: 0 left, 1 right, 2 middle.
-    virtual void OnMouseDown(const Handle_IMovie& movie, int32_t button) { (void)movie; (void)button; }
-    virtual void OnMouseEnter(const Handle_IMovie& movie) { (void)movie; }
-    virtual void OnMouseLeave(const Handle_IMovie& movie) { (void)movie; }
-    virtual void OnMouseUp(const Handle_IMovie& movie, int32_t button) { (void)movie; (void)button; }
-    virtual void OnMouseUpOutside(const Handle_IMovie& movie, int32_t button) { (void)movie; (void)button; }
+    virtual void OnMouseDown(const Handle_IMovie& /*movie*/, int32_t /*button*/) {}
+    virtual void OnMouseEnter(const Handle_IMovie& /*movie*/) {}
+    virtual void OnMouseLeave(const Handle_IMovie& /*movie*/) {}
+    virtual void OnMouseUp(const Handle_IMovie& /*movie*/, int32_t /*button*/) {}
+    virtual void OnMouseUpOutside(const Handle_IMovie& /*movie*/, int32_t /*button*/) {}
     // clang-format on
-    virtual void OnMouseOver(const Handle_IMovie& movie) { (void)movie; }
-    virtual void OnUpdate(const Handle_IMovie& movie) { (void)movie; }
-    virtual void OnTimelineStop(const Handle_IMovie& movie) { (void)movie; }
+    virtual void OnMouseOver(const Handle_IMovie& /*movie*/) {}
+    virtual void OnUpdate(const Handle_IMovie& /*movie*/) {}
+    virtual void OnTimelineStop(const Handle_IMovie& /*movie*/) {}
     // At once, when the movie is detached; its last call.
-    virtual void OnRemoved(const Handle_IMovie& movie) { (void)movie; }
+    virtual void OnRemoved(const Handle_IMovie& /*movie*/) {}
     // At once, when the movie is linked into its parent.
-    virtual void OnCreate(const Handle_IMovie& movie) { (void)movie; }
+    virtual void OnCreate(const Handle_IMovie& /*movie*/) {}
 };
 
 class Instance_Movie : public Instance_Base {

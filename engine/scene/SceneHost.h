@@ -46,18 +46,12 @@ public:
     virtual void GetMousePosition(int32_t& x, int32_t& y) const { x = y = 0; }
 
     // One console line (debug dumps and instance console commands).
-    virtual void Print(WStringView line) { (void)line; }
-    virtual void SetBookmarked(const Handle_IMovie& handle, bool on) {
-        (void)handle;
-        (void)on;
-    }
-    virtual void AddGlobalHandler(const Handle_IMovie& handle) { (void)handle; }
+    virtual void Print(WStringView /*line*/) {}
+    virtual void SetBookmarked(const Handle_IMovie& /*handle*/, bool /*on*/) {}
+    virtual void AddGlobalHandler(const Handle_IMovie& /*handle*/) {}
 
     // Plays a declared sound once; the empty handle when it cannot be played.
-    virtual Handle_IMovie StartSound(const WString& soundName) {
-        (void)soundName;
-        return Handle_IMovie{};
-    }
+    virtual Handle_IMovie StartSound(const WString& /*soundName*/) { return Handle_IMovie{}; }
 
     // Particle effects (the effect library and the effect instance class). An effect object is
     // opaque to the scene: made by CreateEffectObject, handed to AttachEffectObject (which gives

@@ -80,15 +80,11 @@ void Instance_Text::SetBoxHeight(uint32_t height) {
     InvalidateTransform(false);
 }
 
-TextSize Instance_Text::MeasureText(WStringView text) {
-    (void)text;
-    return TextSize{};
-}
+TextSize Instance_Text::MeasureText(WStringView /*text*/) { return TextSize{}; }
 
 TextSize Instance_Text::MeasureOwnText() { return TextSize{}; }
 
-bool Instance_Text::SetFont(const WString& face, int32_t size, bool bold, bool italic) {
-    (void)face, (void)size, (void)bold, (void)italic;
+bool Instance_Text::SetFont(const WString& /*face*/, int32_t /*size*/, bool /*bold*/, bool /*italic*/) {
     return false;
 }
 
@@ -231,8 +227,7 @@ void BitmapText::Layout() {
     m_layoutSize = LayoutBitmapText(m_font, m_text, m_format, m_boxWidth, m_boxHeight, m_quads);
 }
 
-bool BitmapText::SetFont(const WString& face, int32_t size, bool bold, bool italic) {
-    (void)size, (void)bold, (void)italic;
+bool BitmapText::SetFont(const WString& face, int32_t /*size*/, bool /*bold*/, bool /*italic*/) {
     BitmapFontData* font = AcquireBitmapFont(face);
     if (!font) return false;
     SetFontData(font);

@@ -70,7 +70,7 @@ lua_State* CreateState() {
     return L;
 }
 
-int ErrorHandler(lua_State* L) { return 1; }
+int ErrorHandler(lua_State* /*L*/) { return 1; }
 
 bool CallFunction(lua_State* L, int n) {
     const int f = lua_gettop(L) - n;

@@ -68,13 +68,11 @@ void Button::OnKeyDown(const Handle_IMovie& movie, uint32_t key) {
     }
 }
 
-void Button::OnMouseDown(const Handle_IMovie& movie, int32_t button) {
-    (void)movie;
+void Button::OnMouseDown(const Handle_IMovie& /*movie*/, int32_t button) {
     if (m_enabled && button == kLeft && m_visualState == 1) SetVisualState(2);
 }
 
-void Button::OnMouseUp(const Handle_IMovie& movie, int32_t button) {
-    (void)movie;
+void Button::OnMouseUp(const Handle_IMovie& /*movie*/, int32_t button) {
     if (!m_enabled || button != kLeft || m_visualState != 2) return;
     SetVisualState(1);
     // A listener that removes the button only detaches it: it is deleted on a later update.
@@ -118,8 +116,7 @@ void CheckBox::OnStart(const Handle_IMovie& movie) {
     SetChecked(false);
 }
 
-void CheckBox::OnMouseUp(const Handle_IMovie& movie, int32_t button) {
-    (void)movie;
+void CheckBox::OnMouseUp(const Handle_IMovie& /*movie*/, int32_t button) {
     if (!m_enabled || button != kLeft || m_visualState != 1) return;
     SetChecked(!m_checked);
     if (m_listener) m_listener->OnCheckBoxChanged(this);
@@ -153,13 +150,11 @@ void RadioButton::OnStart(const Handle_IMovie& movie) {
     SetChecked(false);
 }
 
-void RadioButton::OnMouseDown(const Handle_IMovie& movie, int32_t button) {
-    (void)movie;
+void RadioButton::OnMouseDown(const Handle_IMovie& /*movie*/, int32_t button) {
     if (m_enabled && button == kLeft && !m_checked && m_visualState == 1) SetVisualState(2);
 }
 
-void RadioButton::OnMouseUp(const Handle_IMovie& movie, int32_t button) {
-    (void)movie;
+void RadioButton::OnMouseUp(const Handle_IMovie& /*movie*/, int32_t button) {
     if (!m_enabled || button != kLeft || m_checked || m_visualState != 2) return;
     SetVisualState(1);
     if (m_listener) m_listener->OnRadioButtonSelected(this);

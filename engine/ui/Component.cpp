@@ -48,8 +48,7 @@ void Component::SetVisualState(int32_t state) {
     if (state >= 0 && static_cast<uint32_t>(state) < GetNumFrames()) SetFrame(static_cast<uint32_t>(state));
 }
 
-void Component::OnStart(const Handle_IMovie& movie) {
-    (void)movie;
+void Component::OnStart(const Handle_IMovie& /*movie*/) {
     m_parentContainer = GetParentContainer();
     if (m_parentContainer) m_parentContainer->AddComponent(this);
     SetVisualState(0);
@@ -57,8 +56,7 @@ void Component::OnStart(const Handle_IMovie& movie) {
     SetEnabled(true);
 }
 
-void Component::OnRemoved(const Handle_IMovie& movie) {
-    (void)movie;
+void Component::OnRemoved(const Handle_IMovie& /*movie*/) {
     m_parentContainer = GetParentContainer();
     if (m_parentContainer) m_parentContainer->RemoveComponent(this);
 }
@@ -179,8 +177,7 @@ void Container::OnFocusTaken() {
     m_focusTaken = true;
 }
 
-void Container::OnMouseDown(const Handle_IMovie& movie, int32_t button) {
-    (void)movie;
+void Container::OnMouseDown(const Handle_IMovie& /*movie*/, int32_t button) {
     if (!m_enabled || button != 0) return;
     if (!m_focusTaken) ClearFocus(false);
     m_focusTaken = false;

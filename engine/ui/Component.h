@@ -74,7 +74,7 @@ class Component : public Instance_Movie, public IInstanceEventHandler, public Fo
 
     // A recursive play or stop of an ancestor leaves a component's timeline (and everything
     // below it) alone.
-    void SetPlayingRecursive(bool on) override { (void)on; }
+    void SetPlayingRecursive(bool /*on*/) override {}
 
     // Enabled flag and input flag together. Enabling shows frame 1 when the pointer is over the
     // component (half-open: 0 <= x < width, 0 <= y < height in its own space), else 0, and hides
@@ -82,13 +82,13 @@ class Component : public Instance_Movie, public IInstanceEventHandler, public Fo
     virtual void SetEnabled(bool on);
     // Stores the state and shows frame number state when the movie has that many frames.
     virtual void SetVisualState(int32_t state);
-    virtual void PerformClick(int32_t button) { (void)button; }
+    virtual void PerformClick(int32_t /*button*/) {}
     // The direct parent when it is a Container, else null.
     virtual Container* GetParentContainer() const;
     // Called by the container the component joins: widgets that report to a listener take the
     // container as their listener here (replacing the one they had), radio buttons also join
     // its radio group.
-    virtual void OnJoinContainer(Container& container) { (void)container; }
+    virtual void OnJoinContainer(Container& /*container*/) {}
 
     bool GetEnabled() const { return m_enabled; }
     bool IsFocused() const { return m_focused; }
@@ -96,10 +96,7 @@ class Component : public Instance_Movie, public IInstanceEventHandler, public Fo
     Container* GetStoredParentContainer() const { return m_parentContainer; }
 
     // ---- IInstanceEventHandler ----
-    bool IsEatingMouse(const Handle_IMovie& movie) override {
-        (void)movie;
-        return false;
-    }
+    bool IsEatingMouse(const Handle_IMovie& /*movie*/) override { return false; }
     // Joins the parent container, then shows state 0 and enables itself (input on, hover state
     // from the pointer).
     void OnStart(const Handle_IMovie& movie) override;
@@ -163,19 +160,16 @@ class Container : public Component,
     size_t GetRadioGroupSize() const { return m_radioGroup.size(); }
 
     // ---- IInstanceEventHandler ----
-    bool IsEatingMouse(const Handle_IMovie& movie) override {
-        (void)movie;
-        return GetEatingMouse();
-    }
+    bool IsEatingMouse(const Handle_IMovie& /*movie*/) override { return GetEatingMouse(); }
     // A left press on an enabled container clears the focus up the chain unless a component
     // took it during this click; the taken mark is reset either way.
     void OnMouseDown(const Handle_IMovie& movie, int32_t button) override;
 
     // ---- listeners: nothing here ----
-    void OnButtonClick(Button* button) override { (void)button; }
-    void OnCheckBoxChanged(CheckBox* checkBox) override { (void)checkBox; }
-    void OnRadioButtonSelected(RadioButton* radioButton) override { (void)radioButton; }
-    void OnSliderChanged(ISlider* slider) override { (void)slider; }
+    void OnButtonClick(Button* /*button*/) override {}
+    void OnCheckBoxChanged(CheckBox* /*checkBox*/) override {}
+    void OnRadioButtonSelected(RadioButton* /*radioButton*/) override {}
+    void OnSliderChanged(ISlider* /*slider*/) override {}
 
 protected:
     struct Entry {

@@ -398,9 +398,7 @@ void CConsoleOverlayInstanceTree::DrawPropertiesPanel(CRenderCanvas& canvas, Ins
 // ---- input --------------------------------------------------------------------------------
 
 bool CConsoleOverlayInstanceTree::OnMouseDown(UserInterface& owner, const Handle_IMovie& pageMovie,
-                                              int32_t button, uint32_t flags, uint32_t extra) {
-    (void)flags;
-    (void)extra;
+                                              int32_t button, uint32_t /*flags*/, uint32_t /*extra*/) {
     if (button != 0) return false;
     Instance_Base* page = Resolve(owner, pageMovie);
     CRenderCanvas* canvas = page ? dynamic_cast<CRenderCanvas*>(page->GetCanvas(false)) : nullptr;
@@ -498,9 +496,8 @@ void CConsoleOverlayInstanceTree::Press(UserInterface& owner, uint32_t kind, uin
     }
 }
 
-bool CConsoleOverlayInstanceTree::OnKeyDown(UserInterface& owner, const Handle_IMovie& pageMovie,
+bool CConsoleOverlayInstanceTree::OnKeyDown(UserInterface& owner, const Handle_IMovie& /*pageMovie*/,
                                             uint32_t key) {
-    (void)pageMovie;
     return OnTweakKey(owner, key, platform::os::IsShiftHeld(), platform::os::IsCtrlHeld());
 }
 

@@ -146,8 +146,8 @@ std::unique_ptr<IEngineUserInterface> InterfaceServiceFactory::CreateUserInterfa
     return std::make_unique<UserInterface>(&engine, rootClass);
 }
 
-std::unique_ptr<IEngineScreenManager> InterfaceServiceFactory::CreateScreenManager(EngineManager& engine) {
-    (void)engine;
+std::unique_ptr<IEngineScreenManager> InterfaceServiceFactory::CreateScreenManager(
+    EngineManager& /*engine*/) {
     UserInterface* ui = UserInterface::Instance();
     if (!ui || !ui->GetRoot()) return nullptr;
     return std::make_unique<_ScreenMgr>(*ui);

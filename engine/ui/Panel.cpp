@@ -51,8 +51,7 @@ void BitmapNumber::Init(const WString& name) {
     SetEventHandler(this);
 }
 
-void BitmapNumber::OnStart(const Handle_IMovie& movie) {
-    (void)movie;
+void BitmapNumber::OnStart(const Handle_IMovie& /*movie*/) {
     for (;;) {
         const WString name = u"digit_" + NarrowToWide(std::to_string(m_digitCount));
         Instance_Base* child = FindChild(name);

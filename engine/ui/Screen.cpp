@@ -94,10 +94,7 @@ void Screen::UpdatePlacement() {
 
 void Screen::Update() { m_machine.Update(); }
 
-void Screen::Close(bool okButton) {
-    (void)okButton;
-    m_machine.SetState(IsModal() ? kFadingOut : kRemoved);
-}
+void Screen::Close(bool /*okButton*/) { m_machine.SetState(IsModal() ? kFadingOut : kRemoved); }
 
 void Screen::OnButtonClick(Button* button) { Close(button && button->IsOkButton()); }
 

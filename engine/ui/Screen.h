@@ -63,15 +63,12 @@ class Screen : public Container {
     // Called when the screen starts to show; nothing here.
     virtual void OnShow() {}
     // A broadcast message; nothing here.
-    virtual void OnMessage(const WString& name, const WString& value) {
-        (void)name;
-        (void)value;
-    }
+    virtual void OnMessage(const WString& /*name*/, const WString& /*value*/) {}
 
     // Any click of a button that reports to the screen closes it.
     void OnButtonClick(Button* button) override;
     // A plain screen neither joins an enclosing container nor runs the component start.
-    void OnStart(const Handle_IMovie& movie) override { (void)movie; }
+    void OnStart(const Handle_IMovie& /*movie*/) override {}
 
     bool IsModal() const { return GetEatingMouse(); }
     int32_t GetState() const { return m_machine.GetState(); }
@@ -87,7 +84,7 @@ protected:
 
     protected:
         void OnEnter(int32_t state) override;
-        void OnExit(int32_t state) override { (void)state; }
+        void OnExit(int32_t /*state*/) override {}
         void OnUpdate(int32_t state) override;
 
     private:
@@ -141,7 +138,7 @@ public:
     // screens opened during the pass.
     void Update() override;
 
-    void OnConsoleCommand(const std::vector<WString>& args) override { (void)args; }
+    void OnConsoleCommand(const std::vector<WString>& /*args*/) override {}
 
     const Handle_IMovie& GetLayer() const { return m_layer; }
     bool IsLayerLive() const { return m_layer.IsValid(); }

@@ -60,8 +60,7 @@ void ISlider::OnStart(const Handle_IMovie& movie) {
     SetValue(0.0f);
 }
 
-void ISlider::OnMouseDown(const Handle_IMovie& movie, int32_t button) {
-    (void)movie;
+void ISlider::OnMouseDown(const Handle_IMovie& /*movie*/, int32_t button) {
     if (!m_enabled || button != kLeft) return;
     m_dragging = true;
     if (m_visualState == 1) {
@@ -71,8 +70,7 @@ void ISlider::OnMouseDown(const Handle_IMovie& movie, int32_t button) {
     }
 }
 
-void ISlider::OnMouseUp(const Handle_IMovie& movie, int32_t button) {
-    (void)movie;
+void ISlider::OnMouseUp(const Handle_IMovie& /*movie*/, int32_t button) {
     if (button != kLeft) return;
     // Any left release ends the drag; only an enabled slider reports.
     m_dragging = false;
@@ -94,18 +92,15 @@ void ISlider::OnMouseUpOutside(const Handle_IMovie& movie, int32_t button) {
     m_pressed = false;
 }
 
-void ISlider::OnMouseEnter(const Handle_IMovie& movie) {
-    (void)movie;
+void ISlider::OnMouseEnter(const Handle_IMovie& /*movie*/) {
     if (m_enabled && !m_pressed) SetVisualState(1);
 }
 
-void ISlider::OnMouseLeave(const Handle_IMovie& movie) {
-    (void)movie;
+void ISlider::OnMouseLeave(const Handle_IMovie& /*movie*/) {
     if (m_enabled && !m_pressed && m_visualState == 1) SetVisualState(0);
 }
 
-void ISlider::OnUpdate(const Handle_IMovie& movie) {
-    (void)movie;
+void ISlider::OnUpdate(const Handle_IMovie& /*movie*/) {
     if (!m_dragging) return;
     const float range = Range();
     if (!(range > 0.0f)) return;

@@ -111,24 +111,18 @@ void TextField::OnStart(const Handle_IMovie& movie) {
     OnFocusChanged(false);
 }
 
-void TextField::OnMouseDown(const Handle_IMovie& movie, int32_t button) {
-    (void)movie;
+void TextField::OnMouseDown(const Handle_IMovie& /*movie*/, int32_t button) {
     if (!m_enabled || button != kLeft) return;
     if (Container* container = GetParentContainer()) container->SetFocus(this);
 }
 
-void TextField::OnMouseEnter(const Handle_IMovie& movie) {
-    (void)movie;
-    widget::OnMouseEnter(*this);
-}
+void TextField::OnMouseEnter(const Handle_IMovie& /*movie*/) { widget::OnMouseEnter(*this); }
 
-void TextField::OnMouseLeave(const Handle_IMovie& movie) {
-    (void)movie;
+void TextField::OnMouseLeave(const Handle_IMovie& /*movie*/) {
     if (m_enabled) SetVisualState(0);
 }
 
-void TextField::OnKeyDown(const Handle_IMovie& movie, uint32_t key) {
-    (void)movie;
+void TextField::OnKeyDown(const Handle_IMovie& /*movie*/, uint32_t key) {
     if (!m_enabled || !m_focused || !m_textChild.Get()) return;
     if (key >= 106 && key <= 111) return;
     if (auto* caret = m_caret.GetMovie()) caret->SetFrame(0);

@@ -121,7 +121,7 @@ public:
     Handle_IMovie StartSound(const WString& soundName) override;
 
     // The interface's own console function: nothing.
-    void OnConsoleCommand(const std::vector<WString>& args) override { (void)args; }
+    void OnConsoleCommand(const std::vector<WString>& /*args*/) override {}
 
     // ---- accessors ----
     Instance_Movie* GetRoot() const { return m_root; }

@@ -41,7 +41,6 @@ THolder<CFlyAction> MakeFade(const Handle_IMovie& movie, float from, float to) {
 // ---- background ----
 
 THolder<CBoardBackStrategy> CBoardBackStrategy::Create() {
-    (void)kRegistered;
     return THolder<CBoardBackStrategy>(new CBoardBackStrategy());
 }
 
@@ -128,7 +127,6 @@ void CBoardBackStrategy::Update(CMatchBoard& board, float& step) {
 // ---- effects ----
 
 THolder<CBoardEffectStrategy> CBoardEffectStrategy::Create() {
-    (void)kRegistered;
     return THolder<CBoardEffectStrategy>(new CBoardEffectStrategy());
 }
 

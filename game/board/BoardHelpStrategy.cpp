@@ -55,7 +55,6 @@ bool Shown(int32_t index) {
 }  // namespace
 
 THolder<CBoardHelpStrategy> CBoardHelpStrategy::Create(const Handle_IMovie& host) {
-    (void)kRegistered;
     return THolder<CBoardHelpStrategy>(new CBoardHelpStrategy(host));
 }
 

@@ -47,7 +47,6 @@ Instance_Image* FirstImage(Instance_Movie* movie) {
 }  // namespace
 
 THolder<CBoardMapStrategy> CBoardMapStrategy::Create(const Handle_IMovie& host) {
-    (void)kRegistered;
     return THolder<CBoardMapStrategy>(new CBoardMapStrategy(host));
 }
 

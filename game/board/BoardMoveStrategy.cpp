@@ -77,7 +77,6 @@ float ClampBetween(float value, float lo, float hi) {
 }  // namespace
 
 THolder<CBoardMoveStrategy> CBoardMoveStrategy::Create() {
-    (void)kRegistered;
     return THolder<CBoardMoveStrategy>(new CBoardMoveStrategy());
 }
 

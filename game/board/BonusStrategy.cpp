@@ -181,8 +181,7 @@ void CPowerUpPanel::RemoveTooltip() {
     m_tooltip = Handle_IMovie();
 }
 
-void CPowerUpPanel::OnMouseDown(const Handle_IMovie& movie, int32_t button) {
-    (void)button;
+void CPowerUpPanel::OnMouseDown(const Handle_IMovie& movie, int32_t /*button*/) {
     m_tooltipHover = false;
     RemoveTooltip();
     m_miss = false;
@@ -209,8 +208,7 @@ void CPowerUpPanel::OnMouseLeave(const Handle_IMovie& movie) {
     RemoveTooltip();
 }
 
-void CPowerUpPanel::OnMouseUp(const Handle_IMovie& movie, int32_t button) {
-    (void)button;
+void CPowerUpPanel::OnMouseUp(const Handle_IMovie& movie, int32_t /*button*/) {
     m_tooltipHover = false;
     RemoveTooltip();
     if (m_board && m_board->GetPauseType() == kPauseNone) Play(movie, u"over");
@@ -351,10 +349,7 @@ THolder<CDefaultBonusStrategy> CDefaultBonusStrategy::Create() {
     return THolder<CDefaultBonusStrategy>(new CDefaultBonusStrategy());
 }
 
-void CDefaultBonusStrategy::Update(CMatchBoard& board, float& step) {
-    (void)board, (void)step;
-    m_panel.Update();
-}
+void CDefaultBonusStrategy::Update(CMatchBoard& /*board*/, float& /*step*/) { m_panel.Update(); }
 
 void CDefaultBonusStrategy::Start(CMatchBoard& board) {
     m_bonusObjects = board.GetObjectsWithAttribute(kAttrBonus);
@@ -378,9 +373,8 @@ void CDefaultBonusStrategy::CollectExtraResources(CMatchBoard& board, const Cell
     CollectBonus(board, kItemExtraResources, point, known ? kExtraResourcesDefinition : -1);
 }
 
-void CDefaultBonusStrategy::OnValueChanged(CMatchBoard& board, int32_t id, int32_t arg, float value,
+void CDefaultBonusStrategy::OnValueChanged(CMatchBoard& board, int32_t id, int32_t arg, float /*value*/,
                                            const CellPair& extra) {
-    (void)value;
     switch (id) {
     case BonusAtCell: CollectBonus(board, kItemExtraResources, extra, -1); break;
     case TileBroken: {
@@ -535,8 +529,7 @@ void CDefaultBonusStrategy::ShowItemLetters(CMatchBoard& board, const CPowerUpIc
 }
 
 namespace {
-THolder<IBoardStrategy> MakeBonus(const Handle_IMovie& screen) {
-    (void)screen;
+THolder<IBoardStrategy> MakeBonus(const Handle_IMovie& /*screen*/) {
     return THolder<IBoardStrategy>(CDefaultBonusStrategy::Create());
 }
 const bool kRegistered = (SetBoardStrategyFactory(BoardStrategySlot::Bonus, &MakeBonus), true);

@@ -65,10 +65,7 @@ CFGParticle* MakeFireParticle(Instance_Movie* parent) {
 
 }  // namespace
 
-THolder<CFireStrategy> CFireStrategy::Create() {
-    (void)kRegistered;
-    return THolder<CFireStrategy>(new CFireStrategy());
-}
+THolder<CFireStrategy> CFireStrategy::Create() { return THolder<CFireStrategy>(new CFireStrategy()); }
 
 CFireStrategy::~CFireStrategy() {
     SetTorchCursor(false);

@@ -313,9 +313,7 @@ void GameScreen::OnMouseDown(const Handle_IMovie& movie, int32_t button) {
     }
 }
 
-void GameScreen::OnMouseUp(const Handle_IMovie& movie, int32_t button) {
-    (void)movie;
-    (void)button;
+void GameScreen::OnMouseUp(const Handle_IMovie& /*movie*/, int32_t /*button*/) {
     if (m_board) m_dragOrigin = QZ::TPoint<float>();
 }
 
@@ -336,8 +334,7 @@ void GameScreen::CheckDrag() {
     m_dragOrigin = QZ::TPoint<float>();
 }
 
-void GameScreen::OnKeyDown(const Handle_IMovie& movie, uint32_t key) {
-    (void)movie;
+void GameScreen::OnKeyDown(const Handle_IMovie& /*movie*/, uint32_t key) {
     if (!m_board) return;
     if (key == kKeyEscape) {
         OpenMenu();

@@ -47,7 +47,7 @@ public:
     virtual ~ILevelStatisticsScreen() = default;
     virtual void SetStatistics(const LevelStatistics& statistics) = 0;
     // The number of the level just played, as the level screen showed it.
-    virtual void SetLevelNumber(int32_t number) { (void)number; }
+    virtual void SetLevelNumber(int32_t /*number*/) {}
 };
 
 class GameScreen : public ZelvEngine::Screen {

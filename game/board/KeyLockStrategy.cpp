@@ -36,7 +36,6 @@ void ForEachCell(CMatchBoard& board, const CGameObjectBase& lock, F f) {
 }  // namespace
 
 THolder<CKeyLockStrategy> CKeyLockStrategy::Create() {
-    (void)kRegistered;
     return THolder<CKeyLockStrategy>(new CKeyLockStrategy());
 }
 

@@ -100,9 +100,8 @@ bool CMapPiecesStrategy::IsUncovered(CMatchBoard& board, const CGameObjectBase& 
     return true;
 }
 
-void CMapPiecesStrategy::OnValueChanged(CMatchBoard& board, int32_t id, int32_t arg, float value,
-                                        const CellPair& extra) {
-    (void)arg, (void)value, (void)extra;
+void CMapPiecesStrategy::OnValueChanged(CMatchBoard& board, int32_t id, int32_t /*arg*/, float /*value*/,
+                                        const CellPair& /*extra*/) {
     if (id != TileBroken && id != DebugRevealMapPiece) return;
     if (m_pieces.empty()) return;
     // Taken out of the list before they are shown: showing raises values that come back here.
@@ -142,8 +141,7 @@ void CMapPiecesStrategy::RevealMapPiece(CMatchBoard& board, const THolder<CGameO
     board.SetBoardState(kStateCellAction);
 }
 
-void CMapPiecesStrategy::OnLevelComplete(CMatchBoard& board, LevelStatistics& statistics) {
-    (void)board;
+void CMapPiecesStrategy::OnLevelComplete(CMatchBoard& /*board*/, LevelStatistics& statistics) {
     statistics.collectedNames = m_givenNames;
 }
 

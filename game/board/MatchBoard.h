@@ -89,22 +89,16 @@ class IBoardStrategy : public QZ::CRefCount {
 public:
     // After a resolve pass that found cells; column and row are the last swap position. The
     // cells still hold their chips.
-    virtual void OnCellsEvent(CMatchBoard& board, int32_t state, int32_t column, int32_t row,
-                              const CellList& cells) {
-        (void)board, (void)state, (void)column, (void)row, (void)cells;
-    }
-    virtual void Update(CMatchBoard& board, float& step) { (void)board, (void)step; }
+    virtual void OnCellsEvent(CMatchBoard& /*board*/, int32_t /*state*/, int32_t /*column*/, int32_t /*row*/,
+                              const CellList& /*cells*/) {}
+    virtual void Update(CMatchBoard& /*board*/, float& /*step*/) {}
     // Once, at the end of the build.
-    virtual void Start(CMatchBoard& board) { (void)board; }
+    virtual void Start(CMatchBoard& /*board*/) {}
     // After every SetValue.
-    virtual void OnValueChanged(CMatchBoard& board, int32_t id, int32_t arg, float value,
-                                const CellPair& extra) {
-        (void)board, (void)id, (void)arg, (void)value, (void)extra;
-    }
+    virtual void OnValueChanged(CMatchBoard& /*board*/, int32_t /*id*/, int32_t /*arg*/, float /*value*/,
+                                const CellPair& /*extra*/) {}
     // A won level ends, before its results open.
-    virtual void OnLevelComplete(CMatchBoard& board, LevelStatistics& statistics) {
-        (void)board, (void)statistics;
-    }
+    virtual void OnLevelComplete(CMatchBoard& /*board*/, LevelStatistics& /*statistics*/) {}
 };
 
 class IMatchStrategy : public QZ::CRefCount {
@@ -123,7 +117,7 @@ public:
     virtual void FindPossibleMoves(CMatchBoard& board, CellList& cells) = 0;
     virtual void SetEnabled(bool on) = 0;
     // The idle hint alone; the reshuffle of a board without moves stays on.
-    virtual void SetIdleHintEnabled(bool on) { (void)on; }
+    virtual void SetIdleHintEnabled(bool /*on*/) {}
 };
 
 struct AllowedArea {

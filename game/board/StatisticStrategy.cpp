@@ -319,9 +319,8 @@ void CBoardStatisticStrategy::FlyResource(CMatchBoard& board, int32_t kind, cons
     board.StartAction(wait);
 }
 
-void CBoardStatisticStrategy::OnCellsEvent(CMatchBoard& board, int32_t state, int32_t column, int32_t row,
-                                           const CellList& cells) {
-    (void)state, (void)column, (void)row;
+void CBoardStatisticStrategy::OnCellsEvent(CMatchBoard& board, int32_t /*state*/, int32_t /*column*/,
+                                           int32_t /*row*/, const CellList& cells) {
     if (cells.size() < 4 || m_busy) return;
     m_busy = true;
     PlaySoundEffect(u"Match 5+", false);
@@ -400,7 +399,6 @@ void CBoardStatisticStrategy::Explode(CMatchBoard& board, const CellList& cells)
     for (const CellHolder& cell : cells) around.erase(cell->column * 1000 + cell->row);
     CellList hit;
     for (const auto& [key, cell] : around) {
-        (void)key;
         hit.push_back(cell);
         if (const CTileBase* top = cell->TopTile(); top && top->kind > 1) {
             board.StartAction(THolder<CActionBase>(CGetTileAction::Create(&board, cell)));

@@ -35,10 +35,7 @@ THolder<CActionBase> MakeFly(const Handle_IMovie& movie, float scaleFrom, float 
 
 }  // namespace
 
-THolder<CWinesStrategy> CWinesStrategy::Create() {
-    (void)kRegistered;
-    return THolder<CWinesStrategy>(new CWinesStrategy());
-}
+THolder<CWinesStrategy> CWinesStrategy::Create() { return THolder<CWinesStrategy>(new CWinesStrategy()); }
 
 void CWinesStrategy::Start(CMatchBoard& board) {
     m_vines = board.GetObjectsWithAttribute(kAttrVine);

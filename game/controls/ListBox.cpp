@@ -294,9 +294,7 @@ void CListBoxItem::OnStart(const Handle_IMovie& movie) {
     m_hitBox = FindChildByPath(u"HitBox").AsMovie();
 }
 
-void CListBoxItem::OnMouseDown(const Handle_IMovie& movie, int32_t button) {
-    (void)movie;
-    (void)button;
+void CListBoxItem::OnMouseDown(const Handle_IMovie& /*movie*/, int32_t /*button*/) {
     if (!GetVisible() || !m_enabled || m_selected || !m_owner || !IsMouseOver()) return;
     for (int32_t i = 0; i < m_owner->GetCount(); ++i) {
         if (m_owner->GetItem(i) == this) {
@@ -306,12 +304,10 @@ void CListBoxItem::OnMouseDown(const Handle_IMovie& movie, int32_t button) {
     }
 }
 
-void CListBoxItem::OnMouseEnter(const Handle_IMovie& movie) {
-    (void)movie;
+void CListBoxItem::OnMouseEnter(const Handle_IMovie& /*movie*/) {
     if (m_enabled && !m_selected && IsMouseOver()) PlayLabel(u"over");
 }
 
-void CListBoxItem::OnMouseLeave(const Handle_IMovie& movie) {
-    (void)movie;
+void CListBoxItem::OnMouseLeave(const Handle_IMovie& /*movie*/) {
     if (m_enabled && !m_selected && IsMouseOver()) PlayLabel(u"leave");
 }

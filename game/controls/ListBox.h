@@ -100,7 +100,7 @@ class CListBoxControl : public ZelvEngine::Component,
     void OnStart(const ZelvEngine::Handle_IMovie& movie) override;
     void OnUpdate(const ZelvEngine::Handle_IMovie& movie) override;
 
-    void OnButtonClick(ZelvEngine::Button* button) override { (void)button; }
+    void OnButtonClick(ZelvEngine::Button* /*button*/) override {}
     void OnSliderChanged(ZelvEngine::ISlider* slider) override;
 
     // Read and set directly by the player screen and the tests.

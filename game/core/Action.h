@@ -17,7 +17,7 @@ public:
     virtual void Start() {}
     virtual void Stop() {}
     // Elapsed seconds since the last update.
-    virtual void Update(float elapsed) { (void)elapsed; }
+    virtual void Update(float /*elapsed*/) {}
 
     bool IsFinished() const { return m_finished; }
     void SetFinished(bool finished) { m_finished = finished; }

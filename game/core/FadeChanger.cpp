@@ -47,10 +47,7 @@ void FadeChanger::OnStart(const Handle_IMovie& movie) {
     if (movie == GetHandle()) OnCreated();
 }
 
-void FadeChanger::OnUpdate(const Handle_IMovie& movie) {
-    (void)movie;
-    CActionWorker::Update(CActionBase::kStep);
-}
+void FadeChanger::OnUpdate(const Handle_IMovie& /*movie*/) { CActionWorker::Update(CActionBase::kStep); }
 
 void FadeChanger::OnCreated() {
     // The movie is laid out around its centre.

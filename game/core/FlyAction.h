@@ -14,11 +14,7 @@
 template <class T>
 class DoBaseStrategy : public QZ::CRefCount {
 public:
-    virtual bool Compute(T& value, float& t) {
-        (void)value;
-        (void)t;
-        return false;
-    }
+    virtual bool Compute(T& /*value*/, float& /*t*/) { return false; }
 };
 
 // Keeps whatever value the property has.

@@ -84,8 +84,6 @@ void Game::OnUpdate(int32_t state) {
     if (screens && cursor) cursor->KeepInFrontOf(screens->GetLayer());
 }
 
-void Game::OnMouseDown(const Handle_IMovie& movie, int32_t button) {
-    (void)movie;
-    (void)button;
+void Game::OnMouseDown(const Handle_IMovie& /*movie*/, int32_t /*button*/) {
     if (m_owner && m_owner->IsPaused()) m_owner->Resume();
 }

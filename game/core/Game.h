@@ -41,7 +41,7 @@ public:
 
 protected:
     void OnEnter(int32_t state) override;
-    void OnExit(int32_t state) override { (void)state; }
+    void OnExit(int32_t /*state*/) override {}
     void OnUpdate(int32_t state) override;
     using ZelvEngine::IInstanceEventHandler::OnUpdate;
 

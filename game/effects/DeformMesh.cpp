@@ -184,8 +184,7 @@ void CDeformLoft::Layout(float t) {
     }
 }
 
-void CDeformLoft::OnUpdate(const Handle_IMovie& movie) {
-    (void)movie;
+void CDeformLoft::OnUpdate(const Handle_IMovie& /*movie*/) {
     m_elapsed += kStep;
     float t = m_duration > 0.0f ? m_elapsed / m_duration : 1.0f;
     if (t >= 1.0f) {
@@ -199,8 +198,7 @@ void CDeformLoft::OnUpdate(const Handle_IMovie& movie) {
     Layout(t);
 }
 
-void CDeformLoft::Render(const Matrix3& parentWorld, float parentOpacity) {
-    (void)parentOpacity;
+void CDeformLoft::Render(const Matrix3& parentWorld, float /*parentOpacity*/) {
     if (!m_visible || IsEmpty()) return;
     Draw(WorldMatrix(parentWorld), m_textureId, m_renderFlags, m_allowFiltering);
 }

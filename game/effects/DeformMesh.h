@@ -92,12 +92,12 @@ struct WaterfallLayer {
     static constexpr int32_t kRipple = 2;
 
     WaterfallLayer() = default;
-    WaterfallLayer(ZelvEngine::WString textureName, int32_t flags, float scrollU, float scrollV, float tile,
-                   float unused1, float alpha, uint32_t renderFlags, float ripplePhase, float rippleSpeed,
-                   float amplitudeU, float amplitudeV, float unused2)
-        : texture(std::move(textureName)), flags(flags), scrollU(scrollU), scrollV(scrollV), tile(tile),
-          unused1(unused1), alpha(alpha), renderFlags(renderFlags), ripplePhase(ripplePhase),
-          rippleSpeed(rippleSpeed), unused2(unused2), amplitudeU(amplitudeU), amplitudeV(amplitudeV) {}
+    WaterfallLayer(ZelvEngine::WString textureName, int32_t layerFlags, float su, float sv, float tiles,
+                   float u1, float opacity, uint32_t drawFlags, float phase, float speed, float au, float av,
+                   float u2)
+        : texture(std::move(textureName)), flags(layerFlags), scrollU(su), scrollV(sv), tile(tiles),
+          unused1(u1), alpha(opacity), renderFlags(drawFlags), ripplePhase(phase), rippleSpeed(speed),
+          unused2(u2), amplitudeU(au), amplitudeV(av) {}
 
     // The grid's texture coordinates at time T (seconds); positions and colours stay.
     void Apply(ZelvEngine::Distortion_Mesh& grid, float time) const;

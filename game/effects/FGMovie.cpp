@@ -78,8 +78,7 @@ float CFGMovie::ParseLabelTime(WStringView label) {
     return value;
 }
 
-void CFGMovie::OnStart(const Handle_IMovie& movie) {
-    (void)movie;
+void CFGMovie::OnStart(const Handle_IMovie& /*movie*/) {
     const Definition_Movie* definition = GetDefinition();
     if (!definition) return;
     const std::vector<MovieTrack>& tracks = definition->GetTracks();
@@ -135,8 +134,7 @@ void CFGMovie::OnStart(const Handle_IMovie& movie) {
     }
 }
 
-void CFGMovie::OnUpdate(const Handle_IMovie& movie) {
-    (void)movie;
+void CFGMovie::OnUpdate(const Handle_IMovie& /*movie*/) {
     for (Track& track : m_tracks) track.Advance(kStep);
 }
 
@@ -147,8 +145,7 @@ void CMovieParticle::Init(const WString& name) {
     SetEventHandler(this);
 }
 
-void CMovieParticle::OnStart(const Handle_IMovie& movie) {
-    (void)movie;
+void CMovieParticle::OnStart(const Handle_IMovie& /*movie*/) {
     m_effect = CreateEffect(u"effect_" + GetName(), WString(), 0.0f, 0.0f);
     if (Instance_Base* effect = m_effect.Get()) effect->SetRenderFlags(GetRenderFlags());
 }

@@ -372,8 +372,7 @@ void CFGParticle::Render(const Matrix3& parentWorld, float parentOpacity) {
     m_system.texture = nullptr;
 }
 
-void CFGParticle::OnUpdate(const Handle_IMovie& movie) {
-    (void)movie;
+void CFGParticle::OnUpdate(const Handle_IMovie& /*movie*/) {
     if (m_drawnOnce) {
         m_system.Update(kStep);
         m_updatedSinceDrawn = true;

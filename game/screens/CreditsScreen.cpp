@@ -15,9 +15,7 @@ void CreditsScreen::OnStart(const Handle_IMovie& movie) {
     SetPlaying(true);
 }
 
-void CreditsScreen::OnMouseDown(const Handle_IMovie& movie, int32_t button) {
-    (void)movie;
-    (void)button;
+void CreditsScreen::OnMouseDown(const Handle_IMovie& /*movie*/, int32_t /*button*/) {
     const WString target = CreditsFromMainMenu ? u"MainMenuScreen" : u"IslandScreen";
     if (FadeChanger::StartScreenChange(GetName(), target, nullptr)) SetEventHandler(nullptr);
 }

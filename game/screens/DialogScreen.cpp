@@ -253,8 +253,7 @@ void DialogScreen::OnMouseDown(const Handle_IMovie& movie, int32_t button) {
     Advance();
 }
 
-void DialogScreen::OnButtonClick(Button* button) {
-    (void)button;
+void DialogScreen::OnButtonClick(Button* /*button*/) {
     if (m_ending || HasChild(kConfirmName)) return;
     auto* confirm =
         instance_cast<CQuestionScreen>(CreateInstance(u"DialogConfirmScreen", kConfirmName).Get());
@@ -268,13 +267,11 @@ void DialogScreen::OnButtonClick(Button* button) {
     confirm->SetRegistrationPoint(512, 384);
 }
 
-void DialogScreen::OnConfirmResult(Handle_IMovie confirm, bool yes) {
-    (void)confirm;
+void DialogScreen::OnConfirmResult(Handle_IMovie /*confirm*/, bool yes) {
     if (yes) EndDialog();
 }
 
-void DialogScreen::OnKeyDown(const Handle_IMovie& movie, uint32_t key) {
-    (void)movie;
+void DialogScreen::OnKeyDown(const Handle_IMovie& /*movie*/, uint32_t key) {
     if (!DebugModeEnabled || key != 27 || FadeChanger::IsFading() || m_ending) return;
     if (m_step) m_step->SetFinished(true);
     m_next = m_records.size();

@@ -331,8 +331,7 @@ void IslandScreen::StartFromMainMenu() {
 
 // ---- purchases ----
 
-void IslandScreen::OnUpgradeButtonPress(Handle_IMovie buttonHandle, MouseButtons mouseButton) {
-    (void)mouseButton;
+void IslandScreen::OnUpgradeButtonPress(Handle_IMovie buttonHandle, MouseButtons /*mouseButton*/) {
     auto* button = instance_cast<CUpgradeButton>(buttonHandle.Get());
     if (!button) return;
     const WString& name = button->GetName();

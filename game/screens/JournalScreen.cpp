@@ -27,8 +27,7 @@ namespace {
 class CSheetIdleWaitAction : public CActionBase {
 public:
     explicit CSheetIdleWaitAction(QZ::THolder<CBaseSheet> sheet) : m_sheet(std::move(sheet)) {}
-    void Update(float elapsed) override {
-        (void)elapsed;
+    void Update(float /*elapsed*/) override {
         CActionWorker* worker = m_sheet ? m_sheet->GetWorker() : nullptr;
         if (!worker || worker->IsIdle()) SetFinished(true);
     }

@@ -155,10 +155,7 @@ CArtefactSheet::~CArtefactSheet() {
         if (effect->GetDeathHandler() == this) effect->SetDeathHandler(nullptr);
 }
 
-void CArtefactSheet::Update(float elapsed) {
-    (void)elapsed;
-    m_worker.Update(CActionBase::kStep);
-}
+void CArtefactSheet::Update(float /*elapsed*/) { m_worker.Update(CActionBase::kStep); }
 
 void CArtefactSheet::CreatePage(int32_t index) {
     m_kind = kJournalArtefactPage;
@@ -195,8 +192,7 @@ void CArtefactSheet::ResumeJournal() {
     if (JournalScreen* journal = GetJournal()) journal->Pause(0);
 }
 
-void CArtefactSheet::ShowPage(int32_t index) {
-    (void)index;
+void CArtefactSheet::ShowPage(int32_t /*index*/) {
     Instance_Movie* page = LiveMovie(m_page);
     JournalScreen* journal = GetJournal();
     if (journal) journal->Pause(IPausable::kFadePause);

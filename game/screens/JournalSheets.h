@@ -122,7 +122,7 @@ public:
     void OnStart(const ZelvEngine::Handle_IMovie& movie) override;
     void OnFrameChanged(const ZelvEngine::Handle_IMovie& movie) override;
     void OnEffectDeath(ZelvEngine::Instance_Effect* effect) override;
-    void OnButtonClick(ZelvEngine::Button* button) override { (void)button; }
+    void OnButtonClick(ZelvEngine::Button* /*button*/) override {}
 
     // The whole artefact: the page's timeline plays, "Complete artifact" sounds.
     void PlayComplete();

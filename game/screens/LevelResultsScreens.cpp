@@ -377,7 +377,7 @@ void LevelStatisticsScreen::OnMouseDown(const Handle_IMovie& movie, int32_t butt
         // Pieces in flight land at once: their icons show and the 3-D pieces go.
         m_worker.StopAll();
         for (const Handle_IMovie& icon : m_icons) {
-            if (Instance_Base* movie = LiveInstance(icon)) movie->SetVisible(true);
+            if (Instance_Base* shown = LiveInstance(icon)) shown->SetVisible(true);
         }
     }
 }
@@ -392,16 +392,14 @@ void LevelStatisticsScreen::OnMouseEnter(const Handle_IMovie& movie) {
     m_helpTime = 0.0f;
 }
 
-void LevelStatisticsScreen::OnMouseLeave(const Handle_IMovie& movie) {
-    (void)movie;
+void LevelStatisticsScreen::OnMouseLeave(const Handle_IMovie& /*movie*/) {
     m_helpShown = false;
     RemoveMovie(m_helpTip);
     m_helpTip = Handle_IMovie();
     m_helpSource = Handle_IMovie();
 }
 
-void LevelStatisticsScreen::OnKeyDown(const Handle_IMovie& movie, uint32_t key) {
-    (void)movie;
+void LevelStatisticsScreen::OnKeyDown(const Handle_IMovie& /*movie*/, uint32_t key) {
     if (!DebugModeEnabled || key != kKeyA) return;
     PlayerProfile& profile = GetCurrentProfile();
     for (uint32_t a = 0; a < kArtefactCount; ++a) profile.progressGroups[1].insert(a);

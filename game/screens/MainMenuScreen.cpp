@@ -289,8 +289,7 @@ void MainMenuScreen::OnButtonClick(Button* button) {
     }
 }
 
-void MainMenuScreen::OnExitConfirmClosed(Handle_IMovie dialog, bool yes) {
-    (void)dialog;
+void MainMenuScreen::OnExitConfirmClosed(Handle_IMovie /*dialog*/, bool yes) {
     m_exitQuestion = Handle_IMovie{};
     if (yes) {
         FadeOrResume(WString());
@@ -299,8 +298,7 @@ void MainMenuScreen::OnExitConfirmClosed(Handle_IMovie dialog, bool yes) {
     }
 }
 
-void MainMenuScreen::OnKeyDown(const Handle_IMovie& movie, uint32_t key) {
-    (void)movie;
+void MainMenuScreen::OnKeyDown(const Handle_IMovie& /*movie*/, uint32_t key) {
     if (DebugModeEnabled) {
         if (!m_buttonsEnabled) return;
         if (key == kKeyDelete) {

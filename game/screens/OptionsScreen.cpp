@@ -80,8 +80,7 @@ void OptionsScreen::OnButtonClick(Button* button) {
     m_worker.AddAction(Call(this, &OptionsScreen::CloseOk));
 }
 
-void OptionsScreen::OnKeyDown(const Handle_IMovie& movie, uint32_t key) {
-    (void)movie;
+void OptionsScreen::OnKeyDown(const Handle_IMovie& /*movie*/, uint32_t key) {
     CButtonControl* ok = m_okButton;
     // Not while "show" or "hide" plays (a second Esc would close the popup twice), nor under a
     // question opened over the popup, which the key is for.
@@ -164,8 +163,7 @@ void MapMenuScreen::OnButtonClick(Button* button) {
                                               : Call(this, &MapMenuScreen::CloseToIsland));
 }
 
-void MapMenuScreen::OnExitConfirmClosed(Handle_IMovie dialog, bool yes) {
-    (void)dialog;
+void MapMenuScreen::OnExitConfirmClosed(Handle_IMovie /*dialog*/, bool yes) {
     m_exitQuestion = Handle_IMovie{};
     // A refused fade (another one runs) would leave every control disabled for good.
     if (yes && FadeChanger::StartScreenChange(GetName(), u"", nullptr)) return;

@@ -179,8 +179,7 @@ void NewPlayerScreen::OnStart(const Handle_IMovie& movie) {
     }
 }
 
-void NewPlayerScreen::OnKeyDown(const Handle_IMovie& movie, uint32_t key) {
-    (void)movie;
+void NewPlayerScreen::OnKeyDown(const Handle_IMovie& /*movie*/, uint32_t key) {
     CButtonControl* button = key == Button::kKeyEnter    ? m_yesButton
                              : key == Button::kKeyEscape ? m_noButton
                                                          : nullptr;

@@ -76,8 +76,7 @@ void CSuccessionUpgrades::OnUpdate(const Handle_IMovie& movie) {
     if (shown->GetCurrentLabel() == u"hide" && !shown->GetPlaying()) shown->SetPlaying(true);
 }
 
-void CSuccessionUpgrades::OnButtonClick(Button* button) {
-    (void)button;
+void CSuccessionUpgrades::OnButtonClick(Button* /*button*/) {
     if (idle) return;
     if (canClose) {
         idle = true;

@@ -401,8 +401,7 @@ void WildlifeScreen::ShowPhotoResult(PHOTO_TYPE kind) {
     popup->SetNewAnimalIndex(kind == kNewAnimal ? m_newAnimal : -1);
 }
 
-void WildlifeScreen::OnPopupClosed(Handle_IMovie popup, bool answer) {
-    (void)answer;
+void WildlifeScreen::OnPopupClosed(Handle_IMovie popup, bool /*answer*/) {
     if (!m_popup.IsValid() || popup.Get() != m_popup.Get()) return;
     Pause(0);
     CGameHelpWorker* hints = CGameHelpWorker::Get();

@@ -53,10 +53,7 @@ CWildlifeSheet::~CWildlifeSheet() {
     }
 }
 
-void CWildlifeSheet::Update(float elapsed) {
-    (void)elapsed;
-    m_worker.Update(CActionBase::kStep);
-}
+void CWildlifeSheet::Update(float /*elapsed*/) { m_worker.Update(CActionBase::kStep); }
 
 Instance_Movie* CWildlifeSheet::Slot(int32_t i) const {
     Instance_Movie* page = LiveMovie(m_page);
@@ -204,8 +201,7 @@ void CWildlifeSheet::OnMouseUp(const Handle_IMovie& movie, int32_t button) {
     if (JournalScreen* journal = GetJournal()) journal->Pause(IPausable::kFadePause);
 }
 
-void CWildlifeSheet::OnDescriptionClosed(Handle_IMovie popup, bool answer) {
-    (void)answer;
+void CWildlifeSheet::OnDescriptionClosed(Handle_IMovie popup, bool /*answer*/) {
     if (!m_popup.IsValid() || popup.Get() != m_popup.Get()) return;
     ResumeJournal();
     m_popup = Handle_IMovie();

@@ -102,7 +102,7 @@ public:
     uint32_t Release() override;
     Device* GetDevice() const override;
     uint32_t GetRefCount() const override { return refs_; }
-    SurfaceDesc GetLevelDesc(uint32_t level) const override { return level0_.GetDesc(); }
+    SurfaceDesc GetLevelDesc(uint32_t /*level*/) const override { return level0_.GetDesc(); }
     uint32_t GetLevelCount() const override { return 1; }
     Result GetSurfaceLevel(uint32_t level, Surface** out) override;
     Result LockRect(uint32_t level, LockedRect* out, const Rect* rect, uint32_t flags) override;

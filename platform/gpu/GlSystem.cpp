@@ -74,7 +74,7 @@ public:
         return kOk;
     }
 
-    Result CheckDeviceFormat(uint32_t adapter, uint32_t deviceType, Format adapterFormat, uint32_t usage,
+    Result CheckDeviceFormat(uint32_t adapter, uint32_t /*deviceType*/, Format adapterFormat, uint32_t usage,
                              uint32_t resourceType, Format checkFormat) override {
         if (!Find(adapter)) return kErrInvalidCall;
         if (adapterFormat != kFmtX8R8G8B8 && adapterFormat != kFmtR5G6B5) return kErrNotAvailable;

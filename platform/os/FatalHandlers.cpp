@@ -94,7 +94,6 @@ extern "C" void __cxa_pure_virtual() {
         handler();
     }
     static const char kMessage[] = "pure virtual method called\n";
-    const ssize_t ignored = write(STDERR_FILENO, kMessage, sizeof(kMessage) - 1);
-    (void)ignored;
+    [[maybe_unused]] const ssize_t ignored = write(STDERR_FILENO, kMessage, sizeof(kMessage) - 1);
     std::terminate();
 }

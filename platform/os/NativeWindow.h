@@ -97,11 +97,7 @@ public:
         return Rect{0, 0, w, h};
     }
     // The window's icon: width x height pixels 0xAARRGGBB, rows top first. Copied.
-    virtual void SetIcon(const uint32_t* pixels, int width, int height) {
-        (void)pixels;
-        (void)width;
-        (void)height;
-    }
+    virtual void SetIcon(const uint32_t* /*pixels*/, int /*width*/, int /*height*/) {}
     // The class name the window was created with (WindowDesc::className).
     virtual std::string ClassName() const { return {}; }
 };

@@ -37,8 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (ok) {
         // Touch the last texel so a short buffer shows up under the sanitizer.
-        volatile uint32_t sink = image.PixelAt(image.TextureWidth() - 1, image.TextureHeight() - 1);
-        (void)sink;
+        [[maybe_unused]] volatile uint32_t sink =
+            image.PixelAt(image.TextureWidth() - 1, image.TextureHeight() - 1);
     }
     return 0;
 }

@@ -9,7 +9,7 @@
 using namespace ZelvEngine;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool once = [] {
+    [[maybe_unused]] static const bool once = [] {
         ScriptPreprocessor::DefineSystemMacros(
             "#define _clType(x) local __type = {}; __type._type = #x; __type._parents = {}; __type._methods = {}\n"
             "#define _clParent(x) table.insert(__type._parents, #x)\n"
@@ -17,7 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             "#define _clEnd() BuildType(__type); __type = nil\n");
         return true;
     }();
-    (void)once;
 
     const std::string input(reinterpret_cast<const char*>(data), size);
     const size_t zero = input.find('\0');

@@ -16,9 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         uint32_t length = 0;
         if (zip.Load(key, buffer, length) && length > 0) {
             // Touch both ends so a short buffer shows up under the sanitizer.
-            volatile uint8_t sink = buffer[0];
+            [[maybe_unused]] volatile uint8_t sink = buffer[0];
             sink = buffer[length - 1];
-            (void)sink;
         }
         zip.Exists(key);
     }

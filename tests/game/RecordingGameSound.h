@@ -16,10 +16,7 @@ using ZelvEngine::WString;
 class RecordingGameSound : public IGameSound {
 public:
     int32_t PlayingChannelCount() override { return busy; }
-    bool HasSound(const WString& name) override {
-        (void)name;
-        return true;
-    }
+    bool HasSound(const WString& /*name*/) override { return true; }
     bool IsSoundPlaying(const WString& name) override {
         for (const std::string& s : playing) {
             if (s == WideToNarrow(name)) return true;
@@ -30,13 +27,11 @@ public:
         started.push_back(WideToNarrow(name));
         if (loop) playing.push_back(WideToNarrow(name));
     }
-    void FadeIn(const WString& name, float seconds, float from, float to, bool loop) override {
-        (void)seconds, (void)from, (void)to;
+    void FadeIn(const WString& name, float /*seconds*/, float /*from*/, float /*to*/, bool loop) override {
         started.push_back("fadein " + WideToNarrow(name));
         if (loop) playing.push_back(WideToNarrow(name));
     }
-    void FadeOut(const WString& name, float seconds, float from, float to) override {
-        (void)seconds, (void)from, (void)to;
+    void FadeOut(const WString& name, float /*seconds*/, float /*from*/, float /*to*/) override {
         started.push_back("fadeout " + WideToNarrow(name));
         std::erase(playing, WideToNarrow(name));
     }

@@ -39,7 +39,7 @@ struct CallLog {
 
 class FakeNativeWindow : public NativeWindow {
 public:
-    explicit FakeNativeWindow(CallLog& log) : log(log) {}
+    explicit FakeNativeWindow(CallLog& calls) : log(calls) {}
     ~FakeNativeWindow() override {
         if (handler) {
             Message m;
@@ -113,7 +113,7 @@ public:
 
 class FakePlatform : public EnginePlatform {
 public:
-    explicit FakePlatform(CallLog& log) : log(log) {}
+    explicit FakePlatform(CallLog& calls) : log(calls) {}
     ~FakePlatform() override { ReleaseInstanceLock(); }
 
     int64_t QueryCounter() override { return counter; }
@@ -242,7 +242,7 @@ public:
 
 class FakeUI : public IEngineUserInterface {
 public:
-    explicit FakeUI(CallLog& log, bool initOk = true) : log(log), initOk(initOk) {
+    explicit FakeUI(CallLog& calls, bool initResult = true) : log(calls), initOk(initResult) {
         console.RegisterFunction(u"fake", 1, &logCommand);
     }
     ~FakeUI() override { log.Add("ui.deleted"); }
@@ -279,7 +279,7 @@ public:
     std::vector<std::string> registered;
 
     struct LogCommand : IConsoleHandler {
-        explicit LogCommand(CallLog& log) : log(log) {}
+        explicit LogCommand(CallLog& calls) : log(calls) {}
         void OnConsoleCommand(const std::vector<WString>& args) override {
             std::string line = "console";
             for (const WString& a : args) line += " " + WideToNarrow(a);
@@ -300,7 +300,7 @@ public:
 
 class FakeScreens : public IEngineScreenManager {
 public:
-    explicit FakeScreens(CallLog& log) : log(log) {}
+    explicit FakeScreens(CallLog& calls) : log(calls) {}
     ~FakeScreens() override { log.Add("screens.deleted"); }
     void Update() override { log.Add("screens"); }
     CallLog& log;
@@ -308,7 +308,7 @@ public:
 
 class FakeRender : public IEngineRenderManager {
 public:
-    explicit FakeRender(CallLog& log, bool initOk = true) : log(log), initOk(initOk) {}
+    explicit FakeRender(CallLog& calls, bool initResult = true) : log(calls), initOk(initResult) {}
     ~FakeRender() override { log.Add("render.deleted"); }
     bool Init(NativeWindow&, bool fs) override {
         fullscreen = fs;
@@ -343,7 +343,7 @@ public:
 
 class FakeAudio : public IEngineAudio {
 public:
-    explicit FakeAudio(CallLog& log, bool initOk = true) : log(log), initOk(initOk) {}
+    explicit FakeAudio(CallLog& calls, bool initResult = true) : log(calls), initOk(initResult) {}
     ~FakeAudio() override { log.Add("audio.deleted"); }
     void SetEnabled(bool e) override { enabled = e; }
     bool IsEnabled() const override { return enabled; }
@@ -380,7 +380,7 @@ public:
 
 class FakeGame : public IZelvGame {
 public:
-    explicit FakeGame(CallLog& log) : log(log) {}
+    explicit FakeGame(CallLog& calls) : log(calls) {}
     bool Init() override {
         log.Add("game.init");
         return initOk;

@@ -19,8 +19,8 @@ namespace ZelvTest {
 // fake whose start fails ("ui", "render" or "audio").
 class FakingServiceFactory : public InterfaceServiceFactory {
 public:
-    FakingServiceFactory(CallLog& log, unsigned fakes, std::string failAt = {})
-        : log(log), fakes(fakes), failAt(std::move(failAt)) {}
+    FakingServiceFactory(CallLog& calls, unsigned fakedServices, std::string failingStep = {})
+        : log(calls), fakes(fakedServices), failAt(std::move(failingStep)) {}
 
     std::unique_ptr<IEngineUserInterface> CreateUserInterface(EngineManager& engine,
                                                               RInstanceClass* rootClass) override {

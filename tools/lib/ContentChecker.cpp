@@ -507,7 +507,7 @@ private:
         }
         const std::string meta = lib + "/libraries_meta.xml";
         if (fs::exists(fs::path(m_folder) / meta))
-            if (TiXmlDocument* doc = Load(meta)) LoadMeta(*doc);
+            if (TiXmlDocument* metaDoc = Load(meta)) LoadMeta(*metaDoc);
     }
 
     void LoadDefinitions(size_t index, const std::string& rel, TiXmlDocument& doc) {

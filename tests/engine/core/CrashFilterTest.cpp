@@ -46,8 +46,7 @@ void NoCoreDump() {
 void BoxesToStandardError() {
     platform::os::SetMessageBoxSink([](const std::string& text, const std::string& caption) {
         const std::string line = "BOX[" + caption + "|" + text + "]\n";
-        const ssize_t ignored = write(STDERR_FILENO, line.data(), line.size());
-        (void)ignored;
+        [[maybe_unused]] const ssize_t ignored = write(STDERR_FILENO, line.data(), line.size());
     });
 }
 

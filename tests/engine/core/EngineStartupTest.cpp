@@ -314,7 +314,7 @@ struct DefinitionsUI : FakeUI {
 };
 
 struct DefinitionsFactory : FakingServiceFactory {
-    explicit DefinitionsFactory(CallLog& log) : FakingServiceFactory(log, kFakeServices) {}
+    explicit DefinitionsFactory(CallLog& calls) : FakingServiceFactory(calls, kFakeServices) {}
     std::unique_ptr<IEngineUserInterface> CreateUserInterface(EngineManager&, RInstanceClass*) override {
         return std::make_unique<DefinitionsUI>(log);
     }

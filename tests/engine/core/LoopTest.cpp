@@ -54,7 +54,7 @@ TEST(Loop, StepsPerTickFollowTheCounter) {
 // A picture whose file is missing: every load fails.
 class MissingPicture : public ResourceBase {
 public:
-    MissingPicture(int& loads, WStringView key) : ResourceBase(ResourceType::kTexture), loads(loads) {
+    MissingPicture(int& loadCount, WStringView key) : ResourceBase(ResourceType::kTexture), loads(loadCount) {
         SetKey(key);
     }
     uint32_t GetMemorySize() const override { return 0; }

@@ -56,7 +56,7 @@ struct ClearRender : FakeRender {
 };
 
 struct SplashFactory : InterfaceServiceFactory {
-    explicit SplashFactory(CallLog& log) : log(log) {}
+    explicit SplashFactory(CallLog& calls) : log(calls) {}
     std::unique_ptr<IEngineRenderManager> CreateRenderManager(EngineManager&) override {
         auto r = std::make_unique<ClearRender>(log);
         render = r.get();

@@ -261,9 +261,8 @@ TEST(EmitterTest, NamedDefinitions) {
     EXPECT_NE(manager.FindDefinition(u"sparkle"), nullptr);
     EXPECT_TRUE(manager.CreateEmitter(u"sparkle").IsValid());
     EXPECT_FALSE(manager.CreateEmitter(u"other").IsValid());
-    Handle_IMovie left = manager.CreateEmitter(u"sparkle");
+    [[maybe_unused]] Handle_IMovie left = manager.CreateEmitter(u"sparkle");
     EXPECT_EQ(manager.GetEmitterCount(), 2u);
-    (void)left;
 }
 
 }  // namespace

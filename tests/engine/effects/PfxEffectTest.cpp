@@ -15,7 +15,7 @@ class RPfxTestEmitOnceAction : public Effects::RPfxActionBase {
     ZELV_DECLARE_RCLASS(RPfxTestEmitOnceAction)
 
 public:
-    void Update(RPfxParticle& p, float time, float dt) override {
+    void Update(RPfxParticle& p, float /*time*/, float /*dt*/) override {
         if (p.parent || p.age == 0.0f) return;
         float& done = Effects::RPfxAction::FindParameter(p, *GetEffect(), this, 0, 0.0f);
         if (done != 0.0f) return;

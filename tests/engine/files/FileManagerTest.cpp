@@ -38,8 +38,8 @@ public:
     }
     bool Exists(const WString& name) override { return files_.count(LowerKey(name)) != 0; }
     const WString& Name() const override { return library_; }
-    uint32_t Enumerate(const WString& pattern, std::vector<WString>* files,
-                       std::vector<WString>* folders) override {
+    uint32_t Enumerate(const WString& /*pattern*/, std::vector<WString>* files,
+                       std::vector<WString>* /*folders*/) override {
         uint32_t n = 0;
         for (auto& [name, data] : files_) {
             if (files && std::find(files->begin(), files->end(), name) == files->end()) {

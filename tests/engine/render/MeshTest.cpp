@@ -25,8 +25,8 @@ public:
     bool Open() override { return true; }
     bool Close() override { return true; }
     bool IsOpen() const override { return true; }
-    bool Load(const WString& name, FileBuffer& data, uint32_t& size) override {
-        auto it = files.find(name);
+    bool Load(const WString& file, FileBuffer& data, uint32_t& size) override {
+        auto it = files.find(file);
         if (it == files.end()) return false;
         data = AllocateFileBuffer(uint32_t(it->second.size()));
         if (!data) return false;
@@ -34,7 +34,7 @@ public:
         size = uint32_t(it->second.size());
         return true;
     }
-    bool Exists(const WString& name) override { return files.count(name) != 0; }
+    bool Exists(const WString& file) override { return files.count(file) != 0; }
     const WString& Name() const override { return name; }
     uint32_t Enumerate(const WString&, std::vector<WString>*, std::vector<WString>*) override { return 0; }
 

@@ -26,7 +26,7 @@ gpu::TestAdapter Adapter(uint32_t vendor, uint32_t device, uint8_t guid) {
 
 // A subscriber that writes what it is told into the hook log.
 struct Subscriber : RenderEventSubscriber {
-    explicit Subscriber(std::vector<std::string>& log) : log(log) {}
+    explicit Subscriber(std::vector<std::string>& events) : log(events) {}
     void OnDeviceLost() override { log.push_back("lost"); }
     void OnDeviceRestored() override { log.push_back("restored"); }
     std::vector<std::string>& log;

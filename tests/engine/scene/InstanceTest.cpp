@@ -13,7 +13,7 @@ public:
     explicit RecordingCanvas(std::vector<std::string>* log) : m_log(log) {}
     void Clear() override { drawings[0] = drawings[1] = 0; }
     bool IsClear() const override { return drawings[0] + drawings[1] == 0; }
-    bool HasDrawings(uint32_t pass) const override { return pass < 2 && drawings[pass] > 0; }
+    bool HasDrawings(uint32_t which) const override { return which < 2 && drawings[which] > 0; }
     void SetClearOnRender(bool on) override { clearOnRender = on; }
     bool GetClearOnRender() const override { return clearOnRender; }
     void SetVisible(bool on) override { visible = on; }

@@ -150,7 +150,6 @@ TEST_F(ScreenTest, ScreenModalFadesInDimsAndFadesOut) {
     // the mouse.
     MoveTo(5, 5);
     EXPECT_EQ(ui.GetHoverList(), (std::vector<Handle_IMovie>{back->GetHandle()}));
-    (void)below;
 
     screens->BroadcastMessage(u"GamePause", u"On");
     EXPECT_EQ(Take(), (std::vector<std::string>{"dlg message GamePause On"}));

@@ -38,7 +38,7 @@ class UiTestBox : public Instance_Movie {
 // Records what reaches it, as "<movie name> <event>".
 class Recorder : public IInstanceEventHandler {
 public:
-    explicit Recorder(std::vector<std::string>& log) : log(log) {}
+    explicit Recorder(std::vector<std::string>& events) : log(events) {}
     void Add(const Handle_IMovie& h, const std::string& what) {
         Instance_Base* i = h.Get();
         log.push_back((i ? WideToNarrow(i->GetName()) : std::string("?")) + " " + what);
@@ -70,7 +70,7 @@ public:
 
 class LogListener : public IEventListener {
 public:
-    explicit LogListener(std::vector<std::string>& log) : log(log) {}
+    explicit LogListener(std::vector<std::string>& events) : log(events) {}
     void OnEvent(const Event_Base* e) override {
         if (e->type <= kEventMouseUp) {
             const auto* m = static_cast<const Event_Mouse*>(e);

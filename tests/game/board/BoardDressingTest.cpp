@@ -75,8 +75,8 @@ TEST_F(BoardDressingTest, BackgroundFromTheListWithItsNightAndNoneForAMissingEnt
     GetCurrentProfile().levelNumber = 2;
     // Level 2 picks 1 or 2: find a seed that draws an odd number (index 2).
     ZelvEngine::Rand15::ThreadInstance().Seed(2);
-    ZelvEngine::Rand15 probe(2);
-    const bool odd = probe.Next() % 2 == 1;
+    ZelvEngine::Rand15 dealer(2);
+    const bool odd = dealer.Next() % 2 == 1;
     const THolder<CBoardBackStrategy> back = CBoardBackStrategy::Create();
     BuildWith({"ABC", "BCA"}, back);
     if (odd) {

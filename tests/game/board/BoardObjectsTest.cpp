@@ -64,19 +64,19 @@ TEST_F(BoardObjects, InPlayAndVisibilityFollowTheCell) {
 
 TEST_F(BoardObjects, ChipsOfAKindShareAContainerAndKeyChipsDoNotSplitThem) {
     GetLevelData().chipDefs[7].attributes = {kAttrEffectLayer};
-    const Handle_IMovie board = root->CreateEmptyInstance(u"Board");
+    const Handle_IMovie boardMovie = root->CreateEmptyInstance(u"Board");
     const Handle_IMovie effects = root->CreateEmptyInstance(u"EffectAnim");
     auto parentOf = [](const THolder<CChipBase>& chip) { return LiveInstance(chip->movie)->GetParent(); };
-    const auto a1 = CChipBase::Create(board, effects, 1);
-    const auto key = CChipBase::Create(board, effects, 7);
-    const auto a2 = CChipBase::Create(board, effects, 1);
-    const auto b = CChipBase::Create(board, effects, 2);
+    const auto a1 = CChipBase::Create(boardMovie, effects, 1);
+    const auto key = CChipBase::Create(boardMovie, effects, 7);
+    const auto a2 = CChipBase::Create(boardMovie, effects, 1);
+    const auto b = CChipBase::Create(boardMovie, effects, 2);
     EXPECT_EQ(parentOf(a1), parentOf(a2));
     EXPECT_NE(parentOf(a1), parentOf(b));
     EXPECT_EQ(parentOf(key)->GetParent(), LiveMovie(effects));
-    EXPECT_EQ(parentOf(a1)->GetParent(), LiveMovie(board));
+    EXPECT_EQ(parentOf(a1)->GetParent(), LiveMovie(boardMovie));
     std::vector<Handle_IMovie> children;
-    LiveMovie(board)->GetChildHandles(children, true);
+    LiveMovie(boardMovie)->GetChildHandles(children, true);
     EXPECT_EQ(children.size(), 2u);  // one container per kind
 
     // The chip's movie goes with the last holder.
@@ -86,7 +86,7 @@ TEST_F(BoardObjects, ChipsOfAKindShareAContainerAndKeyChipsDoNotSplitThem) {
 
     // A chip without a movie name has no movie; placing it does nothing.
     GetLevelData().chipDefs[3].movieName.clear();
-    const CellHolder cell = CCellBase::Create(board, effects, {kTileFloor, 3}, 5, 5, 0, 0);
+    const CellHolder cell = CCellBase::Create(boardMovie, effects, {kTileFloor, 3}, 5, 5, 0, 0);
     EXPECT_FALSE(cell->GetChip()->movie.IsValid());
     cell->SetPosition(9, 9);
     cell->SetVisible(false);
@@ -96,7 +96,7 @@ TEST_F(BoardObjects, GameObjectsTurnByQuarterTurnsAndScaleOnlyAcross) {
     GetLevelData().gameObjectDefs.resize(2);
     GetLevelData().gameObjectDefs[1].movieName = u"floor";
     GetLevelData().gameObjectDefs[1].attributes = {kAttrVine};
-    const Handle_IMovie board = root->CreateEmptyInstance(u"Board");
+    const Handle_IMovie boardMovie = root->CreateEmptyInstance(u"Board");
     PlacementDef p;
     p.definitionIndex = 1;
     p.attributes = {kAttrGrowingVine};
@@ -106,7 +106,7 @@ TEST_F(BoardObjects, GameObjectsTurnByQuarterTurnsAndScaleOnlyAcross) {
     p.y = 12;
     p.rotation = 2;
     p.scale = 1;
-    auto object = CGameObjectBase::Create(board, p);
+    auto object = CGameObjectBase::Create(boardMovie, p);
     Instance_Base* movie = LiveInstance(object->movie);
     ASSERT_NE(movie, nullptr);
     EXPECT_FLOAT_EQ(movie->GetRotation(), std::numbers::pi_v<float>);
@@ -119,12 +119,12 @@ TEST_F(BoardObjects, GameObjectsTurnByQuarterTurnsAndScaleOnlyAcross) {
     EXPECT_EQ(object->extra1, 7);
     p.scale = 2;
     p.rotation = 0;
-    auto wide = CGameObjectBase::Create(board, p);
+    auto wide = CGameObjectBase::Create(boardMovie, p);
     EXPECT_FLOAT_EQ(LiveInstance(wide->movie)->GetScaleX(), 2.0f);
     EXPECT_FLOAT_EQ(LiveInstance(wide->movie)->GetScaleY(), 1.0f);
     EXPECT_FLOAT_EQ(LiveInstance(wide->movie)->GetRotation(), 0.0f);
     p.definitionIndex = 9;  // not in the table
-    EXPECT_FALSE(CGameObjectBase::Create(board, p)->movie.IsValid());
+    EXPECT_FALSE(CGameObjectBase::Create(boardMovie, p)->movie.IsValid());
 }
 
 // Locks, fire places, map pieces and hint anchors all read an object's cells through its span,

@@ -378,10 +378,10 @@ TEST_F(LevelEndTest, OneTileCoveringTwoLastPiecesFindsBothAndWinsOnce) {
 
 TEST_F(LevelEndTest, FoundPiecesAreNamedArtefactFirstThenEachPuzzlesMissingPiecesThenGold) {
     GetCurrentProfile().pendingArtefactTiles = 2;  // two owed still give one artefact tile a level
-    auto puzzle = [](const char* habitat, std::vector<std::pair<const char16_t*, bool>> pieces) {
+    auto puzzle = [](const char* habitat, std::vector<std::pair<const char16_t*, bool>> list) {
         HabitatPuzzleDef def;
         def.habitatName = habitat;
-        for (const auto& [name, found] : pieces) {
+        for (const auto& [name, found] : list) {
             PuzzlePieceDef piece;
             piece.name = name;
             piece.found = found;

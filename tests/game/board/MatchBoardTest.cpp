@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
         SwapCase{"four", {"ABCDE", "CDEAB", "EABCD", "BCFEA", "FFGFA"}, {2, 4}, {2, 3}, {"cells:2:4"}},
         SwapCase{"five", {"ABCDE", "CDEAB", "EABCD", "BCFEA", "FFGFF"}, {2, 4}, {2, 3}, {"cells:2:5"}},
         SwapCase{"no_match", {"ABCDE", "CDEAB", "EABCD", "BCDEA", "DEABC"}, {0, 0}, {1, 0}, {}}),
-    [](const testing::TestParamInfo<SwapCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<SwapCase>& testInfo) { return testInfo.param.name; });
 // clang-format on
 
 TEST_F(MatchBoardTest, AnLShapeListsItsCornerOnceRowsFirst) {

@@ -219,8 +219,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"gamedata.bin", Damage::CutInHalf, false}, Case{"gamedata.bin", Damage::Garbage, false},
         Case{"leveldata.bin", Damage::Remove, false}, Case{"leveldata.bin", Damage::CutTail, false},
         Case{"leveldata.bin", Damage::Empty, false}),
-    [](const ::testing::TestParamInfo<Case>& info) {
-        std::string name = Describe(info.param);
+    [](const ::testing::TestParamInfo<Case>& testInfo) {
+        std::string name = Describe(testInfo.param);
         for (char& ch : name)
             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
         return name;

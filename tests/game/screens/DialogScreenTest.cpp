@@ -68,10 +68,7 @@ TEST(DialogRecords, BalloonClassesAtTheirEdges) {
 // Records the journal page the fade asks for.
 class TestJournalScreen : public TestMenuScreen, public IJournalPageTarget {
     ZELV_DECLARE_RINSTANCECLASS(TestJournalScreen)
-    void OpenPage(int32_t type, int32_t id, int32_t flags) override {
-        (void)flags;
-        pages.emplace_back(type, id);
-    }
+    void OpenPage(int32_t type, int32_t id, int32_t /*flags*/) override { pages.emplace_back(type, id); }
     std::vector<std::pair<int32_t, int32_t>> pages;
 };
 ZELV_DEFINE_RINSTANCECLASS(TestJournalScreen, Screen, ZELV_FACTORY(TestJournalScreen), u"TestJournalScreen",

@@ -163,8 +163,8 @@ TEST_F(MainMenuTest, QuitAsksFirstAndYesEndsTheProgram) {
     EXPECT_TRUE(AllEnabled(m));
     Step(4);
 
-    ZelvTest::EngineRig rig;
-    EngineManager& engine = rig.engine;
+    ZelvTest::EngineRig engineRig;
+    EngineManager& engine = engineRig.engine;
     Click(Button(m, u"PanelBottom.QuitButton"));
     Step(4);
     question = instance_cast<ConfirmDialogScreen>(screens->FindScreen(u"ExitConfirmScreen"));

@@ -440,8 +440,8 @@ TEST_F(MapMenuTest, QuitQuestion) {
     FadeChanger::ActiveFadeHandle() = Handle_IMovie();
     Step(4);
 
-    ZelvTest::EngineRig rig;
-    EngineManager& engine = rig.engine;
+    ZelvTest::EngineRig engineRig;
+    EngineManager& engine = engineRig.engine;
     Click(m->FindChild(u"QuitButton"));
     Step(4);
     question = instance_cast<ConfirmDialogScreen>(screens->FindScreen(u"ExitConfirmScreen"));
@@ -482,8 +482,8 @@ TEST_F(MapMenuTest, AQuestionAnsweredAfterItsOwnerIsGoneCallsNothingOfIt) {
         {"player list delete", u"PlayersScreen", u"DeletePlayerButton", u"DeleteConfirmScreen"},
     };
     AddProfiles({u"ann", u"bob", u"cid"}, u"ann");
-    ZelvTest::EngineRig rig;
-    EngineManager& engine = rig.engine;
+    ZelvTest::EngineRig engineRig;
+    EngineManager& engine = engineRig.engine;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Screen* owner =

@@ -45,9 +45,8 @@ public:
         drawnScale = scene.GetScaleX();
         return true;
     }
-    bool Read(Instance_Image& image, std::vector<uint32_t>& pixels, uint32_t& w, uint32_t& h) override {
+    bool Read(Instance_Image& /*image*/, std::vector<uint32_t>& pixels, uint32_t& w, uint32_t& h) override {
         if (!readable) return false;
-        (void)image;
         w = kShotWidth;
         h = kShotHeight;
         pixels.assign(static_cast<size_t>(w) * h, 0x00FF0000u);

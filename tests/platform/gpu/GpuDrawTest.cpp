@@ -866,8 +866,8 @@ TEST_P(GpuShownFrameTest, OrdinaryRepaintAndDepthOnlyFramesShowTheirPixels) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, GpuShownFrameTest, ::testing::Values(Driver::Offscreen, Driver::X11),
-                         [](const ::testing::TestParamInfo<Driver>& info) {
-                             return info.param == Driver::X11 ? "X11" : "Offscreen";
+                         [](const ::testing::TestParamInfo<Driver>& testInfo) {
+                             return testInfo.param == Driver::X11 ? "X11" : "Offscreen";
                          });
 
 }  // namespace

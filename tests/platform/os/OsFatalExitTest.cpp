@@ -45,17 +45,13 @@ void NoCoreDump() {
     setrlimit(RLIMIT_CORE, &none);
 }
 
-void MakePureCall() {
-    PureDerived d;
-    (void)d;
-}
+void MakePureCall() { PureDerived d; }
 
 void WriteSignalNumber(int sig) {
     char text[] = "fatal signal handler: 00\n";
     text[22] = static_cast<char>('0' + sig / 10);
     text[23] = static_cast<char>('0' + sig % 10);
-    const ssize_t ignored = write(STDERR_FILENO, text, sizeof(text) - 1);
-    (void)ignored;
+    [[maybe_unused]] const ssize_t ignored = write(STDERR_FILENO, text, sizeof(text) - 1);
 }
 
 }  // namespace

@@ -38,8 +38,7 @@ struct Recorder {
 };
 
 // Dispatches everything waiting; true when WM_QUIT came.
-bool PumpAll(Recorder& rec) {
-    (void)rec;
+bool PumpAll(Recorder& /*rec*/) {
     Message m;
     for (int i = 0; i < 1000 && PeekMessage(m, true); ++i) {
         if (m.message == WM_QUIT) return true;
