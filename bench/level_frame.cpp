@@ -130,10 +130,13 @@ public:
         Step();
     }
     RenderManager* Render() const { return dynamic_cast<RenderManager*>(engine->RenderMgr()); }
-    // One frame as the main loop makes it.
+    // One frame as the main loop makes it. A window's swap hands each frame to the rasteriser
+    // on its own; the offscreen driver's swap does nothing, and llvmpipe would then draw several
+    // frames as one, from warm caches, at two thirds of what a window costs.
     void Frame() {
         Step();
         Render()->Update();
+        glFlush();
     }
     // Waits until every frame drawn so far is finished: a software rasteriser goes on drawing
     // queued frames after Present returns.
