@@ -15,7 +15,7 @@
 #include <vector>
 
 // The board strategies in the order every board notification reaches them. A slot without a
-// factory is left out; the Parts that build each strategy fill their slot.
+// factory is left out; each strategy's own file registers the factory for its slot.
 // clang-format off
 enum class BoardStrategySlot : int32_t {
     Effect, Move, Fire, MapPieces, KeyLock, Statistics, Map, Back, Bonus, Help, Vines, Count

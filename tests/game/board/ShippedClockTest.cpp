@@ -28,8 +28,7 @@ protected:
     void SetUp() override {
         ShippedLevelScreen::SetUp();
         if (!Loaded()) return;
-        auto in = QZ::HGENS::CDataInputStream::Create();
-        ASSERT_TRUE(in->Open((bin / "gamedata.bin").string()) && LoadGameData(*in));
+        ASSERT_TRUE(LoadShippedGameData());
         GetSettings() = CSettings();
         GetCurrentProfile().hintsEnabled = true;
     }
@@ -50,20 +49,6 @@ protected:
         CBoardBackStrategy* back = Strategy<CBoardBackStrategy>();
         Instance_Base* night = back ? LiveInstance(back->GetNight()) : nullptr;
         return night ? night->GetOpacity() : 0.0f;
-    }
-    // Steps until a hint of that name waits for its "Ok" (at most limit steps).
-    Instance_Movie* WaitForHint(const char16_t* name, int limit) {
-        for (int i = 0; i < limit; ++i) {
-            Step();
-            Instance_Movie* hint = LiveMovie(screen->FindChildByPath(name));
-            Instance_Movie* ok = hint ? LiveMovie(hint->FindChildByPath(u"Ok")) : nullptr;
-            if (ok && dynamic_cast<CWaitMouseAction*>(ok->GetEventHandler())) return hint;
-        }
-        return nullptr;
-    }
-    void PressOk(Instance_Movie* hint) {
-        Instance_Movie* ok = LiveMovie(hint->FindChildByPath(u"Ok"));
-        ok->GetEventHandler()->OnMouseDown(ok->GetHandle(), 0);
     }
     // The game-object definition of the level table that pays this power-up.
     static int32_t DefinitionOf(int32_t item) {

@@ -17,6 +17,7 @@
 #include "game/core/GameData.h"
 #include "game/core/GameServices.h"
 #include "game/core/LevelData.h"
+#include "game/core/SceneActions.h"
 
 #include <gtest/gtest.h>
 
@@ -102,6 +103,26 @@ protected:
             if (auto* strategy = dynamic_cast<S*>(s.Get())) return strategy;
         }
         return nullptr;
+    }
+
+    // Reads the shipped gamedata.bin (hints and their texts), as the game does at its start.
+    bool LoadShippedGameData() {
+        auto in = QZ::HGENS::CDataInputStream::Create();
+        return in->Open((bin / "gamedata.bin").string()) && LoadGameData(*in);
+    }
+    // Steps until a hint of that name is up and waits for its "Ok" (at most limit steps).
+    ZelvEngine::Instance_Movie* WaitForHint(const char16_t* name, int limit) {
+        for (int i = 0; i < limit; ++i) {
+            Step();
+            ZelvEngine::Instance_Movie* hint = LiveMovie(screen->FindChildByPath(name));
+            ZelvEngine::Instance_Movie* ok = hint ? LiveMovie(hint->FindChildByPath(u"Ok")) : nullptr;
+            if (ok && dynamic_cast<CWaitMouseAction*>(ok->GetEventHandler())) return hint;
+        }
+        return nullptr;
+    }
+    void PressOk(ZelvEngine::Instance_Movie* hint) {
+        ZelvEngine::Instance_Movie* ok = LiveMovie(hint->FindChildByPath(u"Ok"));
+        ok->GetEventHandler()->OnMouseDown(ok->GetHandle(), 0);
     }
 
     // The libraries SetUp loads.

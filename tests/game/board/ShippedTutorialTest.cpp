@@ -23,28 +23,13 @@ protected:
     void SetUp() override {
         ShippedLevelScreen::SetUp();
         if (!Loaded()) return;
-        auto in = QZ::HGENS::CDataInputStream::Create();
-        ASSERT_TRUE(in->Open((bin / "gamedata.bin").string()) && LoadGameData(*in));
+        ASSERT_TRUE(LoadShippedGameData());
         GetLevelData().levelOverrideText = "Stage1_1";
         GetSettings() = CSettings();  // the game data's default settings block set them
         GetCurrentProfile().levelNumber = 1;
         GetCurrentProfile().hintsEnabled = true;
     }
     CBoardHelpStrategy* Help() { return Strategy<CBoardHelpStrategy>(); }
-    // Steps until a hint of that name is up and waits for its "Ok" (at most limit steps).
-    Instance_Movie* WaitForHint(const char16_t* name, int limit) {
-        for (int i = 0; i < limit; ++i) {
-            Step();
-            Instance_Movie* hint = LiveMovie(screen->FindChildByPath(name));
-            Instance_Movie* ok = hint ? LiveMovie(hint->FindChildByPath(u"Ok")) : nullptr;
-            if (ok && dynamic_cast<CWaitMouseAction*>(ok->GetEventHandler())) return hint;
-        }
-        return nullptr;
-    }
-    void PressOk(Instance_Movie* hint) {
-        Instance_Movie* ok = LiveMovie(hint->FindChildByPath(u"Ok"));
-        ok->GetEventHandler()->OnMouseDown(ok->GetHandle(), 0);
-    }
     int32_t IndexOf(const char16_t* name) const {
         const auto& hints = GetGameData().hints;
         for (size_t i = 0; i < hints.size(); ++i) {
