@@ -43,6 +43,14 @@ void CPuzzleSheet::PauseJournal(uint32_t flags) {
     if (JournalScreen* journal = GetJournal()) journal->Pause(flags);
 }
 
+void CPuzzleSheet::EndTurn(uint32_t flags) {
+    // A hint that came up during the turn holds the journal until it is closed; its own close
+    // resumes it.
+    const CGameHelpWorker* hints = CGameHelpWorker::Get();
+    if (hints && !hints->GetCurrentHintName().empty()) return;
+    PauseJournal(flags);
+}
+
 void CPuzzleSheet::PressDoneButton() {
     JournalScreen* journal = GetJournal();
     if (!journal) return;
@@ -113,8 +121,8 @@ void CPuzzleSheet::ShowPage(int32_t index) {
                                    {strip->GetX(), strip->GetY()}, {strip->GetX(), y})),
                                {}, {}, {})));
     }
-    m_worker.AddAction(QZ::THolder<CActionBase>(CExecuteAction1<uint32_t>::Create(
-        0u, QZ::MakeMethodDelegate1(static_cast<CPuzzle::IOwner*>(this), &CPuzzle::IOwner::PauseJournal))));
+    m_worker.AddAction(QZ::THolder<CActionBase>(
+        CExecuteAction1<uint32_t>::Create(0u, QZ::MakeMethodDelegate1(this, &CPuzzleSheet::EndTurn))));
     if (CGameHelpWorker* hints = CGameHelpWorker::Get())
         hints->ShowHint(u"tutorial17", 0.0f, u"Tutorial_show");
     if (Instance_Base* solve = m_solve.Get()) solve->SetVisible(pieces);

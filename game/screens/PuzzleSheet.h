@@ -44,6 +44,7 @@ private:
     explicit CPuzzleSheet(const ZelvEngine::Handle_IMovie& journal) : CBaseSheet(journal) {}
     CButtonControl* Button(const ZelvEngine::Handle_IMovie& handle) const;
     bool StripHasPieces() const;
+    void EndTurn(uint32_t flags);
 
     CActionWorker m_worker;
     QZ::THolder<CPuzzle> m_puzzle;

@@ -418,6 +418,20 @@ TEST_F(PlayThrough, WinningTheThirdLevelTellsItsStoryAndSetsItsArtefactInTheJour
     ASSERT_TRUE(run->StepUntil([&] { return run->Find(u"JournalScreen") && !FadeChanger::IsFading(); }, 900));
     journal = instance_cast<JournalScreen>(run->Find(u"JournalScreen"));
     ASSERT_NE(journal, nullptr);
+    // It opens on the puzzle page, whose hint holds the journal past the page turn until its OK
+    // is pressed (and so never lingers over another page).
+    ASSERT_NE(journal->GetSheet(), nullptr);
+    EXPECT_EQ(journal->GetSheet()->GetKind(), kJournalPuzzlePage);
+    ASSERT_EQ(WideToNarrow(CGameHelpWorker::Get()->GetCurrentHintName()), "tutorial17");
+    run->Step(120);
+    EXPECT_NE(journal->GetPauseFlags(), 0u) << "the journal takes input under its hint";
+    const auto answer = [&](const char16_t* name) {
+        auto* hint = instance_cast<Instance_Movie>(journal->FindChild(name));
+        if (!hint) return false;
+        run->Click(hint->FindChild(u"Ok"));
+        return run->StepUntil([&] { return !journal->FindChild(name); }, 300);
+    };
+    ASSERT_TRUE(answer(u"tutorial17"));
     // Every tab turns to its page.
     const std::pair<const char16_t*, JournalPageType> tabs[] = {{u"WildLifeButton", kJournalWildlifePage},
                                                                 {u"ArtefactButton", kJournalArtefactPage},
@@ -425,9 +439,18 @@ TEST_F(PlayThrough, WinningTheThirdLevelTellsItsStoryAndSetsItsArtefactInTheJour
                                                                 {u"ArtefactButton", kJournalArtefactPage}};
     for (const auto& [tab, kind] : tabs) {
         ASSERT_TRUE(
-            run->StepUntil([&] { return journal->GetPauseFlags() == 0 && !journal->GetPageEffect(); }, 300));
+            run->StepUntil([&] { return journal->GetPauseFlags() == 0 && !journal->GetPageEffect(); }, 300))
+            << WideToNarrow(tab);
         run->Click(journal->FindChild(tab));
         run->Step(30);
+        if (CGameHelpWorker::Get()->GetCurrentHintName() == u"tutorial19") {
+            // Leaving the puzzle with every piece found but not placed asks once to place them.
+            EXPECT_EQ(journal->GetSheet()->GetKind(), kJournalPuzzlePage);
+            ASSERT_TRUE(answer(u"tutorial19"));
+            ASSERT_TRUE(run->StepUntil([&] { return journal->GetPauseFlags() == 0; }, 300));
+            run->Click(journal->FindChild(tab));
+            run->Step(30);
+        }
         run->Draw().SaveIfAsked("journal_to_" + WideToNarrow(tab));
         run->Step(40);
         ASSERT_NE(journal->GetSheet(), nullptr) << WideToNarrow(tab);
