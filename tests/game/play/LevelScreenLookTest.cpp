@@ -5,6 +5,8 @@
 
 #include "PlayRun.h"
 
+#include "engine/scene/TextInstance.h"
+#include "game/board/BoardObjects.h"
 #include "game/board/DefaultMatchStrategy.h"
 #include "game/board/GameScreen.h"
 #include "game/board/MatchBoard.h"
@@ -82,6 +84,20 @@ TEST_F(LevelScreenLook, TheLevelPlateStandsInTheViewWithThePlayedLevelsNumber) {
     EXPECT_GT(Near(shown, kCream, 90, 30), 0.5) << "no plate in the middle of the view";
     EXPECT_EQ(DigitIn(plate, u"Number1"), u"n2");
     EXPECT_EQ(DigitIn(plate, u"Number2"), u"n0");
+    // The light digits read only on a darker ground.
+    for (const char16_t* slot : {u"Number1.num", u"Number2.num"}) {
+        Instance_Base* digit = LiveInstance(plate->FindChildByPath(slot));
+        ASSERT_NE(digit, nullptr);
+        float l = 0, t = 0, r = 0, b = 0;
+        digit->GetBounds(l, t, r, b);
+        int darkest = 255, lightest = 0;
+        for (int y = int(t); y < int(b); ++y)
+            for (int x = int(l); x < int(r); ++x) {
+                darkest = std::min(darkest, Picture::Luma(shown.At(x, y)));
+                lightest = std::max(lightest, Picture::Luma(shown.At(x, y)));
+            }
+        EXPECT_GT(lightest - darkest, 120) << "pale digits on a pale ground";
+    }
     Instance_Movie* top = LiveMovie(Level()->GetHandle());
     EXPECT_EQ(DigitIn(top, u"TopPanel.Num1"), u"n2");
     EXPECT_EQ(DigitIn(top, u"TopPanel.Num2"), u"n0");
@@ -124,6 +140,9 @@ TEST_F(LevelScreenLook, TheWordsOfALevelsEndStandInTheView) {
         const Picture shown = run->Draw();
         shown.SaveIfAsked(name);
         EXPECT_TRUE(OnScreen(words)) << "the words stand partly off the screen";
+        auto* text = dynamic_cast<Instance_Text*>(words->FindChild(u"word"));
+        ASSERT_NE(text, nullptr);
+        EXPECT_NE(text->GetText().find(u' '), WString::npos) << "the words run together";
         EXPECT_GT(Near(shown, kWords, 250, 26) - Near(before, kWords, 250, 26), 0.04)
             << "no words in the middle of the view";
     }
@@ -202,6 +221,17 @@ TEST_F(LevelScreenLook, TheMapPieceHintStandsAboveItsStars) {
     float l = 0, t = 0, r = 0, b = 0;
     hint->GetBounds(l, t, r, b);
     ASSERT_GT(r - l, 100.0f);
+    // The hint leaves the piece it speaks of in sight.
+    const auto pieces = Board().GetObjectsWithAttribute(kAttrMapPiece);
+    ASSERT_FALSE(pieces.empty());
+    for (const auto& piece : pieces) {
+        for (int y = int(t); y < int(b); y += 4)
+            for (int x = int(l); x < int(r); x += 4) {
+                const CellHolder cell = Board().CellAtPoint(float(x), float(y));
+                ASSERT_FALSE(cell && cell->column == piece->column && cell->row == piece->row)
+                    << "the hint covers the piece at " << piece->column << "," << piece->row;
+            }
+    }
     const Picture before = run->Draw();
     long moved = 0, all = 0;
     for (int k = 0; k < 6; ++k) {
