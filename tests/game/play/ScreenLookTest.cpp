@@ -129,6 +129,9 @@ TEST_F(ScreenLook, ThePlayerListScrollsToEveryPlayerAndShowsTheCurrentOne) {
     const int32_t hal = list->IndexOf(u"hal");
     EXPECT_EQ(list->selectedIndex, hal);
     EXPECT_TRUE(shown(hal)) << "the current player's row is hidden";
+    // The title's sign stands whole above the popup, not a sliver of it behind its top edge.
+    EXPECT_LE(BoundsOf(run->Find(u"MainMenuScreen")->FindChild(u"logo")).b,
+              BoundsOf(run->Find(u"PlayersScreen")->FindChild(u"panel")).t);
     run->Draw().SaveIfAsked("players_eight");
     auto* bar = instance_cast<ZelvEngine::VSlider>(list->FindChildByPath(u"Scroll").Get());
     ASSERT_NE(bar, nullptr) << "no scroll bar";
