@@ -5,15 +5,18 @@
 #include "PlayRun.h"
 
 #include "engine/scene/Definition.h"
+#include "engine/scene/TextInstance.h"
 #include "game/board/BoardObjects.h"
 #include "game/core/GameData.h"
 #include "game/core/GameHelpWorker.h"
 #include "game/core/GameServices.h"
 #include "game/core/Settings.h"
 #include "game/screens/AnimalDescriptionScreen.h"
+#include "game/screens/Descriptions.h"
 #include "game/screens/IslandScreen.h"
 #include "game/screens/JournalScreen.h"
 #include "game/screens/PuzzleSheet.h"
+#include "game/screens/ScreenSupport.h"
 #include "game/screens/WildlifeScreen.h"
 #include "game/screens/WildlifeSheet.h"
 
@@ -138,6 +141,21 @@ TEST_F(WildlifePlay, PhotoOfAnAnimalIsKeptAcrossARestartAndShownOnTheWildlifePag
 
     run->Step(30);
     run->Draw().SaveIfAsked("wildlife_popup");
+    // Every animal's name fits the popup's name line, wrapped within its box.
+    if (auto* line = FindChildAs<Instance_Text>(*popup, u"PhotoPlace.text.text")) {
+        const WString shown = line->GetText();
+        for (const auto& a : GetGameData().animals) {
+            const XmlNode* entry = FindAnimalDescription(a.name);
+            if (!entry) continue;
+            line->SetText(DescriptionText(*entry, u"name"));
+            const TextSize size = line->MeasureOwnText();
+            EXPECT_LE(size.width, int32_t(line->GetBoxWidth())) << WideToNarrow(a.name);
+            EXPECT_LE(size.height, int32_t(line->GetBoxHeight())) << WideToNarrow(a.name);
+        }
+        line->SetText(shown);
+    } else {
+        ADD_FAILURE() << "no name line in the popup";
+    }
     run->Click(popup->FindChild(u"OkButton"));
     ASSERT_TRUE(run->StepUntil([&] { return !screen->GetPopup().IsValid() && !screen->IsPaused(); }, 120));
 
@@ -159,7 +177,16 @@ TEST_F(WildlifePlay, PhotoOfAnAnimalIsKeptAcrossARestartAndShownOnTheWildlifePag
     ASSERT_NE(sheet->Slot(0), nullptr);
     EXPECT_NE(sheet->Slot(0)->FindChildByPath(u"ImagePlace.photo").Get(), nullptr);
     EXPECT_FALSE(GetCurrentProfile().progressGroups[0].count(0));
-    run->Draw().SaveIfAsked("wildlife_page");
+    ASSERT_TRUE(run->StepUntil([&] { return journal->GetPauseFlags() == 0; }, 600));
+    const Picture page = run->Draw();
+    page.SaveIfAsked("wildlife_page");
+    // The photo stays inside its frame: each corner of the frame shows the frame, as its top edge does.
+    float l = 0, t = 0, r = 0, b = 0;
+    sheet->Slot(0)->FindChildByPath(u"ImagePlace.photo").Get()->GetBounds(l, t, r, b);
+    const uint32_t edge = page.At(int((l + r) / 2), int(t) + 1);
+    for (const auto& [x, y] : {std::pair{l + 1, t + 1}, {r - 2, t + 1}, {l + 1, b - 2}, {r - 2, b - 2}})
+        EXPECT_LT(Picture::Distance(page.At(int(x), int(y)), edge), 24)
+            << "the photo shows at " << x << "," << y;
 }
 
 TEST_F(WildlifePlay, APuzzleAssembledPieceByPieceCompletesWithItsLetters) {
