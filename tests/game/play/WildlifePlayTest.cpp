@@ -201,6 +201,14 @@ TEST_F(WildlifePlay, APuzzleAssembledPieceByPieceCompletesWithItsLetters) {
     ASSERT_NE(sheet, nullptr);
     ASSERT_NE(sheet->GetPuzzle(), nullptr);
     EXPECT_EQ(sheet->GetPuzzle()->GetStripPieces().size(), 17u);
+    // The page's lesson comes first and holds the journal until its OK.
+    Instance_Movie* ok = nullptr;
+    ASSERT_TRUE(run->StepUntil([&] {
+        auto* hint = instance_cast<Instance_Movie>(journal->FindChild(u"tutorial17"));
+        ok = hint ? instance_cast<Instance_Movie>(hint->FindChild(u"Ok")) : nullptr;
+        return ok && ok->GetEventHandler();
+    }));
+    run->Click(ok);
     Instance_Movie* board =
         instance_cast<Instance_Movie>(LiveMovie(sheet->GetPage())->FindChild(u"PazlBoardPlace"));
     ASSERT_NE(board, nullptr);
