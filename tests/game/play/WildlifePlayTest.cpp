@@ -184,9 +184,9 @@ TEST_F(WildlifePlay, PhotoOfAnAnimalIsKeptAcrossARestartAndShownOnTheWildlifePag
     float l = 0, t = 0, r = 0, b = 0;
     sheet->Slot(0)->FindChildByPath(u"ImagePlace.photo").Get()->GetBounds(l, t, r, b);
     const uint32_t edge = page.At(int((l + r) / 2), int(t) + 1);
-    for (const auto& [x, y] : {std::pair{l + 1, t + 1}, {r - 2, t + 1}, {l + 1, b - 2}, {r - 2, b - 2}})
-        EXPECT_LT(Picture::Distance(page.At(int(x), int(y)), edge), 24)
-            << "the photo shows at " << x << "," << y;
+    for (const auto& [cx, cy] : {std::pair{l + 1, t + 1}, {r - 2, t + 1}, {l + 1, b - 2}, {r - 2, b - 2}})
+        EXPECT_LT(Picture::Distance(page.At(int(cx), int(cy)), edge), 24)
+            << "the photo shows at " << cx << "," << cy;
 }
 
 TEST_F(WildlifePlay, APuzzleAssembledPieceByPieceCompletesWithItsLetters) {
