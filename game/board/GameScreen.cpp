@@ -364,15 +364,17 @@ void GameScreen::OpenMenu() {
     if (!m_board || m_menuOpen || m_ending || m_finished || LiveInstance(m_results) ||
         m_board->GetLevelOver() != 0)
         return;
+    // The last menu may still play "hide" after Resume gave the board back: a new one of its
+    // name would not open, and the board would wait for it for ever.
+    ZelvEngine::_ScreenMgr* screens = ZelvEngine::_ScreenMgr::Instance();
+    if (!screens || screens->FindScreen(u"IngameMenuScreen")) return;
     m_menuOpen = true;
     m_pauseBeforeMenu = m_board->GetPauseType();
     auto* button = ZelvEngine::instance_cast<ZelvEngine::Button>(FindInScreen(u"TopPanel.MenuButton"));
     m_menuButtonBeforeMenu = button && button->GetEnabled();
     SetMenuButtonEnabled(false);
     m_board->SetMenuLock(kPauseMenu);
-    if (ZelvEngine::_ScreenMgr* screens = ZelvEngine::_ScreenMgr::Instance()) {
-        screens->CreateScreen(u"IngameMenuScreen", u"", true, true);
-    }
+    if (!LiveInstance(screens->CreateScreen(u"IngameMenuScreen", u"", true, true))) ResumeFromMenu();
 }
 
 void GameScreen::ResumeFromMenu() {

@@ -113,6 +113,33 @@ TEST_F(IngameMenuTest, ResumeGivesBackTheLockTheMenuFoundAtTheClick) {
     EXPECT_TRUE(MenuButton()->GetEnabled());
 }
 
+// Esc while the resumed menu still plays "hide": no second menu can open then, and the board
+// stays with the player instead of waiting for one; once the menu is gone Esc opens it again.
+TEST_F(IngameMenuTest, EscWhileTheMenuHidesLeavesTheBoardToThePlayer) {
+    CMatchBoard& board = *level_->GetBoard();
+    menu->OnButtonClick(Child(u"ResumeButton"));
+    for (int i = 0;
+         i < 600 && (screens->FindScreen(u"IngameMenuScreen") || board.GetPauseType() != kPauseNone); ++i)
+        Step();
+    ASSERT_EQ(board.GetPauseType(), kPauseNone);
+    level_->OpenMenu();
+    Step(6);
+    menu = instance_cast<IngameMenuScreen>(screens->FindScreen(u"IngameMenuScreen"));
+    ASSERT_NE(menu, nullptr);
+    menu->OnButtonClick(Child(u"ResumeButton"));
+    ASSERT_NE(screens->FindScreen(u"IngameMenuScreen"), nullptr);  // still playing "hide"
+    level_->OnKeyDown(level_->GetHandle(), 0x1B);
+    for (int i = 0; i < 30 && screens->FindScreen(u"IngameMenuScreen"); ++i) Step();
+    ASSERT_EQ(screens->FindScreen(u"IngameMenuScreen"), nullptr);
+    EXPECT_EQ(board.GetPauseType(), kPauseNone) << "the board waits for a menu that never opened";
+    EXPECT_TRUE(MenuButton()->GetEnabled());
+    Step(30);
+    level_->OnKeyDown(level_->GetHandle(), 0x1B);
+    Step(6);
+    EXPECT_NE(screens->FindScreen(u"IngameMenuScreen"), nullptr);
+    EXPECT_EQ(board.GetPauseType(), kPauseMenu);
+}
+
 // Once the level has ended (before the level screen has seen it), neither the button nor Esc
 // opens the menu.
 TEST_F(IngameMenuTest, NoMenuOpensOnceTheLevelHasEnded) {
