@@ -12,6 +12,7 @@
 #include "game/board/MatchBoard.h"
 #include "game/core/GameData.h"
 #include "game/core/GameHelpWorker.h"
+#include "game/core/GameServices.h"
 #include "game/core/SceneActions.h"
 #include "game/core/Settings.h"
 #include "game/effects/PageEffect.h"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -258,6 +260,11 @@ TEST_F(PlayThrough, NewPlayerPlaysTheFirstLevelToAWinAndGoesOn) {
     EXPECT_GT(movesPlayed, 0);
     EXPECT_EQ(GetCurrentProfile().levelNumber, 2u);
     ASSERT_EQ(results->GetStatistics().collectedNames.size(), 1u);
+    // One piece does not finish the first habitat's picture.
+    const HabitatPuzzleDef* habitat = GetHabitatPuzzle(0);
+    ASSERT_NE(habitat, nullptr);
+    EXPECT_TRUE(std::any_of(habitat->pieces.begin(), habitat->pieces.end(),
+                            [](const PuzzlePieceDef& p) { return !p.found; }));
 
     // The counting runs through its phases; a press finishes it and shows OK.
     ASSERT_TRUE(run->StepUntil([&] { return results->GetPhase() >= 1; }));

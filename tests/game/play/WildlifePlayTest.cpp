@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -193,14 +194,14 @@ TEST_F(WildlifePlay, APuzzleAssembledPieceByPieceCompletesWithItsLetters) {
     NewPlayer();
     HabitatPuzzleDef* puzzle = GetHabitatPuzzle(0);
     ASSERT_NE(puzzle, nullptr);
-    ASSERT_EQ(puzzle->pieces.size(), 20u);
-    for (PuzzlePieceDef& p : puzzle->pieces) p.found = true;  // the last one as if won in a level
+    ASSERT_EQ(puzzle->pieces.size(), 24u);
+    for (PuzzlePieceDef& p : puzzle->pieces) p.found = true;  // the rest as if won in levels
     JournalScreen* journal = OpenJournal(kJournalPuzzlePage, 0);
     ASSERT_NE(journal, nullptr);
     auto* sheet = dynamic_cast<CPuzzleSheet*>(journal->GetSheet());
     ASSERT_NE(sheet, nullptr);
     ASSERT_NE(sheet->GetPuzzle(), nullptr);
-    EXPECT_EQ(sheet->GetPuzzle()->GetStripPieces().size(), 17u);
+    EXPECT_EQ(sheet->GetPuzzle()->GetStripPieces().size(), 21u);
     // The page's lesson comes first and holds the journal until its OK.
     Instance_Movie* ok = nullptr;
     ASSERT_TRUE(run->StepUntil([&] {
@@ -254,13 +255,62 @@ TEST_F(WildlifePlay, APuzzleAssembledPieceByPieceCompletesWithItsLetters) {
         ASSERT_TRUE(puzzle->FindPiece(name)->placed) << WideToNarrow(name);
         ++placed;
     }
-    EXPECT_EQ(placed, 17);
+    EXPECT_EQ(placed, 21);
     ASSERT_TRUE(sheet->GetPuzzle()->IsComplete());
     ASSERT_TRUE(run->StepUntil([&] { return journal->FindChild(u"letters") != nullptr; }, 120));
     EXPECT_TRUE(IsHabitatPuzzleComplete(0));
     EXPECT_TRUE(GetCurrentProfile().progressGroups[2].count(0));
     ASSERT_TRUE(run->StepUntil([&] { return run->Find(u"IslandScreen") != nullptr; }, 60 * 15))
         << "the completed picture leads back to the island";
+}
+
+// A new player's first won level brings one piece: the first habitat still lacks some, so the
+// puzzle page lets the player leave and Solve sets only the pieces found.
+TEST_F(WildlifePlay, OneWonLevelLeavesTheFirstPictureUnfinished) {
+    NewPlayer();
+    const HabitatPuzzleDef* puzzle = GetHabitatPuzzle(0);
+    ASSERT_NE(puzzle, nullptr);
+    LevelStatistics won;
+    for (const PuzzlePieceDef& p : puzzle->pieces)
+        if (!p.found) {
+            won.collectedNames.push_back(p.name);
+            break;
+        }
+    ASSERT_EQ(won.collectedNames.size(), 1u);
+    ApplyLevelRewards(won);
+    auto count = [&](bool PuzzlePieceDef::*flag) {
+        return std::count_if(puzzle->pieces.begin(), puzzle->pieces.end(),
+                             [&](const PuzzlePieceDef& p) { return p.*flag; });
+    };
+    const auto found = count(&PuzzlePieceDef::found);
+    EXPECT_EQ(found, 20);
+    ASSERT_LT(size_t(found), puzzle->pieces.size());
+
+    JournalScreen* journal = OpenJournal(kJournalPuzzlePage, 0);
+    ASSERT_NE(journal, nullptr);
+    auto* sheet = dynamic_cast<CPuzzleSheet*>(journal->GetSheet());
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_NE(sheet->GetPuzzle(), nullptr);
+    // The page's lesson holds the journal until its OK.
+    Instance_Movie* ok = nullptr;
+    ASSERT_TRUE(run->StepUntil([&] {
+        auto* hint = instance_cast<Instance_Movie>(journal->FindChild(u"tutorial17"));
+        ok = hint ? instance_cast<Instance_Movie>(hint->FindChild(u"Ok")) : nullptr;
+        return ok && ok->GetEventHandler();
+    }));
+    run->Click(ok);
+    ASSERT_TRUE(run->StepUntil([&] { return journal->GetPauseFlags() == 0; }));
+    EXPECT_TRUE(sheet->CanLeave());
+    EXPECT_NE(CGameHelpWorker::Get()->GetCurrentHintName(), u"tutorial19");
+
+    sheet->GetPuzzle()->Solve();
+    ASSERT_TRUE(run->StepUntil([&] { return journal->GetPauseFlags() == 0; }, 60 * 10));
+    run->Step(120);
+    EXPECT_EQ(count(&PuzzlePieceDef::placed), found);
+    EXPECT_FALSE(sheet->GetPuzzle()->IsComplete());
+    EXPECT_FALSE(IsHabitatPuzzleComplete(0));
+    EXPECT_TRUE(GetCurrentProfile().progressGroups[2].empty());
+    EXPECT_EQ(journal->FindChild(u"letters"), nullptr);
 }
 
 TEST_F(WildlifePlay, FromTheIslandTheFirstPhotoLeadsToTheJournalsWildlifePage) {
