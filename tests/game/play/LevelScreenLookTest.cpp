@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -63,6 +64,60 @@ protected:
             movie ? LiveInstance(movie->FindChildByPath(WString(slot) + u".num")) : nullptr;
         return digit ? digit->GetDefinitionName() : WString();
     }
+    // The two digits' drawn pixels, found as what changes when they are hidden: their left
+    // and right ends and the widest empty stretch of columns between them.
+    struct Ink {
+        int left = -1, right = -1, gap = 0;
+    };
+    Ink DigitInk(Instance_Movie* movie, const char16_t* prefix) {
+        Instance_Base* digits[2] = {};
+        float t = 1e9f, b = -1e9f;
+        for (int i = 0; i < 2; ++i) {
+            const WString slot = WString(prefix) + (i ? u"2" : u"1") + u".num";
+            digits[i] = movie ? LiveInstance(movie->FindChildByPath(slot)) : nullptr;
+            if (!digits[i]) return {};
+            float l = 0, dt = 0, r = 0, db = 0;
+            digits[i]->GetBounds(l, dt, r, db);
+            t = std::min(t, dt);
+            b = std::max(b, db);
+        }
+        const Picture with = run->Draw();
+        for (Instance_Base* d : digits) d->SetVisible(false);
+        const Picture without = run->Draw();
+        for (Instance_Base* d : digits) d->SetVisible(true);
+        Ink ink;
+        int empty = 0;
+        for (int x = 0; x < with.width; ++x) {
+            bool inked = false;
+            for (int y = std::max(0, int(t) - 4); y < std::min(with.height, int(b) + 4) && !inked; ++y)
+                inked = Picture::Distance(with.At(x, y), without.At(x, y)) > 60;
+            if (!inked) {
+                ++empty;
+                continue;
+            }
+            if (ink.left < 0)
+                ink.left = x;
+            else
+                ink.gap = std::max(ink.gap, empty);
+            ink.right = x;
+            empty = 0;
+        }
+        return ink;
+    }
+    // The digits read as one number: drawn, close together, and inside [left, right].
+    void ExpectOneNumber(Instance_Movie* movie, const char16_t* prefix, float left, float right,
+                         const char* where) {
+        const Ink ink = DigitInk(movie, prefix);
+        ASSERT_GE(ink.left, 0) << where << ": no digits drawn";
+        EXPECT_LE(ink.gap, 6) << where << ": the digits stand apart";
+        EXPECT_GE(ink.left, int(left)) << where << ": the number starts outside its place";
+        EXPECT_LE(ink.right, int(right)) << where << ": the number runs outside its place";
+    }
+    static void Bounds(Instance_Base* instance, float& l, float& r) {
+        float t = 0, b = 0;
+        l = r = 0;
+        if (instance) instance->GetBounds(l, t, r, b);
+    }
     // The instance stands whole on the screen.
     static bool OnScreen(Instance_Base* instance) {
         float l = 0, t = 0, r = 0, b = 0;
@@ -72,7 +127,7 @@ protected:
 };
 
 // "solvenna Stage1_20": the plate of the opening stands whole in the middle of the view and, as
-// the top panel and the results of the won level, says 20.
+// the top panel and the results of the won level, says 20, as one number inside its plate.
 TEST_F(LevelScreenLook, TheLevelPlateStandsInTheViewWithThePlayedLevelsNumber) {
     ASSERT_NO_FATAL_FAILURE(Start("Stage1_20"));
     Instance_Movie* plate = UntilFrame(u"LevelNumber", 14);
@@ -101,6 +156,14 @@ TEST_F(LevelScreenLook, TheLevelPlateStandsInTheViewWithThePlayedLevelsNumber) {
     Instance_Movie* top = LiveMovie(Level()->GetHandle());
     EXPECT_EQ(DigitIn(top, u"TopPanel.Num1"), u"n2");
     EXPECT_EQ(DigitIn(top, u"TopPanel.Num2"), u"n0");
+    float l = 0, r = 0;
+    Bounds(plate->FindChild(u"plate"), l, r);
+    ExpectOneNumber(plate, u"Number", l, r, "opening plate");
+    // Between the panel's word "Level" and the Menu button.
+    float menu = 0, unused = 0;
+    Bounds(LiveInstance(top->FindChildByPath(u"TopPanel.MenuButton")), menu, unused);
+    Bounds(LiveInstance(top->FindChildByPath(u"TopPanel.level_label")), l, r);
+    ExpectOneNumber(top, u"TopPanel.Num", l + 50, menu - 2, "top panel");
 
     // Won: the results name the same level.
     ASSERT_TRUE(UntilPlayable());
@@ -110,6 +173,8 @@ TEST_F(LevelScreenLook, TheLevelPlateStandsInTheViewWithThePlayedLevelsNumber) {
     Instance_Movie* results = LiveMovie(Level()->GetResultsScreen());
     EXPECT_EQ(DigitIn(results, u"LevelStatistic.Num1"), u"n2");
     EXPECT_EQ(DigitIn(results, u"LevelStatistic.Num2"), u"n0");
+    Bounds(results ? LiveInstance(results->FindChildByPath(u"LevelStatistic.NumberPlate")) : nullptr, l, r);
+    ExpectOneNumber(results, u"LevelStatistic.Num", l, r, "results");
 }
 
 // No more moves, a lost level and a won one: each word stands whole in the middle of the view.
