@@ -85,44 +85,6 @@ public:
         Random::Instance().Seed(20261219);
         if (started) Post(os::WM_ACTIVATEAPP, 1, 0);
     }
-    void Post(uint32_t message, uint64_t wParam, int64_t lParam) {
-        os::Message msg;
-        msg.message = message;
-        msg.wParam = wParam;
-        msg.lParam = lParam;
-        os::PostMessage(msg);
-    }
-    bool Step() {
-        os::Message msg;
-        while (os::PeekMessage(msg, true)) {
-            if (msg.message == os::WM_QUIT) return false;
-            os::DispatchMessage(msg);
-        }
-        if (engine->quit) return false;
-        GameStep();
-        return true;
-    }
-    // Steps without drawing until `done`, or `limit` steps.
-    bool StepUntil(const std::function<bool()>& done, int limit = 900) {
-        for (int i = 0; i < limit && !done(); ++i)
-            if (!Step()) break;
-        return done();
-    }
-    void Click(Instance_Base* instance) {
-        if (!instance) return;
-        float l = 0, t = 0, r = 0, b = 0;
-        instance->GetBounds(l, t, r, b);
-        const int64_t at = os::MakeMouseLParam(int((l + r) / 2), int((t + b) / 2));
-        Post(os::WM_MOUSEMOVE, 0, at);
-        Step();
-        Post(os::WM_LBUTTONDOWN, os::MK_LBUTTON, at);
-        Post(os::WM_LBUTTONUP, 0, at);
-        Step();
-    }
-    void Key(uint16_t key) {
-        Post(os::WM_KEYDOWN, key, 0);
-        Post(os::WM_KEYUP, key, 0);
-    }
     // A new player's profile starts full screen; the window mode asked for wins over it.
     void SetWindowMode(bool fullscreen) {
         GetCurrentProfile().fullScreen = fullscreen;

@@ -101,60 +101,6 @@ public:
         Random::Instance().Seed(GameSeed());
         if (started) Post(os::WM_ACTIVATEAPP, 1, 0);
     }
-    void Post(uint32_t message, uint64_t wParam, int64_t lParam) {
-        os::Message msg;
-        msg.message = message;
-        msg.wParam = wParam;
-        msg.lParam = lParam;
-        os::PostMessage(msg);
-    }
-    // Dispatches the waiting messages, then runs one game step; false once the game quit.
-    bool Step(int n = 1) {
-        for (int i = 0; i < n; ++i) {
-            os::Message msg;
-            while (os::PeekMessage(msg, true)) {
-                if (msg.message == os::WM_QUIT) {
-                    quitMessage = true;
-                    continue;
-                }
-                os::DispatchMessage(msg);
-            }
-            if (quitMessage || engine->quit) return false;
-            GameStep();
-            ++steps;
-        }
-        return true;
-    }
-    bool StepUntil(const std::function<bool()>& done, int limit = 600) {
-        for (int i = 0; i < limit; ++i) {
-            if (done()) return true;
-            if (!Step()) break;
-        }
-        return done();
-    }
-
-    void MoveTo(int x, int y) { Post(os::WM_MOUSEMOVE, 0, os::MakeMouseLParam(x, y)); }
-    void Press(int x, int y) {
-        MoveTo(x, y);
-        Post(os::WM_LBUTTONDOWN, os::MK_LBUTTON, os::MakeMouseLParam(x, y));
-        Post(os::WM_LBUTTONUP, 0, os::MakeMouseLParam(x, y));
-    }
-    // A press in the middle of the instance's bounds, through the queue, and two steps.
-    void Click(Instance_Base* instance) {
-        if (!instance) return;
-        float l = 0, t = 0, r = 0, b = 0;
-        instance->GetBounds(l, t, r, b);
-        const int x = static_cast<int>((l + r) / 2), y = static_cast<int>((t + b) / 2);
-        MoveTo(x, y);
-        Step();
-        Press(x, y);
-        Step();
-    }
-    void Key(uint16_t key) {
-        Post(os::WM_KEYDOWN, key, 0);
-        Post(os::WM_KEYUP, key, 0);
-    }
-
     // Draws one frame as the main loop does and reads it back; empty when nothing draws.
     Picture Draw() {
         Picture p;
@@ -171,9 +117,6 @@ public:
             p = Picture();
         return p;
     }
-
-    bool quitMessage = false;
-    long steps = 0;
 };
 
 // The real game started on the shipped pack in a user folder of its own; skipped where the pack
