@@ -165,11 +165,7 @@ TEST_P(DamagedPackTest, RefusesTheStartOrLetsTheGameRunAndTheSavedPlayerIsKept) 
     {
         PlayRun run(pack);
         ASSERT_TRUE(run.started);
-        ASSERT_TRUE(run.StepUntil([&] { return run.Settled(u"NewPlayerScreen"); }));
-        for (uint16_t key : {'A', 'N', 'N'}) run.Key(key);
-        run.Step(2);
-        run.Click(LiveInstance(run.Find(u"NewPlayerScreen")->FindChildByPath(u"OkButton")));
-        ASSERT_TRUE(run.StepUntil([&] { return run.Settled(u"MainMenuScreen"); }));
+        ASSERT_NO_FATAL_FAILURE(AnswerFirstName(run));
         PlayerProfile& p = GetCurrentProfile();
         p.levelNumber = 4;
         p.resources = {120.0f, 45.0f, 7.0f};
@@ -242,11 +238,7 @@ TEST(DamagedSetting, ACutSettingFileStartsAFreshGameAndIsKeptBesideTheNewOne) {
     {
         PlayRun run(pack);
         ASSERT_TRUE(run.started);
-        ASSERT_TRUE(run.StepUntil([&] { return run.Settled(u"NewPlayerScreen"); }));
-        for (uint16_t key : {'A', 'N', 'N'}) run.Key(key);
-        run.Step(2);
-        run.Click(LiveInstance(run.Find(u"NewPlayerScreen")->FindChildByPath(u"OkButton")));
-        ASSERT_TRUE(run.StepUntil([&] { return run.Settled(u"MainMenuScreen"); }));
+        ASSERT_NO_FATAL_FAILURE(AnswerFirstName(run));
     }
     GetSettings() = CSettings();
     const fs::path setting = FindFile(home.path, "Setting");
@@ -280,11 +272,7 @@ TEST(DamagedSetting, AnUnreadableSettingFileEndsTheGameAndStaysAsItIs) {
         {
             PlayRun run(pack);
             ASSERT_TRUE(run.started);
-            ASSERT_TRUE(run.StepUntil([&] { return run.Settled(u"NewPlayerScreen"); }));
-            for (uint16_t key : {'A', 'N', 'N'}) run.Key(key);
-            run.Step(2);
-            run.Click(LiveInstance(run.Find(u"NewPlayerScreen")->FindChildByPath(u"OkButton")));
-            ASSERT_TRUE(run.StepUntil([&] { return run.Settled(u"MainMenuScreen"); }));
+            ASSERT_NO_FATAL_FAILURE(AnswerFirstName(run));
         }
         GetSettings() = CSettings();
         const fs::path setting = FindFile(home.path, "Setting");

@@ -119,6 +119,16 @@ public:
     }
 };
 
+// The first start's name question answered "ann", on to the main menu.
+inline void AnswerFirstName(PlayRun& run) {
+    ASSERT_TRUE(run.StepUntil([&] { return run.Settled(u"NewPlayerScreen"); }));
+    for (uint16_t key : {'A', 'N', 'N'}) run.Key(key);
+    run.Step(2);
+    run.Click(run.Find(u"NewPlayerScreen")->FindChild(u"OkButton"));
+    ASSERT_TRUE(run.StepUntil([&] { return !run.Find(u"NewPlayerScreen"); }));
+    ASSERT_TRUE(run.StepUntil([&] { return run.Settled(u"MainMenuScreen"); }));
+}
+
 // The real game started on the shipped pack in a user folder of its own; skipped where the pack
 // was not built or no window system starts.
 class PlayFixture : public ::testing::Test {
@@ -141,15 +151,7 @@ protected:
         GetSettings() = CSettings();
     }
 
-    // The first start's name question answered "ann", on to the main menu.
-    void NewPlayer() {
-        ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"NewPlayerScreen"); }));
-        for (uint16_t key : {'A', 'N', 'N'}) run->Key(key);
-        run->Step(2);
-        run->Click(run->Find(u"NewPlayerScreen")->FindChild(u"OkButton"));
-        ASSERT_TRUE(run->StepUntil([&] { return !run->Find(u"NewPlayerScreen"); }));
-        ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"MainMenuScreen"); }));
-    }
+    void NewPlayer() { AnswerFirstName(*run); }
 
     std::string startLevel;  // set before SetUp for a developer start on that level
     std::filesystem::path pack;

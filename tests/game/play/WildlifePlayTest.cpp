@@ -353,16 +353,7 @@ TEST_F(WildlifePlay, FromTheIslandTheFirstPhotoLeadsToTheJournalsWildlifePage) {
             EXPECT_GT(Picture::Luma(view.At(px, py)), 80) << "no scene at " << px << ", " << py;
     }
     GetCurrentProfile().hintsEnabled = true;
-    Instance_Base* subject = screen->GetScene()->FindChild(animal);
-    ASSERT_NE(subject, nullptr);
-    for (int i = 0; i < 5; ++i) {
-        const Vector2 c = Centre(subject);
-        x = static_cast<int>(c.x);
-        y = static_cast<int>(c.y);
-        run->MoveTo(x, y);
-        run->Step();
-    }
-    run->Press(x, y);
+    ASSERT_NO_FATAL_FAILURE(PhotographAnimal(screen, animal));
     ASSERT_TRUE(run->StepUntil([&] { return screen->GetPopup().IsValid(); }, 120));
     auto* popup = instance_cast<AnimalDescriptionScreen>(screen->GetPopup().Get());
     ASSERT_NE(popup, nullptr);
