@@ -94,6 +94,21 @@ protected:
     }
 };
 
+// Every animal's name fits a name line, wrapped within its box.
+void ExpectEveryNameFits(Instance_Text* line) {
+    ASSERT_NE(line, nullptr) << "no name line";
+    const WString shown = line->GetText();
+    for (const auto& a : GetGameData().animals) {
+        const XmlNode* entry = FindAnimalDescription(a.name);
+        if (!entry) continue;
+        line->SetText(DescriptionText(*entry, u"name"));
+        const TextSize size = line->MeasureOwnText();
+        EXPECT_LE(size.width, int32_t(line->GetBoxWidth())) << WideToNarrow(a.name);
+        EXPECT_LE(size.height, int32_t(line->GetBoxHeight())) << WideToNarrow(a.name);
+    }
+    line->SetText(shown);
+}
+
 TEST_F(WildlifePlay, PhotoOfAnAnimalIsKeptAcrossARestartAndShownOnTheWildlifePage) {
     NewPlayer();
 
@@ -142,21 +157,7 @@ TEST_F(WildlifePlay, PhotoOfAnAnimalIsKeptAcrossARestartAndShownOnTheWildlifePag
 
     run->Step(30);
     run->Draw().SaveIfAsked("wildlife_popup");
-    // Every animal's name fits the popup's name line, wrapped within its box.
-    if (auto* line = FindChildAs<Instance_Text>(*popup, u"PhotoPlace.text.text")) {
-        const WString shown = line->GetText();
-        for (const auto& a : GetGameData().animals) {
-            const XmlNode* entry = FindAnimalDescription(a.name);
-            if (!entry) continue;
-            line->SetText(DescriptionText(*entry, u"name"));
-            const TextSize size = line->MeasureOwnText();
-            EXPECT_LE(size.width, int32_t(line->GetBoxWidth())) << WideToNarrow(a.name);
-            EXPECT_LE(size.height, int32_t(line->GetBoxHeight())) << WideToNarrow(a.name);
-        }
-        line->SetText(shown);
-    } else {
-        ADD_FAILURE() << "no name line in the popup";
-    }
+    ExpectEveryNameFits(FindChildAs<Instance_Text>(*popup, u"PhotoPlace.text.text"));
     run->Click(popup->FindChild(u"OkButton"));
     ASSERT_TRUE(run->StepUntil([&] { return !screen->GetPopup().IsValid() && !screen->IsPaused(); }, 120));
 
@@ -179,6 +180,7 @@ TEST_F(WildlifePlay, PhotoOfAnAnimalIsKeptAcrossARestartAndShownOnTheWildlifePag
     EXPECT_NE(sheet->Slot(0)->FindChildByPath(u"ImagePlace.photo").Get(), nullptr);
     EXPECT_FALSE(GetCurrentProfile().progressGroups[0].count(0));
     ASSERT_TRUE(run->StepUntil([&] { return journal->GetPauseFlags() == 0; }, 600));
+    ExpectEveryNameFits(FindChildAs<Instance_Text>(*sheet->Slot(0), u"text.text"));
     const Picture page = run->Draw();
     page.SaveIfAsked("wildlife_page");
     // The photo stays inside its frame: each corner of the frame shows the frame, as its top edge does.
