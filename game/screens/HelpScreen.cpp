@@ -1,8 +1,12 @@
 #include "game/screens/HelpScreen.h"
 
+#include "engine/ui/Button.h"
+#include "engine/ui/UserInterface.h"
 #include "framework/Placeholder.h"
 #include "game/controls/ButtonControl.h"
 #include "game/screens/ScreenSupport.h"
+
+#include <vector>
 
 using namespace ZelvEngine;
 
@@ -11,6 +15,11 @@ GAME_DEFINE_CLASS(HelpScreen, Screen)
 void HelpScreen::Update() {
     Screen::Update();
     m_worker.Update(kScreenStep);
+    if (m_pendingPages != 0 && m_worker.IsIdle() && !m_closing) {
+        const int32_t step = m_pendingPages > 0 ? 1 : -1;
+        m_pendingPages -= step;
+        ShowPage(m_page + step);
+    }
 }
 
 void HelpScreen::Close(bool ok) {
@@ -26,14 +35,14 @@ void HelpScreen::OnStart(const Handle_IMovie& movie) {
     m_nextButton = FindChildAs<CButtonControl>(*this, u"NextButton");
     m_closeButton = FindChildAs<CButtonControl>(*this, u"CloseButton");
     m_place = FindChildByPath(u"HelpPlace").AsMovie();
+    AddAsGlobalHandler();  // for Esc
     if (SetFrameFromLabel(u"show")) SetPlaying(true);
     ShowPage(m_page);
 }
 
 void HelpScreen::ShowPage(int32_t page) {
     m_page = page;
-    if (m_prevButton) m_prevButton->SetEnabled(page != 0);
-    if (m_nextButton) m_nextButton->SetEnabled(page != kPageCount - 1);
+    EnableButtons();
     m_worker.AddAction(PlayLabelAndWait(*this, u"hide_content"));
     m_worker.AddAction(Call(this, &HelpScreen::ReplaceContent));
     m_worker.AddAction(PlayLabelAndWait(*this, u"show_content"));
@@ -48,13 +57,46 @@ void HelpScreen::ReplaceContent() {
     m_content = place->CreateInstance(definition, u"content");
 }
 
+void HelpScreen::EnableButtons() {
+    const int32_t target = GetTargetPage();
+    if (m_prevButton) m_prevButton->SetEnabled(target != 0);
+    if (m_nextButton) m_nextButton->SetEnabled(target != kPageCount - 1);
+}
+
+void HelpScreen::TurnPage(int32_t step) {
+    const int32_t target = GetTargetPage() + step;
+    if (m_closing || target < 0 || target >= kPageCount) return;
+    if (m_worker.IsIdle() && m_pendingPages == 0) {
+        ShowPage(target);
+        return;
+    }
+    m_pendingPages += step;
+    EnableButtons();
+}
+
 void HelpScreen::OnButtonClick(Button* button) {
     if (!button) return;
     if (button == m_closeButton) {
+        if (m_closing) return;
+        m_closing = true;
+        m_pendingPages = 0;
         m_worker.AddAction(PlayLabelAndWait(*this, u"hide"))->AddNextAction(Call(this, &HelpScreen::CloseOk));
     } else if (button == m_nextButton) {
-        if (m_worker.IsIdle() && m_page < kPageCount - 1) ShowPage(m_page + 1);
+        TurnPage(1);
     } else if (button == m_prevButton) {
-        if (m_worker.IsIdle() && m_page > 0) ShowPage(m_page - 1);
+        TurnPage(-1);
     }
+}
+
+void HelpScreen::OnKeyDown(const Handle_IMovie& /*movie*/, uint32_t key) {
+    CButtonControl* close = m_closeButton;
+    _ScreenMgr* screens = _ScreenMgr::Instance();
+    if (key != Button::kKeyEscape || m_closing || !close || !close->GetEnabled() || !close->GetVisible() ||
+        !screens)
+        return;
+    const std::vector<Screen*> open = screens->GetOpenScreens();
+    if (open.empty() || open.back() != this) return;
+    // As a click: pressed, then released over it (labels, sound and the listener as a press gives).
+    close->SetVisualState(2);
+    close->OnMouseUp(close->GetHandle(), kMouseLeft);
 }

@@ -1,5 +1,5 @@
 // How the shipped screens look and answer a player where a fault was found by hand: the help
-// pages, the player list's rows, the level's clock and the level menu's Esc.
+// pages and their paging, the player list's rows, the level's clock and the level menu's Esc.
 
 #include "PlayRun.h"
 
@@ -12,6 +12,7 @@
 #include "game/core/SceneActions.h"
 #include "game/core/Settings.h"
 #include "game/effects/FGMovie.h"
+#include "game/screens/HelpScreen.h"
 #include "game/screens/ScreenSupport.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +64,33 @@ TEST_F(ScreenLook, EveryHelpPageHasItsOwnTitleTextAndPicture) {
     }
     EXPECT_EQ(titles.size(), 10u);
     EXPECT_EQ(bodies.size(), 10u);
+}
+
+// Quick clicks on Next each turn a page, also those made while a page change still plays, and
+// the last page disables Next; Esc then closes the help as its close button would.
+TEST_F(ScreenLook, HelpPagesTurnOnEveryQuickClickAndEscClosesThem) {
+    ASSERT_NO_FATAL_FAILURE(NewPlayer());
+    run->Click(run->Find(u"MainMenuScreen")->FindChildByPath(u"PanelBottom.HelpButton").Get());
+    ASSERT_TRUE(run->StepUntil([&] { return run->Find(u"HelpScreen") != nullptr; }));
+    auto* help = dynamic_cast<HelpScreen*>(run->Find(u"HelpScreen"));
+    ASSERT_NE(help, nullptr);
+    ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"HelpScreen"); }));
+    Instance_Base* next = help->FindChild(u"NextButton");
+    ASSERT_NE(next, nullptr);
+    for (int k = 0; k < 12; ++k) {  // 0.6 s apart, three past the last page
+        run->Click(next);
+        run->Step(34);
+    }
+    ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"HelpScreen") && help->GetPage() == 9; }, 1200))
+        << "clicks lost: page " << help->GetPage();
+    run->Step(120);
+    EXPECT_EQ(help->GetPage(), 9);
+    EXPECT_FALSE(instance_cast<Button>(next)->GetEnabled());
+    ASSERT_NE(help->GetContent().Get(), nullptr);
+    EXPECT_EQ(help->GetContent().Get()->GetDefinitionName(), u"Help10");
+    run->Key(0x1B);
+    ASSERT_TRUE(run->StepUntil([&] { return !run->Find(u"HelpScreen"); })) << "Esc leaves the help open";
+    ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"MainMenuScreen"); }));
 }
 
 // With several players every name stands inside the list, clear of its neighbours, the chosen

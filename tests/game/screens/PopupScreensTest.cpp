@@ -315,10 +315,11 @@ TEST_F(PopupTest, HelpPagesChangeThroughTheirAnimationsAndStayInRange) {
     auto* next = Find<CButtonControl>(*help, u"NextButton");
     EXPECT_FALSE(prev->GetEnabled());
     Click(next);
-    Click(next);  // still animating: ignored
-    Step(8);
+    Click(next);  // still animating: turns its page once the first change ends
     EXPECT_EQ(help->GetPage(), 1);
-    EXPECT_EQ(help->GetContent().Get()->GetDefinitionName(), u"Help2");
+    Step(16);
+    EXPECT_EQ(help->GetPage(), 2);
+    EXPECT_EQ(help->GetContent().Get()->GetDefinitionName(), u"Help3");
     for (int i = 0; i < 12; ++i) {
         Click(next);
         Step(8);
