@@ -56,11 +56,7 @@ void Game::OnEnter(int32_t state) {
     std::string& levelOverride = GetLevelData().levelOverrideText;
     if (!LevelOverrideText().empty()) levelOverride = LevelOverrideText();
     if (levelOverride.size() > 2) {
-        // The level plays as the Tester, from his first start on: his counters, his rewards. A
-        // player left current would lend the level his counters and take its rewards, and on a
-        // first start the level would play as a nameless player.
-        CreateProfile(kTester, false);
-        SelectProfile(kTester, true);
+        CreateProfile(kTester, GetSettings().currentProfileName.empty());
         auto* screens = ZelvEngine::_ScreenMgr::Instance();
         if (screens && screens->CreateScreen(kLevelScreen, WString(), true, false).IsValid()) return;
         // Without a level screen there is no developer start: the menu comes instead.

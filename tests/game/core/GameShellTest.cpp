@@ -163,13 +163,12 @@ TEST_F(GameShellTest, TheFirstStepChoosesTheFirstScreen) {
         const char16_t* currentAfter;
     } cases[] = {
         {"", "", u"", false, Game::kMainMenu, u""},
-        {"-w", "", u"", false, Game::kMainMenu, u""},                 // two characters start normally
-        {"Stage1_1", "", u"", false, Game::kLevelScreen, u"Tester"},  // Tester made and chosen
-        {"Stage1_1", "", u"", true, Game::kLevelScreen, u"Tester"},
-        {"Stage1_1", "", u"Ann", false, Game::kLevelScreen, u"Tester"},  // not as the last player
-        {"Stage1_1", "", u"Ann", true, Game::kLevelScreen, u"Tester"},
-        {"", "Stage1_2", u"", false, Game::kLevelScreen, u"Tester"},   // the level data's own text
-        {"-nosplash", "", u"", false, Game::kLevelScreen, u"Tester"},  // any longer text is a level
+        {"-w", "", u"", false, Game::kMainMenu, u""},                // two characters start normally
+        {"Stage1_1", "", u"", false, Game::kLevelScreen, u""},       // Tester made, not selected
+        {"Stage1_1", "", u"", true, Game::kLevelScreen, u"Tester"},  // and selected the next time
+        {"Stage1_1", "", u"Ann", true, Game::kLevelScreen, u"Ann"},
+        {"", "Stage1_2", u"", false, Game::kLevelScreen, u""},   // the level data's own text
+        {"-nosplash", "", u"", false, Game::kLevelScreen, u""},  // any longer text is a level
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.commandLine) + "|" + c.fileOverride);

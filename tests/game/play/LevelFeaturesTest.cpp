@@ -6,8 +6,6 @@
 #include "MoveFinder.h"
 #include "PlayRun.h"
 
-#include "engine/scene/TextInstance.h"
-
 #include "game/board/BoardHelpStrategy.h"
 #include "game/board/BoardObjects.h"
 #include "game/board/BonusStrategy.h"
@@ -479,37 +477,13 @@ TEST_F(LevelFeatures, HintsSwitchedOffOnTheBoardSayFarewellAndTheBoardPlaysOn) {
     EXPECT_EQ(hintsAnswered.size(), 2u);
 }
 
-// A developer start after a player's game plays as the Tester: the level's counters show his
-// resources, not the last player's, and that player's own stay as they were.
-TEST_F(LevelFeatures, ADeveloperStartShowsTheTestersCountersNotTheLastPlayers) {
-    PlayFixture::SetUp();
-    if (IsSkipped()) return;
-    ASSERT_NO_FATAL_FAILURE(NewPlayer());
-    const WString player = GetSettings().currentProfileName;
-    ASSERT_NE(player, u"Tester");
-    GetCurrentProfile().resources = {111, 222, 333};
-    ASSERT_TRUE(SaveSettingsFile());
-    ASSERT_NO_FATAL_FAILURE(StartAgain("Stage1_20"));
-    EXPECT_EQ(GetSettings().currentProfileName, u"Tester");
-    const std::vector<float> tester = GetCurrentProfile().resources;
-    for (int i = 0; i < 3; ++i) {
-        SCOPED_TRACE(i);
-        auto* text = instance_cast<Instance_Text>(
-            Level()->FindChildByPath(NarrowToWide("TopPanel.tile_" + std::to_string(i + 1))).Get());
-        ASSERT_NE(text, nullptr);
-        const float owned = size_t(i) < tester.size() ? tester[size_t(i)] : 0.0f;
-        EXPECT_EQ(text->GetText(), IntToWString(int32_t(owned))) << "not the Tester's counter";
-    }
-    EXPECT_EQ(GetSettings().profiles[player].resources, (std::vector<float>{111, 222, 333}));
-}
-
 // A power-up's hint comes with its first collection and waits for its OK while the board waits;
 // answered, the level plays on to a win. The player keeps it as shown: in the next game the same
 // power-ups come without it.
 TEST_F(LevelFeatures, APowerUpsHintShowsOnceForThePlayer) {
     ASSERT_NO_FATAL_FAILURE(Start("Stage1_2"));
     if (IsSkipped()) return;
-    // A developer start plays as "Tester": each start below is his.
+    // A developer start plays as "Tester" from its second start on: each start below is his.
     ASSERT_NO_FATAL_FAILURE(StartAgain("Stage1_2"));
     ASSERT_EQ(GetSettings().currentProfileName, u"Tester");
     bonusFirst = true;
