@@ -15,11 +15,6 @@ GAME_DEFINE_CLASS(HelpScreen, Screen)
 void HelpScreen::Update() {
     Screen::Update();
     m_worker.Update(kScreenStep);
-    if (m_pendingPages != 0 && m_worker.IsIdle() && !m_closing) {
-        const int32_t step = m_pendingPages > 0 ? 1 : -1;
-        m_pendingPages -= step;
-        ShowPage(m_page + step);
-    }
 }
 
 void HelpScreen::Close(bool ok) {
@@ -42,7 +37,8 @@ void HelpScreen::OnStart(const Handle_IMovie& movie) {
 
 void HelpScreen::ShowPage(int32_t page) {
     m_page = page;
-    EnableButtons();
+    if (m_prevButton) m_prevButton->SetEnabled(page != 0);
+    if (m_nextButton) m_nextButton->SetEnabled(page != kPageCount - 1);
     m_worker.AddAction(PlayLabelAndWait(*this, u"hide_content"));
     m_worker.AddAction(Call(this, &HelpScreen::ReplaceContent));
     m_worker.AddAction(PlayLabelAndWait(*this, u"show_content"));
@@ -57,34 +53,16 @@ void HelpScreen::ReplaceContent() {
     m_content = place->CreateInstance(definition, u"content");
 }
 
-void HelpScreen::EnableButtons() {
-    const int32_t target = GetTargetPage();
-    if (m_prevButton) m_prevButton->SetEnabled(target != 0);
-    if (m_nextButton) m_nextButton->SetEnabled(target != kPageCount - 1);
-}
-
-void HelpScreen::TurnPage(int32_t step) {
-    const int32_t target = GetTargetPage() + step;
-    if (m_closing || target < 0 || target >= kPageCount) return;
-    if (m_worker.IsIdle() && m_pendingPages == 0) {
-        ShowPage(target);
-        return;
-    }
-    m_pendingPages += step;
-    EnableButtons();
-}
-
 void HelpScreen::OnButtonClick(Button* button) {
     if (!button) return;
     if (button == m_closeButton) {
         if (m_closing) return;
         m_closing = true;
-        m_pendingPages = 0;
         m_worker.AddAction(PlayLabelAndWait(*this, u"hide"))->AddNextAction(Call(this, &HelpScreen::CloseOk));
     } else if (button == m_nextButton) {
-        TurnPage(1);
+        if (m_worker.IsIdle() && m_page < kPageCount - 1) ShowPage(m_page + 1);
     } else if (button == m_prevButton) {
-        TurnPage(-1);
+        if (m_worker.IsIdle() && m_page > 0) ShowPage(m_page - 1);
     }
 }
 

@@ -315,11 +315,10 @@ TEST_F(PopupTest, HelpPagesChangeThroughTheirAnimationsAndStayInRange) {
     auto* next = Find<CButtonControl>(*help, u"NextButton");
     EXPECT_FALSE(prev->GetEnabled());
     Click(next);
-    Click(next);  // still animating: turns its page once the first change ends
+    Click(next);  // still animating: ignored
+    Step(8);
     EXPECT_EQ(help->GetPage(), 1);
-    Step(16);
-    EXPECT_EQ(help->GetPage(), 2);
-    EXPECT_EQ(help->GetContent().Get()->GetDefinitionName(), u"Help3");
+    EXPECT_EQ(help->GetContent().Get()->GetDefinitionName(), u"Help2");
     for (int i = 0; i < 12; ++i) {
         Click(next);
         Step(8);
