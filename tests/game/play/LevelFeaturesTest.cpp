@@ -348,19 +348,10 @@ TEST_F(LevelFeatures, EachCounterShowsAChipOfTheBoardThatPaysIt) {
         for (const CellHolder& cell : board->GetCells())
             if (cell->HasChip()) onBoard.insert(cell->GetChip()->kind);
         for (int32_t k = 1; k <= 3; ++k) {
-            auto* icon = instance_cast<Instance_Movie>(
-                Level()->FindChildByPath(u"TopPanel.res" + IntToWString(k) + u".icon").Get());
-            ASSERT_NE(icon, nullptr) << k;
-            std::vector<std::string> shown;
-            for (Instance_Base* child : icon->GetChildren())
-                if (child->GetVisible() && child->GetOpacity() > 0.5f)
-                    shown.push_back(WideToNarrow(child->GetName()));
-            ASSERT_EQ(shown.size(), 1u) << "counter " << k;
-            ASSERT_EQ(shown[0][0], 'c') << "counter " << k << " shows " << shown[0];
-            const int32_t kind = std::stoi(shown[0].substr(1));
+            int32_t kind = -1;
+            ASSERT_NO_FATAL_FAILURE(CounterChip(Level(), k, kind));
             EXPECT_TRUE(onBoard.count(kind))
                 << "counter " << k << " shows chip " << kind << ", not on the board";
-            EXPECT_EQ(int32_t(GetLevelData().GetChipDef(kind)->kind), k - 1) << "chip " << kind;
         }
         TearDown();
     }

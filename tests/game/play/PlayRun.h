@@ -8,6 +8,8 @@
 
 #include "engine/core/Random.h"
 #include "engine/render/RenderManager.h"
+#include "game/board/BoardObjects.h"
+#include "game/core/LevelData.h"
 #include "game/core/Settings.h"
 #include "platform/os/Messages.h"
 #include "platform/os/NativeWindow.h"
@@ -118,6 +120,24 @@ public:
         return p;
     }
 };
+
+// The chip resource counter k of the screen ("TopPanel.res<k>.icon") shows: its one visible
+// child is a chip "c<kind>", and that chip pays resource k - 1. kind stays -1 on a failure.
+inline void CounterChip(ZelvEngine::Instance_Movie* screen, int32_t k, int32_t& kind) {
+    kind = -1;
+    ASSERT_NE(screen, nullptr);
+    auto* icon = ZelvEngine::instance_cast<ZelvEngine::Instance_Movie>(
+        screen->FindChildByPath(u"TopPanel.res" + IntToWString(k) + u".icon").Get());
+    ASSERT_NE(icon, nullptr) << k;
+    std::vector<std::string> shown;
+    for (ZelvEngine::Instance_Base* child : icon->GetChildren())
+        if (child->GetVisible() && child->GetOpacity() > 0.5f)
+            shown.push_back(ZelvEngine::WideToNarrow(child->GetName()));
+    ASSERT_EQ(shown.size(), 1u) << "counter " << k;
+    ASSERT_EQ(shown[0][0], 'c') << "counter " << k << " shows " << shown[0];
+    kind = std::stoi(shown[0].substr(1));
+    EXPECT_EQ(int32_t(GetLevelData().GetChipDef(kind)->kind), k - 1) << "chip " << kind;
+}
 
 // The first start's name question answered "ann", on to the main menu.
 inline void AnswerFirstName(PlayRun& run) {

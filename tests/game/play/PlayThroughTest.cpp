@@ -319,20 +319,9 @@ TEST_F(PlayThrough, NewPlayerPlaysTheFirstLevelToAWinAndGoesOn) {
         // Its counters show the chips the board just played paid them with.
         const std::vector<uint32_t>& kinds = GetCurrentProfile().chipKinds;
         for (int32_t k = 1; k <= 3; ++k) {
-            auto* icon = instance_cast<Instance_Movie>(
-                run->Find(u"IslandScreen")
-                    ->FindChildByPath(u"TopPanel.res" + IntToWString(k) + u".icon")
-                    .Get());
-            ASSERT_NE(icon, nullptr) << k;
-            std::vector<std::string> shown;
-            for (Instance_Base* child : icon->GetChildren())
-                if (child->GetVisible() && child->GetOpacity() > 0.5f)
-                    shown.push_back(WideToNarrow(child->GetName()));
-            ASSERT_EQ(shown.size(), 1u) << "counter " << k;
-            ASSERT_EQ(shown[0][0], 'c') << "counter " << k << " shows " << shown[0];
-            const uint32_t kind = static_cast<uint32_t>(std::stoi(shown[0].substr(1)));
-            EXPECT_NE(std::find(kinds.begin(), kinds.end(), kind), kinds.end()) << "chip " << kind;
-            EXPECT_EQ(int32_t(GetLevelData().GetChipDef(int32_t(kind))->kind), k - 1) << "chip " << kind;
+            int32_t kind = -1;
+            ASSERT_NO_FATAL_FAILURE(CounterChip(run->Find(u"IslandScreen"), k, kind));
+            EXPECT_NE(std::find(kinds.begin(), kinds.end(), uint32_t(kind)), kinds.end()) << "chip " << kind;
         }
         // The second visit's lesson points at the first upgrade won (the island tests go on).
         EXPECT_TRUE(run->StepUntil(
