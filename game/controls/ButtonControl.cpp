@@ -52,6 +52,11 @@ void CButtonControl::OnStart(const Handle_IMovie& movie) {
     }
 }
 
+void CButtonControl::PressAsClick() {
+    SetVisualState(2);
+    OnMouseUp(GetHandle(), kMouseLeft);
+}
+
 void CButtonControl::OnKeyDown(const Handle_IMovie& movie, uint32_t key) {
     if (!m_enabled) return;
     if ((key == kKeyEscape && IsCancelButton()) || (key == kKeyEnter && IsOkButton())) {

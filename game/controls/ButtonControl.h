@@ -39,6 +39,9 @@ class CButtonControl : public ZelvEngine::Button {
     virtual bool PlayLabel(ZelvEngine::WStringView label);
     // 1 "button_enter", 2 "button_click", anything else nothing.
     virtual void PlaySound(int32_t kind);
+    // Pressed, then released over it: a click by a key (labels, sound and the listener as a
+    // press gives).
+    void PressAsClick();
 
     void SetLabelsEnabled(bool on) { m_labelsEnabled = on; }
     bool GetLabelsEnabled() const { return m_labelsEnabled; }

@@ -1,12 +1,9 @@
 #include "game/screens/HelpScreen.h"
 
 #include "engine/ui/Button.h"
-#include "engine/ui/UserInterface.h"
 #include "framework/Placeholder.h"
 #include "game/controls/ButtonControl.h"
 #include "game/screens/ScreenSupport.h"
-
-#include <vector>
 
 using namespace ZelvEngine;
 
@@ -67,14 +64,5 @@ void HelpScreen::OnButtonClick(Button* button) {
 }
 
 void HelpScreen::OnKeyDown(const Handle_IMovie& /*movie*/, uint32_t key) {
-    CButtonControl* close = m_closeButton;
-    _ScreenMgr* screens = _ScreenMgr::Instance();
-    if (key != Button::kKeyEscape || m_closing || !close || !close->GetEnabled() || !close->GetVisible() ||
-        !screens)
-        return;
-    const std::vector<Screen*> open = screens->GetOpenScreens();
-    if (open.empty() || open.back() != this) return;
-    // As a click: pressed, then released over it (labels, sound and the listener as a press gives).
-    close->SetVisualState(2);
-    close->OnMouseUp(close->GetHandle(), kMouseLeft);
+    if (!m_closing) PressOnEscape(*this, m_closeButton, key);
 }

@@ -9,8 +9,6 @@
 #include "game/screens/ConfirmDialogScreen.h"
 #include "game/screens/ScreenSupport.h"
 
-#include <vector>
-
 using namespace ZelvEngine;
 
 GAME_DEFINE_CLASS(OptionsScreen, Screen)
@@ -81,18 +79,8 @@ void OptionsScreen::OnButtonClick(Button* button) {
 }
 
 void OptionsScreen::OnKeyDown(const Handle_IMovie& /*movie*/, uint32_t key) {
-    CButtonControl* ok = m_okButton;
-    // Not while "show" or "hide" plays (a second Esc would close the popup twice), nor under a
-    // question opened over the popup, which the key is for.
-    _ScreenMgr* screens = _ScreenMgr::Instance();
-    if (key != Button::kKeyEscape || !ok || GetPlaying() || !ok->GetEnabled() || !ok->GetVisible() ||
-        !screens)
-        return;
-    const std::vector<Screen*> open = screens->GetOpenScreens();
-    if (open.empty() || open.back() != this) return;
-    // As a click: pressed, then released over it (labels, sound and the listener as a press gives).
-    ok->SetVisualState(2);
-    ok->OnMouseUp(ok->GetHandle(), kMouseLeft);
+    // Not while "show" or "hide" plays: a second Esc would close the popup twice.
+    if (!GetPlaying()) PressOnEscape(*this, m_okButton, key);
 }
 
 void OptionsScreen::OnCheckBoxChanged(CheckBox* box) {

@@ -183,10 +183,7 @@ void NewPlayerScreen::OnKeyDown(const Handle_IMovie& /*movie*/, uint32_t key) {
     CButtonControl* button = key == Button::kKeyEnter    ? m_yesButton
                              : key == Button::kKeyEscape ? m_noButton
                                                          : nullptr;
-    if (!button || !button->GetEnabled() || !button->GetVisible()) return;
-    // As a click: pressed, then released over it (labels, sound and the listener as a press gives).
-    button->SetVisualState(2);
-    button->OnMouseUp(button->GetHandle(), kMouseLeft);
+    if (button && button->GetEnabled() && button->GetVisible()) button->PressAsClick();
 }
 
 void NewPlayerScreen::OnCheckBoxChanged(CheckBox* box) {

@@ -3,6 +3,7 @@
 // screen, the main menu resumed when a popup closes, and the actions screens queue most.
 
 #include "engine/ui/Screen.h"
+#include "game/controls/ButtonControl.h"
 #include "game/core/Action.h"
 #include "game/core/SceneActions.h"
 #include "game/core/StandardActions.h"
@@ -18,6 +19,9 @@ T* FindChildAs(ZelvEngine::Instance_Movie& movie, ZelvEngine::WStringView path) 
 ZelvEngine::Screen* OpenPopup(const ZelvEngine::WString& name);
 // The open "MainMenuScreen" resumed (IPausable::Pause with 0), when there is one.
 void ResumeMainMenu();
+// Esc answered as a click on the popup's button: only while the button can be clicked and the
+// popup is the top screen (a question opened over it takes the key).
+void PressOnEscape(ZelvEngine::Screen& popup, CButtonControl* button, uint32_t key);
 
 // An animation wait on a movie's label.
 inline QZ::THolder<CActionBase> PlayLabelAndWait(ZelvEngine::Instance_Base& movie,
