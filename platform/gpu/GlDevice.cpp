@@ -502,6 +502,7 @@ const GlDevice::Program& GlDevice::ProgramFor(const StageKey& key) {
 GlDevice::~GlDevice() {
     if (context_) {
         MakeCurrent();
+        DropBackdrop();
         for (auto& [key, p] : specialized_)
             if (p.program) glDeleteProgram(p.program);
         if (general_.program) glDeleteProgram(general_.program);
@@ -533,6 +534,7 @@ void GlDevice::MakeCurrent() {
 }
 
 void GlDevice::ResourceDestroyed(const void* p, uint32_t pool) {
+    TextureChanging(static_cast<const GlTexture*>(p));  // compared as an address only
     if (live_[pool < 3 ? pool : 2] > 0) --live_[pool < 3 ? pool : 2];
     for (auto& t : textures_)
         if (t == p) t = nullptr;
@@ -565,6 +567,8 @@ Result GlDevice::Log(Call call, Result result, uint32_t a, uint32_t b, uint32_t 
 }
 
 void GlDevice::InjectDeviceLost(uint32_t lostPolls) {
+    frame_.clear();  // a lost device draws nothing
+    lastShown_ = false;
     lost_ = true;
     lostPolls_ = lostPolls;
 }
@@ -606,6 +610,11 @@ Result GlDevice::Reset(const PresentParameters& params) {
     if (lost_ && lostPolls_ > 0) return Log(Call::Reset, kErrDeviceLost);
     if (live_[kPoolDefault] > 0) return Log(Call::Reset, kErrInvalidCall);
     MakeCurrent();
+    DropBackdrop();
+    frame_.clear();
+    last_.clear();
+    lastShown_ = false;
+    frameIssued_ = false;
     const PresentParameters old = params_;
     params_ = params;
     directRefused_ = false;
@@ -659,6 +668,8 @@ bool GlDevice::WantBackBufferInWindow() const {
 // The colour goes along (flipped, since the two store rows in opposite orders) so that a frame
 // that clears only depth, or a repaint, still finds the last pixels; depth is not carried over.
 void GlDevice::PlaceBackBuffer(bool inWindow) {
+    IssueRecorded();
+    lastShown_ = false;
     if (inWindow == direct_) return;
     ClearPendingDepth();
     if (inWindow)
@@ -777,6 +788,7 @@ void GlDevice::BindTargetFramebuffer() {
         return;
     }
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFbo_);
+    if (target_->container()) target_->container()->Touch();
     if (!targetDirty_) return;
     glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target_->glName(), 0);
     const GLuint depth = depth_ ? depth_->glName() : 0;
@@ -795,6 +807,34 @@ Result GlDevice::Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, ui
     if ((flags & (kClearZBuffer | kClearStencil)) && !hasDepth)
         return Log(Call::Clear, kErrInvalidCall, rectCount, flags, color);
     if (lost_) return Log(Call::Clear, kOk, rectCount, flags, color);
+    ++counters_.clears;
+    if (Recording()) {
+        Recorded c;
+        c.clear = true;
+        if (rects) c.rects.assign(rects, rects + rectCount);
+        c.flags = flags, c.color = color, c.z = z, c.stencil = stencil;
+        c.viewport = viewport_;
+        const Rect vp{int32_t(viewport_.x), int32_t(viewport_.y), int32_t(viewport_.x + viewport_.width),
+                      int32_t(viewport_.y + viewport_.height)};
+        c.box = c.rects.empty() ? vp : Rect{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+        for (const Rect& r : c.rects)
+            c.box = Rect{std::min(c.box.left, r.left), std::min(c.box.top, r.top), std::max(c.box.right, r.right),
+                         std::max(c.box.bottom, r.bottom)};
+        c.box = Rect{std::max(c.box.left, vp.left), std::max(c.box.top, vp.top), std::min(c.box.right, vp.right),
+                     std::min(c.box.bottom, vp.bottom)};
+        const SurfaceDesc td = target_->GetDesc();
+        c.covers = (flags & kClearTarget) && c.box.left <= 0 && c.box.top <= 0 && c.box.right >= int32_t(td.width) &&
+                   c.box.bottom >= int32_t(td.height);
+        c.hash = HashOf(c);
+        frame_.push_back(std::move(c));
+        return Log(Call::Clear, kOk, rectCount, flags, color);
+    }
+    ClearNow(rectCount, rects, flags, color, z, stencil);
+    return Log(Call::Clear, kOk, rectCount, flags, color);
+}
+
+void GlDevice::ClearNow(uint32_t rectCount, const Rect* rects, uint32_t flags, uint32_t color, float z,
+                        uint32_t stencil) {
     MakeCurrent();
     BindTargetFramebuffer();
     GLbitfield bits = 0;
@@ -818,8 +858,7 @@ Result GlDevice::Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, ui
     } else if (depthBits) {
         ClearPendingDepth();
     }
-    ++counters_.clears;
-    if (!bits) return Log(Call::Clear, kOk, rectCount, flags, color);
+    if (!bits) return;
     // A clear ignores the write masks and blending, and stays inside the viewport.
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
@@ -846,7 +885,6 @@ Result GlDevice::Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, ui
         for (uint32_t i = 0; i < rectCount; ++i) clearRect(rects[i]);
     }
     glDisable(GL_SCISSOR_TEST);
-    return Log(Call::Clear, kOk, rectCount, flags, color);
 }
 
 void GlDevice::ClearPendingDepth() {
@@ -865,6 +903,7 @@ void GlDevice::ClearPendingDepth() {
 Result GlDevice::Present() {
     if (lost_) return Log(Call::Present, kErrDeviceLost);
     MakeCurrent();
+    FinishFrame();
     if (direct_) {
         // The frame is already in the window's framebuffer, and the swap keeps it there.
         SwapWindow();
@@ -1109,7 +1148,9 @@ Result GlDevice::SetRenderTarget(Surface* target, Surface* depth) {
         !d || (d->GetDevice() == this && d->IsDepth() && d->glName() != 0 &&
                d->GetDesc().width >= t->GetDesc().width && d->GetDesc().height >= t->GetDesc().height);
     if (!targetOk || !depthOk) return Log(Call::SetRenderTarget, kErrInvalidCall, 0, 0, 0, 0, t);
-    ClearPendingDepth();  // it belongs to the surfaces bound so far
+    if (t != target_ || d != depth_) IssueRecorded();
+    // A recorded frame keeps its clears for when it is drawn.
+    if (!Recording()) ClearPendingDepth();  // it belongs to the surfaces bound so far
     // The window's framebuffer has only its own depth buffer: a back buffer paired with another
     // depth surface goes off-screen (until the next reset) with what it holds so far.
     if (t == backBuffer_ && d && d != autoDepth_ && direct_) {
@@ -1165,6 +1206,9 @@ Result GlDevice::CopyRects(Surface* source, const Rect* rects, uint32_t count, S
             p.x + (r.right - r.left) > int32_t(dd.width) || p.y + (r.bottom - r.top) > int32_t(dd.height))
             return Log(Call::CopyRects, kErrInvalidCall, count);
     }
+    IssueRecorded();
+    if (IsWindowBackBuffer(dst)) lastShown_ = false;
+    if (dst->container()) dst->container()->Touch();
     MakeCurrent();
     for (uint32_t i = 0; i < count; ++i) {
         const Rect& r = rects[i];
@@ -1350,7 +1394,438 @@ bool GlDevice::BlendWritesSource(const FvfLayout& l, const uint8_t* base, uint32
     return tex->OpaqueIn(x0, y0, x1, y1);
 }
 
-void GlDevice::ApplyPipeline(const FvfLayout& layout, bool points, bool blendWritesSource) {
+bool GlDevice::SamplesWholeTexels(const FvfLayout& l, const uint8_t* base, uint32_t stride,
+                                  const TriangleList* triangles) const {
+    const GlTexture* tex = textures_[0];
+    const auto& st = tss_[0];
+    if (!tex || !triangles || !l.preTransformed || l.texcoord < 0 || triangles->count < 3) return false;
+    if (st[kTssMagFilter] == kTexfPoint && st[kTssMinFilter] == kTexfPoint) return false;
+    const float tw = float(tex->desc().width), th = float(tex->desc().height);
+    // A sample this close to a texel centre, at the corners and so everywhere in between, takes
+    // at most a 128th of a neighbour when filtered: below what eight bits keep.
+    constexpr float kNear = 1.0f / 256.0f;
+    auto centred = [](float p) { return std::fabs(p - std::floor(p) - 0.5f) <= kNear; };
+    for (uint32_t t = 0; t + 3 <= triangles->count; t += 3) {
+        float x[3], y[3], s[3], q[3], rhw[3];
+        for (int k = 0; k < 3; ++k) {
+            float pos[4], uv[2];
+            const uint8_t* v = base + triangles->at(t + uint32_t(k)) * stride;
+            std::memcpy(pos, v, sizeof pos);
+            std::memcpy(uv, v + l.texcoord, sizeof uv);
+            x[k] = pos[0], y[k] = pos[1], rhw[k] = pos[3];
+            s[k] = uv[0] * tw, q[k] = uv[1] * th;
+        }
+        if (rhw[0] != rhw[1] || rhw[1] != rhw[2]) return false;
+        // Pixel centres lie on whole coordinates: s = a x + ps and q = d y + pq with a and d
+        // each 1 or -1, and ps and pq on texel centres.
+        bool whole = false;
+        for (const float a : {1.0f, -1.0f})
+            for (const float d : {1.0f, -1.0f}) {
+                const float ps = s[0] - a * x[0], pq = q[0] - d * y[0];
+                bool fits = centred(ps) && centred(pq);
+                for (int k = 1; k < 3 && fits; ++k)
+                    fits = std::fabs(s[k] - a * x[k] - ps) <= kNear && std::fabs(q[k] - d * y[k] - pq) <= kNear;
+                whole = whole || fits;
+            }
+        if (!whole) return false;
+    }
+    return true;
+}
+
+bool GlDevice::CoversViewport(const FvfLayout& l, const uint8_t* base, uint32_t stride, const TriangleList& triangles,
+                              bool blendWritesSource) const {
+    if (!l.preTransformed || triangles.count != 6) return false;
+    // What the quad leaves of the target must not matter: no blend, no test, every channel.
+    if (rs_[kRsAlphaBlendEnable] && !blendWritesSource) return false;
+    if (rs_[kRsAlphaTestEnable] || (rs_[kRsZEnable] && depth_ && depth_->glName() != 0)) return false;
+    if (rs_[kRsColorWriteEnable] != 0xF || rs_[kRsCullMode] != kCullNone || rs_[kRsFillMode] != 3) return false;
+    // Two triangles on the corners of one rectangle, tiling it, with every pixel centre of the
+    // viewport inside.
+    float x[6], y[6], rhw[6];
+    for (uint32_t k = 0; k < 6; ++k) {
+        float pos[4];
+        std::memcpy(pos, base + triangles.at(k) * stride, sizeof pos);
+        x[k] = pos[0], y[k] = pos[1], rhw[k] = pos[3];
+        if (rhw[k] != rhw[0]) return false;
+    }
+    const float x0 = *std::min_element(x, x + 6), x1 = *std::max_element(x, x + 6);
+    const float y0 = *std::min_element(y, y + 6), y1 = *std::max_element(y, y + 6);
+    for (uint32_t k = 0; k < 6; ++k)
+        if ((x[k] != x0 && x[k] != x1) || (y[k] != y0 && y[k] != y1)) return false;
+    const double half = (double(x1) - x0) * (double(y1) - y0) / 2;
+    for (uint32_t t = 0; t < 6; t += 3) {
+        const double area = ((double(x[t + 1]) - x[t]) * (double(y[t + 2]) - y[t]) -
+                             (double(x[t + 2]) - x[t]) * (double(y[t + 1]) - y[t])) / 2;
+        if (std::fabs(std::fabs(area) - half) > half * 1e-6) return false;
+    }
+    // The two triangles must not be the same half.
+    auto corners = [&](uint32_t t) {
+        int mask = 0;
+        for (uint32_t k = t; k < t + 3; ++k) mask |= 1 << ((x[k] == x1 ? 1 : 0) + (y[k] == y1 ? 2 : 0));
+        return mask;
+    };
+    if ((corners(0) | corners(3)) != 0xF) return false;
+    const float left = float(viewport_.x) - 0.5f, top = float(viewport_.y) - 0.5f;
+    return x0 <= left && y0 <= top && x1 >= left + float(viewport_.width) && y1 >= top + float(viewport_.height);
+}
+
+bool GlDevice::BackdropKey(const FvfLayout& l, const uint8_t* base, uint32_t stride, const TriangleList& triangles,
+                           bool blendWritesSource, std::vector<uint8_t>& key) const {
+    const GlTexture* tex = textures_[0];
+    if (!tex || !tex->managed() || l.texcoord < 0) return false;
+    // The window keeps its alpha at 1 by a write mask that a copy does not honour.
+    if (DrawingToWindow() && WindowKeepsAlphaOne()) return false;
+    if (!CoversViewport(l, base, stride, triangles, blendWritesSource)) return false;
+    // The key: the texels, every state, the viewport, the target and the vertices.
+    auto put = [&](const void* p, size_t n) {
+        const auto* b = static_cast<const uint8_t*>(p);
+        key.insert(key.end(), b, b + n);
+    };
+    const uint64_t serial = tex->contentSerial();
+    const SurfaceDesc td = target_->GetDesc();
+    const uint8_t window = DrawingToWindow() ? 1 : 0;
+    key.clear();
+    put(&serial, sizeof serial);
+    put(rs_.data(), sizeof rs_);
+    put(tss_[0].data(), sizeof tss_[0]);
+    put(&viewport_, sizeof viewport_);
+    put(&td.format, sizeof td.format);
+    put(&td.width, sizeof td.width);
+    put(&td.height, sizeof td.height);
+    put(&window, 1);
+    for (uint32_t k = 0; k < 6; ++k) put(base + triangles.at(k) * stride, l.size);
+    return true;
+}
+
+void GlDevice::DropBackdrop() {
+    if (backdrop_.tex) {
+        MakeCurrent();
+        glDeleteTextures(1, &backdrop_.tex);
+    }
+    delete backdrop_.surface;
+    backdrop_ = BackdropPicture{};
+}
+
+bool GlDevice::DrawBackdrop(const FvfLayout& l, const uint8_t* base, uint32_t stride, const TriangleList& triangles,
+                            bool blendWritesSource, const std::function<void()>& issue) {
+    std::vector<uint8_t> key;
+    if (!BackdropKey(l, base, stride, triangles, blendWritesSource, key)) return false;
+    const SurfaceDesc td = target_->GetDesc();
+    if (key != backdrop_.key) {
+        // The first sighting is drawn as it is: a quad that moves every frame never pays for
+        // the picture.
+        if (key != backdrop_.seen) {
+            backdrop_.seen = std::move(key);
+            return false;
+        }
+        if (!backdrop_.surface || backdrop_.surface->GetDesc().width != td.width ||
+            backdrop_.surface->GetDesc().height != td.height) {
+            DropBackdrop();
+            while (glGetError() != GL_NO_ERROR) {}
+            glGenTextures(1, &backdrop_.tex);
+            glBindTexture(GL_TEXTURE_2D, backdrop_.tex);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(td.width), GLsizei(td.height), 0, GL_BGRA,
+                         GL_UNSIGNED_BYTE, nullptr);
+            if (glGetError() != GL_NO_ERROR) {
+                DropBackdrop();
+                return false;
+            }
+            backdrop_.surface = new GlSurface(this, GlSurface::Kind::BackBuffer, nullptr);
+            backdrop_.surface->SetImplicit(backdrop_.tex, SurfaceDesc{kFmtA8R8G8B8, kUsageRenderTarget, kPoolDefault,
+                                                                      td.width, td.height});
+        }
+        GlSurface* const target = target_;
+        GlSurface* const depth = depth_;
+        const Rect* const scissor = std::exchange(replayScissor_, nullptr);  // the picture is drawn whole
+        target_ = backdrop_.surface;
+        depth_ = nullptr;
+        targetDirty_ = true;
+        issue();
+        target_ = target;
+        depth_ = depth;
+        replayScissor_ = scissor;
+        targetDirty_ = true;
+        backdrop_.key = backdrop_.seen;
+    }
+    BindTargetFramebuffer();
+    backdrop_.surface->AttachForRead();
+    ApplyReplayScissor();
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    const GLint vx0 = GLint(viewport_.x), vx1 = GLint(viewport_.x + viewport_.width);
+    const GLint vy0 = GLint(viewport_.y), vy1 = GLint(viewport_.y + viewport_.height);
+    // The picture stores its top row first, like every target but the window.
+    const GLint h = GLint(td.height);
+    if (DrawingToWindow())
+        glBlitFramebuffer(vx0, vy0, vx1, vy1, vx0, h - vy0, vx1, h - vy1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    else
+        glBlitFramebuffer(vx0, vy0, vx1, vy1, vx0, vy0, vx1, vy1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    GlSurface::DetachForRead();
+    return true;
+}
+
+// ---- The frame kept in the window ----------------------------------------------------------
+
+bool GlDevice::Recording() const {
+    return DrawingToWindow() && !frameIssued_ && !lost_ && !spoilAfterSwap_;
+}
+
+namespace {
+uint64_t Fnv(const void* p, size_t n, uint64_t h) {
+    const auto* b = static_cast<const uint8_t*>(p);
+    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    return h;
+}
+bool SameRect(const Rect& a, const Rect& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+bool SameViewport(const Viewport& a, const Viewport& b) {
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height && a.minZ == b.minZ &&
+           a.maxZ == b.maxZ;
+}
+}  // namespace
+
+uint64_t GlDevice::HashOf(const Recorded& c) {
+    uint64_t h = 1469598103934665603ull;
+    if (c.clear) {
+        for (const Rect& r : c.rects) h = Fnv(&r, sizeof r, h);
+        const uint32_t v[3] = {c.flags, c.color, c.stencil};
+        return Fnv(&c.z, sizeof c.z, Fnv(v, sizeof v, h));
+    }
+    h = Fnv(c.rs.data(), sizeof c.rs, h);
+    h = Fnv(c.tss.data(), sizeof c.tss, h);
+    h = Fnv(&c.serial, sizeof c.serial, h);
+    h = Fnv(c.vertices.data(), c.vertices.size(), h);
+    return Fnv(c.indices.data(), c.indices.size() * sizeof(uint32_t), h);
+}
+
+bool GlDevice::Same(const Recorded& a, const Recorded& b) {
+    if (a.hash != b.hash || a.clear != b.clear || !SameViewport(a.viewport, b.viewport)) return false;
+    if (a.clear) {
+        if (a.flags != b.flags || a.color != b.color || a.stencil != b.stencil || a.z != b.z ||
+            a.rects.size() != b.rects.size())
+            return false;
+        for (size_t i = 0; i < a.rects.size(); ++i)
+            if (!SameRect(a.rects[i], b.rects[i])) return false;
+        return true;
+    }
+    auto sameMatrix = [](const Matrix& x, const Matrix& y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+    return a.serial == b.serial && a.texture == b.texture && a.fvf == b.fvf && a.stride == b.stride &&
+           a.type == b.type && a.count == b.count && a.rs == b.rs && a.tss == b.tss && a.vertices == b.vertices &&
+           a.indices == b.indices && sameMatrix(a.world, b.world) && sameMatrix(a.view, b.view) &&
+           sameMatrix(a.proj, b.proj);
+}
+
+void GlDevice::RecordDraw(PrimitiveType type, uint32_t count, const FvfLayout& l, const uint8_t* base,
+                          uint32_t stride, uint64_t first, uint64_t end, bool indexed, const TriangleList& triangles,
+                          bool writesSource, bool wholeTexels) {
+    Recorded c;
+    c.rs = rs_;
+    c.tss = tss_[0];
+    c.texture = textures_[0];
+    c.serial = c.texture ? c.texture->contentSerial() : 0;
+    c.fvf = fvf_, c.stride = stride, c.type = type, c.count = count;
+    c.vertices.assign(base + first * stride, base + end * stride);
+    if (indexed) {
+        c.indices.resize(triangles.count);
+        for (uint32_t k = 0; k < triangles.count; ++k) c.indices[k] = uint32_t(triangles.at(k) - first);
+    }
+    if (!l.preTransformed) c.world = world_, c.view = view_, c.proj = proj_;
+    c.writesSource = writesSource, c.wholeTexels = wholeTexels;
+    c.viewport = viewport_;
+    const Rect vp{int32_t(viewport_.x), int32_t(viewport_.y), int32_t(viewport_.x + viewport_.width),
+                  int32_t(viewport_.y + viewport_.height)};
+    c.box = vp;
+    if (l.preTransformed && end > first) {
+        // Pixel centres inside the primitives, a point sprite's half size around its centre, and
+        // a pixel more for the rounding of edges.
+        float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+        for (uint64_t i = first; i < end; ++i) {
+            float pos[2];
+            std::memcpy(pos, base + i * stride, sizeof pos);
+            x0 = std::min(x0, pos[0]), x1 = std::max(x1, pos[0]);
+            y0 = std::min(y0, pos[1]), y1 = std::max(y1, pos[1]);
+        }
+        float reach = 1.0f;
+        if (type == kPtPointList)
+            reach += std::min(std::max(FloatBits(rs_[kRsPointSizeMax]), 1.0f), caps_.maxPointSize) / 2.0f;
+        else if (type == kPtLineList || type == kPtLineStrip)
+            reach += 1.0f;
+        if (std::isfinite(x0) && std::isfinite(x1) && std::isfinite(y0) && std::isfinite(y1) && x1 - x0 < 1e6f &&
+            y1 - y0 < 1e6f) {
+            const Rect b{int32_t(std::floor(std::max(x0 - reach, -1e6f))), int32_t(std::floor(std::max(y0 - reach, -1e6f))),
+                         int32_t(std::ceil(std::min(x1 + reach, 1e6f))) + 1,
+                         int32_t(std::ceil(std::min(y1 + reach, 1e6f))) + 1};
+            c.box = Rect{std::max(b.left, vp.left), std::max(b.top, vp.top), std::min(b.right, vp.right),
+                         std::min(b.bottom, vp.bottom)};
+        }
+    }
+    const SurfaceDesc td = target_->GetDesc();
+    c.covers = type == kPtTriangleList && viewport_.x == 0 && viewport_.y == 0 && viewport_.width >= td.width &&
+               viewport_.height >= td.height && CoversViewport(l, base, stride, triangles, writesSource);
+    c.hash = HashOf(c);
+    frame_.push_back(std::move(c));
+}
+
+void GlDevice::TextureChanging(const GlTexture* texture) {
+    for (const Recorded& c : frame_)
+        if (!c.clear && c.texture == texture) {
+            IssueRecorded();
+            return;
+        }
+}
+
+void GlDevice::ApplyReplayScissor() {
+    if (!replayScissor_) {
+        glDisable(GL_SCISSOR_TEST);
+        return;
+    }
+    const Rect& r = *replayScissor_;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(r.left, int32_t(params_.backBufferHeight) - r.bottom, r.right - r.left, r.bottom - r.top);
+}
+
+void GlDevice::Replay(const Recorded& c) {
+    if (c.clear) {
+        viewport_ = c.viewport;
+        if (!replayScissor_) {
+            ClearNow(uint32_t(c.rects.size()), c.rects.empty() ? nullptr : c.rects.data(), c.flags, c.color, c.z,
+                     c.stencil);
+            return;
+        }
+        // Only inside the part drawn again.
+        const Rect& s = *replayScissor_;
+        std::vector<Rect> rects;
+        const Rect vp{int32_t(c.viewport.x), int32_t(c.viewport.y), int32_t(c.viewport.x + c.viewport.width),
+                      int32_t(c.viewport.y + c.viewport.height)};
+        for (const Rect& r : c.rects.empty() ? std::vector<Rect>{vp} : c.rects) {
+            const Rect i{std::max(r.left, s.left), std::max(r.top, s.top), std::min(r.right, s.right),
+                         std::min(r.bottom, s.bottom)};
+            if (i.left < i.right && i.top < i.bottom) rects.push_back(i);
+        }
+        if (!rects.empty()) ClearNow(uint32_t(rects.size()), rects.data(), c.flags, c.color, c.z, c.stencil);
+        return;
+    }
+    rs_ = c.rs;
+    tss_[0] = c.tss;
+    textures_[0] = c.texture;
+    fvf_ = c.fvf;
+    viewport_ = c.viewport;
+    world_ = c.world, view_ = c.view, proj_ = c.proj;
+    const FvfLayout layout = DecodeFvf(c.fvf);
+    GLenum mode;
+    uint32_t n;
+    if (!PrimitiveMode(c.type, c.count, mode, n)) return;
+    glBindVertexArray(vao_);
+    const TriangleList list{n, [&](uint32_t k) { return c.indices.empty() ? uint64_t(k) : uint64_t(c.indices[k]); }};
+    const auto issue = [&] {
+        ApplyPipeline(layout, c.type == kPtPointList, c.writesSource, c.wholeTexels);
+        ApplyReplayScissor();
+        glBindBuffer(GL_ARRAY_BUFFER, upVbo_);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(c.vertices.size()), c.vertices.data(), GL_STREAM_DRAW);
+        SetAttribPointers(layout, c.stride, 0);
+        if (!c.indices.empty()) {
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, upIbo_);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(c.indices.size() * sizeof(uint32_t)), c.indices.data(),
+                         GL_STREAM_DRAW);
+            glDrawElements(mode, GLsizei(n), GL_UNSIGNED_INT, nullptr);
+        } else {
+            glDrawArrays(mode, 0, GLsizei(n));
+        }
+    };
+    if (c.wholeTexels || c.type != kPtTriangleList ||
+        !DrawBackdrop(layout, c.vertices.data(), c.stride, list, c.writesSource, issue))
+        issue();
+}
+
+void GlDevice::IssueRecorded() {
+    if (frame_.empty()) return;
+    MakeCurrent();
+    std::vector<Recorded> frame = std::move(frame_);
+    frame_.clear();
+    const auto rs = rs_;
+    const auto tss = tss_[0];
+    GlTexture* const tex = textures_[0];
+    const uint32_t fvf = fvf_;
+    const Viewport vp = viewport_;
+    const Matrix world = world_, view = view_, proj = proj_;
+    for (const Recorded& c : frame) Replay(c);
+    rs_ = rs, tss_[0] = tss, textures_[0] = tex, fvf_ = fvf, viewport_ = vp;
+    world_ = world, view_ = view, proj_ = proj;
+    frameIssued_ = true;
+    lastShown_ = false;
+}
+
+void GlDevice::FinishFrame() {
+    if (frameIssued_ || frame_.empty()) {
+        // Drawn as it came, or nothing drawn: an empty frame leaves the window as it was.
+        if (frameIssued_) last_.clear();
+        frameIssued_ = false;
+        return;
+    }
+    // Everywhere outside the boxes of what differs, both frames drew the same things on the same
+    // pixels, from a cover that repainted them: those pixels in the window are this frame's.
+    bool whole = !lastShown_ || frame_.size() != last_.size() ||
+                 std::none_of(frame_.begin(), frame_.end(), [](const Recorded& c) { return c.covers; });
+    std::vector<Rect> damage;
+    auto add = [&](Rect r) {
+        if (r.left >= r.right || r.top >= r.bottom) return;
+        // Merge with every box it touches, until it touches none.
+        for (bool merged = true; merged;) {
+            merged = false;
+            for (size_t i = 0; i < damage.size(); ++i) {
+                const Rect& d = damage[i];
+                if (d.left <= r.right && r.left <= d.right && d.top <= r.bottom && r.top <= d.bottom) {
+                    r = Rect{std::min(r.left, d.left), std::min(r.top, d.top), std::max(r.right, d.right),
+                             std::max(r.bottom, d.bottom)};
+                    damage.erase(damage.begin() + ptrdiff_t(i));
+                    merged = true;
+                    break;
+                }
+            }
+        }
+        damage.push_back(r);
+    };
+    if (!whole)
+        for (size_t i = 0; i < frame_.size(); ++i)
+            if (!Same(frame_[i], last_[i])) {
+                add(frame_[i].box);
+                add(last_[i].box);
+            }
+    // Many boxes or most of the window: one pass over everything costs less.
+    constexpr size_t kMaxBoxes = 8;
+    uint64_t area = 0;
+    for (const Rect& d : damage) area += uint64_t(d.right - d.left) * uint64_t(d.bottom - d.top);
+    const uint64_t full = uint64_t(params_.backBufferWidth) * params_.backBufferHeight;
+    if (damage.size() > kMaxBoxes || area * 10 > full * 6) whole = true;
+
+    const auto rs = rs_;
+    const auto tss = tss_[0];
+    GlTexture* const tex = textures_[0];
+    const uint32_t fvf = fvf_;
+    const Viewport vp = viewport_;
+    const Matrix world = world_, view = view_, proj = proj_;
+    if (whole) {
+        for (const Recorded& c : frame_) Replay(c);
+    } else {
+        for (const Rect& d : damage) {
+            replayScissor_ = &d;
+            for (const Recorded& c : frame_)
+                if (c.box.left < d.right && d.left < c.box.right && c.box.top < d.bottom && d.top < c.box.bottom)
+                    Replay(c);
+        }
+        replayScissor_ = nullptr;
+        glDisable(GL_SCISSOR_TEST);
+        ++(damage.empty() ? counters_.unchangedFrames : counters_.partialFrames);
+    }
+    rs_ = rs, tss_[0] = tss, textures_[0] = tex, fvf_ = fvf, viewport_ = vp;
+    world_ = world, view_ = view, proj_ = proj;
+    last_ = std::move(frame_);
+    frame_.clear();
+    lastShown_ = true;
+}
+
+void GlDevice::ApplyPipeline(const FvfLayout& layout, bool points, bool blendWritesSource, bool wholeTexels) {
     if (rs_[kRsZEnable] && depth_ && depth_->glName() != 0) ClearPendingDepth();
     BindTargetFramebuffer();
     const bool window = DrawingToWindow();
@@ -1370,7 +1845,6 @@ void GlDevice::ApplyPipeline(const FvfLayout& layout, bool points, bool blendWri
     else
         glDepthRange(viewport_.minZ, viewport_.maxZ);
 
-    if (rs_[kRsAlphaBlendEnable] && blendWritesSource) ++counters_.unblendedDraws;
     if (rs_[kRsAlphaBlendEnable] && !blendWritesSource) {
         glEnable(GL_BLEND);
         uint32_t s = rs_[kRsSrcBlend], d = rs_[kRsDestBlend];
@@ -1464,7 +1938,8 @@ void GlDevice::ApplyPipeline(const FvfLayout& layout, bool points, bool blendWri
     glBindTexture(GL_TEXTURE_2D, tex ? tex->glName() : 0);
     if (tex) {
         const uint32_t wu = st[kTssAddressU], wv = st[kTssAddressV];
-        const uint32_t mag = st[kTssMagFilter], min = st[kTssMinFilter];
+        const uint32_t mag = wholeTexels ? kTexfPoint : st[kTssMagFilter];
+        const uint32_t min = wholeTexels ? kTexfPoint : st[kTssMinFilter];
         if (tex->appliedWrapU != wu) {
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, AddressMode(wu));
             tex->appliedWrapU = wu;
@@ -1554,22 +2029,41 @@ Result GlDevice::DrawCommon(Call call, PrimitiveType type, uint32_t count, bool 
                                 return indexData ? uint64_t(ReadIndex(indexData, k, indexSize)) + baseVertex_
                                                  : uint64_t(startVertex) + k;
                             }};
-    ApplyPipeline(layout, type == kPtPointList,
-                  BlendWritesSource(layout, s0.buffer->data().data(), s0.stride, firstVertex,
-                                    std::min<uint64_t>(endVertex, vbVertices), sprites,
-                                    type == kPtTriangleList ? &list : nullptr));
-    s0.buffer->Sync(GL_ARRAY_BUFFER, uint32_t(firstVertex * s0.stride),
-                    uint32_t(std::min<uint64_t>(endVertex * s0.stride, s0.buffer->GetSize())));
-    SetAttribPointers(layout, s0.stride, 0);
-    if (indexed) {
-        indices_->Sync(GL_ELEMENT_ARRAY_BUFFER, startIndex * indexSize,
-                       uint32_t((uint64_t(startIndex) + vertices) * indexSize));
-        glDrawElementsBaseVertex(
-            mode, GLsizei(vertices), indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
-            reinterpret_cast<const void*>(uintptr_t(startIndex) * indexSize), GLint(baseVertex_));
-    } else {
-        glDrawArrays(mode, GLint(startVertex), GLsizei(vertices));
+    const uint8_t* const data = s0.buffer->data().data();
+    const TriangleList* const triangles = type == kPtTriangleList ? &list : nullptr;
+    const bool writesSource = BlendWritesSource(layout, data, s0.stride, firstVertex,
+                                                std::min<uint64_t>(endVertex, vbVertices), sprites, triangles);
+    const bool wholeTexels = SamplesWholeTexels(layout, data, s0.stride, triangles);
+    if (rs_[kRsAlphaBlendEnable] && writesSource) ++counters_.unblendedDraws;
+    if (Recording()) {
+        // The GL buffer is brought up to date as the draw would have, for the upload count.
+        s0.buffer->Sync(GL_ARRAY_BUFFER, uint32_t(firstVertex * s0.stride),
+                        uint32_t(std::min<uint64_t>(endVertex * s0.stride, s0.buffer->GetSize())));
+        if (indexed)
+            indices_->Sync(GL_ELEMENT_ARRAY_BUFFER, startIndex * indexSize,
+                           uint32_t((uint64_t(startIndex) + vertices) * indexSize));
+        RecordDraw(type, count, layout, data, s0.stride, firstVertex, std::min<uint64_t>(endVertex, vbVertices),
+                   indexed, list, writesSource, wholeTexels);
+        ++counters_.drawCalls;
+        counters_.primitives += count;
+        return Log(call, kOk, type, startVertex, startIndex, count);
     }
+    const auto issue = [&] {
+        ApplyPipeline(layout, type == kPtPointList, writesSource, wholeTexels);
+        s0.buffer->Sync(GL_ARRAY_BUFFER, uint32_t(firstVertex * s0.stride),
+                        uint32_t(std::min<uint64_t>(endVertex * s0.stride, s0.buffer->GetSize())));
+        SetAttribPointers(layout, s0.stride, 0);
+        if (indexed) {
+            indices_->Sync(GL_ELEMENT_ARRAY_BUFFER, startIndex * indexSize,
+                           uint32_t((uint64_t(startIndex) + vertices) * indexSize));
+            glDrawElementsBaseVertex(
+                mode, GLsizei(vertices), indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                reinterpret_cast<const void*>(uintptr_t(startIndex) * indexSize), GLint(baseVertex_));
+        } else {
+            glDrawArrays(mode, GLint(startVertex), GLsizei(vertices));
+        }
+    };
+    if (wholeTexels || !triangles || !DrawBackdrop(layout, data, s0.stride, list, writesSource, issue)) issue();
     ++counters_.drawCalls;
     counters_.primitives += count;
     return Log(call, kOk, type, startVertex, startIndex, count);
@@ -1625,21 +2119,35 @@ Result GlDevice::DrawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex, u
     const TriangleList list{n, [&](uint32_t k) {
                                 return indexData ? uint64_t(ReadIndex(indexData, k, indexSize)) : uint64_t(k);
                             }};
-    ApplyPipeline(layout, type == kPtPointList,
-                  BlendWritesSource(layout, static_cast<const uint8_t*>(vertices), stride, 0, vertexCount,
-                                    sprites, type == kPtTriangleList ? &list : nullptr));
-    glBindBuffer(GL_ARRAY_BUFFER, upVbo_);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexCount * stride), vertices, GL_STREAM_DRAW);
-    CountUpload(vertexCount * stride);
-    SetAttribPointers(layout, stride, 0);
-    if (indexed) {
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, upIbo_);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(n) * indexSize, indices, GL_STREAM_DRAW);
-        CountUpload(uint64_t(n) * indexSize);
-        glDrawElements(mode, GLsizei(n), indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, nullptr);
-    } else {
-        glDrawArrays(mode, 0, GLsizei(n));
+    const auto* const data = static_cast<const uint8_t*>(vertices);
+    const TriangleList* const triangles = type == kPtTriangleList ? &list : nullptr;
+    const bool writesSource = BlendWritesSource(layout, data, stride, 0, vertexCount, sprites, triangles);
+    const bool wholeTexels = SamplesWholeTexels(layout, data, stride, triangles);
+    if (rs_[kRsAlphaBlendEnable] && writesSource) ++counters_.unblendedDraws;
+    if (Recording()) {
+        CountUpload(vertexCount * stride);
+        if (indexed) CountUpload(uint64_t(n) * indexSize);
+        RecordDraw(type, count, layout, data, stride, 0, vertexCount, indexed, list, writesSource, wholeTexels);
+        ++counters_.drawCalls;
+        counters_.primitives += count;
+        return Log(call, kOk, type, count, stride);
     }
+    const auto issue = [&] {
+        ApplyPipeline(layout, type == kPtPointList, writesSource, wholeTexels);
+        glBindBuffer(GL_ARRAY_BUFFER, upVbo_);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexCount * stride), vertices, GL_STREAM_DRAW);
+        CountUpload(vertexCount * stride);
+        SetAttribPointers(layout, stride, 0);
+        if (indexed) {
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, upIbo_);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(n) * indexSize, indices, GL_STREAM_DRAW);
+            CountUpload(uint64_t(n) * indexSize);
+            glDrawElements(mode, GLsizei(n), indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, nullptr);
+        } else {
+            glDrawArrays(mode, 0, GLsizei(n));
+        }
+    };
+    if (wholeTexels || !triangles || !DrawBackdrop(layout, data, stride, list, writesSource, issue)) issue();
     ++counters_.drawCalls;
     counters_.primitives += count;
     return Log(call, kOk, type, count, stride);

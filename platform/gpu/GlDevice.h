@@ -121,6 +121,10 @@ public:
     void Upload(const Rect& r);
     // Sampler states last applied to the GL texture (to skip unchanged ones).
     uint32_t appliedWrapU = 0, appliedWrapV = 0, appliedMag = 0, appliedMin = 0;
+    // Names the texels as last uploaded: new with every upload, never shared between textures.
+    uint64_t contentSerial() const { return contentSerial_; }
+    // Its texels changed on the GPU (a render target drawn into, a copy into it).
+    void Touch();
 
 private:
     GlTexture(GlDevice* device, const SurfaceDesc& desc);
@@ -134,6 +138,7 @@ private:
     static constexpr uint32_t kOpacityBlock = 8;  // texels a side
     std::vector<uint8_t> opaqueBlocks_;           // managed A8R8G8B8: 1 where a block is opaque
     uint32_t blocksWide_ = 0;
+    uint64_t contentSerial_ = 0;
     void UpdateOpacity(const Rect& r);
 };
 
@@ -340,7 +345,87 @@ private:
     };
     bool BlendWritesSource(const FvfLayout& layout, const uint8_t* base, uint32_t stride, uint64_t first,
                            uint64_t end, bool points, const TriangleList* triangles) const;
-    void ApplyPipeline(const FvfLayout& layout, bool points, bool blendWritesSource);
+    // A pre-transformed triangle list whose pixel centres all land on texel centres, one texel a
+    // pixel (the texture neither scaled nor turned, at most mirrored): a filtered sample there is
+    // that texel alone, so point sampling reads the same without the neighbours' fetches.
+    bool SamplesWholeTexels(const FvfLayout& layout, const uint8_t* base, uint32_t stride,
+                            const TriangleList* triangles) const;
+    void ApplyPipeline(const FvfLayout& layout, bool points, bool blendWritesSource, bool wholeTexels);
+    // A backdrop drawn frame after frame: one quad of a managed texture, scaled, unblended and
+    // untested, over the whole viewport. Seen a second time alike, it is drawn once into a
+    // picture of the target's size and then copied from there pixel for pixel while nothing it
+    // depends on changes: the rasteriser pays for a copy, not for a filtered magnification.
+    // `issue` draws it into the current target. True when the draw was made that way.
+    bool DrawBackdrop(const FvfLayout& layout, const uint8_t* base, uint32_t stride,
+                      const TriangleList& triangles, bool blendWritesSource, const std::function<void()>& issue);
+    // What the backdrop's pixels depend on, or false when the draw is not such a backdrop.
+    bool BackdropKey(const FvfLayout& layout, const uint8_t* base, uint32_t stride,
+                     const TriangleList& triangles, bool blendWritesSource, std::vector<uint8_t>& key) const;
+    void DropBackdrop();
+    // Every pixel centre of the viewport inside one unblended, untested quad of two triangles.
+    bool CoversViewport(const FvfLayout& layout, const uint8_t* base, uint32_t stride,
+                        const TriangleList& triangles, bool blendWritesSource) const;
+    struct BackdropPicture {
+        std::vector<uint8_t> seen;  // the last backdrop's key
+        std::vector<uint8_t> key;   // what the picture holds; empty: nothing
+        GLuint tex = 0;
+        GlSurface* surface = nullptr;  // owned; stands for the picture as a draw target
+    };
+    BackdropPicture backdrop_;
+
+    // The frame kept in the window. While the back buffer is the window's framebuffer, which
+    // keeps its pixels from one frame to the next, the frame's clears and draws into it are
+    // recorded, not issued. Present compares them with the last frame's: when the frame starts
+    // over by covering the whole target, only the boxes of what differs are drawn again (none
+    // for a frame alike), since everywhere else the window holds those pixels already.
+    // Whatever else reads or writes pixels (another target, a copy, a read, a texture upload or
+    // release, a placement change) first issues what was recorded, and that frame is drawn whole.
+    struct Recorded {
+        bool clear = false;
+        std::vector<Rect> rects;  // clears
+        uint32_t flags = 0, color = 0, stencil = 0;
+        float z = 0;
+        std::array<uint32_t, kRenderStateCount> rs{};  // draws
+        std::array<uint32_t, kStageStateCount> tss{};
+        GlTexture* texture = nullptr;  // not owned: its release issues the frame first
+        uint64_t serial = 0;
+        uint32_t fvf = 0, stride = 0;
+        PrimitiveType type{};
+        uint32_t count = 0;
+        std::vector<uint8_t> vertices;  // those the draw reads, the first at 0
+        std::vector<uint32_t> indices;  // into them; empty when the draw has none
+        Matrix world{}, view{}, proj{};
+        bool writesSource = false, wholeTexels = false;
+        Viewport viewport;  // both
+        Rect box{};         // the pixels it can change
+        bool covers = false;  // it paints every pixel of the target, whatever was there
+        uint64_t hash = 0;
+    };
+    std::vector<Recorded> frame_, last_;
+    bool lastShown_ = false;   // last_ is what the window holds
+    bool frameIssued_ = false;  // this frame's commands went out as they came
+    const Rect* replayScissor_ = nullptr;  // while a frame is drawn again in part: where
+    bool Recording() const;
+    static uint64_t HashOf(const Recorded& c);
+    static bool Same(const Recorded& a, const Recorded& b);
+    // A draw of vertices [first, end) of `base`; `triangles` names them in drawing order
+    // (absolute numbers) when `indexed`.
+    void RecordDraw(PrimitiveType type, uint32_t count, const FvfLayout& layout, const uint8_t* base,
+                    uint32_t stride, uint64_t first, uint64_t end, bool indexed, const TriangleList& triangles,
+                    bool writesSource, bool wholeTexels);
+    // Issues what this frame recorded so far, whole; the rest of the frame goes out as it comes.
+    void IssueRecorded();
+    // The frame at Present: drawn whole, in part, or not at all.
+    void FinishFrame();
+    void Replay(const Recorded& c);
+    void ApplyReplayScissor();
+    // The GL side of a clear (no checks, no log).
+    void ClearNow(uint32_t rectCount, const Rect* rects, uint32_t flags, uint32_t color, float z, uint32_t stencil);
+public:
+    // For the resources: a texture is about to change or go; a surface is about to be read.
+    void TextureChanging(const GlTexture* texture);
+    void PixelsRead() { IssueRecorded(); }
+private:
     void SetAttribPointers(const FvfLayout& layout, uint32_t stride, uintptr_t base);
     Result DrawCommon(Call call, PrimitiveType type, uint32_t count, bool indexed, uint32_t startVertex,
                       uint32_t startIndex);

@@ -3,9 +3,17 @@
 #include "platform/gpu/GlDevice.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace platform::gpu {
+
+namespace {
+uint64_t NextContentSerial() {
+    static std::atomic<uint64_t> serial{0};
+    return ++serial;
+}
+}  // namespace
 
 GlResourceBase::GlResourceBase(GlDevice* device, uint32_t pool) : device_(device), pool_(pool) {
     device_->AddRef();
@@ -119,6 +127,7 @@ void GlSurface::DetachForRead() {
 
 Result GlSurface::ReadPixels(const Rect& r, void* dst, int32_t pitch) {
     if (!IsColor() || !dst) return kErrInvalidCall;
+    device_->PixelsRead();
     if (r.left < 0 || r.top < 0 || r.right > static_cast<int32_t>(desc_.width) ||
         r.bottom > static_cast<int32_t>(desc_.height) || r.left >= r.right || r.top >= r.bottom)
         return kErrInvalidCall;
@@ -208,6 +217,7 @@ Result GlTexture::Create(GlDevice* device, uint32_t w, uint32_t h, uint32_t usag
     t->cpu_ = std::move(cpu);
     t->appliedWrapU = t->appliedWrapV = kTaddressWrap;
     t->appliedMag = t->appliedMin = kTexfPoint;
+    t->contentSerial_ = NextContentSerial();
     if (!renderTarget && format == kFmtA8R8G8B8) {  // starts clear
         t->blocksWide_ = (w + kOpacityBlock - 1) / kOpacityBlock;
         t->opaqueBlocks_.assign(size_t(t->blocksWide_) * ((h + kOpacityBlock - 1) / kOpacityBlock), 0);
@@ -263,7 +273,10 @@ Result GlTexture::UnlockRect(uint32_t level) {
     return kOk;
 }
 
+void GlTexture::Touch() { contentSerial_ = NextContentSerial(); }
+
 void GlTexture::Upload(const Rect& r) {
+    device_->TextureChanging(this);
     device_->MakeCurrent();
     glBindTexture(GL_TEXTURE_2D, tex_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
@@ -273,6 +286,7 @@ void GlTexture::Upload(const Rect& r) {
                     GL_UNSIGNED_BYTE, src);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     device_->CountUpload(uint64_t(r.right - r.left) * uint64_t(r.bottom - r.top) * 4);
+    contentSerial_ = NextContentSerial();
     UpdateOpacity(r);
 }
 

@@ -81,6 +81,53 @@ TEST_P(GpuDrawTest, TexturedQuadAtOneToOneSamplesTexelCentres) {
             for (int x = 0; x < 8; ++x)
                 ASSERT_TRUE(Near(Pixel(20 + x, 10 + y), checker[y * 8 + x], 2)) << x << "," << y;
     }
+    // Half a texel off the centres, filtering still mixes neighbours: grey, not the checker.
+    device_->Clear(0, nullptr, kClearTarget, 0xFF808080, 1.0f, 0);
+    Quad(20, 10, 28, 18, 0xFFFFFFFF, 0.5f, 0.5f / 8, 0, 1 + 0.5f / 8, 1);
+    EXPECT_TRUE(Near(Pixel(23, 13), 0xFF7F7F7F, 2));
+    device_->SetTexture(0, nullptr);
+}
+
+// A scaled quad over the whole viewport, drawn frame after frame: from the third frame on it is
+// copied from a picture drawn once, and shows what drawing it shows, new texels included.
+TEST_P(GpuDrawTest, ARepeatedScaledBackdropShowsWhatDrawingItShows) {
+    std::vector<uint32_t> texels(32 * 24);
+    for (uint32_t i = 0; i < texels.size(); ++i) texels[i] = 0xFF000000 | (i * 2654435761u >> 8);
+    auto tex = MakeTexture(32, 24, texels);
+    device_->SetTexture(0, tex.get());
+    for (uint32_t t : {kTssMagFilter, kTssMinFilter}) device_->SetTextureStageState(0, t, kTexfLinear);
+    for (uint32_t t : {kTssAddressU, kTssAddressV}) device_->SetTextureStageState(0, t, kTaddressClamp);
+    device_->SetRenderState(kRsCullMode, kCullNone);
+    device_->SetRenderState(kRsZEnable, 0);
+    auto frame = [&] {
+        EXPECT_EQ(device_->BeginScene(), kOk);
+        Quad(-3, -2, float(kWidth) + 5, float(kHeight) + 3, 0xFFFFFFFF);  // magnified about 2.2 times
+        EXPECT_EQ(device_->EndScene(), kOk);
+        std::vector<uint32_t> px;
+        for (int y = 0; y < int(kHeight); y += 3)
+            for (int x = 0; x < int(kWidth); x += 3) px.push_back(Pixel(x, y));
+        EXPECT_EQ(device_->Present(), kOk);
+        return px;
+    };
+    auto near = [&](const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+        for (size_t i = 0; i < a.size(); ++i)
+            if (!Near(a[i], b[i], 1)) return false;
+        return true;
+    };
+    const std::vector<uint32_t> drawn = frame();
+    EXPECT_TRUE(near(frame(), drawn));
+    EXPECT_TRUE(near(frame(), drawn));
+    EXPECT_TRUE(near(frame(), drawn));
+    for (uint32_t& t : texels) t = ~t | 0xFF000000;
+    auto again = MakeTexture(32, 24, texels);  // new texels, drawn and then copied
+    device_->SetTexture(0, again.get());
+    const std::vector<uint32_t> changed = frame();
+    EXPECT_FALSE(near(changed, drawn));
+    EXPECT_TRUE(near(frame(), changed));
+    EXPECT_TRUE(near(frame(), changed));
+    device_->SetTexture(0, nullptr);
+    device_->SetRenderState(kRsCullMode, kCullCcw);
+    device_->SetRenderState(kRsZEnable, 1);
 }
 
 TEST_P(GpuDrawTest, RowZeroIsTopForTexturesTargetsAndReads) {
@@ -862,6 +909,101 @@ TEST_P(GpuShownFrameTest, OrdinaryRepaintAndDepthOnlyFramesShowTheirPixels) {
         }
     }
     device_->SpoilWindowAfterSwap(false);
+    device_->CaptureShownFrames(false);
+}
+
+// In the window's placement a frame alike the last is not drawn again, and one that differs is
+// drawn again only where it differs once it starts over by covering the window: the window shows
+// what drawing the whole frame shows. Changed texels count as a change (an upload, a render
+// target drawn into), and a frame that does not start over keeps drawing over the last.
+TEST_P(GpuShownFrameTest, FramesAreDrawnAgainOnlyWhereTheyDiffer) {
+    if (!device_->BackBufferInWindow()) GTEST_SKIP() << kNoWindowPlacement;
+    constexpr uint32_t kBlue = 0xFF123456, kOrange = 0xFFFF8000, kGreen = 0xFF00FF00, kRed = 0xFFC02020;
+    device_->CaptureShownFrames(true);
+    auto picture = MakeTexture(2, 2, std::vector<uint32_t>(4, kGreen));
+    Ref<Texture> rt;
+    ASSERT_EQ(device_->CreateTexture(4, 4, 1, kUsageRenderTarget, kFmtX8R8G8B8, kPoolDefault, rt.out()), kOk);
+    Ref<Surface> back, depth, rtLevel;
+    ASSERT_EQ(device_->GetBackBuffer(back.out()), kOk);
+    ASSERT_EQ(device_->GetDepthStencilSurface(depth.out()), kOk);
+    ASSERT_EQ(rt->GetSurfaceLevel(0, rtLevel.out()), kOk);
+    // A backdrop, a picture, the render target's texels and a moving quad; the render target is
+    // cleared first when `rtColor` is not 0; `issueEarly` reads a pixel before Present.
+    auto frame = [&](float x, uint32_t rtColor, bool issueEarly = false) {
+        ASSERT_EQ(device_->BeginScene(), kOk);
+        if (rtColor) {
+            ASSERT_EQ(device_->SetRenderTarget(rtLevel.get(), nullptr), kOk);
+            ASSERT_EQ(device_->Clear(0, nullptr, kClearTarget, rtColor, 1.0f, 0), kOk);
+            ASSERT_EQ(device_->SetRenderTarget(back.get(), depth.get()), kOk);
+        }
+        ASSERT_EQ(device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, kBlue, 1.0f, 0), kOk);
+        device_->SetTexture(0, picture.get());
+        Quad(40, 4, 44, 8, 0xFFFFFFFF);
+        device_->SetTexture(0, rt.get());
+        Quad(50, 4, 54, 8, 0xFFFFFFFF);
+        device_->SetTexture(0, nullptr);
+        Quad(x, 20, x + 4, 24, kOrange);
+        if (issueEarly) Pixel(0, 0);
+        ASSERT_EQ(device_->EndScene(), kOk);
+        ASSERT_EQ(device_->Present(), kOk);
+    };
+    auto shownFrame = [&] {
+        std::vector<uint8_t> px(size_t(kWidth) * kHeight * 4);
+        EXPECT_EQ(device_->ReadShownPixels(Rect{0, 0, int32_t(kWidth), int32_t(kHeight)}, px.data(),
+                                           int32_t(kWidth) * 4),
+                  kOk);
+        return px;
+    };
+    device_->ResetCounters();
+    frame(10, kRed);
+    const Counters& c = device_->GetCounters();
+    EXPECT_EQ(c.unchangedFrames + c.partialFrames, 0u);
+    EXPECT_TRUE(Near(Shown(11, 21), kOrange));
+    EXPECT_TRUE(Near(Shown(41, 5), kGreen));
+    EXPECT_TRUE(Near(Shown(51, 5), kRed));
+
+    frame(10, 0);  // alike
+    EXPECT_EQ(c.unchangedFrames, 1u);
+    EXPECT_TRUE(Near(Shown(11, 21), kOrange));
+    EXPECT_TRUE(Near(Shown(2, 2), kBlue));
+
+    frame(30, 0);  // the quad moves
+    EXPECT_EQ(c.partialFrames, 1u);
+    EXPECT_TRUE(Near(Shown(11, 21), kBlue));
+    EXPECT_TRUE(Near(Shown(31, 21), kOrange));
+
+    LockedRect lr;  // new texels in the picture
+    ASSERT_EQ(picture->LockRect(0, &lr, nullptr, 0), kOk);
+    for (int i = 0; i < 4; ++i) static_cast<uint32_t*>(lr.bits)[i] = kRed;
+    ASSERT_EQ(picture->UnlockRect(0), kOk);
+    frame(30, 0);
+    EXPECT_TRUE(Near(Shown(41, 5), kRed));
+    frame(26, kGreen);  // the render target drawn into, the quad moved back a little
+    EXPECT_TRUE(Near(Shown(51, 5), kGreen));
+    EXPECT_TRUE(Near(Shown(27, 21), kOrange));
+    EXPECT_TRUE(Near(Shown(31, 21), kBlue));
+    EXPECT_EQ(c.partialFrames, 3u);
+    EXPECT_EQ(c.unchangedFrames, 1u);
+    // Pixel for pixel what the same frame drawn whole shows (a read issues it as it comes).
+    const std::vector<uint8_t> partial = shownFrame();
+    frame(26, kGreen, true);
+    EXPECT_EQ(c.partialFrames, 3u);
+    EXPECT_TRUE(shownFrame() == partial);
+
+    // Half-transparent white over what the last frame left, frame after frame.
+    double expected = 0x56;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(device_->BeginScene(), kOk);
+        ASSERT_EQ(device_->Clear(0, nullptr, kClearZBuffer, 0, 1.0f, 0), kOk);
+        BlendWithDiffuseAlpha(kBlendSrcAlpha, kBlendInvSrcAlpha);
+        Quad(0, 40, 4, 44, 0x80FFFFFF);
+        device_->SetRenderState(kRsAlphaBlendEnable, 0);
+        ASSERT_EQ(device_->EndScene(), kOk);
+        ASSERT_EQ(device_->Present(), kOk);
+        expected = expected * (1 - 128.0 / 255) + 255 * 128.0 / 255;
+        EXPECT_NEAR(double(Shown(1, 41) & 0xFF), expected, 3.0) << "frame " << i;
+    }
+    device_->SetTexture(0, nullptr);
     device_->CaptureShownFrames(false);
 }
 
