@@ -818,13 +818,13 @@ Result GlDevice::Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, ui
                       int32_t(viewport_.y + viewport_.height)};
         c.box = c.rects.empty() ? vp : Rect{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
         for (const Rect& r : c.rects)
-            c.box = Rect{std::min(c.box.left, r.left), std::min(c.box.top, r.top), std::max(c.box.right, r.right),
-                         std::max(c.box.bottom, r.bottom)};
-        c.box = Rect{std::max(c.box.left, vp.left), std::max(c.box.top, vp.top), std::min(c.box.right, vp.right),
-                     std::min(c.box.bottom, vp.bottom)};
+            c.box = Rect{std::min(c.box.left, r.left), std::min(c.box.top, r.top),
+                         std::max(c.box.right, r.right), std::max(c.box.bottom, r.bottom)};
+        c.box = Rect{std::max(c.box.left, vp.left), std::max(c.box.top, vp.top),
+                     std::min(c.box.right, vp.right), std::min(c.box.bottom, vp.bottom)};
         const SurfaceDesc td = target_->GetDesc();
-        c.covers = (flags & kClearTarget) && c.box.left <= 0 && c.box.top <= 0 && c.box.right >= int32_t(td.width) &&
-                   c.box.bottom >= int32_t(td.height);
+        c.covers = (flags & kClearTarget) && c.box.left <= 0 && c.box.top <= 0 &&
+                   c.box.right >= int32_t(td.width) && c.box.bottom >= int32_t(td.height);
         c.hash = HashOf(c);
         frame_.push_back(std::move(c));
         return Log(Call::Clear, kOk, rectCount, flags, color);
@@ -1424,7 +1424,8 @@ bool GlDevice::SamplesWholeTexels(const FvfLayout& l, const uint8_t* base, uint3
                 const float ps = s[0] - a * x[0], pq = q[0] - d * y[0];
                 bool fits = centred(ps) && centred(pq);
                 for (int k = 1; k < 3 && fits; ++k)
-                    fits = std::fabs(s[k] - a * x[k] - ps) <= kNear && std::fabs(q[k] - d * y[k] - pq) <= kNear;
+                    fits =
+                        std::fabs(s[k] - a * x[k] - ps) <= kNear && std::fabs(q[k] - d * y[k] - pq) <= kNear;
                 whole = whole || fits;
             }
         if (!whole) return false;
@@ -1432,13 +1433,14 @@ bool GlDevice::SamplesWholeTexels(const FvfLayout& l, const uint8_t* base, uint3
     return true;
 }
 
-bool GlDevice::CoversViewport(const FvfLayout& l, const uint8_t* base, uint32_t stride, const TriangleList& triangles,
-                              bool blendWritesSource) const {
+bool GlDevice::CoversViewport(const FvfLayout& l, const uint8_t* base, uint32_t stride,
+                              const TriangleList& triangles, bool blendWritesSource) const {
     if (!l.preTransformed || triangles.count != 6) return false;
     // What the quad leaves of the target must not matter: no blend, no test, every channel.
     if (rs_[kRsAlphaBlendEnable] && !blendWritesSource) return false;
     if (rs_[kRsAlphaTestEnable] || (rs_[kRsZEnable] && depth_ && depth_->glName() != 0)) return false;
-    if (rs_[kRsColorWriteEnable] != 0xF || rs_[kRsCullMode] != kCullNone || rs_[kRsFillMode] != 3) return false;
+    if (rs_[kRsColorWriteEnable] != 0xF || rs_[kRsCullMode] != kCullNone || rs_[kRsFillMode] != 3)
+        return false;
     // Two triangles on the corners of one rectangle, tiling it, with every pixel centre of the
     // viewport inside.
     float x[6], y[6], rhw[6];
@@ -1455,7 +1457,8 @@ bool GlDevice::CoversViewport(const FvfLayout& l, const uint8_t* base, uint32_t 
     const double half = (double(x1) - x0) * (double(y1) - y0) / 2;
     for (uint32_t t = 0; t < 6; t += 3) {
         const double area = ((double(x[t + 1]) - x[t]) * (double(y[t + 2]) - y[t]) -
-                             (double(x[t + 2]) - x[t]) * (double(y[t + 1]) - y[t])) / 2;
+                             (double(x[t + 2]) - x[t]) * (double(y[t + 1]) - y[t])) /
+                            2;
         if (std::fabs(std::fabs(area) - half) > half * 1e-6) return false;
     }
     // The two triangles must not be the same half.
@@ -1466,11 +1469,13 @@ bool GlDevice::CoversViewport(const FvfLayout& l, const uint8_t* base, uint32_t 
     };
     if ((corners(0) | corners(3)) != 0xF) return false;
     const float left = float(viewport_.x) - 0.5f, top = float(viewport_.y) - 0.5f;
-    return x0 <= left && y0 <= top && x1 >= left + float(viewport_.width) && y1 >= top + float(viewport_.height);
+    return x0 <= left && y0 <= top && x1 >= left + float(viewport_.width) &&
+           y1 >= top + float(viewport_.height);
 }
 
-bool GlDevice::BackdropKey(const FvfLayout& l, const uint8_t* base, uint32_t stride, const TriangleList& triangles,
-                           bool blendWritesSource, std::vector<uint8_t>& key) const {
+bool GlDevice::BackdropKey(const FvfLayout& l, const uint8_t* base, uint32_t stride,
+                           const TriangleList& triangles, bool blendWritesSource,
+                           std::vector<uint8_t>& key) const {
     const GlTexture* tex = textures_[0];
     if (!tex || !tex->managed() || l.texcoord < 0) return false;
     // The window keeps its alpha at 1 by a write mask that a copy does not honour.
@@ -1506,8 +1511,9 @@ void GlDevice::DropBackdrop() {
     backdrop_ = BackdropPicture{};
 }
 
-bool GlDevice::DrawBackdrop(const FvfLayout& l, const uint8_t* base, uint32_t stride, const TriangleList& triangles,
-                            bool blendWritesSource, const std::function<void()>& issue) {
+bool GlDevice::DrawBackdrop(const FvfLayout& l, const uint8_t* base, uint32_t stride,
+                            const TriangleList& triangles, bool blendWritesSource,
+                            const std::function<void()>& issue) {
     std::vector<uint8_t> key;
     if (!BackdropKey(l, base, stride, triangles, blendWritesSource, key)) return false;
     const SurfaceDesc td = target_->GetDesc();
@@ -1532,8 +1538,8 @@ bool GlDevice::DrawBackdrop(const FvfLayout& l, const uint8_t* base, uint32_t st
                 return false;
             }
             backdrop_.surface = new GlSurface(this, GlSurface::Kind::BackBuffer, nullptr);
-            backdrop_.surface->SetImplicit(backdrop_.tex, SurfaceDesc{kFmtA8R8G8B8, kUsageRenderTarget, kPoolDefault,
-                                                                      td.width, td.height});
+            backdrop_.surface->SetImplicit(backdrop_.tex, SurfaceDesc{kFmtA8R8G8B8, kUsageRenderTarget,
+                                                                      kPoolDefault, td.width, td.height});
         }
         GlSurface* const target = target_;
         GlSurface* const depth = depth_;
@@ -1566,9 +1572,7 @@ bool GlDevice::DrawBackdrop(const FvfLayout& l, const uint8_t* base, uint32_t st
 
 // ---- The frame kept in the window ----------------------------------------------------------
 
-bool GlDevice::Recording() const {
-    return DrawingToWindow() && !frameIssued_ && !lost_ && !spoilAfterSwap_;
-}
+bool GlDevice::Recording() const { return DrawingToWindow() && !frameIssued_ && !lost_ && !spoilAfterSwap_; }
 
 namespace {
 uint64_t Fnv(const void* p, size_t n, uint64_t h) {
@@ -1611,14 +1615,14 @@ bool GlDevice::Same(const Recorded& a, const Recorded& b) {
     }
     auto sameMatrix = [](const Matrix& x, const Matrix& y) { return std::memcmp(&x, &y, sizeof x) == 0; };
     return a.serial == b.serial && a.texture == b.texture && a.fvf == b.fvf && a.stride == b.stride &&
-           a.type == b.type && a.count == b.count && a.rs == b.rs && a.tss == b.tss && a.vertices == b.vertices &&
-           a.indices == b.indices && sameMatrix(a.world, b.world) && sameMatrix(a.view, b.view) &&
-           sameMatrix(a.proj, b.proj);
+           a.type == b.type && a.count == b.count && a.rs == b.rs && a.tss == b.tss &&
+           a.vertices == b.vertices && a.indices == b.indices && sameMatrix(a.world, b.world) &&
+           sameMatrix(a.view, b.view) && sameMatrix(a.proj, b.proj);
 }
 
 void GlDevice::RecordDraw(PrimitiveType type, uint32_t count, const FvfLayout& l, const uint8_t* base,
-                          uint32_t stride, uint64_t first, uint64_t end, bool indexed, const TriangleList& triangles,
-                          bool writesSource, bool wholeTexels) {
+                          uint32_t stride, uint64_t first, uint64_t end, bool indexed,
+                          const TriangleList& triangles, bool writesSource, bool wholeTexels) {
     Recorded c;
     c.rs = rs_;
     c.tss = tss_[0];
@@ -1651,9 +1655,10 @@ void GlDevice::RecordDraw(PrimitiveType type, uint32_t count, const FvfLayout& l
             reach += std::min(std::max(FloatBits(rs_[kRsPointSizeMax]), 1.0f), caps_.maxPointSize) / 2.0f;
         else if (type == kPtLineList || type == kPtLineStrip)
             reach += 1.0f;
-        if (std::isfinite(x0) && std::isfinite(x1) && std::isfinite(y0) && std::isfinite(y1) && x1 - x0 < 1e6f &&
-            y1 - y0 < 1e6f) {
-            const Rect b{int32_t(std::floor(std::max(x0 - reach, -1e6f))), int32_t(std::floor(std::max(y0 - reach, -1e6f))),
+        if (std::isfinite(x0) && std::isfinite(x1) && std::isfinite(y0) && std::isfinite(y1) &&
+            x1 - x0 < 1e6f && y1 - y0 < 1e6f) {
+            const Rect b{int32_t(std::floor(std::max(x0 - reach, -1e6f))),
+                         int32_t(std::floor(std::max(y0 - reach, -1e6f))),
                          int32_t(std::ceil(std::min(x1 + reach, 1e6f))) + 1,
                          int32_t(std::ceil(std::min(y1 + reach, 1e6f))) + 1};
             c.box = Rect{std::max(b.left, vp.left), std::max(b.top, vp.top), std::min(b.right, vp.right),
@@ -1661,8 +1666,9 @@ void GlDevice::RecordDraw(PrimitiveType type, uint32_t count, const FvfLayout& l
         }
     }
     const SurfaceDesc td = target_->GetDesc();
-    c.covers = type == kPtTriangleList && viewport_.x == 0 && viewport_.y == 0 && viewport_.width >= td.width &&
-               viewport_.height >= td.height && CoversViewport(l, base, stride, triangles, writesSource);
+    c.covers = type == kPtTriangleList && viewport_.x == 0 && viewport_.y == 0 &&
+               viewport_.width >= td.width && viewport_.height >= td.height &&
+               CoversViewport(l, base, stride, triangles, writesSource);
     c.hash = HashOf(c);
     frame_.push_back(std::move(c));
 }
@@ -1689,8 +1695,8 @@ void GlDevice::Replay(const Recorded& c) {
     if (c.clear) {
         viewport_ = c.viewport;
         if (!replayScissor_) {
-            ClearNow(uint32_t(c.rects.size()), c.rects.empty() ? nullptr : c.rects.data(), c.flags, c.color, c.z,
-                     c.stencil);
+            ClearNow(uint32_t(c.rects.size()), c.rects.empty() ? nullptr : c.rects.data(), c.flags, c.color,
+                     c.z, c.stencil);
             return;
         }
         // Only inside the part drawn again.
@@ -1717,7 +1723,8 @@ void GlDevice::Replay(const Recorded& c) {
     uint32_t n;
     if (!PrimitiveMode(c.type, c.count, mode, n)) return;
     glBindVertexArray(vao_);
-    const TriangleList list{n, [&](uint32_t k) { return c.indices.empty() ? uint64_t(k) : uint64_t(c.indices[k]); }};
+    const TriangleList list{
+        n, [&](uint32_t k) { return c.indices.empty() ? uint64_t(k) : uint64_t(c.indices[k]); }};
     const auto issue = [&] {
         ApplyPipeline(layout, c.type == kPtPointList, c.writesSource, c.wholeTexels);
         ApplyReplayScissor();
@@ -1726,8 +1733,8 @@ void GlDevice::Replay(const Recorded& c) {
         SetAttribPointers(layout, c.stride, 0);
         if (!c.indices.empty()) {
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, upIbo_);
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(c.indices.size() * sizeof(uint32_t)), c.indices.data(),
-                         GL_STREAM_DRAW);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(c.indices.size() * sizeof(uint32_t)),
+                         c.indices.data(), GL_STREAM_DRAW);
             glDrawElements(mode, GLsizei(n), GL_UNSIGNED_INT, nullptr);
         } else {
             glDrawArrays(mode, 0, GLsizei(n));
@@ -1811,7 +1818,8 @@ void GlDevice::FinishFrame() {
         for (const Rect& d : damage) {
             replayScissor_ = &d;
             for (const Recorded& c : frame_)
-                if (c.box.left < d.right && d.left < c.box.right && c.box.top < d.bottom && d.top < c.box.bottom)
+                if (c.box.left < d.right && d.left < c.box.right && c.box.top < d.bottom &&
+                    d.top < c.box.bottom)
                     Replay(c);
         }
         replayScissor_ = nullptr;
@@ -2031,8 +2039,8 @@ Result GlDevice::DrawCommon(Call call, PrimitiveType type, uint32_t count, bool 
                             }};
     const uint8_t* const data = s0.buffer->data().data();
     const TriangleList* const triangles = type == kPtTriangleList ? &list : nullptr;
-    const bool writesSource = BlendWritesSource(layout, data, s0.stride, firstVertex,
-                                                std::min<uint64_t>(endVertex, vbVertices), sprites, triangles);
+    const bool writesSource = BlendWritesSource(
+        layout, data, s0.stride, firstVertex, std::min<uint64_t>(endVertex, vbVertices), sprites, triangles);
     const bool wholeTexels = SamplesWholeTexels(layout, data, s0.stride, triangles);
     if (rs_[kRsAlphaBlendEnable] && writesSource) ++counters_.unblendedDraws;
     if (Recording()) {
@@ -2042,8 +2050,8 @@ Result GlDevice::DrawCommon(Call call, PrimitiveType type, uint32_t count, bool 
         if (indexed)
             indices_->Sync(GL_ELEMENT_ARRAY_BUFFER, startIndex * indexSize,
                            uint32_t((uint64_t(startIndex) + vertices) * indexSize));
-        RecordDraw(type, count, layout, data, s0.stride, firstVertex, std::min<uint64_t>(endVertex, vbVertices),
-                   indexed, list, writesSource, wholeTexels);
+        RecordDraw(type, count, layout, data, s0.stride, firstVertex,
+                   std::min<uint64_t>(endVertex, vbVertices), indexed, list, writesSource, wholeTexels);
         ++counters_.drawCalls;
         counters_.primitives += count;
         return Log(call, kOk, type, startVertex, startIndex, count);
@@ -2063,7 +2071,8 @@ Result GlDevice::DrawCommon(Call call, PrimitiveType type, uint32_t count, bool 
             glDrawArrays(mode, GLint(startVertex), GLsizei(vertices));
         }
     };
-    if (wholeTexels || !triangles || !DrawBackdrop(layout, data, s0.stride, list, writesSource, issue)) issue();
+    if (wholeTexels || !triangles || !DrawBackdrop(layout, data, s0.stride, list, writesSource, issue))
+        issue();
     ++counters_.drawCalls;
     counters_.primitives += count;
     return Log(call, kOk, type, startVertex, startIndex, count);
@@ -2127,7 +2136,8 @@ Result GlDevice::DrawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex, u
     if (Recording()) {
         CountUpload(vertexCount * stride);
         if (indexed) CountUpload(uint64_t(n) * indexSize);
-        RecordDraw(type, count, layout, data, stride, 0, vertexCount, indexed, list, writesSource, wholeTexels);
+        RecordDraw(type, count, layout, data, stride, 0, vertexCount, indexed, list, writesSource,
+                   wholeTexels);
         ++counters_.drawCalls;
         counters_.primitives += count;
         return Log(call, kOk, type, count, stride);

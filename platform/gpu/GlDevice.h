@@ -357,7 +357,8 @@ private:
     // depends on changes: the rasteriser pays for a copy, not for a filtered magnification.
     // `issue` draws it into the current target. True when the draw was made that way.
     bool DrawBackdrop(const FvfLayout& layout, const uint8_t* base, uint32_t stride,
-                      const TriangleList& triangles, bool blendWritesSource, const std::function<void()>& issue);
+                      const TriangleList& triangles, bool blendWritesSource,
+                      const std::function<void()>& issue);
     // What the backdrop's pixels depend on, or false when the draw is not such a backdrop.
     bool BackdropKey(const FvfLayout& layout, const uint8_t* base, uint32_t stride,
                      const TriangleList& triangles, bool blendWritesSource, std::vector<uint8_t>& key) const;
@@ -396,14 +397,14 @@ private:
         std::vector<uint32_t> indices;  // into them; empty when the draw has none
         Matrix world{}, view{}, proj{};
         bool writesSource = false, wholeTexels = false;
-        Viewport viewport;  // both
-        Rect box{};         // the pixels it can change
+        Viewport viewport;    // both
+        Rect box{};           // the pixels it can change
         bool covers = false;  // it paints every pixel of the target, whatever was there
         uint64_t hash = 0;
     };
     std::vector<Recorded> frame_, last_;
-    bool lastShown_ = false;   // last_ is what the window holds
-    bool frameIssued_ = false;  // this frame's commands went out as they came
+    bool lastShown_ = false;               // last_ is what the window holds
+    bool frameIssued_ = false;             // this frame's commands went out as they came
     const Rect* replayScissor_ = nullptr;  // while a frame is drawn again in part: where
     bool Recording() const;
     static uint64_t HashOf(const Recorded& c);
@@ -411,8 +412,8 @@ private:
     // A draw of vertices [first, end) of `base`; `triangles` names them in drawing order
     // (absolute numbers) when `indexed`.
     void RecordDraw(PrimitiveType type, uint32_t count, const FvfLayout& layout, const uint8_t* base,
-                    uint32_t stride, uint64_t first, uint64_t end, bool indexed, const TriangleList& triangles,
-                    bool writesSource, bool wholeTexels);
+                    uint32_t stride, uint64_t first, uint64_t end, bool indexed,
+                    const TriangleList& triangles, bool writesSource, bool wholeTexels);
     // Issues what this frame recorded so far, whole; the rest of the frame goes out as it comes.
     void IssueRecorded();
     // The frame at Present: drawn whole, in part, or not at all.
@@ -420,7 +421,8 @@ private:
     void Replay(const Recorded& c);
     void ApplyReplayScissor();
     // The GL side of a clear (no checks, no log).
-    void ClearNow(uint32_t rectCount, const Rect* rects, uint32_t flags, uint32_t color, float z, uint32_t stencil);
+    void ClearNow(uint32_t rectCount, const Rect* rects, uint32_t flags, uint32_t color, float z,
+                  uint32_t stencil);
 public:
     // For the resources: a texture is about to change or go; a surface is about to be read.
     void TextureChanging(const GlTexture* texture);

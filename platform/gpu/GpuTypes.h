@@ -299,9 +299,9 @@ struct Counters {
     uint64_t clears = 0;
     uint64_t presents = 0;  // successful presents
     uint64_t renderTargetChanges = 0;
-    uint64_t frameCopies = 0;     // whole frames copied between the window and the off-screen
-                                  // back buffer (a Present off-screen, a change of placement)
-    uint64_t unblendedDraws = 0;  // draws asked to blend, drawn without: their source is opaque
+    uint64_t frameCopies = 0;      // whole frames copied between the window and the off-screen
+                                   // back buffer (a Present off-screen, a change of placement)
+    uint64_t unblendedDraws = 0;   // draws asked to blend, drawn without: their source is opaque
     uint64_t unchangedFrames = 0;  // presents of a frame alike the last one: nothing drawn again
     uint64_t partialFrames = 0;    // presents of a frame drawn again only where it differs
 };
