@@ -534,7 +534,7 @@ void GlDevice::MakeCurrent() {
 }
 
 void GlDevice::ResourceDestroyed(const void* p, uint32_t pool) {
-    TextureChanging(static_cast<const GlTexture*>(p));  // compared as an address only
+    ResourceChanging(p);
     if (live_[pool < 3 ? pool : 2] > 0) --live_[pool < 3 ? pool : 2];
     for (auto& t : textures_)
         if (t == p) t = nullptr;
@@ -825,7 +825,6 @@ Result GlDevice::Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, ui
         const SurfaceDesc td = target_->GetDesc();
         c.covers = (flags & kClearTarget) && c.box.left <= 0 && c.box.top <= 0 &&
                    c.box.right >= int32_t(td.width) && c.box.bottom >= int32_t(td.height);
-        c.hash = HashOf(c);
         frame_.push_back(std::move(c));
         return Log(Call::Clear, kOk, rectCount, flags, color);
     }
@@ -1575,11 +1574,6 @@ bool GlDevice::DrawBackdrop(const FvfLayout& l, const uint8_t* base, uint32_t st
 bool GlDevice::Recording() const { return DrawingToWindow() && !frameIssued_ && !lost_ && !spoilAfterSwap_; }
 
 namespace {
-uint64_t Fnv(const void* p, size_t n, uint64_t h) {
-    const auto* b = static_cast<const uint8_t*>(p);
-    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
-    return h;
-}
 bool SameRect(const Rect& a, const Rect& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
@@ -1589,22 +1583,8 @@ bool SameViewport(const Viewport& a, const Viewport& b) {
 }
 }  // namespace
 
-uint64_t GlDevice::HashOf(const Recorded& c) {
-    uint64_t h = 1469598103934665603ull;
-    if (c.clear) {
-        for (const Rect& r : c.rects) h = Fnv(&r, sizeof r, h);
-        const uint32_t v[3] = {c.flags, c.color, c.stencil};
-        return Fnv(&c.z, sizeof c.z, Fnv(v, sizeof v, h));
-    }
-    h = Fnv(c.rs.data(), sizeof c.rs, h);
-    h = Fnv(c.tss.data(), sizeof c.tss, h);
-    h = Fnv(&c.serial, sizeof c.serial, h);
-    h = Fnv(c.vertices.data(), c.vertices.size(), h);
-    return Fnv(c.indices.data(), c.indices.size() * sizeof(uint32_t), h);
-}
-
 bool GlDevice::Same(const Recorded& a, const Recorded& b) {
-    if (a.hash != b.hash || a.clear != b.clear || !SameViewport(a.viewport, b.viewport)) return false;
+    if (a.clear != b.clear || !SameViewport(a.viewport, b.viewport)) return false;
     if (a.clear) {
         if (a.flags != b.flags || a.color != b.color || a.stencil != b.stencil || a.z != b.z ||
             a.rects.size() != b.rects.size())
@@ -1669,13 +1649,12 @@ void GlDevice::RecordDraw(PrimitiveType type, uint32_t count, const FvfLayout& l
     c.covers = type == kPtTriangleList && viewport_.x == 0 && viewport_.y == 0 &&
                viewport_.width >= td.width && viewport_.height >= td.height &&
                CoversViewport(l, base, stride, triangles, writesSource);
-    c.hash = HashOf(c);
     frame_.push_back(std::move(c));
 }
 
-void GlDevice::TextureChanging(const GlTexture* texture) {
+void GlDevice::ResourceChanging(const void* resource) {
     for (const Recorded& c : frame_)
-        if (!c.clear && c.texture == texture) {
+        if (!c.clear && (c.texture == resource || c.sourceObject == resource || c.indexObject == resource)) {
             IssueRecorded();
             return;
         }
@@ -1728,6 +1707,25 @@ void GlDevice::Replay(const Recorded& c) {
     const auto issue = [&] {
         ApplyPipeline(layout, c.type == kPtPointList, c.writesSource, c.wholeTexels);
         ApplyReplayScissor();
+        if (c.source && c.source->generation() == c.sourceGeneration &&
+            (!c.indexSource || c.indexSource->generation() == c.indexGeneration)) {
+            // Still in its GL buffers as the draw found them: the draw as it was made.
+            auto* vb = const_cast<GlBuffer*>(c.source);
+            vb->Sync(GL_ARRAY_BUFFER, c.first * c.stride, uint32_t(c.first * c.stride + c.vertices.size()));
+            SetAttribPointers(layout, c.stride, 0);
+            if (c.indexSource) {
+                const_cast<GlBuffer*>(c.indexSource)
+                    ->Sync(GL_ELEMENT_ARRAY_BUFFER, c.startIndex * c.indexSize,
+                           (c.startIndex + n) * c.indexSize);
+                glDrawElementsBaseVertex(mode, GLsizei(n),
+                                         c.indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                                         reinterpret_cast<const void*>(uintptr_t(c.startIndex) * c.indexSize),
+                                         GLint(c.baseVertex));
+            } else {
+                glDrawArrays(mode, GLint(c.first), GLsizei(n));
+            }
+            return;
+        }
         glBindBuffer(GL_ARRAY_BUFFER, upVbo_);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(c.vertices.size()), c.vertices.data(), GL_STREAM_DRAW);
         SetAttribPointers(layout, c.stride, 0);
@@ -2052,6 +2050,17 @@ Result GlDevice::DrawCommon(Call call, PrimitiveType type, uint32_t count, bool 
                            uint32_t((uint64_t(startIndex) + vertices) * indexSize));
         RecordDraw(type, count, layout, data, s0.stride, firstVertex,
                    std::min<uint64_t>(endVertex, vbVertices), indexed, list, writesSource, wholeTexels);
+        Recorded& c = frame_.back();
+        c.source = s0.buffer;
+        c.sourceObject = s0.buffer;
+        c.sourceGeneration = s0.buffer->generation();
+        c.first = uint32_t(firstVertex);
+        if (indexed) {
+            c.indexSource = indices_;
+            c.indexObject = indices_;
+            c.indexGeneration = indices_->generation();
+            c.startIndex = startIndex, c.indexSize = indexSize, c.baseVertex = baseVertex_;
+        }
         ++counters_.drawCalls;
         counters_.primitives += count;
         return Log(call, kOk, type, startVertex, startIndex, count);

@@ -154,7 +154,11 @@ public:
     // what a draw reads is sent: the renderer locks whole buffers and fills a small front part.
     void Sync(GLenum target, uint32_t begin, uint32_t end);
     const std::vector<uint8_t>& data() const { return data_; }
+    // Counts the locks that may write: a draw recorded from the buffer can still be drawn from
+    // its GL copy while this has not moved.
+    uint64_t generation() const { return generation_; }
 protected:
+    uint64_t generation_ = 0;
     // The last reference went: tells the device and deletes the buffer.
     void ReleaseLast();
     Device* DeviceOf() const;
@@ -395,19 +399,26 @@ private:
         uint32_t count = 0;
         std::vector<uint8_t> vertices;  // those the draw reads, the first at 0
         std::vector<uint32_t> indices;  // into them; empty when the draw has none
+        // A draw from buffers, drawn from them again while they are as they were: vertex
+        // `first` of `source` is vertices[0]; an indexed one reads `indexCount` indices of
+        // `indexSource` from `startIndex` with `baseVertex`, else it starts at `first`.
+        const GlBuffer* source = nullptr;  // not owned: its release issues the frame first
+        const GlBuffer* indexSource = nullptr;
+        const void* sourceObject = nullptr;  // the buffers' whole objects, as releases name them
+        const void* indexObject = nullptr;
+        uint64_t sourceGeneration = 0, indexGeneration = 0;
+        uint32_t first = 0, startIndex = 0, indexSize = 0, baseVertex = 0;
         Matrix world{}, view{}, proj{};
         bool writesSource = false, wholeTexels = false;
         Viewport viewport;    // both
         Rect box{};           // the pixels it can change
         bool covers = false;  // it paints every pixel of the target, whatever was there
-        uint64_t hash = 0;
     };
     std::vector<Recorded> frame_, last_;
     bool lastShown_ = false;               // last_ is what the window holds
     bool frameIssued_ = false;             // this frame's commands went out as they came
     const Rect* replayScissor_ = nullptr;  // while a frame is drawn again in part: where
     bool Recording() const;
-    static uint64_t HashOf(const Recorded& c);
     static bool Same(const Recorded& a, const Recorded& b);
     // A draw of vertices [first, end) of `base`; `triangles` names them in drawing order
     // (absolute numbers) when `indexed`.
@@ -425,7 +436,7 @@ private:
                   uint32_t stencil);
 public:
     // For the resources: a texture is about to change or go; a surface is about to be read.
-    void TextureChanging(const GlTexture* texture);
+    void ResourceChanging(const void* resource);
     void PixelsRead() { IssueRecorded(); }
 private:
     void SetAttribPointers(const FvfLayout& layout, uint32_t stride, uintptr_t base);

@@ -276,7 +276,7 @@ Result GlTexture::UnlockRect(uint32_t level) {
 void GlTexture::Touch() { contentSerial_ = NextContentSerial(); }
 
 void GlTexture::Upload(const Rect& r) {
-    device_->TextureChanging(this);
+    device_->ResourceChanging(this);
     device_->MakeCurrent();
     glBindTexture(GL_TEXTURE_2D, tex_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
@@ -343,6 +343,7 @@ Result GlBuffer::DoLock(uint32_t offset, uint32_t size, void** out, uint32_t fla
     *out = data_.data() + offset;
     locked_ = true;
     lockReadOnly_ = (flags & kLockReadOnly) != 0;
+    if (!lockReadOnly_) ++generation_;
     lockBegin_ = offset;
     lockEnd_ = offset + size;
     return kOk;

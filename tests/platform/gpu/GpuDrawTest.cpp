@@ -1003,6 +1003,34 @@ TEST_P(GpuShownFrameTest, FramesAreDrawnAgainOnlyWhereTheyDiffer) {
         expected = expected * (1 - 128.0 / 255) + 255 * 128.0 / 255;
         EXPECT_NEAR(double(Shown(1, 41) & 0xFF), expected, 3.0) << "frame " << i;
     }
+
+    // A draw from a vertex buffer shows the vertices it was made with, whatever the buffer
+    // holds by Present.
+    Ref<VertexBuffer> vb;
+    ASSERT_EQ(
+        device_->CreateVertexBuffer(6 * sizeof(TlVertex), kUsageDynamic, kTlFvf, kPoolDefault, vb.out()),
+        kOk);
+    auto fill = [&](uint32_t color) {
+        void* p = nullptr;
+        ASSERT_EQ(vb->Lock(0, 0, &p, 0), kOk);
+        const TlVertex v[6] = {{9.5f, 39.5f, 0.5f, 1, color, 0, 0},  {13.5f, 39.5f, 0.5f, 1, color, 0, 0},
+                               {13.5f, 43.5f, 0.5f, 1, color, 0, 0}, {9.5f, 39.5f, 0.5f, 1, color, 0, 0},
+                               {13.5f, 43.5f, 0.5f, 1, color, 0, 0}, {9.5f, 43.5f, 0.5f, 1, color, 0, 0}};
+        std::memcpy(p, v, sizeof v);
+        ASSERT_EQ(vb->Unlock(), kOk);
+    };
+    for (const uint32_t color : {kRed, kGreen}) {
+        fill(color);
+        ASSERT_EQ(device_->BeginScene(), kOk);
+        ASSERT_EQ(device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, kBlue, 1.0f, 0), kOk);
+        device_->SetStreamSource(0, vb.get(), sizeof(TlVertex));
+        ASSERT_EQ(device_->DrawPrimitive(kPtTriangleList, 0, 2), kOk);
+        fill(kOrange);
+        ASSERT_EQ(device_->EndScene(), kOk);
+        ASSERT_EQ(device_->Present(), kOk);
+        EXPECT_TRUE(Near(Shown(11, 41), color));
+    }
+    device_->SetStreamSource(0, nullptr, 0);
     device_->SetTexture(0, nullptr);
     device_->CaptureShownFrames(false);
 }
