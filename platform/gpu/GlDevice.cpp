@@ -1748,15 +1748,10 @@ void GlDevice::IssueRecorded() {
     MakeCurrent();
     std::vector<Recorded> frame = std::move(frame_);
     frame_.clear();
-    const auto rs = rs_;
-    const auto tss = tss_[0];
-    GlTexture* const tex = textures_[0];
-    const uint32_t fvf = fvf_;
-    const Viewport vp = viewport_;
-    const Matrix world = world_, view = view_, proj = proj_;
-    for (const Recorded& c : frame) Replay(c);
-    rs_ = rs, tss_[0] = tss, textures_[0] = tex, fvf_ = fvf, viewport_ = vp;
-    world_ = world, view_ = view, proj_ = proj;
+    {
+        const KeptState kept(*this);
+        for (const Recorded& c : frame) Replay(c);
+    }
     frameIssued_ = true;
     lastShown_ = false;
 }
@@ -1804,12 +1799,7 @@ void GlDevice::FinishFrame() {
     const uint64_t full = uint64_t(params_.backBufferWidth) * params_.backBufferHeight;
     if (damage.size() > kMaxBoxes || area * 10 > full * 6) whole = true;
 
-    const auto rs = rs_;
-    const auto tss = tss_[0];
-    GlTexture* const tex = textures_[0];
-    const uint32_t fvf = fvf_;
-    const Viewport vp = viewport_;
-    const Matrix world = world_, view = view_, proj = proj_;
+    const KeptState kept(*this);
     if (whole) {
         for (const Recorded& c : frame_) Replay(c);
     } else {
@@ -1824,8 +1814,6 @@ void GlDevice::FinishFrame() {
         glDisable(GL_SCISSOR_TEST);
         ++(damage.empty() ? counters_.unchangedFrames : counters_.partialFrames);
     }
-    rs_ = rs, tss_[0] = tss, textures_[0] = tex, fvf_ = fvf, viewport_ = vp;
-    world_ = world, view_ = view, proj_ = proj;
     last_ = std::move(frame_);
     frame_.clear();
     lastShown_ = true;

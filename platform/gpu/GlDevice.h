@@ -430,6 +430,23 @@ private:
     // The frame at Present: drawn whole, in part, or not at all.
     void FinishFrame();
     void Replay(const Recorded& c);
+    // The application's state, which replays overwrite, kept for as long as this lives.
+    struct KeptState {
+        explicit KeptState(GlDevice& d)
+            : device(d), rs(d.rs_), tss(d.tss_[0]), texture(d.textures_[0]), fvf(d.fvf_),
+              viewport(d.viewport_), world(d.world_), view(d.view_), proj(d.proj_) {}
+        ~KeptState() {
+            device.rs_ = rs, device.tss_[0] = tss, device.textures_[0] = texture, device.fvf_ = fvf;
+            device.viewport_ = viewport, device.world_ = world, device.view_ = view, device.proj_ = proj;
+        }
+        GlDevice& device;
+        std::array<uint32_t, kRenderStateCount> rs;
+        std::array<uint32_t, kStageStateCount> tss;
+        GlTexture* texture;
+        uint32_t fvf;
+        Viewport viewport;
+        Matrix world, view, proj;
+    };
     void ApplyReplayScissor();
     // The GL side of a clear (no checks, no log).
     void ClearNow(uint32_t rectCount, const Rect* rects, uint32_t flags, uint32_t color, float z,
