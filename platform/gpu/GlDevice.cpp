@@ -1594,10 +1594,10 @@ bool GlDevice::Same(const Recorded& a, const Recorded& b) {
         return true;
     }
     auto sameMatrix = [](const Matrix& x, const Matrix& y) { return std::memcmp(&x, &y, sizeof x) == 0; };
-    return a.serial == b.serial && a.texture == b.texture && a.fvf == b.fvf && a.stride == b.stride &&
-           a.type == b.type && a.count == b.count && a.rs == b.rs && a.tss == b.tss &&
-           a.vertices == b.vertices && a.indices == b.indices && sameMatrix(a.world, b.world) &&
-           sameMatrix(a.view, b.view) && sameMatrix(a.proj, b.proj);
+    return a.serial == b.serial && a.fvf == b.fvf && a.stride == b.stride && a.type == b.type &&
+           a.count == b.count && a.rs == b.rs && a.tss == b.tss && a.vertices == b.vertices &&
+           a.indices == b.indices && sameMatrix(a.world, b.world) && sameMatrix(a.view, b.view) &&
+           sameMatrix(a.proj, b.proj);
 }
 
 void GlDevice::RecordDraw(PrimitiveType type, uint32_t count, const FvfLayout& l, const uint8_t* base,
@@ -1654,7 +1654,7 @@ void GlDevice::RecordDraw(PrimitiveType type, uint32_t count, const FvfLayout& l
 
 void GlDevice::ResourceChanging(const void* resource) {
     for (const Recorded& c : frame_)
-        if (!c.clear && (c.texture == resource || c.sourceObject == resource || c.indexObject == resource)) {
+        if (!c.clear && (c.texture == resource || c.source == resource || c.indexSource == resource)) {
             IssueRecorded();
             return;
         }
@@ -1710,13 +1710,12 @@ void GlDevice::Replay(const Recorded& c) {
         if (c.source && c.source->generation() == c.sourceGeneration &&
             (!c.indexSource || c.indexSource->generation() == c.indexGeneration)) {
             // Still in its GL buffers as the draw found them: the draw as it was made.
-            auto* vb = const_cast<GlBuffer*>(c.source);
-            vb->Sync(GL_ARRAY_BUFFER, c.first * c.stride, uint32_t(c.first * c.stride + c.vertices.size()));
+            c.source->Sync(GL_ARRAY_BUFFER, c.first * c.stride,
+                           uint32_t(c.first * c.stride + c.vertices.size()));
             SetAttribPointers(layout, c.stride, 0);
             if (c.indexSource) {
-                const_cast<GlBuffer*>(c.indexSource)
-                    ->Sync(GL_ELEMENT_ARRAY_BUFFER, c.startIndex * c.indexSize,
-                           (c.startIndex + n) * c.indexSize);
+                c.indexSource->Sync(GL_ELEMENT_ARRAY_BUFFER, c.startIndex * c.indexSize,
+                                    (c.startIndex + n) * c.indexSize);
                 glDrawElementsBaseVertex(mode, GLsizei(n),
                                          c.indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                                          reinterpret_cast<const void*>(uintptr_t(c.startIndex) * c.indexSize),
@@ -2040,12 +2039,10 @@ Result GlDevice::DrawCommon(Call call, PrimitiveType type, uint32_t count, bool 
                    std::min<uint64_t>(endVertex, vbVertices), indexed, list, writesSource, wholeTexels);
         Recorded& c = frame_.back();
         c.source = s0.buffer;
-        c.sourceObject = s0.buffer;
         c.sourceGeneration = s0.buffer->generation();
         c.first = uint32_t(firstVertex);
         if (indexed) {
             c.indexSource = indices_;
-            c.indexObject = indices_;
             c.indexGeneration = indices_->generation();
             c.startIndex = startIndex, c.indexSize = indexSize, c.baseVertex = baseVertex_;
         }

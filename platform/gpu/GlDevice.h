@@ -402,10 +402,8 @@ private:
         // A draw from buffers, drawn from them again while they are as they were: vertex
         // `first` of `source` is vertices[0]; an indexed one reads `indexCount` indices of
         // `indexSource` from `startIndex` with `baseVertex`, else it starts at `first`.
-        const GlBuffer* source = nullptr;  // not owned: its release issues the frame first
-        const GlBuffer* indexSource = nullptr;
-        const void* sourceObject = nullptr;  // the buffers' whole objects, as releases name them
-        const void* indexObject = nullptr;
+        GlVertexBuffer* source = nullptr;  // not owned: its release issues the frame first
+        GlIndexBuffer* indexSource = nullptr;
         uint64_t sourceGeneration = 0, indexGeneration = 0;
         uint32_t first = 0, startIndex = 0, indexSize = 0, baseVertex = 0;
         Matrix world{}, view{}, proj{};
