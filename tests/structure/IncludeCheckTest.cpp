@@ -16,6 +16,24 @@ std::string ReadAll(const std::filesystem::path& file) {
     return s.str();
 }
 
+// One violation the check must name: its file, line and a part of its message.
+struct Expected {
+    const char* file;
+    int line;
+    const char* text;
+};
+
+// The violations found are those expected, in that order.
+template <size_t N>
+void ExpectViolations(const std::vector<Violation>& found, const Expected (&expected)[N]) {
+    ASSERT_EQ(found.size(), N) << Describe(found);
+    for (size_t i = 0; i < found.size(); ++i) {
+        EXPECT_EQ(found[i].file, expected[i].file);
+        EXPECT_EQ(found[i].line, expected[i].line);
+        EXPECT_NE(found[i].message.find(expected[i].text), std::string::npos) << found[i].message;
+    }
+}
+
 TEST(IncludeCheck, EveryIncludeFollowsTheModuleGraph) {
     const std::vector<ModuleRule> modules = ParseModuleGraph(ReadAll(ZELV_MODULE_GRAPH));
     ASSERT_GE(modules.size(), 10u) << "no module graph at " << ZELV_MODULE_GRAPH;
@@ -89,11 +107,6 @@ TEST_F(PlantedTree, IncludesAgainstTheOrderAreNamedByFileAndLine) {
     Write("engine/core/sub/Deeper.cpp", "#include \"engine/scene/S.h\"\n");  // not a module folder
     const std::vector<Violation> found = CheckIncludes(graph, root);
 
-    struct Expected {
-        const char* file;
-        int line;
-        const char* text;
-    };
     const Expected expected[] = {
         {"engine/core/Bad.cpp", 3, "engine/core does not depend on engine/render"},
         {"engine/core/Sdl.cpp", 2, "does not link SDL2"},
@@ -102,12 +115,7 @@ TEST_F(PlantedTree, IncludesAgainstTheOrderAreNamedByFileAndLine) {
         {"engine/scene/Png.cpp", 1, "does not link PNG"},
         {"platform/os/Up.cpp", 1, "platform/os does not depend on engine/core"},
     };
-    ASSERT_EQ(found.size(), std::size(expected)) << Describe(found);
-    for (size_t i = 0; i < found.size(); ++i) {
-        EXPECT_EQ(found[i].file, expected[i].file);
-        EXPECT_EQ(found[i].line, expected[i].line);
-        EXPECT_NE(found[i].message.find(expected[i].text), std::string::npos) << found[i].message;
-    }
+    ExpectViolations(found, expected);
     EXPECT_NE(Describe(found).find("engine/core/Bad.cpp:3: includes engine/render/R.h"), std::string::npos);
 }
 
@@ -139,22 +147,12 @@ TEST_F(PlantedTree, AGameIncludeAgainstTheGameOrderIsNamed) {
     Write("game/core/Game.cpp", "#include \"engine/ui/W.h\"\n\n#include \"game/effects/Fx.h\"\n");
     const std::vector<Violation> found = CheckIncludes(graph, root);
 
-    struct Expected {
-        const char* file;
-        int line;
-        const char* text;
-    };
     const Expected expected[] = {
         {"game/core/Game.cpp", 3, "game/core does not depend on game/effects"},
         {"game/effects/Fx.cpp", 2, "game/effects does not depend on game/controls"},  // side by side
         {"game/board/Board.cpp", 2, "game/board does not depend on game/screens"},
     };
-    ASSERT_EQ(found.size(), std::size(expected)) << Describe(found);
-    for (size_t i = 0; i < found.size(); ++i) {
-        EXPECT_EQ(found[i].file, expected[i].file);
-        EXPECT_EQ(found[i].line, expected[i].line);
-        EXPECT_NE(found[i].message.find(expected[i].text), std::string::npos) << found[i].message;
-    }
+    ExpectViolations(found, expected);
 }
 
 }  // namespace

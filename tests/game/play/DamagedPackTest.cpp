@@ -228,6 +228,18 @@ fs::path FindFile(const fs::path& under, const std::string& name) {
     return {};
 }
 
+// A first start that names its player and ends: `setting` is then the player's saved file.
+void SaveAFirstPlayer(const fs::path& pack, const fs::path& home, fs::path& setting) {
+    {
+        PlayRun run(pack);
+        ASSERT_TRUE(run.started);
+        ASSERT_NO_FATAL_FAILURE(AnswerFirstName(run));
+    }
+    GetSettings() = CSettings();
+    setting = FindFile(home, "Setting");
+    ASSERT_FALSE(setting.empty());
+}
+
 // The player's own file cut short: the game starts as on a first start and asks for a name,
 // and the cut file stays beside the new one for whoever can mend it.
 TEST(DamagedSetting, ACutSettingFileStartsAFreshGameAndIsKeptBesideTheNewOne) {
@@ -235,14 +247,8 @@ TEST(DamagedSetting, ACutSettingFileStartsAFreshGameAndIsKeptBesideTheNewOne) {
     if (pack.empty()) GTEST_SKIP() << "no content pack built";
     if (!os::StartWindowSystem()) GTEST_SKIP() << "no window system";
     ZelvTest::TempUserHome home;
-    {
-        PlayRun run(pack);
-        ASSERT_TRUE(run.started);
-        ASSERT_NO_FATAL_FAILURE(AnswerFirstName(run));
-    }
-    GetSettings() = CSettings();
-    const fs::path setting = FindFile(home.path, "Setting");
-    ASSERT_FALSE(setting.empty());
+    fs::path setting;
+    ASSERT_NO_FATAL_FAILURE(SaveAFirstPlayer(pack, home.path, setting));
     std::vector<char> cut = ReadAll(setting);
     ASSERT_GT(cut.size(), 8u);
     cut.resize(cut.size() / 2);
@@ -269,14 +275,8 @@ TEST(DamagedSetting, AnUnreadableSettingFileEndsTheGameAndStaysAsItIs) {
         SCOPED_TRACE(folder ? "a folder in its place" : "no read permission");
         if (!folder && ::geteuid() == 0) continue;  // root reads it anyway
         ZelvTest::TempUserHome home;
-        {
-            PlayRun run(pack);
-            ASSERT_TRUE(run.started);
-            ASSERT_NO_FATAL_FAILURE(AnswerFirstName(run));
-        }
-        GetSettings() = CSettings();
-        const fs::path setting = FindFile(home.path, "Setting");
-        ASSERT_FALSE(setting.empty());
+        fs::path setting;
+        ASSERT_NO_FATAL_FAILURE(SaveAFirstPlayer(pack, home.path, setting));
         const std::vector<char> saved = ReadAll(setting);
         if (folder) {
             fs::remove(setting);

@@ -44,7 +44,7 @@ protected:
         PlayerProfile& p = GetCurrentProfile();
         p.progressGroups[5].clear();  // the intro comics were seen
         for (const char* seen : {"tutorial1", "tutorial2", "tutorial3", "tutorial4"})
-            p.shownHints.push_back(HintIndex(seen));
+            p.shownHints.push_back(uint32_t(HintIndex(seen)));
         p.levelNumber = level;
         p.upgrades = upgrades;
         p.resources = {resources, resources, resources, 0.0f};
@@ -54,16 +54,17 @@ protected:
             [&] { return run->Settled(u"IslandScreen") && !run->Find(u"MainMenuScreen"); }, 900));
         return Island();
     }
-    static uint32_t HintIndex(const char* name) {
-        const auto& hints = GetGameData().hints;
-        for (size_t i = 0; i < hints.size(); ++i)
-            if (WideToNarrow(hints[i].name) == name) return uint32_t(i);
-        ADD_FAILURE() << "no hint " << name;
-        return 0;
-    }
-    static bool Shown(const char* name) {
-        const auto& shown = GetCurrentProfile().shownHints;
-        return std::find(shown.begin(), shown.end(), HintIndex(name)) != shown.end();
+    static bool Shown(const char* name) { return TimesShown(name) > 0; }
+    // From the main menu to the island by Play, and, once it takes input, back by its map
+    // menu's Menu button (the main menu then on its way).
+    void PlayThenBackToTheMenu() {
+        run->Click(run->Find(u"MainMenuScreen")->FindChildByPath(u"PanelBottom.PlayButton").Get());
+        ASSERT_TRUE(run->StepUntil(
+            [&] { return run->Settled(u"IslandScreen") && !run->Find(u"MainMenuScreen"); }, 900));
+        ASSERT_TRUE(run->StepUntil([&] { return Island()->GetPauseFlags() == 0; }));
+        run->Click(Island()->FindChildByPath(u"TopPanel.MenuButton").Get());
+        ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"MapMenuScreen"); }));
+        run->Click(run->Find(u"MapMenuScreen")->FindChild(u"MenuButton"));
     }
     // The hint of that name has come up on the island and waits (for its OK or for the button it
     // points at): its movie, else null.
@@ -278,14 +279,7 @@ TEST_F(IslandPlay, PlayPressedSoonAfterTheMenuWasEnteredFromTheIslandLeadsBackTo
     PlayerProfile& p = GetCurrentProfile();
     p.progressGroups[5].clear();  // the intro comics were seen
     p.hintsEnabled = false;
-    run->Click(run->Find(u"MainMenuScreen")->FindChildByPath(u"PanelBottom.PlayButton").Get());
-    ASSERT_TRUE(
-        run->StepUntil([&] { return run->Settled(u"IslandScreen") && !run->Find(u"MainMenuScreen"); }, 900));
-    ASSERT_TRUE(run->StepUntil([&] { return Island()->GetPauseFlags() == 0; }));
-
-    run->Click(Island()->FindChildByPath(u"TopPanel.MenuButton").Get());
-    ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"MapMenuScreen"); }));
-    run->Click(run->Find(u"MapMenuScreen")->FindChild(u"MenuButton"));
+    ASSERT_NO_FATAL_FAILURE(PlayThenBackToTheMenu());
     // The island's five seconds run from the menu's opening: Play comes late within them.
     ASSERT_TRUE(run->StepUntil([&] { return run->Find(u"MainMenuScreen") != nullptr; }));
     const long opened = run->steps;
@@ -434,13 +428,7 @@ TEST_F(IslandPlay, PlayAfterAPlayerSwitchShowsTheNewPlayersIsland) {
     bob.hintsEnabled = false;
     bob.resources = {777.0f, 777.0f, 777.0f};
     bob.upgrades = {{1, 1}};
-    run->Click(run->Find(u"MainMenuScreen")->FindChildByPath(u"PanelBottom.PlayButton").Get());
-    ASSERT_TRUE(
-        run->StepUntil([&] { return run->Settled(u"IslandScreen") && !run->Find(u"MainMenuScreen"); }, 900));
-    ASSERT_TRUE(run->StepUntil([&] { return Island()->GetPauseFlags() == 0; }));
-    run->Click(Island()->FindChildByPath(u"TopPanel.MenuButton").Get());
-    ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"MapMenuScreen"); }));
-    run->Click(run->Find(u"MapMenuScreen")->FindChild(u"MenuButton"));
+    ASSERT_NO_FATAL_FAILURE(PlayThenBackToTheMenu());
     Screen* menu = nullptr;
     auto* players = static_cast<CButtonControl*>(nullptr);
     ASSERT_TRUE(run->StepUntil([&] {

@@ -205,14 +205,7 @@ protected:
         return instance_cast<Screen>(LiveInstance(level->GetResultsScreen()));
     }
 
-    static bool HintShown(const std::string& name) {
-        const auto& hints = GetGameData().hints;
-        const auto& shown = GetCurrentProfile().shownHints;
-        for (size_t i = 0; i < hints.size(); ++i)
-            if (WideToNarrow(hints[i].name) == name)
-                return std::count(shown.begin(), shown.end(), uint32_t(i)) == 1;
-        return false;
-    }
+    static bool HintShown(const std::string& name) { return TimesShown(name) == 1; }
 
     void ExpectWon(Screen* results) {
         ASSERT_NE(instance_cast<LevelStatisticsScreen>(results), nullptr) << movesPlayed << " moves";

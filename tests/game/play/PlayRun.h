@@ -9,6 +9,7 @@
 #include "engine/core/Random.h"
 #include "engine/render/RenderManager.h"
 #include "game/board/BoardObjects.h"
+#include "game/core/GameData.h"
 #include "game/core/LevelData.h"
 #include "game/core/Settings.h"
 #include "platform/os/Messages.h"
@@ -24,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace PlayTest {
@@ -137,6 +139,22 @@ inline void CounterChip(ZelvEngine::Instance_Movie* screen, int32_t k, int32_t& 
     ASSERT_EQ(shown[0][0], 'c') << "counter " << k << " shows " << shown[0];
     kind = std::stoi(shown[0].substr(1));
     EXPECT_EQ(int32_t(GetLevelData().GetChipDef(kind)->kind), k - 1) << "chip " << kind;
+}
+
+// The index of the hint of that name in the game data; a failure, and -1, when there is none.
+inline int32_t HintIndex(std::string_view name) {
+    const auto& hints = GetGameData().hints;
+    for (size_t i = 0; i < hints.size(); ++i)
+        if (ZelvEngine::WideToNarrow(hints[i].name) == name) return int32_t(i);
+    ADD_FAILURE() << "no hint " << name;
+    return -1;
+}
+
+// How many times the current player has been shown the hint of that name.
+inline size_t TimesShown(std::string_view name) {
+    const int32_t index = HintIndex(name);
+    const auto& shown = GetCurrentProfile().shownHints;
+    return index < 0 ? 0 : size_t(std::count(shown.begin(), shown.end(), uint32_t(index)));
 }
 
 // The first start's name question answered "ann", on to the main menu.

@@ -50,12 +50,15 @@ protected:
         });
         return journal;
     }
-    static uint32_t HintIndex(const char* name) {
-        const auto& hints = GetGameData().hints;
-        for (size_t i = 0; i < hints.size(); ++i)
-            if (WideToNarrow(hints[i].name) == name) return uint32_t(i);
-        ADD_FAILURE() << "no hint " << name;
-        return 0;
+    // Waits for the lesson of that name in the journal to take its OK, and presses it.
+    void PressTheLessonsOk(JournalScreen* journal, const char16_t* lesson) {
+        Instance_Movie* ok = nullptr;
+        ASSERT_TRUE(run->StepUntil([&] {
+            auto* hint = instance_cast<Instance_Movie>(journal->FindChild(lesson));
+            ok = hint ? instance_cast<Instance_Movie>(hint->FindChild(u"Ok")) : nullptr;
+            return ok && ok->GetEventHandler();
+        }));
+        run->Click(ok);
     }
     static void GivePhoto(const WString& animal) {
         AnimalPhoto& photo = GetCurrentProfile().photos[animal];
@@ -205,13 +208,7 @@ TEST_F(WildlifePlay, APuzzleAssembledPieceByPieceCompletesWithItsLetters) {
     ASSERT_NE(sheet->GetPuzzle(), nullptr);
     EXPECT_EQ(sheet->GetPuzzle()->GetStripPieces().size(), 21u);
     // The page's lesson comes first and holds the journal until its OK.
-    Instance_Movie* ok = nullptr;
-    ASSERT_TRUE(run->StepUntil([&] {
-        auto* hint = instance_cast<Instance_Movie>(journal->FindChild(u"tutorial17"));
-        ok = hint ? instance_cast<Instance_Movie>(hint->FindChild(u"Ok")) : nullptr;
-        return ok && ok->GetEventHandler();
-    }));
-    run->Click(ok);
+    ASSERT_NO_FATAL_FAILURE(PressTheLessonsOk(journal, u"tutorial17"));
     Instance_Movie* board =
         instance_cast<Instance_Movie>(LiveMovie(sheet->GetPage())->FindChild(u"PazlBoardPlace"));
     ASSERT_NE(board, nullptr);
@@ -294,13 +291,7 @@ TEST_F(WildlifePlay, OneWonLevelLeavesTheFirstPictureUnfinished) {
     ASSERT_NE(sheet, nullptr);
     ASSERT_NE(sheet->GetPuzzle(), nullptr);
     // The page's lesson holds the journal until its OK.
-    Instance_Movie* ok = nullptr;
-    ASSERT_TRUE(run->StepUntil([&] {
-        auto* hint = instance_cast<Instance_Movie>(journal->FindChild(u"tutorial17"));
-        ok = hint ? instance_cast<Instance_Movie>(hint->FindChild(u"Ok")) : nullptr;
-        return ok && ok->GetEventHandler();
-    }));
-    run->Click(ok);
+    ASSERT_NO_FATAL_FAILURE(PressTheLessonsOk(journal, u"tutorial17"));
     ASSERT_TRUE(run->StepUntil([&] { return journal->GetPauseFlags() == 0; }));
     EXPECT_TRUE(sheet->CanLeave());
     EXPECT_NE(CGameHelpWorker::Get()->GetCurrentHintName(), u"tutorial19");
@@ -452,7 +443,7 @@ TEST_F(WildlifePlay, TheFirstPhotosWordFollowsTheGamesFirstPhotoOnly) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         NewPlayer();
-        GetCurrentProfile().shownHints.push_back(HintIndex("tutorial21"));
+        GetCurrentProfile().shownHints.push_back(uint32_t(HintIndex("tutorial21")));
         for (size_t i : c.photographed) GivePhoto(animals[i].name);
         WildlifeScreen* screen = OpenHabitat(0);
         ASSERT_NE(screen, nullptr);
@@ -482,7 +473,7 @@ TEST_F(WildlifePlay, TheFifteenthPhotoOfAHabitatCopiesItsWallpaper) {
         NewPlayer();
         PlayerProfile& p = GetCurrentProfile();
         p.hintsEnabled = hints;
-        p.shownHints.push_back(HintIndex("tutorial21"));
+        p.shownHints.push_back(uint32_t(HintIndex("tutorial21")));
         for (size_t i = 1; i < 15; ++i) GivePhoto(animals[i].name);
         p.photos[animals[0].name].animalName = animals[0].name;
         p.photos[animals[0].name].available = true;
