@@ -323,6 +323,7 @@ bool GlDevice::InitGl(SDL_Window* window) {
     GLint doubleBuffered = GL_TRUE;
     glGetIntegerv(GL_DOUBLEBUFFER, &doubleBuffered);
     windowSingleBuffered_ = doubleBuffered == GL_FALSE;
+    SDL_GL_GetDrawableSize(window, &copyWidth_, &copyHeight_);
     while (glGetError() != GL_NO_ERROR) {}
 
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &glMaxTextureSize_);
@@ -385,6 +386,7 @@ bool GlDevice::BuildBackBuffer() {
     glClearDepth(1.0);
     glClear(GL_COLOR_BUFFER_BIT | (backDepth_ ? GL_DEPTH_BUFFER_BIT : 0));
     pendingDepth_ = PendingDepthClear{};
+    windowShowsFrame_ = false;
     SDL_GL_SetSwapInterval(params_.presentationInterval == kPresentIntervalImmediate ? 0 : 1);
     QuerySwapBehaviour();
     direct_ = WantBackBufferInWindow();
@@ -670,6 +672,7 @@ bool GlDevice::WantBackBufferInWindow() const {
 void GlDevice::PlaceBackBuffer(bool inWindow) {
     IssueRecorded();
     lastShown_ = false;
+    windowShowsFrame_ = false;
     if (inWindow == direct_) return;
     ClearPendingDepth();
     if (inWindow)
@@ -721,18 +724,21 @@ void GlDevice::QuerySwapBehaviour() {
     showByCopy_ = swapKeepsWindow_ = SDL_GL_GetSwapInterval() == 0 && CanShowByCopy();
 }
 
-void GlDevice::SwapWindow() {
+bool GlDevice::ShowFrame(int width, int height, const std::vector<WindowRect>* parts) {
     if (captureShown_) CaptureWindow();
-    // Only a frame drawn in the window is shown by a copy, and only at the size it was drawn: the
-    // off-screen buffer keeps its own frames, and a window that changed size since the frame
-    // began is left to the swap, which knows the new size.
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window_, &w, &h);
-    if (showByCopy_ && direct_ && uint32_t(w) == params_.backBufferWidth &&
-        uint32_t(h) == params_.backBufferHeight) {
-        ShowByCopy(w, h);
-    } else {
+    bool kept = false;
+    if (showByCopy_ && w == width && h == height && w == copyWidth_ && h == copyHeight_) {
+        const WindowRect all{0, 0, w, h};
+        kept = parts ? ShowByCopy(parts->data(), parts->size()) : ShowByCopy(&all, 1);
+    }
+    if (!kept) {
+        // The swap sizes the window's GL buffers to the drawable anew; only a driver that
+        // promises to keep the pixels keeps them.
         SDL_GL_SwapWindow(window_);
+        copyWidth_ = w, copyHeight_ = h;
+        kept = swapKeepsWindow_ && !showByCopy_;
     }
     if (spoilAfterSwap_) {
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -742,7 +748,9 @@ void GlDevice::SwapWindow() {
         glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
         targetDirty_ = true;
+        kept = false;
     }
+    return kept;
 }
 
 void GlDevice::SpoilWindowAfterSwap(bool on) {
@@ -904,11 +912,18 @@ Result GlDevice::Present() {
     MakeCurrent();
     FinishFrame();
     if (direct_) {
-        // The frame is already in the window's framebuffer, and the swap keeps it there.
-        SwapWindow();
-        ++counters_.presents;
-        return Log(Call::Present, kOk);
+        // The frame is already in the window's framebuffer, and showing it keeps it there.
+        windowShowsFrame_ = false;
+        if (!ShowFrame(int(params_.backBufferWidth), int(params_.backBufferHeight))) lastShown_ = false;
+    } else {
+        PresentOffScreen();
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFbo_);
     }
+    ++counters_.presents;
+    return Log(Call::Present, kOk);
+}
+
+void GlDevice::PresentOffScreen() {
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(window_, &dw, &dh);
     const int bw = int(params_.backBufferWidth), bh = int(params_.backBufferHeight);
@@ -916,28 +931,52 @@ Result GlDevice::Present() {
     glDrawBuffer(GL_BACK);
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    targetDirty_ = true;
     // Keep the frame's aspect: scale to fit and centre, black bars elsewhere.
     const double scale = dw > 0 && dh > 0 ? std::min(double(dw) / bw, double(dh) / bh) : 1.0;
     const int w = std::max(1, int(std::lround(bw * scale)));
     const int h = std::max(1, int(std::lround(bh * scale)));
     const int x0 = (dw - w) / 2, y0 = (dh - h) / 2;
     const bool attached = dw > 0 && dh > 0 && backBuffer_->AttachForRead();
+    const GLenum filter = (w == bw && h == bh) ? GL_NEAREST : GL_LINEAR;
+    // The back buffer holds its top row first; the window's framebuffer is bottom-up.
+    auto blit = [&] { glBlitFramebuffer(0, 0, bw, bh, x0, y0 + h, x0 + w, y0, GL_COLOR_BUFFER_BIT, filter); };
+    if (attached && windowShowsFrame_ && !damageWhole_ && SwapKeepsWindow() && dw == windowFrameWidth_ &&
+        dh == windowFrameHeight_) {
+        // Elsewhere the window already shows these pixels. The whole blit, scissored, samples
+        // exactly as it did; a changed pixel reaches the window's pixels within one pixel of it.
+        std::vector<WindowRect> parts;
+        const double sx = double(w) / bw, sy = double(h) / bh;
+        for (const Rect& d : damage_) {
+            const int l = std::max(x0, x0 + int(std::floor((d.left - 1) * sx)));
+            const int r = std::min(x0 + w, x0 + int(std::ceil((d.right + 1) * sx)));
+            const int b = std::max(y0, y0 + h - int(std::ceil((d.bottom + 1) * sy)));
+            const int t = std::min(y0 + h, y0 + h - int(std::floor((d.top - 1) * sy)));
+            if (l < r && b < t) parts.push_back(WindowRect{l, b, r - l, t - b});
+        }
+        glEnable(GL_SCISSOR_TEST);
+        for (const WindowRect& p : parts) {
+            glScissor(p.x, p.y, p.width, p.height);
+            blit();
+        }
+        glDisable(GL_SCISSOR_TEST);
+        GlSurface::DetachForRead();
+        if (parts.empty()) return;  // the window shows this frame already
+        windowShowsFrame_ = ShowFrame(dw, dh, &parts);
+        return;
+    }
     // A frame that covers the whole window leaves no bars to paint.
     if (!attached || w != dw || h != dh) {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
     }
     if (attached) {
-        // The back buffer holds its top row first; the window's framebuffer is bottom-up.
-        glBlitFramebuffer(0, 0, bw, bh, x0, y0 + h, x0 + w, y0, GL_COLOR_BUFFER_BIT,
-                          (w == bw && h == bh) ? GL_NEAREST : GL_LINEAR);
+        blit();
         GlSurface::DetachForRead();
         ++counters_.frameCopies;
     }
-    SwapWindow();
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFbo_);
-    ++counters_.presents;
-    return Log(Call::Present, kOk);
+    windowShowsFrame_ = ShowFrame(dw, dh) && attached;
+    windowFrameWidth_ = dw, windowFrameHeight_ = dh;
 }
 
 Result GlDevice::GetBackBuffer(Surface** out) {
@@ -1206,7 +1245,7 @@ Result GlDevice::CopyRects(Surface* source, const Rect* rects, uint32_t count, S
             return Log(Call::CopyRects, kErrInvalidCall, count);
     }
     IssueRecorded();
-    if (IsWindowBackBuffer(dst)) lastShown_ = false;
+    if (dst == backBuffer_) lastShown_ = false;
     if (dst->container()) dst->container()->Touch();
     MakeCurrent();
     for (uint32_t i = 0; i < count; ++i) {
@@ -1571,7 +1610,9 @@ bool GlDevice::DrawBackdrop(const FvfLayout& l, const uint8_t* base, uint32_t st
 
 // ---- The frame kept in the window ----------------------------------------------------------
 
-bool GlDevice::Recording() const { return DrawingToWindow() && !frameIssued_ && !lost_ && !spoilAfterSwap_; }
+bool GlDevice::Recording() const {
+    return target_ == backBuffer_ && !frameIssued_ && !lost_ && !spoilAfterSwap_;
+}
 
 namespace {
 bool SameRect(const Rect& a, const Rect& b) {
@@ -1667,7 +1708,9 @@ void GlDevice::ApplyReplayScissor() {
     }
     const Rect& r = *replayScissor_;
     glEnable(GL_SCISSOR_TEST);
-    glScissor(r.left, int32_t(params_.backBufferHeight) - r.bottom, r.right - r.left, r.bottom - r.top);
+    // Texture targets store the top row first; the window's rows run bottom-up.
+    glScissor(r.left, DrawingToWindow() ? int32_t(params_.backBufferHeight) - r.bottom : r.top,
+              r.right - r.left, r.bottom - r.top);
 }
 
 void GlDevice::Replay(const Recorded& c) {
@@ -1756,9 +1799,12 @@ void GlDevice::IssueRecorded() {
 }
 
 void GlDevice::FinishFrame() {
+    damage_.clear();
+    damageWhole_ = true;
     if (frameIssued_ || frame_.empty()) {
-        // Drawn as it came, or nothing drawn: an empty frame leaves the window as it was.
+        // Drawn as it came, or nothing drawn: an empty frame leaves the back buffer as it was.
         if (frameIssued_) last_.clear();
+        damageWhole_ = frameIssued_ || !lastShown_;
         frameIssued_ = false;
         return;
     }
@@ -1812,6 +1858,8 @@ void GlDevice::FinishFrame() {
         replayScissor_ = nullptr;
         glDisable(GL_SCISSOR_TEST);
         ++(damage.empty() ? counters_.unchangedFrames : counters_.partialFrames);
+        damage_ = std::move(damage);
+        damageWhole_ = false;
     }
     last_ = std::move(frame_);
     frame_.clear();

@@ -226,7 +226,13 @@ bool EglSwapKeepsBackBuffer();
 // GLX: true when the back buffer can be shown by copying it into the window, which leaves it as
 // it was (GLX_MESA_copy_sub_buffer).
 bool CanShowByCopy();
-void ShowByCopy(int width, int height);
+// A part of the window in GL's window coordinates (rows from the bottom).
+struct WindowRect {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+// Shows these parts of the back buffer (GLX_MESA_copy_sub_buffer); false when the window
+// system refused (the window's GL buffers no longer have the window's size).
+bool ShowByCopy(const WindowRect* rects, size_t count);
 
 class GlDevice final : public Device {
 public:
@@ -413,7 +419,10 @@ private:
         bool covers = false;  // it paints every pixel of the target, whatever was there
     };
     std::vector<Recorded> frame_, last_;
-    bool lastShown_ = false;               // last_ is what the window holds
+    bool lastShown_ = false;  // last_ is what the back buffer holds
+    // The pixels of the back buffer this frame changed, unless it may have changed anywhere.
+    std::vector<Rect> damage_;
+    bool damageWhole_ = true;
     bool frameIssued_ = false;             // this frame's commands went out as they came
     const Rect* replayScissor_ = nullptr;  // while a frame is drawn again in part: where
     bool Recording() const;
@@ -479,8 +488,19 @@ private:
     bool captureShown_ = false;          // test mode: what each swap shows is kept in shown_
     std::vector<uint8_t> shown_;         // BGRA rows, top row first
     int32_t shownWidth_ = 0, shownHeight_ = 0;
-    // The swap, and what the test modes do around it.
-    void SwapWindow();
+    // Off-screen: the window holds the last frame shown, scaled into a drawable of this size.
+    bool windowShowsFrame_ = false;
+    int32_t windowFrameWidth_ = 0, windowFrameHeight_ = 0;
+    // The drawable's size at the last swap: the window's GL buffers took it, and keep it until
+    // the next swap, so a copy is shown only at that size.
+    int32_t copyWidth_ = -1, copyHeight_ = -1;
+    // Shows the window's back buffer, composed for a drawable of width x height: the parts given
+    // (all of it without them) by a copy where frames are shown by copies, else by a swap. True
+    // when the back buffer still holds the frame afterwards.
+    bool ShowFrame(int width, int height, const std::vector<WindowRect>* parts = nullptr);
+    // The off-screen back buffer into the window, scaled to fit: where the window holds the last
+    // frame, only around what this frame changed.
+    void PresentOffScreen();
     void CaptureWindow();
     bool SwapKeepsWindow() const { return swapKeepsWindow_ && !spoilAfterSwap_; }
     void QuerySwapBehaviour();

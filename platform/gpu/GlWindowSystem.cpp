@@ -8,6 +8,8 @@
 #include <epoxy/egl.h>
 #include <epoxy/glx.h>
 
+#include <X11/Xlib.h>
+
 #include <cstring>
 
 namespace platform::gpu {
@@ -41,9 +43,28 @@ bool CanShowByCopy() {
     return display && epoxy_has_glx_extension(display, DefaultScreen(display), "GLX_MESA_copy_sub_buffer");
 }
 
-void ShowByCopy(int width, int height) {
-    if (Display* display = CurrentGlxDisplay())
-        glXCopySubBufferMESA(display, glXGetCurrentDrawable(), 0, 0, width, height);
+namespace {
+int g_copyErrors = 0;
+int CountCopyError(Display*, XErrorEvent*) {
+    ++g_copyErrors;
+    return 0;
+}
+}  // namespace
+
+// The X server refuses a copy that reaches past the GL buffers (they take a new size only at a
+// swap): counted here instead of ending the program, so the caller swaps instead.
+bool ShowByCopy(const WindowRect* rects, size_t count) {
+    Display* display = CurrentGlxDisplay();
+    if (!display) return false;
+    const GLXDrawable drawable = glXGetCurrentDrawable();
+    g_copyErrors = 0;
+    XErrorHandler previous = XSetErrorHandler(CountCopyError);
+    for (size_t i = 0; i < count; ++i)
+        if (rects[i].width > 0 && rects[i].height > 0)
+            glXCopySubBufferMESA(display, drawable, rects[i].x, rects[i].y, rects[i].width, rects[i].height);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    return g_copyErrors == 0;
 }
 
 }  // namespace platform::gpu

@@ -21,6 +21,7 @@ std::string PackageOf(std::string_view header) {
     static const std::pair<std::string_view, std::string_view> kPrefixes[] = {
         {"SDL", "SDL2"},
         {"epoxy/", "EPOXY"},
+        {"X11/", "X11"},
         {"ft2build.h", "FREETYPE"},
         {"freetype/", "FREETYPE"},
         {"lua.h", "LUA51"},

@@ -1035,6 +1035,60 @@ TEST_P(GpuShownFrameTest, FramesAreDrawnAgainOnlyWhereTheyDiffer) {
     device_->CaptureShownFrames(false);
 }
 
+// Scaled into a larger window (the back buffer off-screen), a frame is blitted into the window
+// again only around what it changed, and one alike the last not at all: the window shows, pixel
+// for pixel, what blitting the whole frame shows, bars included.
+TEST_P(GpuShownFrameTest, ScaledFramesAreShownAgainOnlyAroundWhatChanged) {
+    TearDown();
+    CreateDevice(110, 75, kWidth, kHeight);  // 1.5625 times, bars of 5 pixels left and right
+    ASSERT_FALSE(device_->BackBufferInWindow());
+    constexpr uint32_t kBlue = 0xFF123456, kOrange = 0xFFFF8000, kGreen = 0xFF00FF00;
+    device_->CaptureShownFrames(true);
+    // `whole`: a read before Present issues the frame as it comes, so it is shown whole.
+    auto frame = [&](float x, bool whole = false) {
+        ASSERT_EQ(device_->BeginScene(), kOk);
+        ASSERT_EQ(device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, kBlue, 1.0f, 0), kOk);
+        Quad(40, 4, 44, 8, kGreen);
+        Quad(x, 20, x + 4, 24, kOrange);
+        if (whole) Pixel(0, 0);
+        ASSERT_EQ(device_->EndScene(), kOk);
+        ASSERT_EQ(device_->Present(), kOk);
+    };
+    auto shownFrame = [&] {
+        std::vector<uint8_t> px(110 * 75 * 4);
+        EXPECT_EQ(device_->ReadShownPixels(Rect{0, 0, 110, 75}, px.data(), 110 * 4), kOk);
+        return px;
+    };
+    device_->ResetCounters();
+    const Counters& c = device_->GetCounters();
+    frame(10);
+    EXPECT_EQ(c.frameCopies, 1u);
+    EXPECT_TRUE(Near(Shown(23, 34), kOrange));
+    frame(10);  // alike
+    EXPECT_EQ(c.frameCopies, 1u);
+    EXPECT_EQ(c.unchangedFrames, 1u);
+    frame(30);  // the quad moves
+    EXPECT_EQ(c.frameCopies, 1u);
+    EXPECT_EQ(c.partialFrames, 1u);
+    EXPECT_TRUE(Near(Shown(23, 34), kBlue));
+    EXPECT_TRUE(Near(Shown(55, 34), kOrange));
+    EXPECT_TRUE(Near(Shown(68, 9), kGreen));
+    EXPECT_EQ(Shown(2, 30), 0xFF000000u);
+    EXPECT_EQ(Shown(107, 30), 0xFF000000u);
+    const std::vector<uint8_t> partial = shownFrame();
+    frame(30, true);
+    EXPECT_EQ(c.frameCopies, 2u);
+    EXPECT_TRUE(shownFrame() == partial);
+
+    // A window of another size takes the next frame whole, with its own bars.
+    SDL_SetWindowSize(window_, 64, 75);
+    frame(30);
+    EXPECT_EQ(c.frameCopies, 3u);
+    EXPECT_TRUE(Near(Shown(30, 35), kOrange));  // 1:1, rows 14 to 62 of the window
+    EXPECT_EQ(Shown(30, 5), 0xFF000000u);
+    device_->CaptureShownFrames(false);
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, GpuShownFrameTest, ::testing::Values(Driver::Offscreen, Driver::X11),
                          [](const ::testing::TestParamInfo<Driver>& testInfo) {
                              return testInfo.param == Driver::X11 ? "X11" : "Offscreen";
