@@ -240,6 +240,11 @@ int main() {
     }
     if (Wants(scenes, "level")) {
         Run run(pack, level);
+        // A player past every lesson, so that no hint holds the board and its clock at rest.
+        if (run.started) {
+            PlayerProfile& p = GetCurrentProfile();
+            for (size_t i = 0; i < GetGameData().hints.size(); ++i) p.shownHints.push_back(uint32_t(i));
+        }
         // The level opens, fades in and its board settles.
         if (run.started && run.StepUntil([&] { return run.Settled(u"GameScreen"); })) {
             run.SetWindowMode(fullscreen);
