@@ -919,6 +919,7 @@ Result GlDevice::Present() {
         PresentOffScreen();
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFbo_);
     }
+    sinceFlush_ = 0;  // showing the frame flushed it
     ++counters_.presents;
     return Log(Call::Present, kOk);
 }
@@ -1759,12 +1760,16 @@ void GlDevice::Replay(const Recorded& c) {
             if (c.indexSource) {
                 c.indexSource->Sync(GL_ELEMENT_ARRAY_BUFFER, c.startIndex * c.indexSize,
                                     (c.startIndex + n) * c.indexSize);
-                glDrawElementsBaseVertex(mode, GLsizei(n),
-                                         c.indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
-                                         reinterpret_cast<const void*>(uintptr_t(c.startIndex) * c.indexSize),
-                                         GLint(c.baseVertex));
+                DrawInParts(mode, n, [&](uint32_t at, uint32_t k) {
+                    glDrawElementsBaseVertex(
+                        mode, GLsizei(k), c.indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                        reinterpret_cast<const void*>((uintptr_t(c.startIndex) + at) * c.indexSize),
+                        GLint(c.baseVertex));
+                });
             } else {
-                glDrawArrays(mode, GLint(c.first), GLsizei(n));
+                DrawInParts(mode, n, [&](uint32_t at, uint32_t k) {
+                    glDrawArrays(mode, GLint(c.first + at), GLsizei(k));
+                });
             }
             return;
         }
@@ -1775,9 +1780,12 @@ void GlDevice::Replay(const Recorded& c) {
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, upIbo_);
             glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(c.indices.size() * sizeof(uint32_t)),
                          c.indices.data(), GL_STREAM_DRAW);
-            glDrawElements(mode, GLsizei(n), GL_UNSIGNED_INT, nullptr);
+            DrawInParts(mode, n, [&](uint32_t at, uint32_t k) {
+                glDrawElements(mode, GLsizei(k), GL_UNSIGNED_INT,
+                               reinterpret_cast<const void*>(uintptr_t(at) * 4));
+            });
         } else {
-            glDrawArrays(mode, 0, GLsizei(n));
+            DrawInParts(mode, n, [&](uint32_t at, uint32_t k) { glDrawArrays(mode, GLint(at), GLsizei(k)); });
         }
     };
     if (c.wholeTexels || c.type != kPtTriangleList ||
@@ -1864,6 +1872,22 @@ void GlDevice::FinishFrame() {
     last_ = std::move(frame_);
     frame_.clear();
     lastShown_ = true;
+}
+
+void GlDevice::DrawInParts(GLenum mode, uint32_t count, const std::function<void(uint32_t, uint32_t)>& draw) {
+    // Lists split anywhere on a primitive's boundary; strips and fans go out whole.
+    const uint32_t unit = mode == GL_TRIANGLES ? 3 : mode == GL_LINES ? 2 : mode == GL_POINTS ? 1 : 0;
+    for (uint32_t at = 0; at < count;) {
+        uint32_t n = count - at;
+        if (unit) n = std::min(n, std::max(unit, (kFlushVertices - sinceFlush_) / unit * unit));
+        draw(at, n);
+        at += n;
+        sinceFlush_ += n;
+        if (sinceFlush_ >= kFlushVertices) {
+            glFlush();
+            sinceFlush_ = 0;
+        }
+    }
 }
 
 void GlDevice::ApplyPipeline(const FvfLayout& layout, bool points, bool blendWritesSource, bool wholeTexels) {
@@ -2106,11 +2130,16 @@ Result GlDevice::DrawCommon(Call call, PrimitiveType type, uint32_t count, bool 
         if (indexed) {
             indices_->Sync(GL_ELEMENT_ARRAY_BUFFER, startIndex * indexSize,
                            uint32_t((uint64_t(startIndex) + vertices) * indexSize));
-            glDrawElementsBaseVertex(
-                mode, GLsizei(vertices), indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
-                reinterpret_cast<const void*>(uintptr_t(startIndex) * indexSize), GLint(baseVertex_));
+            DrawInParts(mode, vertices, [&](uint32_t at, uint32_t k) {
+                glDrawElementsBaseVertex(
+                    mode, GLsizei(k), indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                    reinterpret_cast<const void*>((uintptr_t(startIndex) + at) * indexSize),
+                    GLint(baseVertex_));
+            });
         } else {
-            glDrawArrays(mode, GLint(startVertex), GLsizei(vertices));
+            DrawInParts(mode, vertices, [&](uint32_t at, uint32_t k) {
+                glDrawArrays(mode, GLint(startVertex + at), GLsizei(k));
+            });
         }
     };
     if (wholeTexels || !triangles || !DrawBackdrop(layout, data, s0.stride, list, writesSource, issue))
@@ -2194,9 +2223,12 @@ Result GlDevice::DrawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex, u
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, upIbo_);
             glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(n) * indexSize, indices, GL_STREAM_DRAW);
             CountUpload(uint64_t(n) * indexSize);
-            glDrawElements(mode, GLsizei(n), indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, nullptr);
+            DrawInParts(mode, n, [&](uint32_t at, uint32_t k) {
+                glDrawElements(mode, GLsizei(k), indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                               reinterpret_cast<const void*>(uintptr_t(at) * indexSize));
+            });
         } else {
-            glDrawArrays(mode, 0, GLsizei(n));
+            DrawInParts(mode, n, [&](uint32_t at, uint32_t k) { glDrawArrays(mode, GLint(at), GLsizei(k)); });
         }
     };
     if (wholeTexels || !triangles || !DrawBackdrop(layout, data, stride, list, writesSource, issue)) issue();

@@ -361,6 +361,12 @@ private:
     bool SamplesWholeTexels(const FvfLayout& layout, const uint8_t* base, uint32_t stride,
                             const TriangleList* triangles) const;
     void ApplyPipeline(const FvfLayout& layout, bool points, bool blendWritesSource, bool wholeTexels);
+    // Issues draw(first, count) for `count` vertices of a primitive list in parts, flushing after
+    // every kFlushVertices: a software rasteriser draws what was flushed on its own threads while
+    // this one prepares the rest, instead of starting only when the frame is shown.
+    static constexpr uint32_t kFlushVertices = 3072;
+    uint32_t sinceFlush_ = 0;  // vertices drawn since the last flush
+    void DrawInParts(GLenum mode, uint32_t count, const std::function<void(uint32_t, uint32_t)>& draw);
     // A backdrop drawn frame after frame: one quad of a managed texture, scaled, unblended and
     // untested, over the whole viewport. Seen a second time alike, it is drawn once into a
     // picture of the target's size and then copied from there pixel for pixel while nothing it

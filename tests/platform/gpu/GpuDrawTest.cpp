@@ -558,6 +558,75 @@ TEST_P(GpuDrawTest, IndexedDrawHonoursBaseVertexAndRefusesOutOfRange) {
     EXPECT_EQ(device_->DrawIndexedPrimitive(kPtTriangleList, 0, 4, 0, 2), kErrInvalidCall);
 }
 
+// Lists long enough to go out in parts draw every primitive, in order: a quad for each pixel
+// from buffers (an offset start and base vertex, drawn as recorded and as it comes), and a pile
+// of quads on one spot from caller memory, where the last one drawn shows.
+TEST_P(GpuDrawTest, LongListsDrawEveryPrimitiveInOrder) {
+    constexpr uint32_t kQuads = kWidth * kHeight;
+    auto colorOf = [](uint32_t x, uint32_t y) { return 0xFF000000 | (x * 4) << 16 | (y * 5) << 8 | (x ^ y); };
+    Ref<VertexBuffer> vb;
+    Ref<IndexBuffer> ib;
+    ASSERT_EQ(device_->CreateVertexBuffer((kQuads + 1) * 4 * sizeof(TlVertex), kUsageWriteOnly, kTlFvf,
+                                          kPoolManaged, vb.out()),
+              kOk);
+    ASSERT_EQ(device_->CreateIndexBuffer((kQuads + 1) * 6 * 2, kUsageWriteOnly, kFmtIndex16, kPoolManaged,
+                                         ib.out()),
+              kOk);
+    void* p = nullptr;
+    ASSERT_EQ(vb->Lock(0, 0, &p, 0), kOk);
+    auto* v = static_cast<TlVertex*>(p);
+    auto quad = [](TlVertex* q, float x, float y, uint32_t c) {
+        q[0] = {x - 0.5f, y - 0.5f, 0.5f, 1, c, 0, 0}, q[1] = {x + 0.5f, y - 0.5f, 0.5f, 1, c, 0, 0};
+        q[2] = {x + 0.5f, y + 0.5f, 0.5f, 1, c, 0, 0}, q[3] = {x - 0.5f, y + 0.5f, 0.5f, 1, c, 0, 0};
+    };
+    quad(v, 0, 0, 0xFFFF00FF);  // skipped by the base vertex
+    for (uint32_t y = 0; y < kHeight; ++y)
+        for (uint32_t x = 0; x < kWidth; ++x)
+            quad(v + 4 * (1 + y * kWidth + x), float(x), float(y), colorOf(x, y));
+    ASSERT_EQ(vb->Unlock(), kOk);
+    ASSERT_EQ(ib->Lock(0, 0, &p, 0), kOk);
+    auto* idx = static_cast<uint16_t*>(p);
+    for (uint32_t q = 0; q <= kQuads; ++q) {
+        // Entry 0 is skipped by the start index; entry q + 1 draws pixel quad q.
+        const uint16_t b = uint16_t(4 * (q == 0 ? 0 : q - 1));
+        const uint16_t six[6] = {b, uint16_t(b + 1), uint16_t(b + 2), b, uint16_t(b + 2), uint16_t(b + 3)};
+        std::memcpy(idx + 6 * q, six, sizeof six);
+    }
+    ASSERT_EQ(ib->Unlock(), kOk);
+    device_->SetVertexShader(kTlFvf);
+    for (const char* path : {"recorded", "as it comes"}) {
+        SCOPED_TRACE(path);
+        ASSERT_EQ(device_->Clear(0, nullptr, kClearTarget, 0xFF000000, 1.0f, 0), kOk);
+        device_->SetStreamSource(0, vb.get(), sizeof(TlVertex));
+        device_->SetIndices(ib.get(), 4);
+        ASSERT_EQ(device_->DrawIndexedPrimitive(kPtTriangleList, 0, kQuads * 4, 6, kQuads * 2), kOk);
+        Ref<Surface> rt;
+        ASSERT_EQ(device_->GetRenderTarget(rt.out()), kOk);
+        std::vector<uint32_t> px(kQuads);
+        ASSERT_EQ(
+            rt->ReadPixels(Rect{0, 0, int32_t(kWidth), int32_t(kHeight)}, px.data(), int32_t(kWidth) * 4),
+            kOk);
+        int wrong = 0;
+        for (uint32_t y = 0; y < kHeight; ++y)
+            for (uint32_t x = 0; x < kWidth; ++x)
+                if (!Near(px[y * kWidth + x], colorOf(x, y)) && ++wrong <= 3)
+                    ADD_FAILURE() << "pixel " << x << "," << y << std::hex << ": 0x" << px[y * kWidth + x];
+        EXPECT_EQ(wrong, 0);
+    }
+    device_->SetStreamSource(0, nullptr, 0);
+    device_->SetIndices(nullptr, 0);
+
+    std::vector<TlVertex> pile(1100 * 6);
+    for (uint32_t i = 0; i < 1100; ++i) {
+        TlVertex q[4];
+        quad(q, 2, 2, 0xFF000000 | i * 0x3C1F);
+        const int order[6] = {0, 1, 2, 0, 2, 3};
+        for (int k = 0; k < 6; ++k) pile[i * 6 + uint32_t(k)] = q[order[k]];
+    }
+    ASSERT_EQ(device_->DrawPrimitiveUP(kPtTriangleList, 1100 * 2, pile.data(), sizeof(TlVertex)), kOk);
+    EXPECT_TRUE(Near(Pixel(2, 2), 0xFF000000 | 1099 * 0x3C1F));
+}
+
 TEST_F(GpuTest, PresentLetterboxesIntoALargerWindow) {
     TearDown();
     CreateDevice(128, 48, 32, 24);  // scaled by 2 into the window's height, bars left and right
