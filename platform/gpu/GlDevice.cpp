@@ -1810,9 +1810,9 @@ void GlDevice::FinishFrame() {
     damage_.clear();
     damageWhole_ = true;
     if (frameIssued_ || frame_.empty()) {
-        // Drawn as it came, or nothing drawn: an empty frame leaves the back buffer as it was.
+        // Drawn as it came, or nothing drawn: an empty frame leaves the back buffer as it was,
+        // and is a repaint, which shows all of it again (the window may have been uncovered).
         if (frameIssued_) last_.clear();
-        damageWhole_ = frameIssued_ || !lastShown_;
         frameIssued_ = false;
         return;
     }

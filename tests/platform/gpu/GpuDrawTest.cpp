@@ -1145,14 +1145,17 @@ TEST_P(GpuShownFrameTest, ScaledFramesAreShownAgainOnlyAroundWhatChanged) {
     EXPECT_EQ(Shown(2, 30), 0xFF000000u);
     EXPECT_EQ(Shown(107, 30), 0xFF000000u);
     const std::vector<uint8_t> partial = shownFrame();
-    frame(30, true);
+    ASSERT_EQ(device_->Present(), kOk);  // a repaint, for a window uncovered: shown whole again
     EXPECT_EQ(c.frameCopies, 2u);
+    EXPECT_TRUE(shownFrame() == partial);
+    frame(30, true);
+    EXPECT_EQ(c.frameCopies, 3u);
     EXPECT_TRUE(shownFrame() == partial);
 
     // A window of another size takes the next frame whole, with its own bars.
     SDL_SetWindowSize(window_, 64, 75);
     frame(30);
-    EXPECT_EQ(c.frameCopies, 3u);
+    EXPECT_EQ(c.frameCopies, 4u);
     EXPECT_TRUE(Near(Shown(30, 35), kOrange));  // 1:1, rows 14 to 62 of the window
     EXPECT_EQ(Shown(30, 5), 0xFF000000u);
     device_->CaptureShownFrames(false);
