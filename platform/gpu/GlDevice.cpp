@@ -156,6 +156,15 @@ uint32_t BitsOf(float f) {
     return v;
 }
 
+Rect ViewportRect(const Viewport& v) {
+    return Rect{int32_t(v.x), int32_t(v.y), int32_t(v.x + v.width), int32_t(v.y + v.height)};
+}
+// Empty (right <= left or bottom <= top) when they do not overlap.
+Rect Intersect(const Rect& a, const Rect& b) {
+    return Rect{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                std::min(a.bottom, b.bottom)};
+}
+
 Matrix Multiply(const Matrix& a, const Matrix& b) {
     Matrix r{};
     for (int i = 0; i < 4; ++i)
@@ -822,14 +831,12 @@ Result GlDevice::Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, ui
         if (rects) c.rects.assign(rects, rects + rectCount);
         c.flags = flags, c.color = color, c.z = z, c.stencil = stencil;
         c.viewport = viewport_;
-        const Rect vp{int32_t(viewport_.x), int32_t(viewport_.y), int32_t(viewport_.x + viewport_.width),
-                      int32_t(viewport_.y + viewport_.height)};
+        const Rect vp = ViewportRect(viewport_);
         c.box = c.rects.empty() ? vp : Rect{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
         for (const Rect& r : c.rects)
             c.box = Rect{std::min(c.box.left, r.left), std::min(c.box.top, r.top),
                          std::max(c.box.right, r.right), std::max(c.box.bottom, r.bottom)};
-        c.box = Rect{std::max(c.box.left, vp.left), std::max(c.box.top, vp.top),
-                     std::min(c.box.right, vp.right), std::min(c.box.bottom, vp.bottom)};
+        c.box = Intersect(c.box, vp);
         const SurfaceDesc td = target_->GetDesc();
         c.covers = (flags & kClearTarget) && c.box.left <= 0 && c.box.top <= 0 &&
                    c.box.right >= int32_t(td.width) && c.box.bottom >= int32_t(td.height);
@@ -876,14 +883,13 @@ void GlDevice::ClearNow(uint32_t rectCount, const Rect* rects, uint32_t flags, u
     glClearDepth(std::clamp(z, 0.0f, 1.0f));
     glClearStencil(GLint(stencil));
     glEnable(GL_SCISSOR_TEST);
-    const Rect vp{int32_t(viewport_.x), int32_t(viewport_.y), int32_t(viewport_.x + viewport_.width),
-                  int32_t(viewport_.y + viewport_.height)};
+    const Rect vp = ViewportRect(viewport_);
     auto clearRect = [&](const Rect& r) {
-        const int32_t l = std::max(r.left, vp.left), t = std::max(r.top, vp.top);
-        const int32_t rr = std::min(r.right, vp.right), b = std::min(r.bottom, vp.bottom);
-        if (l >= rr || t >= b) return;
+        const Rect i = Intersect(r, vp);
+        if (i.left >= i.right || i.top >= i.bottom) return;
         // Texture targets store the top row first; the window's rows run bottom-up.
-        glScissor(l, window ? int32_t(params_.backBufferHeight) - b : t, rr - l, b - t);
+        glScissor(i.left, window ? int32_t(params_.backBufferHeight) - i.bottom : i.top, i.right - i.left,
+                  i.bottom - i.top);
         glClear(bits);
     };
     if (rectCount == 0 || !rects) {
@@ -913,7 +919,6 @@ Result GlDevice::Present() {
     FinishFrame();
     if (direct_) {
         // The frame is already in the window's framebuffer, and showing it keeps it there.
-        windowShowsFrame_ = false;
         if (!ShowFrame(int(params_.backBufferWidth), int(params_.backBufferHeight))) lastShown_ = false;
     } else {
         PresentOffScreen();
@@ -1609,7 +1614,7 @@ bool GlDevice::DrawBackdrop(const FvfLayout& l, const uint8_t* base, uint32_t st
     return true;
 }
 
-// ---- The frame kept in the window ----------------------------------------------------------
+// ---- The frame kept in the back buffer ----------------------------------------------------
 
 bool GlDevice::Recording() const {
     return target_ == backBuffer_ && !frameIssued_ && !lost_ && !spoilAfterSwap_;
@@ -1659,8 +1664,7 @@ void GlDevice::RecordDraw(PrimitiveType type, uint32_t count, const FvfLayout& l
     if (!l.preTransformed) c.world = world_, c.view = view_, c.proj = proj_;
     c.writesSource = writesSource, c.wholeTexels = wholeTexels;
     c.viewport = viewport_;
-    const Rect vp{int32_t(viewport_.x), int32_t(viewport_.y), int32_t(viewport_.x + viewport_.width),
-                  int32_t(viewport_.y + viewport_.height)};
+    const Rect vp = ViewportRect(viewport_);
     c.box = vp;
     if (l.preTransformed && end > first) {
         // Pixel centres inside the primitives, a point sprite's half size around its centre, and
@@ -1683,8 +1687,7 @@ void GlDevice::RecordDraw(PrimitiveType type, uint32_t count, const FvfLayout& l
                          int32_t(std::floor(std::max(y0 - reach, -1e6f))),
                          int32_t(std::ceil(std::min(x1 + reach, 1e6f))) + 1,
                          int32_t(std::ceil(std::min(y1 + reach, 1e6f))) + 1};
-            c.box = Rect{std::max(b.left, vp.left), std::max(b.top, vp.top), std::min(b.right, vp.right),
-                         std::min(b.bottom, vp.bottom)};
+            c.box = Intersect(b, vp);
         }
     }
     const SurfaceDesc td = target_->GetDesc();
@@ -1725,11 +1728,8 @@ void GlDevice::Replay(const Recorded& c) {
         // Only inside the part drawn again.
         const Rect& s = *replayScissor_;
         std::vector<Rect> rects;
-        const Rect vp{int32_t(c.viewport.x), int32_t(c.viewport.y), int32_t(c.viewport.x + c.viewport.width),
-                      int32_t(c.viewport.y + c.viewport.height)};
-        for (const Rect& r : c.rects.empty() ? std::vector<Rect>{vp} : c.rects) {
-            const Rect i{std::max(r.left, s.left), std::max(r.top, s.top), std::min(r.right, s.right),
-                         std::min(r.bottom, s.bottom)};
+        for (const Rect& r : c.rects.empty() ? std::vector<Rect>{ViewportRect(c.viewport)} : c.rects) {
+            const Rect i = Intersect(r, s);
             if (i.left < i.right && i.top < i.bottom) rects.push_back(i);
         }
         if (!rects.empty()) ClearNow(uint32_t(rects.size()), rects.data(), c.flags, c.color, c.z, c.stencil);
@@ -1760,16 +1760,9 @@ void GlDevice::Replay(const Recorded& c) {
             if (c.indexSource) {
                 c.indexSource->Sync(GL_ELEMENT_ARRAY_BUFFER, c.startIndex * c.indexSize,
                                     (c.startIndex + n) * c.indexSize);
-                DrawInParts(mode, n, [&](uint32_t at, uint32_t k) {
-                    glDrawElementsBaseVertex(
-                        mode, GLsizei(k), c.indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
-                        reinterpret_cast<const void*>((uintptr_t(c.startIndex) + at) * c.indexSize),
-                        GLint(c.baseVertex));
-                });
+                DrawElementsInParts(mode, n, c.indexSize, c.startIndex, c.baseVertex);
             } else {
-                DrawInParts(mode, n, [&](uint32_t at, uint32_t k) {
-                    glDrawArrays(mode, GLint(c.first + at), GLsizei(k));
-                });
+                DrawArraysInParts(mode, c.first, n);
             }
             return;
         }
@@ -1780,12 +1773,9 @@ void GlDevice::Replay(const Recorded& c) {
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, upIbo_);
             glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(c.indices.size() * sizeof(uint32_t)),
                          c.indices.data(), GL_STREAM_DRAW);
-            DrawInParts(mode, n, [&](uint32_t at, uint32_t k) {
-                glDrawElements(mode, GLsizei(k), GL_UNSIGNED_INT,
-                               reinterpret_cast<const void*>(uintptr_t(at) * 4));
-            });
+            DrawElementsInParts(mode, n, 4, 0, 0);
         } else {
-            DrawInParts(mode, n, [&](uint32_t at, uint32_t k) { glDrawArrays(mode, GLint(at), GLsizei(k)); });
+            DrawArraysInParts(mode, 0, n);
         }
     };
     if (c.wholeTexels || c.type != kPtTriangleList ||
@@ -1874,19 +1864,39 @@ void GlDevice::FinishFrame() {
     lastShown_ = true;
 }
 
-void GlDevice::DrawInParts(GLenum mode, uint32_t count, const std::function<void(uint32_t, uint32_t)>& draw) {
+uint32_t GlDevice::NextPart(GLenum mode, uint32_t left) const {
     // Lists split anywhere on a primitive's boundary; strips and fans go out whole.
     const uint32_t unit = mode == GL_TRIANGLES ? 3 : mode == GL_LINES ? 2 : mode == GL_POINTS ? 1 : 0;
+    return unit ? std::min(left, std::max(unit, (kFlushVertices - sinceFlush_) / unit * unit)) : left;
+}
+
+void GlDevice::PartDrawn(uint32_t vertices) {
+    sinceFlush_ += vertices;
+    if (sinceFlush_ >= kFlushVertices) {
+        glFlush();
+        sinceFlush_ = 0;
+    }
+}
+
+void GlDevice::DrawElementsInParts(GLenum mode, uint32_t count, uint32_t indexSize, uint32_t startIndex,
+                                   uint32_t baseVertex) {
+    const GLenum type = indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
     for (uint32_t at = 0; at < count;) {
-        uint32_t n = count - at;
-        if (unit) n = std::min(n, std::max(unit, (kFlushVertices - sinceFlush_) / unit * unit));
-        draw(at, n);
+        const uint32_t n = NextPart(mode, count - at);
+        glDrawElementsBaseVertex(mode, GLsizei(n), type,
+                                 reinterpret_cast<const void*>((uintptr_t(startIndex) + at) * indexSize),
+                                 GLint(baseVertex));
         at += n;
-        sinceFlush_ += n;
-        if (sinceFlush_ >= kFlushVertices) {
-            glFlush();
-            sinceFlush_ = 0;
-        }
+        PartDrawn(n);
+    }
+}
+
+void GlDevice::DrawArraysInParts(GLenum mode, uint32_t first, uint32_t count) {
+    for (uint32_t at = 0; at < count;) {
+        const uint32_t n = NextPart(mode, count - at);
+        glDrawArrays(mode, GLint(first + at), GLsizei(n));
+        at += n;
+        PartDrawn(n);
     }
 }
 
@@ -2130,16 +2140,9 @@ Result GlDevice::DrawCommon(Call call, PrimitiveType type, uint32_t count, bool 
         if (indexed) {
             indices_->Sync(GL_ELEMENT_ARRAY_BUFFER, startIndex * indexSize,
                            uint32_t((uint64_t(startIndex) + vertices) * indexSize));
-            DrawInParts(mode, vertices, [&](uint32_t at, uint32_t k) {
-                glDrawElementsBaseVertex(
-                    mode, GLsizei(k), indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
-                    reinterpret_cast<const void*>((uintptr_t(startIndex) + at) * indexSize),
-                    GLint(baseVertex_));
-            });
+            DrawElementsInParts(mode, vertices, indexSize, startIndex, baseVertex_);
         } else {
-            DrawInParts(mode, vertices, [&](uint32_t at, uint32_t k) {
-                glDrawArrays(mode, GLint(startVertex + at), GLsizei(k));
-            });
+            DrawArraysInParts(mode, startVertex, vertices);
         }
     };
     if (wholeTexels || !triangles || !DrawBackdrop(layout, data, s0.stride, list, writesSource, issue))
@@ -2223,12 +2226,9 @@ Result GlDevice::DrawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex, u
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, upIbo_);
             glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(n) * indexSize, indices, GL_STREAM_DRAW);
             CountUpload(uint64_t(n) * indexSize);
-            DrawInParts(mode, n, [&](uint32_t at, uint32_t k) {
-                glDrawElements(mode, GLsizei(k), indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
-                               reinterpret_cast<const void*>(uintptr_t(at) * indexSize));
-            });
+            DrawElementsInParts(mode, n, indexSize, 0, 0);
         } else {
-            DrawInParts(mode, n, [&](uint32_t at, uint32_t k) { glDrawArrays(mode, GLint(at), GLsizei(k)); });
+            DrawArraysInParts(mode, 0, n);
         }
     };
     if (wholeTexels || !triangles || !DrawBackdrop(layout, data, stride, list, writesSource, issue)) issue();

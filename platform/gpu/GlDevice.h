@@ -361,12 +361,16 @@ private:
     bool SamplesWholeTexels(const FvfLayout& layout, const uint8_t* base, uint32_t stride,
                             const TriangleList* triangles) const;
     void ApplyPipeline(const FvfLayout& layout, bool points, bool blendWritesSource, bool wholeTexels);
-    // Issues draw(first, count) for `count` vertices of a primitive list in parts, flushing after
+    // Draws of `count` vertices (indices) of a primitive list, issued in parts with a flush after
     // every kFlushVertices: a software rasteriser draws what was flushed on its own threads while
     // this one prepares the rest, instead of starting only when the frame is shown.
     static constexpr uint32_t kFlushVertices = 3072;
     uint32_t sinceFlush_ = 0;  // vertices drawn since the last flush
-    void DrawInParts(GLenum mode, uint32_t count, const std::function<void(uint32_t, uint32_t)>& draw);
+    uint32_t NextPart(GLenum mode, uint32_t left) const;
+    void PartDrawn(uint32_t vertices);
+    void DrawElementsInParts(GLenum mode, uint32_t count, uint32_t indexSize, uint32_t startIndex,
+                             uint32_t baseVertex);
+    void DrawArraysInParts(GLenum mode, uint32_t first, uint32_t count);
     // A backdrop drawn frame after frame: one quad of a managed texture, scaled, unblended and
     // untested, over the whole viewport. Seen a second time alike, it is drawn once into a
     // picture of the target's size and then copied from there pixel for pixel while nothing it
@@ -390,11 +394,12 @@ private:
     };
     BackdropPicture backdrop_;
 
-    // The frame kept in the window. While the back buffer is the window's framebuffer, which
-    // keeps its pixels from one frame to the next, the frame's clears and draws into it are
-    // recorded, not issued. Present compares them with the last frame's: when the frame starts
-    // over by covering the whole target, only the boxes of what differs are drawn again (none
-    // for a frame alike), since everywhere else the window holds those pixels already.
+    // The frame kept in the back buffer. The back buffer (the window's framebuffer or the
+    // off-screen texture) keeps its pixels from one frame to the next, so the frame's clears and
+    // draws into it are recorded, not issued. Present compares them with the last frame's: when
+    // the frame starts over by covering the whole target, only the boxes of what differs are
+    // drawn again (none for a frame alike), since everywhere else the back buffer holds those
+    // pixels already.
     // Whatever else reads or writes pixels (another target, a copy, a read, a texture upload or
     // release, a placement change) first issues what was recorded, and that frame is drawn whole.
     struct Recorded {
@@ -412,8 +417,8 @@ private:
         std::vector<uint8_t> vertices;  // those the draw reads, the first at 0
         std::vector<uint32_t> indices;  // into them; empty when the draw has none
         // A draw from buffers, drawn from them again while they are as they were: vertex
-        // `first` of `source` is vertices[0]; an indexed one reads `indexCount` indices of
-        // `indexSource` from `startIndex` with `baseVertex`, else it starts at `first`.
+        // `first` of `source` is vertices[0]; an indexed one reads its indices of `indexSource`
+        // from `startIndex` with `baseVertex`, else it starts at `first`.
         GlVertexBuffer* source = nullptr;  // not owned: its release issues the frame first
         GlIndexBuffer* indexSource = nullptr;
         uint64_t sourceGeneration = 0, indexGeneration = 0;
