@@ -93,6 +93,22 @@ uniform int uPointSprite;
 uniform int uColorOp, uColorArg1, uColorArg2, uAlphaOp, uAlphaArg1, uAlphaArg2;
 uniform int uAlphaTest, uAlphaFunc;
 )";
+// A texture over the whole viewport, sampled at a map of the window position: one triangle
+// covers the viewport.
+const char* const kCopyVertexShader = R"(#version 330 core
+void main() {
+    gl_Position = vec4(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0, 0.0, 1.0);
+}
+)";
+const char* const kCopyFragmentShader = R"(#version 330 core
+uniform sampler2D uSource;
+uniform vec4 uMap;  // texture coordinates = window position * uMap.xy + uMap.zw
+out vec4 fragColor;
+void main() {
+    fragColor = texture(uSource, gl_FragCoord.xy * uMap.xy + uMap.zw);
+}
+)";
+
 const char* const kFragmentHead = R"(#version 330 core
 in vec4 vColor;
 in vec2 vTex;
@@ -163,6 +179,83 @@ Rect ViewportRect(const Viewport& v) {
 Rect Intersect(const Rect& a, const Rect& b) {
     return Rect{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
                 std::min(a.bottom, b.bottom)};
+}
+
+// The pixels that pre-transformed vertices can touch: pixel centres inside their primitives
+// and `reach` more around them.
+struct VertexBounds {
+    float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    void Add(const uint8_t* vertex) {
+        float pos[2];
+        std::memcpy(pos, vertex, sizeof pos);
+        x0 = std::min(x0, pos[0]), x1 = std::max(x1, pos[0]);
+        y0 = std::min(y0, pos[1]), y1 = std::max(y1, pos[1]);
+    }
+    // Within `vp`; all of it when the vertices are not all finite and near.
+    Rect Box(float reach, const Rect& vp) const {
+        if (!std::isfinite(x0) || !std::isfinite(x1) || !std::isfinite(y0) || !std::isfinite(y1) ||
+            x1 - x0 >= 1e6f || y1 - y0 >= 1e6f)
+            return vp;
+        const Rect b{int32_t(std::floor(std::max(x0 - reach, -1e6f))),
+                     int32_t(std::floor(std::max(y0 - reach, -1e6f))),
+                     int32_t(std::ceil(std::min(x1 + reach, 1e6f))) + 1,
+                     int32_t(std::ceil(std::min(y1 + reach, 1e6f))) + 1};
+        return Intersect(b, vp);
+    }
+};
+
+uint64_t Area(const Rect& r) {
+    return r.left < r.right && r.top < r.bottom ? uint64_t(r.right - r.left) * uint64_t(r.bottom - r.top) : 0;
+}
+
+// Makes one box of every two whose box around both costs about what the two cost apart.
+void MergeClose(std::vector<Rect>& boxes) {
+    constexpr uint64_t kSlack = 32 * 32;  // the pixels another box is worth
+    boxes.erase(std::remove_if(boxes.begin(), boxes.end(), [](const Rect& r) { return !Area(r); }),
+                boxes.end());
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t i = 0; i < boxes.size() && !merged; ++i)
+            for (size_t j = i + 1; j < boxes.size() && !merged; ++j) {
+                const Rect& r = boxes[i];
+                const Rect& d = boxes[j];
+                const Rect both{std::min(r.left, d.left), std::min(r.top, d.top), std::max(r.right, d.right),
+                                std::max(r.bottom, d.bottom)};
+                if (Area(both) <= Area(r) + Area(d) - Area(Intersect(r, d)) + kSlack) {
+                    boxes[i] = both;
+                    boxes.erase(boxes.begin() + ptrdiff_t(j));
+                    merged = true;
+                }
+            }
+    }
+}
+
+// The parts of `r` outside boxes[from..], added to `out`.
+void AddOutside(const Rect& r, const std::vector<Rect>& boxes, size_t from, std::vector<Rect>& out) {
+    if (!Area(r)) return;
+    for (size_t i = from; i < boxes.size(); ++i) {
+        const Rect& d = boxes[i];
+        const Rect o = Intersect(r, d);
+        if (!Area(o)) continue;
+        // The bands of `r` above, below, left and right of the box.
+        AddOutside(Rect{r.left, r.top, r.right, d.top}, boxes, i + 1, out);
+        AddOutside(Rect{r.left, d.bottom, r.right, r.bottom}, boxes, i + 1, out);
+        AddOutside(Rect{r.left, o.top, d.left, o.bottom}, boxes, i + 1, out);
+        AddOutside(Rect{d.right, o.top, r.right, o.bottom}, boxes, i + 1, out);
+        return;
+    }
+    out.push_back(r);
+}
+
+// The same pixels in boxes that do not overlap: no pixel is drawn again twice.
+std::vector<Rect> CutApart(const std::vector<Rect>& boxes) {
+    std::vector<Rect> apart;
+    for (const Rect& r : boxes) {
+        std::vector<Rect> parts;
+        AddOutside(r, apart, 0, parts);
+        apart.insert(apart.end(), parts.begin(), parts.end());
+    }
+    return apart;
 }
 
 Matrix Multiply(const Matrix& a, const Matrix& b) {
@@ -514,6 +607,8 @@ GlDevice::~GlDevice() {
     if (context_) {
         MakeCurrent();
         DropBackdrop();
+        if (copyProgram_) glDeleteProgram(copyProgram_);
+        if (copyVao_) glDeleteVertexArrays(1, &copyVao_);
         for (auto& [key, p] : specialized_)
             if (p.program) glDeleteProgram(p.program);
         if (general_.program) glDeleteProgram(general_.program);
@@ -946,7 +1041,14 @@ void GlDevice::PresentOffScreen() {
     const bool attached = dw > 0 && dh > 0 && backBuffer_->AttachForRead();
     const GLenum filter = (w == bw && h == bh) ? GL_NEAREST : GL_LINEAR;
     // The back buffer holds its top row first; the window's framebuffer is bottom-up.
-    auto blit = [&] { glBlitFramebuffer(0, 0, bw, bh, x0, y0 + h, x0 + w, y0, GL_COLOR_BUFFER_BIT, filter); };
+    // Drawn rather than blitted where it can be: a blit rebinds the framebuffer on both sides.
+    const float map[4] = {1.0f / float(w), -1.0f / float(h), -float(x0) / float(w),
+                          1.0f + float(y0) / float(h)};
+    auto blit = [&] {
+        glViewport(x0, y0, w, h);
+        if (!CopyTexture(backTex_, GLint(filter), map))
+            glBlitFramebuffer(0, 0, bw, bh, x0, y0 + h, x0 + w, y0, GL_COLOR_BUFFER_BIT, filter);
+    };
     if (attached && windowShowsFrame_ && !damageWhole_ && SwapKeepsWindow() && dw == windowFrameWidth_ &&
         dh == windowFrameHeight_) {
         // Elsewhere the window already shows these pixels. The whole blit, scissored, samples
@@ -1599,18 +1701,70 @@ bool GlDevice::DrawBackdrop(const FvfLayout& l, const uint8_t* base, uint32_t st
         backdrop_.key = backdrop_.seen;
     }
     BindTargetFramebuffer();
-    backdrop_.surface->AttachForRead();
     ApplyReplayScissor();
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    const GLint vx0 = GLint(viewport_.x), vx1 = GLint(viewport_.x + viewport_.width);
-    const GLint vy0 = GLint(viewport_.y), vy1 = GLint(viewport_.y + viewport_.height);
     // The picture stores its top row first, like every target but the window.
     const GLint h = GLint(td.height);
+    const GLint vx0 = GLint(viewport_.x), vx1 = GLint(viewport_.x + viewport_.width);
+    const GLint vy0 = GLint(viewport_.y), vy1 = GLint(viewport_.y + viewport_.height);
+    glViewport(vx0, DrawingToWindow() ? h - vy1 : vy0, vx1 - vx0, vy1 - vy0);
+    // Texel centres on pixel centres, one for one.
+    const float sx = 1.0f / float(td.width), sy = 1.0f / float(h);
+    const float flipped[4] = {sx, -sy, 0.0f, 1.0f}, same[4] = {sx, sy, 0.0f, 0.0f};
+    if (CopyTexture(backdrop_.tex, GL_NEAREST, DrawingToWindow() ? flipped : same)) return true;
+    backdrop_.surface->AttachForRead();
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     if (DrawingToWindow())
         glBlitFramebuffer(vx0, vy0, vx1, vy1, vx0, h - vy0, vx1, h - vy1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     else
         glBlitFramebuffer(vx0, vy0, vx1, vy1, vx0, vy0, vx1, vy1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     GlSurface::DetachForRead();
+    return true;
+}
+
+bool GlDevice::CopyTexture(GLuint texture, GLint filter, const float map[4]) {
+    if (!copyProgram_ && !copyFailed_) {
+        copyFailed_ = true;
+        const GLuint vs = CompileShader(GL_VERTEX_SHADER, &kCopyVertexShader, 1);
+        const GLuint fs = CompileShader(GL_FRAGMENT_SHADER, &kCopyFragmentShader, 1);
+        if (vs && fs) {
+            const GLuint program = glCreateProgram();
+            glAttachShader(program, vs);
+            glAttachShader(program, fs);
+            glLinkProgram(program);
+            GLint linked = 0;
+            glGetProgramiv(program, GL_LINK_STATUS, &linked);
+            if (linked) {
+                glUseProgram(program);
+                glUniform1i(glGetUniformLocation(program, "uSource"), 0);
+                copyMap_ = glGetUniformLocation(program, "uMap");
+                current_ = nullptr;
+                glGenVertexArrays(1, &copyVao_);
+                copyProgram_ = program;
+                copyFailed_ = false;
+            } else {
+                glDeleteProgram(program);
+            }
+        }
+        if (vs) glDeleteShader(vs);
+        if (fs) glDeleteShader(fs);
+    }
+    if (!copyProgram_) return false;
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glUseProgram(copyProgram_);
+    current_ = nullptr;  // the next draw picks its own program again
+    glUniform4f(copyMap_, map[0], map[1], map[2], map[3]);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindVertexArray(copyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(vao_);
     return true;
 }
 
@@ -1647,6 +1801,68 @@ bool GlDevice::Same(const Recorded& a, const Recorded& b) {
            sameMatrix(a.proj, b.proj);
 }
 
+float GlDevice::Reach(PrimitiveType type, const std::array<uint32_t, kRenderStateCount>& rs) const {
+    // A point sprite's half size around its centre, a line's width, and a pixel more for the
+    // rounding of edges.
+    if (type == kPtPointList)
+        return 1.0f + std::min(std::max(FloatBits(rs[kRsPointSizeMax]), 1.0f), caps_.maxPointSize) / 2.0f;
+    return type == kPtLineList || type == kPtLineStrip ? 2.0f : 1.0f;
+}
+
+std::vector<Rect> GlDevice::ChangedBoxes(const Recorded& a, const Recorded& b) const {
+    std::vector<Rect> whole{a.box, b.box};
+    // The same draw but for some of its vertices: only the primitives that use those. Everywhere
+    // else both frames drew the same primitives, in the same order.
+    if (a.clear || b.clear || a.serial != b.serial || a.rs != b.rs || a.tss != b.tss ||
+        a.writesSource != b.writesSource || a.wholeTexels != b.wholeTexels ||
+        a.vertices.size() != b.vertices.size() || a.indices != b.indices || a.type != b.type ||
+        a.count != b.count || a.fvf != b.fvf || a.stride != b.stride || !a.stride ||
+        !SameViewport(a.viewport, b.viewport) || !DecodeFvf(a.fvf).preTransformed)
+        return whole;
+    uint32_t unit = a.type == kPtTriangleList ? 3
+                    : a.type == kPtLineList   ? 2
+                    : a.type == kPtPointList  ? 1
+                                              : 0;
+    GLenum mode;
+    uint32_t n;
+    if (!unit || !PrimitiveMode(a.type, a.count, mode, n)) return whole;
+    const size_t vertexCount = a.vertices.size() / a.stride;
+    const float reach = Reach(a.type, a.rs);
+    const Rect vp = ViewportRect(a.viewport);
+    // Beyond a few boxes, one around them all.
+    constexpr size_t kMaxBoxesPerDraw = 4;
+    std::vector<Rect> boxes;
+    bool many = false;
+    Rect all{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    for (uint32_t p = 0; p + unit <= n; p += unit) {
+        bool changed = false;
+        VertexBounds was, is;
+        for (uint32_t k = p; k < p + unit; ++k) {
+            const size_t v = a.indices.empty() ? k : a.indices[k];
+            if (v >= vertexCount) return whole;
+            const uint8_t* va = a.vertices.data() + v * a.stride;
+            const uint8_t* vb = b.vertices.data() + v * b.stride;
+            changed = changed || std::memcmp(va, vb, a.stride) != 0;
+            is.Add(va), was.Add(vb);
+        }
+        if (!changed) continue;
+        for (const Rect& r : {is.Box(reach, vp), was.Box(reach, vp)}) {
+            if (!Area(r)) continue;
+            all = Rect{std::min(all.left, r.left), std::min(all.top, r.top), std::max(all.right, r.right),
+                       std::max(all.bottom, r.bottom)};
+            if (many) continue;
+            boxes.push_back(r);
+            if (boxes.size() == 4 * kMaxBoxesPerDraw) {
+                MergeClose(boxes);
+                many = boxes.size() > kMaxBoxesPerDraw;
+            }
+        }
+    }
+    MergeClose(boxes);
+    if (many || boxes.size() > kMaxBoxesPerDraw) return {all};
+    return boxes;
+}
+
 void GlDevice::RecordDraw(PrimitiveType type, uint32_t count, const FvfLayout& l, const uint8_t* base,
                           uint32_t stride, uint64_t first, uint64_t end, bool indexed,
                           const TriangleList& triangles, bool writesSource, bool wholeTexels) {
@@ -1667,28 +1883,9 @@ void GlDevice::RecordDraw(PrimitiveType type, uint32_t count, const FvfLayout& l
     const Rect vp = ViewportRect(viewport_);
     c.box = vp;
     if (l.preTransformed && end > first) {
-        // Pixel centres inside the primitives, a point sprite's half size around its centre, and
-        // a pixel more for the rounding of edges.
-        float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
-        for (uint64_t i = first; i < end; ++i) {
-            float pos[2];
-            std::memcpy(pos, base + i * stride, sizeof pos);
-            x0 = std::min(x0, pos[0]), x1 = std::max(x1, pos[0]);
-            y0 = std::min(y0, pos[1]), y1 = std::max(y1, pos[1]);
-        }
-        float reach = 1.0f;
-        if (type == kPtPointList)
-            reach += std::min(std::max(FloatBits(rs_[kRsPointSizeMax]), 1.0f), caps_.maxPointSize) / 2.0f;
-        else if (type == kPtLineList || type == kPtLineStrip)
-            reach += 1.0f;
-        if (std::isfinite(x0) && std::isfinite(x1) && std::isfinite(y0) && std::isfinite(y1) &&
-            x1 - x0 < 1e6f && y1 - y0 < 1e6f) {
-            const Rect b{int32_t(std::floor(std::max(x0 - reach, -1e6f))),
-                         int32_t(std::floor(std::max(y0 - reach, -1e6f))),
-                         int32_t(std::ceil(std::min(x1 + reach, 1e6f))) + 1,
-                         int32_t(std::ceil(std::min(y1 + reach, 1e6f))) + 1};
-            c.box = Intersect(b, vp);
-        }
+        VertexBounds bounds;
+        for (uint64_t i = first; i < end; ++i) bounds.Add(base + i * stride);
+        c.box = bounds.Box(Reach(type, rs_), vp);
     }
     const SurfaceDesc td = target_->GetDesc();
     c.covers = type == kPtTriangleList && viewport_.x == 0 && viewport_.y == 0 &&
@@ -1811,34 +2008,17 @@ void GlDevice::FinishFrame() {
     bool whole = !lastShown_ || frame_.size() != last_.size() ||
                  std::none_of(frame_.begin(), frame_.end(), [](const Recorded& c) { return c.covers; });
     std::vector<Rect> damage;
-    auto add = [&](Rect r) {
-        if (r.left >= r.right || r.top >= r.bottom) return;
-        // Merge with every box it touches, until it touches none.
-        for (bool merged = true; merged;) {
-            merged = false;
-            for (size_t i = 0; i < damage.size(); ++i) {
-                const Rect& d = damage[i];
-                if (d.left <= r.right && r.left <= d.right && d.top <= r.bottom && r.top <= d.bottom) {
-                    r = Rect{std::min(r.left, d.left), std::min(r.top, d.top), std::max(r.right, d.right),
-                             std::max(r.bottom, d.bottom)};
-                    damage.erase(damage.begin() + ptrdiff_t(i));
-                    merged = true;
-                    break;
-                }
-            }
-        }
-        damage.push_back(r);
-    };
-    if (!whole)
+    if (!whole) {
         for (size_t i = 0; i < frame_.size(); ++i)
-            if (!Same(frame_[i], last_[i])) {
-                add(frame_[i].box);
-                add(last_[i].box);
-            }
+            if (!Same(frame_[i], last_[i]))
+                for (const Rect& r : ChangedBoxes(frame_[i], last_[i])) damage.push_back(r);
+        MergeClose(damage);
+        damage = CutApart(damage);
+    }
     // Many boxes or most of the window: one pass over everything costs less.
-    constexpr size_t kMaxBoxes = 8;
+    constexpr size_t kMaxBoxes = 16;
     uint64_t area = 0;
-    for (const Rect& d : damage) area += uint64_t(d.right - d.left) * uint64_t(d.bottom - d.top);
+    for (const Rect& d : damage) area += Area(d);
     const uint64_t full = uint64_t(params_.backBufferWidth) * params_.backBufferHeight;
     if (damage.size() > kMaxBoxes || area * 10 > full * 6) whole = true;
 
@@ -1856,6 +2036,7 @@ void GlDevice::FinishFrame() {
         replayScissor_ = nullptr;
         glDisable(GL_SCISSOR_TEST);
         ++(damage.empty() ? counters_.unchangedFrames : counters_.partialFrames);
+        counters_.redrawnPixels += area;
         damage_ = std::move(damage);
         damageWhole_ = false;
     }

@@ -393,6 +393,14 @@ private:
         GlSurface* surface = nullptr;  // owned; stands for the picture as a draw target
     };
     BackdropPicture backdrop_;
+    // Draws `texture` over the GL viewport of the bound framebuffer, inside the scissor, sampled
+    // with `filter` at texture coordinates = window position * map[0..1] + map[2..3], and
+    // unblended; false when the program cannot be made. A blit would rebind the framebuffer,
+    // which a software rasteriser pays for with a flush on either side.
+    bool CopyTexture(GLuint texture, GLint filter, const float map[4]);
+    GLuint copyProgram_ = 0, copyVao_ = 0;
+    GLint copyMap_ = -1;
+    bool copyFailed_ = false;
 
     // The frame kept in the back buffer. The back buffer (the window's framebuffer or the
     // off-screen texture) keeps its pixels from one frame to the next, so the frame's clears and
@@ -438,6 +446,10 @@ private:
     const Rect* replayScissor_ = nullptr;  // while a frame is drawn again in part: where
     bool Recording() const;
     static bool Same(const Recorded& a, const Recorded& b);
+    // Where `a` (this frame's) and `b` (the last frame's), which differ, draw differently.
+    std::vector<Rect> ChangedBoxes(const Recorded& a, const Recorded& b) const;
+    // How far past its vertices' pixel centres a primitive of `type` reaches.
+    float Reach(PrimitiveType type, const std::array<uint32_t, kRenderStateCount>& rs) const;
     // A draw of vertices [first, end) of `base`; `triangles` names them in drawing order
     // (absolute numbers) when `indexed`.
     void RecordDraw(PrimitiveType type, uint32_t count, const FvfLayout& layout, const uint8_t* base,

@@ -304,6 +304,7 @@ struct Counters {
     uint64_t unblendedDraws = 0;   // draws asked to blend, drawn without: their source is opaque
     uint64_t unchangedFrames = 0;  // presents of a frame alike the last one: nothing drawn again
     uint64_t partialFrames = 0;    // presents of a frame drawn again only where it differs
+    uint64_t redrawnPixels = 0;    // the area of the boxes those frames were drawn again in
 };
 
 }  // namespace platform::gpu

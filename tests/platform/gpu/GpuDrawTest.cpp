@@ -981,6 +981,77 @@ TEST_P(GpuShownFrameTest, OrdinaryRepaintAndDepthOnlyFramesShowTheirPixels) {
     device_->CaptureShownFrames(false);
 }
 
+// One draw of several quads where some of them change is drawn again only around those, not
+// over the whole draw (two crossing bars in parts that do not overlap), and shows what drawing
+// the frame whole shows.
+TEST_P(GpuShownFrameTest, QuadsChangingInsideOneDrawAreDrawnAgainOnlyAroundThem) {
+    if (!device_->BackBufferInWindow()) GTEST_SKIP() << kNoWindowPlacement;
+    constexpr uint32_t kBlue = 0xFF123456, kOrange = 0xFFFF8000, kGreen = 0xFF00FF00, kRed = 0xFFC02020;
+    struct Scene {
+        float x;  // the moving quad
+        uint32_t corners, bars;
+    };
+    device_->CaptureShownFrames(true);
+    auto frame = [&](const Scene& scene, bool issueEarly) {
+        std::vector<TlVertex> v;
+        auto quad = [&](float x0, float y0, float x1, float y1, uint32_t color) {
+            const TlVertex q[6] = {
+                {x0 - 0.5f, y0 - 0.5f, 0.5f, 1, color, 0, 0}, {x1 - 0.5f, y0 - 0.5f, 0.5f, 1, color, 0, 0},
+                {x1 - 0.5f, y1 - 0.5f, 0.5f, 1, color, 0, 0}, {x0 - 0.5f, y0 - 0.5f, 0.5f, 1, color, 0, 0},
+                {x1 - 0.5f, y1 - 0.5f, 0.5f, 1, color, 0, 0}, {x0 - 0.5f, y1 - 0.5f, 0.5f, 1, color, 0, 0}};
+            v.insert(v.end(), q, q + 6);
+        };
+        quad(0, 10, 64, 12, scene.bars);
+        quad(30, 0, 32, 48, scene.bars);
+        quad(2, 2, 6, 6, scene.corners);
+        quad(scene.x, 20, scene.x + 4, 24, kOrange);
+        quad(56, 40, 60, 44, scene.corners);
+        ASSERT_EQ(device_->BeginScene(), kOk);
+        ASSERT_EQ(device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, kBlue, 1.0f, 0), kOk);
+        ASSERT_EQ(device_->SetVertexShader(kTlFvf), kOk);
+        ASSERT_EQ(device_->DrawPrimitiveUP(kPtTriangleList, 10, v.data(), sizeof(TlVertex)), kOk);
+        if (issueEarly) Pixel(0, 0);  // a read issues the frame as it comes: drawn whole
+        ASSERT_EQ(device_->EndScene(), kOk);
+        ASSERT_EQ(device_->Present(), kOk);
+    };
+    auto shown = [&] {
+        std::vector<uint8_t> px(size_t(kWidth) * kHeight * 4);
+        EXPECT_EQ(device_->ReadShownPixels(Rect{0, 0, int32_t(kWidth), int32_t(kHeight)}, px.data(),
+                                           int32_t(kWidth) * 4),
+                  kOk);
+        return px;
+    };
+    const struct {
+        const char* what;
+        Scene scene;
+        uint64_t most;  // pixels drawn again: the changed places with a pixel's reach
+    } steps[] = {
+        {"a quad moves", {24, kGreen, kGreen}, 12 * 8},
+        {"two far corners change", {24, kRed, kGreen}, 2 * 8 * 8},
+        {"two crossing bars change", {24, kRed, kRed}, 64 * 6 + 6 * 48 - 6 * 6},
+    };
+    Scene last{20, kGreen, kGreen};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        frame(last, false);  // the frame to differ from, recorded
+        device_->ResetCounters();
+        frame(step.scene, false);
+        const Counters& c = device_->GetCounters();
+        EXPECT_EQ(c.partialFrames, 1u);
+        EXPECT_GT(c.redrawnPixels, 0u);
+        EXPECT_LE(c.redrawnPixels, step.most);
+        const std::vector<uint8_t> partial = shown();
+        frame(step.scene, true);
+        EXPECT_TRUE(shown() == partial);
+        last = step.scene;
+    }
+    EXPECT_TRUE(Near(Shown(21, 21), kBlue));
+    EXPECT_TRUE(Near(Shown(27, 21), kOrange));
+    EXPECT_TRUE(Near(Shown(3, 3), kRed));
+    EXPECT_TRUE(Near(Shown(10, 10), kRed));
+    device_->CaptureShownFrames(false);
+}
+
 // In the window's placement a frame alike the last is not drawn again, and one that differs is
 // drawn again only where it differs once it starts over by covering the window: the window shows
 // what drawing the whole frame shows. Changed texels count as a change (an upload, a render
