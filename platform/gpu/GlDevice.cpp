@@ -1832,34 +1832,34 @@ std::vector<Rect> GlDevice::ChangedBoxes(const Recorded& a, const Recorded& b) c
     // Beyond a few boxes, one around them all.
     constexpr size_t kMaxBoxesPerDraw = 4;
     std::vector<Rect> boxes;
-    bool many = false;
     Rect all{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
     for (uint32_t p = 0; p + unit <= n; p += unit) {
         bool changed = false;
-        VertexBounds was, is;
         for (uint32_t k = p; k < p + unit; ++k) {
             const size_t v = a.indices.empty() ? k : a.indices[k];
             if (v >= vertexCount) return whole;
-            const uint8_t* va = a.vertices.data() + v * a.stride;
-            const uint8_t* vb = b.vertices.data() + v * b.stride;
-            changed = changed || std::memcmp(va, vb, a.stride) != 0;
-            is.Add(va), was.Add(vb);
+            changed =
+                changed || std::memcmp(&a.vertices[v * a.stride], &b.vertices[v * a.stride], a.stride) != 0;
         }
         if (!changed) continue;
+        VertexBounds was, is;
+        for (uint32_t k = p; k < p + unit; ++k) {
+            const size_t v = a.indices.empty() ? k : a.indices[k];
+            is.Add(&a.vertices[v * a.stride]), was.Add(&b.vertices[v * a.stride]);
+        }
         for (const Rect& r : {is.Box(reach, vp), was.Box(reach, vp)}) {
             if (!Area(r)) continue;
             all = Rect{std::min(all.left, r.left), std::min(all.top, r.top), std::max(all.right, r.right),
                        std::max(all.bottom, r.bottom)};
-            if (many) continue;
             boxes.push_back(r);
             if (boxes.size() == 4 * kMaxBoxesPerDraw) {
                 MergeClose(boxes);
-                many = boxes.size() > kMaxBoxesPerDraw;
+                if (boxes.size() > kMaxBoxesPerDraw) return whole;  // changes all over it
             }
         }
     }
     MergeClose(boxes);
-    if (many || boxes.size() > kMaxBoxesPerDraw) return {all};
+    if (boxes.size() > kMaxBoxesPerDraw) return {all};
     return boxes;
 }
 
