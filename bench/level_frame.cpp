@@ -1,6 +1,7 @@
-// The real game's frames at rest: the shipped pack's main menu, the island and a level, each
-// settled and then drawn for a fixed number of frames as the main loop draws them (one game
-// step, then the render manager's frame), headless on SDL's offscreen driver by default.
+// The real game's frames at rest: the shipped pack's main menu, the island and a level (with the
+// pointer away, then resting on a chip), each settled and then drawn for a fixed number of frames
+// as the main loop draws them (one game step, then the render manager's frame), headless on
+// SDL's offscreen driver by default.
 //
 // Per scene it prints the process CPU time per frame (every thread, the rasteriser's too, which
 // suffers less from other load on the machine than wall time), the wall time per frame, the
@@ -141,6 +142,16 @@ struct Figures {
     bool inWindow = false;
 };
 
+// The pointer rests at (x, y) of the frame: the window system's own pointer is moved off the
+// window first, so that only the game's pointer counts (a chip or a button under it animates).
+void RestPointer(Run& run, int x, int y) {
+    SDL_WarpMouseGlobal(0, 0);
+    SDL_PumpEvents();
+    run.Step();
+    run.MoveTo(x, y);
+    run.Step();
+}
+
 // Settles, times `frames` frames, then counts the pixels of a few more.
 Figures Measure(Run& run, int frames, int warmup) {
     Figures f;
@@ -230,11 +241,15 @@ int main() {
             return 1;
         }
         run.SetWindowMode(fullscreen);
-        if (Wants(scenes, "main_menu")) Print("main_menu", Measure(run, frames, warmup), frames);
+        if (Wants(scenes, "main_menu")) {
+            RestPointer(run, 60, 300);  // on the sky
+            Print("main_menu", Measure(run, frames, warmup), frames);
+        }
         if (Wants(scenes, "island")) {
-            if (ToIsland(run))
+            if (ToIsland(run)) {
+                RestPointer(run, 40, 740);  // on the sea
                 Print("island", Measure(run, frames, warmup), frames);
-            else
+            } else
                 std::fprintf(stderr, "the island did not open\n"), status = 1;
         }
     }
@@ -248,8 +263,12 @@ int main() {
         // The level opens, fades in and its board settles.
         if (run.started && run.StepUntil([&] { return run.Settled(u"GameScreen"); })) {
             run.SetWindowMode(fullscreen);
+            RestPointer(run, 900, 740);  // on the bar under the board
             for (int i = 0; i < 90; ++i) run.Step();
             Print(("level " + level).c_str(), Measure(run, frames, warmup), frames);
+            // A player's pointer resting on a chip, which then glows.
+            RestPointer(run, 631, 405);
+            Print(("level " + level + ", pointer on a chip").c_str(), Measure(run, frames, warmup), frames);
         } else {
             std::fprintf(stderr, "the level %s did not open\n", level.c_str());
             status = 1;
