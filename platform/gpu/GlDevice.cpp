@@ -1831,6 +1831,8 @@ std::vector<Rect> GlDevice::ChangedBoxes(const Recorded& a, const Recorded& b) c
     const Rect vp = ViewportRect(a.viewport);
     // Beyond a few boxes, one around them all.
     constexpr size_t kMaxBoxesPerDraw = 4;
+    constexpr uint32_t kMaxChangedPrimitives = 64;
+    uint32_t changedPrimitives = 0;
     std::vector<Rect> boxes;
     Rect all{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
     for (uint32_t p = 0; p + unit <= n; p += unit) {
@@ -1842,6 +1844,7 @@ std::vector<Rect> GlDevice::ChangedBoxes(const Recorded& a, const Recorded& b) c
                 changed || std::memcmp(&a.vertices[v * a.stride], &b.vertices[v * a.stride], a.stride) != 0;
         }
         if (!changed) continue;
+        if (++changedPrimitives > kMaxChangedPrimitives) return whole;  // most of it moves
         VertexBounds was, is;
         for (uint32_t k = p; k < p + unit; ++k) {
             const size_t v = a.indices.empty() ? k : a.indices[k];

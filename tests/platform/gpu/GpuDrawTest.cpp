@@ -931,6 +931,12 @@ protected:
         EXPECT_EQ(device_->ReadShownPixels(Rect{x, y, x + 1, y + 1}, bgra, 4), kOk);
         return 0xFF000000 | uint32_t(bgra[2]) << 16 | uint32_t(bgra[1]) << 8 | bgra[0];
     }
+    // Every pixel a window of width x height shows: BGRA rows, the top row first.
+    std::vector<uint8_t> ShownFrame(int32_t width = int32_t(kWidth), int32_t height = int32_t(kHeight)) {
+        std::vector<uint8_t> px(size_t(width) * size_t(height) * 4);
+        EXPECT_EQ(device_->ReadShownPixels(Rect{0, 0, width, height}, px.data(), width * 4), kOk);
+        return px;
+    }
     void Frame(uint32_t clearFlags, uint32_t background, float x0, float x1, uint32_t color) {
         ASSERT_EQ(device_->BeginScene(), kOk);
         ASSERT_EQ(device_->Clear(0, nullptr, clearFlags, background, 1.0f, 0), kOk);
@@ -1014,13 +1020,6 @@ TEST_P(GpuShownFrameTest, QuadsChangingInsideOneDrawAreDrawnAgainOnlyAroundThem)
         ASSERT_EQ(device_->EndScene(), kOk);
         ASSERT_EQ(device_->Present(), kOk);
     };
-    auto shown = [&] {
-        std::vector<uint8_t> px(size_t(kWidth) * kHeight * 4);
-        EXPECT_EQ(device_->ReadShownPixels(Rect{0, 0, int32_t(kWidth), int32_t(kHeight)}, px.data(),
-                                           int32_t(kWidth) * 4),
-                  kOk);
-        return px;
-    };
     const struct {
         const char* what;
         Scene scene;
@@ -1040,9 +1039,9 @@ TEST_P(GpuShownFrameTest, QuadsChangingInsideOneDrawAreDrawnAgainOnlyAroundThem)
         EXPECT_EQ(c.partialFrames, 1u);
         EXPECT_GT(c.redrawnPixels, 0u);
         EXPECT_LE(c.redrawnPixels, step.most);
-        const std::vector<uint8_t> partial = shown();
+        const std::vector<uint8_t> partial = ShownFrame();
         frame(step.scene, true);
-        EXPECT_TRUE(shown() == partial);
+        EXPECT_TRUE(ShownFrame() == partial);
         last = step.scene;
     }
     EXPECT_TRUE(Near(Shown(21, 21), kBlue));
@@ -1087,13 +1086,6 @@ TEST_P(GpuShownFrameTest, FramesAreDrawnAgainOnlyWhereTheyDiffer) {
         ASSERT_EQ(device_->EndScene(), kOk);
         ASSERT_EQ(device_->Present(), kOk);
     };
-    auto shownFrame = [&] {
-        std::vector<uint8_t> px(size_t(kWidth) * kHeight * 4);
-        EXPECT_EQ(device_->ReadShownPixels(Rect{0, 0, int32_t(kWidth), int32_t(kHeight)}, px.data(),
-                                           int32_t(kWidth) * 4),
-                  kOk);
-        return px;
-    };
     device_->ResetCounters();
     frame(10, kRed);
     const Counters& c = device_->GetCounters();
@@ -1125,10 +1117,10 @@ TEST_P(GpuShownFrameTest, FramesAreDrawnAgainOnlyWhereTheyDiffer) {
     EXPECT_EQ(c.partialFrames, 3u);
     EXPECT_EQ(c.unchangedFrames, 1u);
     // Pixel for pixel what the same frame drawn whole shows (a read issues it as it comes).
-    const std::vector<uint8_t> partial = shownFrame();
+    const std::vector<uint8_t> partial = ShownFrame();
     frame(26, kGreen, true);
     EXPECT_EQ(c.partialFrames, 3u);
-    EXPECT_TRUE(shownFrame() == partial);
+    EXPECT_TRUE(ShownFrame() == partial);
 
     // Half-transparent white over what the last frame left, frame after frame.
     double expected = 0x56;
@@ -1194,11 +1186,6 @@ TEST_P(GpuShownFrameTest, ScaledFramesAreShownAgainOnlyAroundWhatChanged) {
         ASSERT_EQ(device_->EndScene(), kOk);
         ASSERT_EQ(device_->Present(), kOk);
     };
-    auto shownFrame = [&] {
-        std::vector<uint8_t> px(110 * 75 * 4);
-        EXPECT_EQ(device_->ReadShownPixels(Rect{0, 0, 110, 75}, px.data(), 110 * 4), kOk);
-        return px;
-    };
     device_->ResetCounters();
     const Counters& c = device_->GetCounters();
     frame(10);
@@ -1215,13 +1202,13 @@ TEST_P(GpuShownFrameTest, ScaledFramesAreShownAgainOnlyAroundWhatChanged) {
     EXPECT_TRUE(Near(Shown(68, 9), kGreen));
     EXPECT_EQ(Shown(2, 30), 0xFF000000u);
     EXPECT_EQ(Shown(107, 30), 0xFF000000u);
-    const std::vector<uint8_t> partial = shownFrame();
+    const std::vector<uint8_t> partial = ShownFrame(110, 75);
     ASSERT_EQ(device_->Present(), kOk);  // a repaint, for a window uncovered: shown whole again
     EXPECT_EQ(c.frameCopies, 2u);
-    EXPECT_TRUE(shownFrame() == partial);
+    EXPECT_TRUE(ShownFrame(110, 75) == partial);
     frame(30, true);
     EXPECT_EQ(c.frameCopies, 3u);
-    EXPECT_TRUE(shownFrame() == partial);
+    EXPECT_TRUE(ShownFrame(110, 75) == partial);
 
     // A window of another size takes the next frame whole, with its own bars.
     SDL_SetWindowSize(window_, 64, 75);
