@@ -93,19 +93,23 @@ uniform int uPointSprite;
 uniform int uColorOp, uColorArg1, uColorArg2, uAlphaOp, uAlphaArg1, uAlphaArg2;
 uniform int uAlphaTest, uAlphaFunc;
 )";
-// A texture over the whole viewport, sampled at a map of the window position: one triangle
-// covers the viewport.
+// A texture over the whole viewport as one rectangle, its texture coordinates given at the
+// viewport's corners: a software rasteriser copies such a rectangle without shading it.
 const char* const kCopyVertexShader = R"(#version 330 core
+uniform vec4 uCorners;  // texture coordinates at the lower left (xy) and upper right (zw)
+out vec2 vTex;
 void main() {
-    gl_Position = vec4(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0, 0.0, 1.0);
+    vec2 c = vec2(gl_VertexID & 1, gl_VertexID >> 1);
+    vTex = mix(uCorners.xy, uCorners.zw, c);
+    gl_Position = vec4(c * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
 const char* const kCopyFragmentShader = R"(#version 330 core
 uniform sampler2D uSource;
-uniform vec4 uMap;  // texture coordinates = window position * uMap.xy + uMap.zw
+in vec2 vTex;
 out vec4 fragColor;
 void main() {
-    fragColor = texture(uSource, gl_FragCoord.xy * uMap.xy + uMap.zw);
+    fragColor = texture(uSource, vTex);
 }
 )";
 
@@ -1736,7 +1740,7 @@ bool GlDevice::CopyTexture(GLuint texture, GLint filter, const float map[4]) {
             if (linked) {
                 glUseProgram(program);
                 glUniform1i(glGetUniformLocation(program, "uSource"), 0);
-                copyMap_ = glGetUniformLocation(program, "uMap");
+                copyCorners_ = glGetUniformLocation(program, "uCorners");
                 current_ = nullptr;
                 glGenVertexArrays(1, &copyVao_);
                 copyProgram_ = program;
@@ -1755,7 +1759,11 @@ bool GlDevice::CopyTexture(GLuint texture, GLint filter, const float map[4]) {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glUseProgram(copyProgram_);
     current_ = nullptr;  // the next draw picks its own program again
-    glUniform4f(copyMap_, map[0], map[1], map[2], map[3]);
+    GLint vp[4] = {};
+    glGetIntegerv(GL_VIEWPORT, vp);
+    const float x0 = float(vp[0]), y0 = float(vp[1]), x1 = float(vp[0] + vp[2]), y1 = float(vp[1] + vp[3]);
+    glUniform4f(copyCorners_, x0 * map[0] + map[2], y0 * map[1] + map[3], x1 * map[0] + map[2],
+                y1 * map[1] + map[3]);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
@@ -1763,7 +1771,7 @@ bool GlDevice::CopyTexture(GLuint texture, GLint filter, const float map[4]) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glBindVertexArray(copyVao_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     glBindVertexArray(vao_);
     return true;
 }

@@ -399,7 +399,7 @@ private:
     // which a software rasteriser pays for with a flush on either side.
     bool CopyTexture(GLuint texture, GLint filter, const float map[4]);
     GLuint copyProgram_ = 0, copyVao_ = 0;
-    GLint copyMap_ = -1;
+    GLint copyCorners_ = -1;
     bool copyFailed_ = false;
 
     // The frame kept in the back buffer. The back buffer (the window's framebuffer or the
