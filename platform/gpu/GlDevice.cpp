@@ -94,7 +94,8 @@ uniform int uColorOp, uColorArg1, uColorArg2, uAlphaOp, uAlphaArg1, uAlphaArg2;
 uniform int uAlphaTest, uAlphaFunc;
 )";
 // A texture over the whole viewport as one rectangle, its texture coordinates given at the
-// viewport's corners: a software rasteriser copies such a rectangle without shading it.
+// viewport's corners: a software rasteriser copies a rectangle for less than a triangle that
+// covers it.
 const char* const kCopyVertexShader = R"(#version 330 core
 uniform vec4 uCorners;  // texture coordinates at the lower left (xy) and upper right (zw)
 out vec2 vTex;
