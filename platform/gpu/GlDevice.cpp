@@ -218,18 +218,22 @@ void MergeClose(std::vector<Rect>& boxes) {
     constexpr uint64_t kSlack = 32 * 32;  // the pixels another box is worth
     boxes.erase(std::remove_if(boxes.begin(), boxes.end(), [](const Rect& r) { return !Area(r); }),
                 boxes.end());
+    // Passes over every pair until one merges nothing; a merged box goes on meeting the rest.
     for (bool merged = true; merged;) {
         merged = false;
-        for (size_t i = 0; i < boxes.size() && !merged; ++i)
-            for (size_t j = i + 1; j < boxes.size() && !merged; ++j) {
+        for (size_t i = 0; i < boxes.size(); ++i)
+            for (size_t j = i + 1; j < boxes.size();) {
                 const Rect& r = boxes[i];
                 const Rect& d = boxes[j];
                 const Rect both{std::min(r.left, d.left), std::min(r.top, d.top), std::max(r.right, d.right),
                                 std::max(r.bottom, d.bottom)};
                 if (Area(both) <= Area(r) + Area(d) - Area(Intersect(r, d)) + kSlack) {
                     boxes[i] = both;
-                    boxes.erase(boxes.begin() + ptrdiff_t(j));
+                    boxes[j] = boxes.back();
+                    boxes.pop_back();
                     merged = true;
+                } else {
+                    ++j;
                 }
             }
     }
@@ -2019,16 +2023,21 @@ void GlDevice::FinishFrame() {
     // pixels, from a cover that repainted them: those pixels in the window are this frame's.
     bool whole = !lastShown_ || frame_.size() != last_.size() ||
                  std::none_of(frame_.begin(), frame_.end(), [](const Recorded& c) { return c.covers; });
+    // Many boxes or most of the window: one pass over everything costs less.
+    constexpr size_t kMaxBoxes = 16;
     std::vector<Rect> damage;
     if (!whole) {
         for (size_t i = 0; i < frame_.size(); ++i)
             if (!Same(frame_[i], last_[i]))
                 for (const Rect& r : ChangedBoxes(frame_[i], last_[i])) damage.push_back(r);
-        MergeClose(damage);
-        damage = CutApart(damage);
+        // Changes in very many places (a fade, say) are not sorted out: the frame goes whole.
+        if (damage.size() > 8 * kMaxBoxes) {
+            whole = true;
+        } else {
+            MergeClose(damage);
+            if (damage.size() <= kMaxBoxes) damage = CutApart(damage);
+        }
     }
-    // Many boxes or most of the window: one pass over everything costs less.
-    constexpr size_t kMaxBoxes = 16;
     uint64_t area = 0;
     for (const Rect& d : damage) area += Area(d);
     const uint64_t full = uint64_t(params_.backBufferWidth) * params_.backBufferHeight;
