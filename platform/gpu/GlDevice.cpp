@@ -185,6 +185,11 @@ Rect Intersect(const Rect& a, const Rect& b) {
     return Rect{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
                 std::min(a.bottom, b.bottom)};
 }
+// The box around both.
+Rect Union(const Rect& a, const Rect& b) {
+    return Rect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                std::max(a.bottom, b.bottom)};
+}
 
 // The pixels that pre-transformed vertices can touch: pixel centres inside their primitives
 // and `reach` more around them.
@@ -225,8 +230,7 @@ void MergeClose(std::vector<Rect>& boxes) {
             for (size_t j = i + 1; j < boxes.size();) {
                 const Rect& r = boxes[i];
                 const Rect& d = boxes[j];
-                const Rect both{std::min(r.left, d.left), std::min(r.top, d.top), std::max(r.right, d.right),
-                                std::max(r.bottom, d.bottom)};
+                const Rect both = Union(r, d);
                 if (Area(both) <= Area(r) + Area(d) - Area(Intersect(r, d)) + kSlack) {
                     boxes[i] = both;
                     boxes[j] = boxes.back();
@@ -340,12 +344,32 @@ bool PrimitiveMode(PrimitiveType type, uint32_t count, GLenum& mode, uint32_t& v
     // clang-format on
 }
 
+// The vertices of one primitive of a list; 0 for strips and fans, whose primitives share them.
+uint32_t ListUnit(GLenum mode) {
+    return mode == GL_TRIANGLES ? 3 : mode == GL_LINES ? 2 : mode == GL_POINTS ? 1 : 0;
+}
+
 // An op reads the texture through one of the arguments it uses.
 bool OpReadsTexture(uint32_t op, uint32_t arg1, uint32_t arg2) {
     if (op == kTopDisable) return false;
     const bool uses1 = op != kTopSelectArg2;
     const bool uses2 = op != kTopSelectArg1;
     return (uses1 && (arg1 & kTaSelectMask) == kTaTexture) || (uses2 && (arg2 & kTaSelectMask) == kTaTexture);
+}
+
+// A program of the two shaders, which stay the caller's; 0 when it does not link.
+GLuint LinkShaders(GLuint vs, GLuint fs) {
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDetachShader(program, vs);
+    glDetachShader(program, fs);
+    GLint linked = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (linked) return program;
+    glDeleteProgram(program);
+    return 0;
 }
 
 GLuint CompileShader(GLenum type, const char* const* src, GLsizei parts) {
@@ -563,18 +587,9 @@ bool GlDevice::LinkProgram(const std::string& stage, Program& out) {
     const char* parts[3] = {kFragmentHead, stage.c_str(), kFragmentShader};
     GLuint fs = CompileShader(GL_FRAGMENT_SHADER, parts, 3);
     if (!fs) return false;
-    GLuint program = glCreateProgram();
-    glAttachShader(program, vertexShader_);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    glDetachShader(program, vertexShader_);
+    const GLuint program = LinkShaders(vertexShader_, fs);
     glDeleteShader(fs);
-    GLint linked = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    if (!linked) {
-        glDeleteProgram(program);
-        return false;
-    }
+    if (!program) return false;
     glUseProgram(program);
     auto loc = [&](const char* n) { return glGetUniformLocation(program, n); };
     out.program = program;
@@ -937,9 +952,7 @@ Result GlDevice::Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, ui
         c.viewport = viewport_;
         const Rect vp = ViewportRect(viewport_);
         c.box = c.rects.empty() ? vp : Rect{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
-        for (const Rect& r : c.rects)
-            c.box = Rect{std::min(c.box.left, r.left), std::min(c.box.top, r.top),
-                         std::max(c.box.right, r.right), std::max(c.box.bottom, r.bottom)};
+        for (const Rect& r : c.rects) c.box = Union(c.box, r);
         c.box = Intersect(c.box, vp);
         const SurfaceDesc td = target_->GetDesc();
         c.covers = (flags & kClearTarget) && c.box.left <= 0 && c.box.top <= 0 &&
@@ -1051,11 +1064,9 @@ void GlDevice::PresentOffScreen() {
     const GLenum filter = (w == bw && h == bh) ? GL_NEAREST : GL_LINEAR;
     // The back buffer holds its top row first; the window's framebuffer is bottom-up.
     // Drawn rather than blitted where it can be: a blit rebinds the framebuffer on both sides.
-    const float map[4] = {1.0f / float(w), -1.0f / float(h), -float(x0) / float(w),
-                          1.0f + float(y0) / float(h)};
+    const float corners[4] = {0.0f, 1.0f, 1.0f, 0.0f};
     auto blit = [&] {
-        glViewport(x0, y0, w, h);
-        if (!CopyTexture(backTex_, GLint(filter), map))
+        if (!CopyTexture(backTex_, GLint(filter), WindowRect{x0, y0, w, h}, corners))
             glBlitFramebuffer(0, 0, bw, bh, x0, y0 + h, x0 + w, y0, GL_COLOR_BUFFER_BIT, filter);
     };
     if (attached && windowShowsFrame_ && !damageWhole_ && SwapKeepsWindow() && dw == windowFrameWidth_ &&
@@ -1715,11 +1726,12 @@ bool GlDevice::DrawBackdrop(const FvfLayout& l, const uint8_t* base, uint32_t st
     const GLint h = GLint(td.height);
     const GLint vx0 = GLint(viewport_.x), vx1 = GLint(viewport_.x + viewport_.width);
     const GLint vy0 = GLint(viewport_.y), vy1 = GLint(viewport_.y + viewport_.height);
-    glViewport(vx0, DrawingToWindow() ? h - vy1 : vy0, vx1 - vx0, vy1 - vy0);
-    // Texel centres on pixel centres, one for one.
-    const float sx = 1.0f / float(td.width), sy = 1.0f / float(h);
-    const float flipped[4] = {sx, -sy, 0.0f, 1.0f}, same[4] = {sx, sy, 0.0f, 0.0f};
-    if (CopyTexture(backdrop_.tex, GL_NEAREST, DrawingToWindow() ? flipped : same)) return true;
+    // Texel centres on pixel centres, one for one; the window's lowest row is the picture's last.
+    const float u0 = float(vx0) / float(td.width), u1 = float(vx1) / float(td.width);
+    const float v0 = float(vy0) / float(h), v1 = float(vy1) / float(h);
+    const float flipped[4] = {u0, v1, u1, v0}, same[4] = {u0, v0, u1, v1};
+    const WindowRect vp{vx0, DrawingToWindow() ? h - vy1 : vy0, vx1 - vx0, vy1 - vy0};
+    if (CopyTexture(backdrop_.tex, GL_NEAREST, vp, DrawingToWindow() ? flipped : same)) return true;
     backdrop_.surface->AttachForRead();
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     if (DrawingToWindow())
@@ -1730,29 +1742,19 @@ bool GlDevice::DrawBackdrop(const FvfLayout& l, const uint8_t* base, uint32_t st
     return true;
 }
 
-bool GlDevice::CopyTexture(GLuint texture, GLint filter, const float map[4]) {
+bool GlDevice::CopyTexture(GLuint texture, GLint filter, const WindowRect& viewport, const float corners[4]) {
     if (!copyProgram_ && !copyFailed_) {
         copyFailed_ = true;
         const GLuint vs = CompileShader(GL_VERTEX_SHADER, &kCopyVertexShader, 1);
         const GLuint fs = CompileShader(GL_FRAGMENT_SHADER, &kCopyFragmentShader, 1);
-        if (vs && fs) {
-            const GLuint program = glCreateProgram();
-            glAttachShader(program, vs);
-            glAttachShader(program, fs);
-            glLinkProgram(program);
-            GLint linked = 0;
-            glGetProgramiv(program, GL_LINK_STATUS, &linked);
-            if (linked) {
-                glUseProgram(program);
-                glUniform1i(glGetUniformLocation(program, "uSource"), 0);
-                copyCorners_ = glGetUniformLocation(program, "uCorners");
-                current_ = nullptr;
-                glGenVertexArrays(1, &copyVao_);
-                copyProgram_ = program;
-                copyFailed_ = false;
-            } else {
-                glDeleteProgram(program);
-            }
+        if (const GLuint program = vs && fs ? LinkShaders(vs, fs) : 0) {
+            glUseProgram(program);
+            glUniform1i(glGetUniformLocation(program, "uSource"), 0);
+            copyCorners_ = glGetUniformLocation(program, "uCorners");
+            current_ = nullptr;
+            glGenVertexArrays(1, &copyVao_);
+            copyProgram_ = program;
+            copyFailed_ = false;
         }
         if (vs) glDeleteShader(vs);
         if (fs) glDeleteShader(fs);
@@ -1764,11 +1766,8 @@ bool GlDevice::CopyTexture(GLuint texture, GLint filter, const float map[4]) {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glUseProgram(copyProgram_);
     current_ = nullptr;  // the next draw picks its own program again
-    GLint vp[4] = {};
-    glGetIntegerv(GL_VIEWPORT, vp);
-    const float x0 = float(vp[0]), y0 = float(vp[1]), x1 = float(vp[0] + vp[2]), y1 = float(vp[1] + vp[3]);
-    glUniform4f(copyCorners_, x0 * map[0] + map[2], y0 * map[1] + map[3], x1 * map[0] + map[2],
-                y1 * map[1] + map[3]);
+    glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
+    glUniform4f(copyCorners_, corners[0], corners[1], corners[2], corners[3]);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
@@ -1832,14 +1831,13 @@ std::vector<Rect> GlDevice::ChangedBoxes(const Recorded& a, const Recorded& b) c
         a.count != b.count || a.fvf != b.fvf || a.stride != b.stride || !a.stride ||
         !SameViewport(a.viewport, b.viewport) || !DecodeFvf(a.fvf).preTransformed)
         return whole;
-    uint32_t unit = a.type == kPtTriangleList ? 3
-                    : a.type == kPtLineList   ? 2
-                    : a.type == kPtPointList  ? 1
-                                              : 0;
     GLenum mode;
     uint32_t n;
-    if (!unit || !PrimitiveMode(a.type, a.count, mode, n)) return whole;
-    const size_t vertexCount = a.vertices.size() / a.stride;
+    if (!PrimitiveMode(a.type, a.count, mode, n)) return whole;
+    const uint32_t unit = ListUnit(mode);
+    if (!unit) return whole;
+    // Where the vertex of the k-th place starts in either frame's vertices.
+    const auto offset = [&](uint32_t k) { return size_t(a.indices.empty() ? k : a.indices[k]) * a.stride; };
     const float reach = Reach(a.type, a.rs);
     const Rect vp = ViewportRect(a.viewport);
     // Beyond a few boxes, one around them all.
@@ -1851,22 +1849,17 @@ std::vector<Rect> GlDevice::ChangedBoxes(const Recorded& a, const Recorded& b) c
     for (uint32_t p = 0; p + unit <= n; p += unit) {
         bool changed = false;
         for (uint32_t k = p; k < p + unit; ++k) {
-            const size_t v = a.indices.empty() ? k : a.indices[k];
-            if (v >= vertexCount) return whole;
-            changed =
-                changed || std::memcmp(&a.vertices[v * a.stride], &b.vertices[v * a.stride], a.stride) != 0;
+            if (offset(k) + a.stride > a.vertices.size()) return whole;
+            changed = changed || std::memcmp(&a.vertices[offset(k)], &b.vertices[offset(k)], a.stride) != 0;
         }
         if (!changed) continue;
         if (++changedPrimitives > kMaxChangedPrimitives) return whole;  // most of it moves
         VertexBounds was, is;
-        for (uint32_t k = p; k < p + unit; ++k) {
-            const size_t v = a.indices.empty() ? k : a.indices[k];
-            is.Add(&a.vertices[v * a.stride]), was.Add(&b.vertices[v * a.stride]);
-        }
+        for (uint32_t k = p; k < p + unit; ++k)
+            is.Add(&a.vertices[offset(k)]), was.Add(&b.vertices[offset(k)]);
         for (const Rect& r : {is.Box(reach, vp), was.Box(reach, vp)}) {
             if (!Area(r)) continue;
-            all = Rect{std::min(all.left, r.left), std::min(all.top, r.top), std::max(all.right, r.right),
-                       std::max(all.bottom, r.bottom)};
+            all = Union(all, r);
             boxes.push_back(r);
             if (boxes.size() == 4 * kMaxBoxesPerDraw) {
                 MergeClose(boxes);
@@ -2068,7 +2061,7 @@ void GlDevice::FinishFrame() {
 
 uint32_t GlDevice::NextPart(GLenum mode, uint32_t left) const {
     // Lists split anywhere on a primitive's boundary; strips and fans go out whole.
-    const uint32_t unit = mode == GL_TRIANGLES ? 3 : mode == GL_LINES ? 2 : mode == GL_POINTS ? 1 : 0;
+    const uint32_t unit = ListUnit(mode);
     return unit ? std::min(left, std::max(unit, (kFlushVertices - sinceFlush_) / unit * unit)) : left;
 }
 

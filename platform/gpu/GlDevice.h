@@ -393,11 +393,12 @@ private:
         GlSurface* surface = nullptr;  // owned; stands for the picture as a draw target
     };
     BackdropPicture backdrop_;
-    // Draws `texture` over the GL viewport of the bound framebuffer, inside the scissor, sampled
-    // with `filter` at texture coordinates = window position * map[0..1] + map[2..3], and
-    // unblended; false when the program cannot be made. A blit would rebind the framebuffer,
-    // which a software rasteriser pays for with a flush on either side.
-    bool CopyTexture(GLuint texture, GLint filter, const float map[4]);
+    // Draws `texture` over `viewport` of the bound framebuffer (which it makes GL's viewport),
+    // inside the scissor, unblended, sampled with `filter` at texture coordinates that run from
+    // corners[0..1] at its lower left to corners[2..3] at its upper right; false when the program
+    // cannot be made. A blit would rebind the framebuffer, which a software rasteriser pays for
+    // with a flush on either side.
+    bool CopyTexture(GLuint texture, GLint filter, const WindowRect& viewport, const float corners[4]);
     GLuint copyProgram_ = 0, copyVao_ = 0;
     GLint copyCorners_ = -1;
     bool copyFailed_ = false;
