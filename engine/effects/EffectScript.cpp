@@ -60,7 +60,6 @@ ZELV_EFFECT_METHOD(GetLiveParticleCount, {
 }  // namespace
 
 void Instance_Effect::BindScriptClass() {
-    ScriptClassName() = GetScriptClassName();
     lua::ClassBinder binder(lua::ScriptManagerState());
     binder.AddParent(Instance_Base::ScriptClassName());
     ZELV_BIND(SetTargetPosition);

@@ -15,7 +15,7 @@ Instance_Effect::~Instance_Effect() {
 }
 
 void Instance_Effect::CreateScriptTable(const char* className) {
-    lua::CreateScriptTableFor<Instance_Effect>(this, className ? className : GetScriptClassName());
+    lua::CreateScriptTableFor<Instance_Effect>(this, className);
 }
 
 void Instance_Effect::Init(const WString& name) {

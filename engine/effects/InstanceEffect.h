@@ -32,8 +32,7 @@ class Instance_Effect : public Instance_Base, public IPfxOwner {
     // Destroys the effect.
     ~Instance_Effect() override;
 
-    ZELV_DECLARE_SCRIPT_CLASS()
-    static const char* GetScriptClassName() { return "Instance_Effect"; }
+    ZELV_DECLARE_SCRIPT_CLASS(Instance_Effect)
 
     void Init(const WString& name) override;
     // The square from -1,000,000 to 1,000,000: effects are never culled.

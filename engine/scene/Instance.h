@@ -47,7 +47,7 @@ class Instance_Base : public InstanceScriptBase {
     // ---- script ----
     // CreateScriptTable connects a new script table of that class (null: the instance's own)
     // when there is none and the script manager has a state.
-    ZELV_DECLARE_SCRIPT_CLASS()
+    ZELV_DECLARE_SCRIPT_CLASS(Instance_Base)
 
     // ---- virtual operations ----
     // Names the instance and sets every default.

@@ -101,9 +101,7 @@ void Instance_Image::CreateScriptTable(const char* className) {
     lua::CreateScriptTableFor<Instance_Image>(this, className);
 }
 
-void Instance_Image::BindScriptClass() {
-    lua::BindPlainClass<Instance_Image, Instance_Base>("Instance_Image");
-}
+void Instance_Image::BindScriptClass() { lua::BindPlainClass<Instance_Image, Instance_Base>(); }
 
 void Instance_Image::Init(const WString& name) {
     Instance_Base::Init(name);

@@ -36,7 +36,7 @@ class Instance_Image : public Instance_Base, public R2Texture, public IVideoImag
     ~Instance_Image() override;
 
     // ---- script ----
-    ZELV_DECLARE_SCRIPT_CLASS()
+    ZELV_DECLARE_SCRIPT_CLASS(Instance_Image)
 
     // ---- Instance_Base overrides ----
     // Kind image, no texture, texture rectangle all 0, colour 0xFFFFFF, identity quad, every

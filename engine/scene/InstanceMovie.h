@@ -74,9 +74,7 @@ class Instance_Movie : public Instance_Base {
     ~Instance_Movie() override;
 
     // ---- script ----
-    ZELV_DECLARE_SCRIPT_CLASS()
-    // "Instance_Movie": the script parent of the game's movie classes.
-    static const char* GetScriptClassName() { return "Instance_Movie"; }
+    ZELV_DECLARE_SCRIPT_CLASS(Instance_Movie)
 
     // ---- Instance_Base overrides ----
     // A movie named "root" also becomes the script global "root".

@@ -183,7 +183,6 @@ ZELV_INSTANCE_METHOD(SetDropShadow, {
 }  // namespace
 
 void Instance_Base::BindScriptClass() {
-    ScriptClassName() = "Instance_Base";
     lua::ClassBinder binder(lua::ScriptManagerState());
     binder.AddParent(InstanceScriptBase::ScriptClassName());
     ZELV_BIND(SetMaterial);

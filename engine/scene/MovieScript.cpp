@@ -92,7 +92,6 @@ ZELV_MOVIE_METHOD(GetOnUpdateEnabled, { results = lua::PushBool(L, self->GetOnUp
 }  // namespace
 
 void Instance_Movie::BindScriptClass() {
-    ScriptClassName() = GetScriptClassName();
     lua::ClassBinder binder(lua::ScriptManagerState());
     binder.AddParent(Instance_Base::ScriptClassName());
     ZELV_BIND(CreateInstance);

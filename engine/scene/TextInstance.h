@@ -21,7 +21,7 @@ class Instance_Text : public Instance_Base {
     Instance_Text();
     ~Instance_Text() override = default;
 
-    ZELV_DECLARE_SCRIPT_CLASS()
+    ZELV_DECLARE_SCRIPT_CLASS(Instance_Text)
 
     // Instance_Base::Init, then colour 0xFFFFFFFF, format 0, kind text, input off.
     void Init(const WString& name) override;
@@ -78,7 +78,7 @@ class TextureText : public Instance_Text {
     // Gives back the font index.
     ~TextureText() override;
 
-    ZELV_DECLARE_SCRIPT_CLASS()
+    ZELV_DECLARE_SCRIPT_CLASS(TextureText)
 
     void Init(const WString& name) override;
     void Render(const Matrix3& parentWorld, float parentOpacity) override;
@@ -104,7 +104,7 @@ class BitmapText : public Instance_Text {
     // Gives back the font.
     ~BitmapText() override;
 
-    ZELV_DECLARE_SCRIPT_CLASS()
+    ZELV_DECLARE_SCRIPT_CLASS(BitmapText)
 
     void Render(const Matrix3& parentWorld, float parentOpacity) override;
     // Also shares a BitmapText source's font and lays the copied text out.

@@ -64,7 +64,6 @@ ZELV_TEXT_METHOD(GetTextRenderHeight, {
 }  // namespace
 
 void Instance_Text::BindScriptClass() {
-    ScriptClassName() = "Instance_Text";
     lua::ClassBinder binder(lua::ScriptManagerState());
     binder.AddParent(Instance_Base::ScriptClassName());
     binder.AddMethod("SetColor", &wrap_Text_SetColor);
@@ -78,8 +77,8 @@ void Instance_Text::BindScriptClass() {
     binder.Register<Instance_Text>();
 }
 
-void TextureText::BindScriptClass() { lua::BindPlainClass<TextureText, Instance_Text>("TextureText"); }
+void TextureText::BindScriptClass() { lua::BindPlainClass<TextureText, Instance_Text>(); }
 
-void BitmapText::BindScriptClass() { lua::BindPlainClass<BitmapText, Instance_Text>("BitmapText"); }
+void BitmapText::BindScriptClass() { lua::BindPlainClass<BitmapText, Instance_Text>(); }
 
 }  // namespace ZelvEngine

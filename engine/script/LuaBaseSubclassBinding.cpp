@@ -59,7 +59,6 @@ void AddTimerMethods(lua::ClassBinder& binder) {
 }
 
 void BindLuaSubclass() {
-    LuaStrongSubclass::ScriptClassName() = "LuaSubclass";
     lua::ClassBinder binder(lua::ScriptManagerState());
     AddTimerMethods(binder);
     binder.SetConstructor(&lua::ScriptConstructor<LuaStrongSubclass>);
@@ -67,7 +66,6 @@ void BindLuaSubclass() {
 }
 
 void BindLuaBaseClass() {
-    LuaWeakSubclass::ScriptClassName() = "LuaBaseClass";
     lua::ClassBinder binder(lua::ScriptManagerState());
     AddTimerMethods(binder);
     binder.SetConstructor(&lua::ScriptConstructor<LuaWeakSubclass>);
@@ -90,6 +88,14 @@ RInstanceClass* LuaWeakSubclass::StaticClass() {
     return GetOrRegisterInstanceClass(
         record, "LuaBaseSubclass<LuaObjectType>", []() -> RClass* { return RObject::StaticClass(); },
         ZELV_NO_FACTORY, u"LuaBaseSubclass", &BindLuaBaseClass);
+}
+template <>
+const char* LuaStrongSubclass::ScriptClassName() {
+    return "LuaSubclass";
+}
+template <>
+const char* LuaWeakSubclass::ScriptClassName() {
+    return "LuaBaseClass";
 }
 ZELV_REGISTER_CLASS_AT_STARTUP(LuaStrongSubclass)
 ZELV_REGISTER_CLASS_AT_STARTUP(LuaWeakSubclass)

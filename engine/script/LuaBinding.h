@@ -5,8 +5,13 @@
 // Binding a class (one registration callback per class, run once, parents first, when the
 // script manager starts):
 //
+//   class Button : public Component {
+//   public:
+//       ZELV_DECLARE_SCRIPT_CLASS(Button)      // script class "Button"
+//       ...
+//   };
+//
 //   void Button::BindScriptClass() {
-//       ScriptClassName() = "Button";
 //       lua::ClassBinder binder(LuaMgr2::Get()->GetState());
 //       binder.AddParent(Component::ScriptClassName());
 //       binder.AddMethod("SetText", &wrap_Button_SetText);   // where the class has methods
@@ -174,7 +179,7 @@ lua_State* ObjectState(lua_State* L);
 int PushObjectOfClass(lua_State* L, ILuaObject* object, const char* className);
 template <class T>
 int PushObject(lua_State* L, T* object, const char* className) {
-    if (!className) className = T::ScriptClassName().c_str();
+    if (!className) className = T::ScriptClassName();
     return PushObjectOfClass(L, object, className);
 }
 
@@ -212,11 +217,10 @@ int ScriptConstructor(lua_State* L) {
     return PushObject<T>(L, object, className);
 }
 
-// The whole BindScriptClass of a class without script methods of its own: T bound as script
-// class name under Parent's script class, with T's script constructor.
+// The whole BindScriptClass of a class without script methods of its own: T bound under
+// Parent's script class, with T's script constructor.
 template <class T, class Parent>
-void BindPlainClass(const char* name) {
-    T::ScriptClassName() = name;
+void BindPlainClass() {
     ClassBinder binder(ScriptManagerState());
     binder.AddParent(Parent::ScriptClassName());
     binder.SetConstructor(&ScriptConstructor<T>);

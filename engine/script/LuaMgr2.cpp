@@ -44,7 +44,6 @@ bool LuaMgr2::Init() {
     if (!state_) return true;
     lua::InstallClassBinding(state_);
     lua::BindRegisteredClasses();
-    ScriptClassName() = "LuaMgr2";
     lua::ClassBinder(state_).Register<LuaMgr2>();
     lua::RegisterGlobalFunctions(state_);
     if (!PushTable()) lua::PushObject(state_, this, nullptr);  // either way a table is pushed

@@ -31,8 +31,8 @@ public:
     // to the manager's table. Always true.
     bool Init();
 
-    // The manager's script class name ("LuaMgr2" once bound).
-    ZELV_SCRIPT_CLASS_NAME("")
+    // The manager's script class, bound in Init.
+    ZELV_SCRIPT_CLASS_NAME("LuaMgr2")
 
     // The state; null before Init and after destruction.
     lua_State* GetState() const { return state_; }

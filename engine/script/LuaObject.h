@@ -31,19 +31,17 @@
 #include <cstdint>
 #include <string>
 
-// The script class name of a bound class: `initial` until its BindScriptClass assigns it.
-#define ZELV_SCRIPT_CLASS_NAME(initial)     \
-    static std::string& ScriptClassName() { \
-        static std::string name = initial;  \
-        return name;                        \
-    }
+// The script class name of a bound class, the one place it is written: the default class of
+// its objects and the parent its subclasses name.
+#define ZELV_SCRIPT_CLASS_NAME(name) \
+    static constexpr const char* ScriptClassName() { return name; }
 
-// What a class bound to a script class of its own declares (in its public part): the name,
-// the binding run when the script manager starts, and the table maker (its .cpp defines both
-// with lua::BindPlainClass or a ClassBinder, and lua::CreateScriptTableFor).
-#define ZELV_DECLARE_SCRIPT_CLASS() \
-    ZELV_SCRIPT_CLASS_NAME("")      \
-    static void BindScriptClass();  \
+// What a class bound to a script class of its own name declares (in its public part): the
+// name, the binding run when the script manager starts, and the table maker (its .cpp defines
+// both with lua::BindPlainClass or a ClassBinder, and lua::CreateScriptTableFor).
+#define ZELV_DECLARE_SCRIPT_CLASS(Class) \
+    ZELV_SCRIPT_CLASS_NAME(#Class)       \
+    static void BindScriptClass();       \
     void CreateScriptTable(const char* className) override;
 
 namespace ZelvEngine {
@@ -202,8 +200,8 @@ public:
     RObject* GetRObject() override { return this; }
     Timer2& GetScriptTimer() { return m_timer; }
 
-    // The script class name, assigned when the class is bound; empty before.
-    ZELV_SCRIPT_CLASS_NAME("")
+    // "LuaSubclass" (strong) or "LuaBaseClass" (weak).
+    static const char* ScriptClassName();
 
 private:
     // Declared last, destroyed first: its timers are cancelled before the table goes.
@@ -218,6 +216,10 @@ template <>
 RInstanceClass* LuaStrongSubclass::StaticClass();
 template <>
 RInstanceClass* LuaWeakSubclass::StaticClass();
+template <>
+const char* LuaStrongSubclass::ScriptClassName();
+template <>
+const char* LuaWeakSubclass::ScriptClassName();
 
 extern template class LuaTableBase<LuaStrongRef>;
 extern template class LuaTableBase<LuaWeakRef>;

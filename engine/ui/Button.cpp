@@ -37,7 +37,7 @@ void OnMouseUpOutside(Component& c, int32_t button) {
 
 // ---- Button ----
 
-void Button::BindScriptClass() { lua::BindPlainClass<Button, Component>("Button"); }
+void Button::BindScriptClass() { lua::BindPlainClass<Button, Component>(); }
 
 void Button::CreateScriptTable(const char* className) { lua::CreateScriptTableFor<Button>(this, className); }
 
@@ -96,7 +96,7 @@ void CheckableComponent::ApplyChecked(bool on) {
 
 // ---- CheckBox ----
 
-void CheckBox::BindScriptClass() { lua::BindPlainClass<CheckBox, Component>("CheckBox"); }
+void CheckBox::BindScriptClass() { lua::BindPlainClass<CheckBox, Component>(); }
 
 void CheckBox::CreateScriptTable(const char* className) {
     lua::CreateScriptTableFor<CheckBox>(this, className);
@@ -125,7 +125,7 @@ void CheckBox::OnMouseUp(const Handle_IMovie& /*movie*/, int32_t button) {
 
 // ---- RadioButton ----
 
-void RadioButton::BindScriptClass() { lua::BindPlainClass<RadioButton, Component>("RadioButton"); }
+void RadioButton::BindScriptClass() { lua::BindPlainClass<RadioButton, Component>(); }
 
 void RadioButton::CreateScriptTable(const char* className) {
     lua::CreateScriptTableFor<RadioButton>(this, className);

@@ -38,7 +38,7 @@ class Button : public ClickableComponent {
 
     Button() = default;
 
-    ZELV_DECLARE_SCRIPT_CLASS()
+    ZELV_DECLARE_SCRIPT_CLASS(Button)
 
     // Movie initialisation; no listener; neither OK nor cancel; enabled; its own event handler.
     void Init(const WString& name) override;
@@ -90,7 +90,7 @@ class CheckBox : public CheckableComponent {
 
     CheckBox() = default;
 
-    ZELV_DECLARE_SCRIPT_CLASS()
+    ZELV_DECLARE_SCRIPT_CLASS(CheckBox)
 
     void Init(const WString& name) override;
 
@@ -117,7 +117,7 @@ class RadioButton : public CheckableComponent, public RadioGroupMember {
 
     RadioButton() = default;
 
-    ZELV_DECLARE_SCRIPT_CLASS()
+    ZELV_DECLARE_SCRIPT_CLASS(RadioButton)
 
     void Init(const WString& name) override;
 

@@ -13,7 +13,7 @@ ZELV_DEFINE_RINSTANCECLASS(Container, Component, ZELV_FACTORY(Container), u"Cont
 
 // ---- Component ----
 
-void Component::BindScriptClass() { lua::BindPlainClass<Component, Instance_Movie>("Component"); }
+void Component::BindScriptClass() { lua::BindPlainClass<Component, Instance_Movie>(); }
 
 void Component::CreateScriptTable(const char* className) {
     lua::CreateScriptTableFor<Component>(this, className);
@@ -63,7 +63,7 @@ void Component::OnRemoved(const Handle_IMovie& /*movie*/) {
 
 // ---- Container ----
 
-void Container::BindScriptClass() { lua::BindPlainClass<Container, Component>("Container"); }
+void Container::BindScriptClass() { lua::BindPlainClass<Container, Component>(); }
 
 void Container::CreateScriptTable(const char* className) {
     lua::CreateScriptTableFor<Container>(this, className);

@@ -70,7 +70,7 @@ class Component : public Instance_Movie, public IInstanceEventHandler, public Fo
     Component() = default;
 
     // ---- script ----
-    ZELV_DECLARE_SCRIPT_CLASS()
+    ZELV_DECLARE_SCRIPT_CLASS(Component)
 
     // A recursive play or stop of an ancestor leaves a component's timeline (and everything
     // below it) alone.
@@ -123,7 +123,7 @@ class Container : public Component,
 
     Container() = default;
 
-    ZELV_DECLARE_SCRIPT_CLASS()
+    ZELV_DECLARE_SCRIPT_CLASS(Container)
 
     // Movie initialisation, then: no focus holder, enabled, focus not taken, eats the mouse (the
     // modal flag: the movie's eats-mouse flag), its own event handler.

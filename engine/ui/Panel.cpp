@@ -13,7 +13,7 @@ ZELV_DEFINE_RINSTANCECLASS(BitmapNumber, Instance_Movie, ZELV_FACTORY(BitmapNumb
 
 // ---- Panel ----
 
-void Panel::BindScriptClass() { lua::BindPlainClass<Panel, Container>("Panel"); }
+void Panel::BindScriptClass() { lua::BindPlainClass<Panel, Container>(); }
 
 void Panel::CreateScriptTable(const char* className) { lua::CreateScriptTableFor<Panel>(this, className); }
 
@@ -40,7 +40,7 @@ void Panel::Center() { CenterIn(0.0f, 0.0f); }
 
 // ---- BitmapNumber ----
 
-void BitmapNumber::BindScriptClass() { lua::BindPlainClass<BitmapNumber, Instance_Movie>("BitmapNumber"); }
+void BitmapNumber::BindScriptClass() { lua::BindPlainClass<BitmapNumber, Instance_Movie>(); }
 
 void BitmapNumber::CreateScriptTable(const char* className) {
     lua::CreateScriptTableFor<BitmapNumber>(this, className);

@@ -17,7 +17,7 @@ class Panel : public Container {
 
     Panel() = default;
 
-    ZELV_DECLARE_SCRIPT_CLASS()
+    ZELV_DECLARE_SCRIPT_CLASS(Panel)
 
     void Init(const WString& name) override;
 
@@ -41,7 +41,7 @@ class BitmapNumber : public Instance_Movie, public IInstanceEventHandler {
 
     BitmapNumber() = default;
 
-    ZELV_DECLARE_SCRIPT_CLASS()
+    ZELV_DECLARE_SCRIPT_CLASS(BitmapNumber)
 
     // Movie initialisation, its own event handler.
     void Init(const WString& name) override;

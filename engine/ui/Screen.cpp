@@ -21,7 +21,7 @@ _ScreenMgr* g_screenManager = nullptr;
 
 Screen::Screen() : m_machine(*this) {}
 
-void Screen::BindScriptClass() { lua::BindPlainClass<Screen, Container>("Screen"); }
+void Screen::BindScriptClass() { lua::BindPlainClass<Screen, Container>(); }
 
 void Screen::CreateScriptTable(const char* className) { lua::CreateScriptTableFor<Screen>(this, className); }
 

@@ -40,7 +40,7 @@ class Screen : public Container {
 
     Screen();
 
-    ZELV_DECLARE_SCRIPT_CLASS()
+    ZELV_DECLARE_SCRIPT_CLASS(Screen)
 
     // Container initialisation, then size 0 x 0, position -1, -1 (centred), hidden, its own
     // event handler.

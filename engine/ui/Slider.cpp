@@ -115,7 +115,7 @@ void ISlider::OnUpdate(const Handle_IMovie& /*movie*/) {
 
 // ---- Slider ----
 
-void Slider::BindScriptClass() { lua::BindPlainClass<Slider, Component>("Slider"); }
+void Slider::BindScriptClass() { lua::BindPlainClass<Slider, Component>(); }
 
 void Slider::CreateScriptTable(const char* className) { lua::CreateScriptTableFor<Slider>(this, className); }
 
@@ -134,7 +134,7 @@ void Slider::MeasureHandle() {
 
 // ---- VSlider ----
 
-void VSlider::BindScriptClass() { lua::BindPlainClass<VSlider, Component>("VSlider"); }
+void VSlider::BindScriptClass() { lua::BindPlainClass<VSlider, Component>(); }
 
 void VSlider::CreateScriptTable(const char* className) {
     lua::CreateScriptTableFor<VSlider>(this, className);

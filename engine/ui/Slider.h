@@ -68,7 +68,7 @@ class Slider : public ISlider {
 
     Slider() = default;
 
-    ZELV_DECLARE_SCRIPT_CLASS()
+    ZELV_DECLARE_SCRIPT_CLASS(Slider)
 
     float GetPointerPosition() override;
     void MeasureTrack() override;
@@ -81,7 +81,7 @@ class VSlider : public ISlider {
 
     VSlider() = default;
 
-    ZELV_DECLARE_SCRIPT_CLASS()
+    ZELV_DECLARE_SCRIPT_CLASS(VSlider)
 
     float GetPointerPosition() override;
     void MeasureTrack() override;

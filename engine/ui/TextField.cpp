@@ -36,7 +36,7 @@ char16_t InsertedCharacter(uint32_t key, bool upper) {
 
 }  // namespace
 
-void TextField::BindScriptClass() { lua::BindPlainClass<TextField, Component>("TextField"); }
+void TextField::BindScriptClass() { lua::BindPlainClass<TextField, Component>(); }
 
 void TextField::CreateScriptTable(const char* className) {
     lua::CreateScriptTableFor<TextField>(this, className);

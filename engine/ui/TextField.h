@@ -19,7 +19,7 @@ class TextField : public Component {
 
     TextField() = default;
 
-    ZELV_DECLARE_SCRIPT_CLASS()
+    ZELV_DECLARE_SCRIPT_CLASS(TextField)
 
     // Movie initialisation; caret at 0; enabled; maximum length 15; its own event handler.
     void Init(const WString& name) override;

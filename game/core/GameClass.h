@@ -9,30 +9,19 @@
 //   };
 //   GAME_DEFINE_CLASS(FadeChanger, ZelvEngine::Instance_Movie)      // in its .cpp
 //
-// GAME_DEFINE_CLASS_SHORT gives the record a short name other than the class name. The script
-// type name reads "name_empty" until the script manager binds the class. The class needs a
-// public default constructor.
+// GAME_DEFINE_CLASS_SHORT gives the record a short name other than the class name. The class
+// needs a public default constructor.
 
 #include "engine/core/RClass.h"
 #include "engine/script/LuaBinding.h"
 
-#include <string>
-
-namespace gameclass {
-
-inline constexpr char kUnboundScriptName[] = "name_empty";
-
-}  // namespace gameclass
-
-#define GAME_DECLARE_CLASS(Class)                           \
-    ZELV_DECLARE_RINSTANCECLASS(Class)                      \
-    ZELV_SCRIPT_CLASS_NAME(::gameclass::kUnboundScriptName) \
-    static void BindScriptClass();                          \
-    void CreateScriptTable(const char* className) override;
+#define GAME_DECLARE_CLASS(Class)      \
+    ZELV_DECLARE_RINSTANCECLASS(Class) \
+    ZELV_DECLARE_SCRIPT_CLASS(Class)
 
 #define GAME_DEFINE_CLASS_SHORT(Class, Parent, ShortName)                                              \
     ZELV_DEFINE_RINSTANCECLASS(Class, Parent, ZELV_FACTORY(Class), ShortName, &Class::BindScriptClass) \
-    void Class::BindScriptClass() { ::ZelvEngine::lua::BindPlainClass<Class, Parent>(#Class); }        \
+    void Class::BindScriptClass() { ::ZelvEngine::lua::BindPlainClass<Class, Parent>(); }              \
     void Class::CreateScriptTable(const char* className) {                                             \
         ::ZelvEngine::lua::CreateScriptTableFor<Class>(this, className);                               \
     }

@@ -48,7 +48,6 @@ int wrap_TestGadget_Poke(lua_State* L) {
 }  // namespace
 
 void TestGadget::BindScriptClass() {
-    ScriptClassName() = "TestGadget";
     lua::ClassBinder binder(lua::ScriptManagerState());
     binder.AddParent(LuaStrongSubclass::ScriptClassName());
     binder.AddMethod("Add", &wrap_TestGadget_Add);
@@ -58,7 +57,6 @@ void TestGadget::BindScriptClass() {
 }
 
 void TestToken::BindScriptClass() {
-    ScriptClassName() = "TestToken";
     lua::ClassBinder binder(lua::ScriptManagerState());
     binder.AddParent(LuaWeakSubclass::ScriptClassName());
     binder.SetConstructor(&lua::ScriptConstructor<TestToken>);

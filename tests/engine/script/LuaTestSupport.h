@@ -24,7 +24,7 @@ public:
     TestGadget() { ++live; }
     ~TestGadget() override { --live; }
 
-    ZELV_SCRIPT_CLASS_NAME("")
+    ZELV_SCRIPT_CLASS_NAME("TestGadget")
     static void BindScriptClass();
     void CreateScriptTable(const char* className) override { lua::CreateScriptTableFor(this, className); }
 
@@ -43,7 +43,7 @@ public:
     TestToken() { ++live; }
     ~TestToken() override { --live; }
 
-    ZELV_SCRIPT_CLASS_NAME("")
+    ZELV_SCRIPT_CLASS_NAME("TestToken")
     static void BindScriptClass();
 
     static int live;
