@@ -175,6 +175,27 @@ TEST_F(BonusTest, PressesArmFireAndReturnIcons) {
     EXPECT_FALSE(Panel().GetArmedIcon());
 }
 
+// The level screen holds an ended level's board only at its next update: a press on an icon
+// in between neither arms it nor fires an instant one.
+TEST_F(BonusTest, AnIconPressedOnceTheLevelIsOverStaysInItsSlot) {
+    for (int32_t state : {1, 2}) {
+        SCOPED_TRACE(state);
+        BuildBoard(4);
+        const IconHolder quake = Slot(kPowerUpEarthquake), soil = Slot(kPowerUpFertileSoil);
+        board->SetLevelOver(state);
+        ASSERT_EQ(board->GetPauseType(), kPauseNone);
+        Press(soil);
+        EXPECT_EQ(Panel().GetSlots()[1], soil);
+        EXPECT_TRUE(LiveInstance(soil->movie));
+        EXPECT_TRUE(ActivePowerUps.empty());
+        Press(quake);
+        EXPECT_FALSE(Panel().GetArmedIcon());
+        EXPECT_EQ(Panel().GetSlots()[0], quake);
+        board->Clear();
+        host = root->CreateEmptyInstance(u"Host" + IntToWString(state));
+    }
+}
+
 TEST_F(BonusTest, ACellClickFiresTheArmedIconOrSendsItBack) {
     BuildBoard(4);
     const IconHolder quake = Slot(kPowerUpEarthquake);
