@@ -123,8 +123,14 @@ protected:
     // Icons that may be fired now: each refused one waits ten seconds before it is tried again
     // (a second fertile soil on a full meter, say).
     bool Ready(const CPowerUpIcon* icon) const {
-        const auto it = tried.find(icon);
+        const auto it = tried.find(Name(*icon));
         return it == tried.end() || run->steps - it->second > 600;
+    }
+    // An icon is known by its movie's name, which no later icon shares: a gone icon's address
+    // may be taken by a new one, which then waited as if it had been refused.
+    static WString Name(const CPowerUpIcon& icon) {
+        const Instance_Base* movie = LiveInstance(icon.movie);
+        return movie ? movie->GetName() : WString();
     }
     bool AnyReady(CPowerUpPanel& panel) const {
         return std::any_of(panel.GetSlots().begin(), panel.GetSlots().end(), [&](const IconHolder& i) {
@@ -145,7 +151,7 @@ protected:
             if (!icon || !LiveInstance(icon->movie) || !Ready(icon.Get())) continue;
             if (gentleReady && Clears(icon->ItemId())) continue;
             const IconHolder held = icon;
-            tried[held.Get()] = run->steps;
+            tried[Name(*held)] = run->steps;
             run->Click(LiveInstance(held->movie));
             if (panel.GetArmedIcon() == held) {
                 const CellHolder cell = AimFor(board, *held);
@@ -217,7 +223,7 @@ protected:
     int movesPlayed = 0;
     std::vector<std::string> hintsAnswered;
     std::set<int32_t> fired;
-    std::map<const CPowerUpIcon*, long> tried;  // the step each icon was last pressed
+    std::map<WString, long> tried;  // the step each icon was last pressed, by its movie's name
 };
 
 TEST_F(LevelFeatures, BonusTilesPayTheirPowerUpsAndTheLevelIsWon) {

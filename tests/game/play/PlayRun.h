@@ -103,6 +103,12 @@ public:
         // same boards, so a failure can be replayed.
         Rand15::ThreadInstance().Seed(GameSeed());
         Random::Instance().Seed(GameSeed());
+        // The particles' generator is the process's, seeded once before the entry: a second game
+        // in one process would go on from where the first left it.
+        Rand15 processStart;
+        EngineRandom particles;
+        particles.SeedFrom(processStart);
+        EngineRandom::Instance() = particles;
         if (started) Post(os::WM_ACTIVATEAPP, 1, 0);
     }
     // Draws one frame as the main loop does and reads it back; empty when nothing draws.
