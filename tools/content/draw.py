@@ -628,12 +628,14 @@ def fam_edge(ctx, w, h, p):
 
 def draw(family, width, height, params, path):
     """Draws one picture of a family to path (PNG, 8-bit RGBA)."""
-    if family not in FAMILIES:
+    import scenes  # the wide screens' families, kept apart
+    families = dict(FAMILIES, **scenes.FAMILIES)
+    if family not in families:
         raise ValueError("unknown image family " + family)
     surface = cairo.ImageSurface(cairo.FORMAT_ARGB32, width, height)
     ctx = cairo.Context(surface)
     ctx.set_antialias(cairo.ANTIALIAS_BEST)
-    FAMILIES[family](ctx, width, height, params)
+    families[family](ctx, width, height, params)
     surface.flush()
     surface.write_to_png(path)
 

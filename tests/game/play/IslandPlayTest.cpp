@@ -158,6 +158,8 @@ TEST_F(IslandPlay, EveryUpgradeOfTheFirstLocationIsBoughtAndBuiltOnTheIsland) {
         ASSERT_TRUE(run->StepUntil([&] { return element->GetFrame() + 1 == element->GetNumFrames(); }, 300))
             << "built";
         EXPECT_TRUE(element->GetVisible());
+        if (std::getenv("ZELV_PLAY_SHOTS"))
+            run->Draw().SaveIfAsked("island_first_location_" + std::to_string(i + 1));
         if (i + 1 < upgrades.size()) {
             ASSERT_TRUE(run->StepUntil([&] { return island->GetPauseFlags() == 0; }, 900));
         }
