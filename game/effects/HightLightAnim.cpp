@@ -2,6 +2,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/scene/InstanceMovie.h"
+#include "engine/scene/TextInstance.h"
 #include "game/core/GameServices.h"
 #include "game/effects/FGParticle.h"
 
@@ -20,6 +21,13 @@ constexpr uint32_t kWhite = 0xFFFFFFFF;
 constexpr uint32_t kBlack = 0xFF000000;
 constexpr uint32_t kOverlayColor = 0xFFFFAA99;
 constexpr float kPulseScale = 0.1f;
+
+// Every text under the instance (itself included).
+void CollectTexts(Instance_Base& instance, std::vector<ZelvEngine::Instance_Text*>& out) {
+    if (auto* text = ZelvEngine::instance_cast<ZelvEngine::Instance_Text>(&instance)) out.push_back(text);
+    if (auto* movie = ZelvEngine::instance_cast<Instance_Movie>(&instance))
+        for (Instance_Base* child : movie->GetChildren()) CollectTexts(*child, out);
+}
 
 }  // namespace
 
@@ -47,10 +55,18 @@ void CHightLightAnim::Start() {
         Instance_Base* target = handle.Get();
         if (!target) continue;
         m_targets.push_back(
-            {handle, {target->GetScaleX(), target->GetScaleY()}, {target->GetX(), target->GetY()}});
+            {handle, {target->GetScaleX(), target->GetScaleY()}, {target->GetX(), target->GetY()}, {}});
         if (m_flags & kTint) {
+            // Added to a glyph's white, any colour draws it white: a caption would go pale on
+            // a lightened skin. Texts keep their own look.
+            std::vector<ZelvEngine::Instance_Text*> texts;
+            CollectTexts(*target, texts);
+            for (ZelvEngine::Instance_Text* text : texts)
+                m_targets.back().captions.push_back(
+                    {text->GetHandle(), text->GetColor(), text->GetRenderFlags()});
             target->SetRenderFlags(ZelvEngine::RenderFlags::kAddColor);
             target->SetColor(kBlack);
+            RestoreCaptions(m_targets.back());
         }
         if (m_flags & kOverlay) {
             if (auto* movie = handle.GetMovie()) {
@@ -93,6 +109,15 @@ void CHightLightAnim::AddStars(Instance_Base& target) {
     m_extras.push_back(h);
 }
 
+void CHightLightAnim::RestoreCaptions(const Target& target) {
+    for (const Caption& caption : target.captions) {
+        Instance_Base* text = caption.handle.Get();
+        if (!text) continue;
+        text->SetRenderFlags(caption.renderFlags);
+        text->SetColor(caption.color);
+    }
+}
+
 void CHightLightAnim::Update(float elapsed) {
     m_time += elapsed;
     if (m_duration > 0.0f && m_time > m_duration) SetFinished(true);
@@ -115,8 +140,11 @@ bool CHightLightAnim::Apply(float phase) {
             target->SetPosition(t.position.x + d, t.position.y + d);
         }
         if (m_flags & kTint) {
-            const auto c = [&](float v) { return static_cast<uint32_t>(v * s); };
-            target->SetColor(0xFF000000u | (c(128.0f) << 16) | (c(90.0f) << 8) | c(64.0f));
+            const auto c = [&](int shift) {
+                return static_cast<uint32_t>(float(kTintPeak >> shift & 0xFF) * s);
+            };
+            target->SetColor(0xFF000000u | (c(16) << 16) | (c(8) << 8) | c(0));
+            RestoreCaptions(t);
         }
     }
     if (!any) return false;
@@ -142,6 +170,7 @@ void CHightLightAnim::Stop() {
         if (m_flags & kTint) {
             target->SetRenderFlags(ZelvEngine::RenderFlags::kAlpha);
             target->SetColor(kWhite);
+            RestoreCaptions(t);
         }
         if (m_flags & kPulse) target->SetScale(t.scale.x, t.scale.y);
         if (m_flags & kBob) target->SetPosition(t.position.x, t.position.y);

@@ -2,7 +2,9 @@
 // An action that draws the player's eye to scene instances: each bit of its flags adds one
 // effect (tint, scale pulse, glowing overlay, star particles, bob) for a duration or until it
 // is stopped. Targets keep their own saved scale and position, so one that disappears changes
-// nothing for the others; everything is restored at Stop.
+// nothing for the others; everything is restored at Stop. The tint adds a warm colour to the
+// target's pictures and leaves its texts as they are: a caption keeps its own colour, and the
+// content checker measures it against its button's pictures lightened by the tint's peak.
 
 #include "engine/core/EngineString.h"
 #include "engine/core/HandleTable.h"
@@ -21,6 +23,8 @@ public:
         kStars = 1 << 3,
         kBob = 1 << 4,
     };
+    // The colour the tint adds at the top of its blink (0xRRGGBB); it blinks from none to this.
+    static constexpr uint32_t kTintPeak = 0x805A40;
     // The overlay definition and the star texture.
     static constexpr char16_t kOverlayDefinition[] = u"HightLightAnim";
     static constexpr char16_t kStarTexture[] = u"images\\Particles_Star_Thin_Wht.png";
@@ -47,10 +51,17 @@ public:
     float GetTime() const { return m_time; }
 
 private:
+    // A text inside a tinted target, with what it showed before.
+    struct Caption {
+        ZelvEngine::Handle_IMovie handle;
+        uint32_t color = 0;
+        uint32_t renderFlags = 0;
+    };
     struct Target {
         ZelvEngine::Handle_IMovie handle;
         QZ::TPoint<float> scale;
         QZ::TPoint<float> position;
+        std::vector<Caption> captions;
     };
 
     CHightLightAnim(std::vector<ZelvEngine::Handle_IMovie> targets, float duration, int32_t flags,
@@ -58,6 +69,8 @@ private:
     // The effects at phase p; false when no target is left.
     bool Apply(float phase);
     void AddStars(ZelvEngine::Instance_Base& target);
+    // A colour given to a movie reaches every text in it: the texts get theirs back.
+    static void RestoreCaptions(const Target& target);
 
     std::vector<ZelvEngine::Handle_IMovie> m_requested;
     ZelvEngine::Handle_IMovie m_particleParent;

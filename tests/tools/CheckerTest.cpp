@@ -289,15 +289,25 @@ void Replace(const fs::path& file, const std::string& from, const std::string& t
     Write(file, text);
 }
 
-// The fixture's movie "m" with a text of that colour over its picture, a pale 64 x 32 one.
-void TextOverPalePicture(const fs::path& r, const char* colour) {
-    Write(r / "a/images/p.png", FlatPng(64, 32, 0xF2EFC8));
+// The fixture's movie "m" with a text of that colour over its picture, a flat 64 x 32 one
+// (pale unless told).
+void TextOverPalePicture(const fs::path& r, const char* colour, uint32_t picture = 0xF2EFC8) {
+    Write(r / "a/images/p.png", FlatPng(64, 32, picture));
     Replace(r / "a/a_defs.xml", "<Frame alpha='100' transform='1,0,0,1,0,0'/></Instance></Definition>",
             std::string("<Frame alpha='100' transform='1,0,0,1,0,0'/></Instance>"
                         "<Instance type='text' instancename='t' text='Play' size='20' color='") +
                 colour +
                 "' align='center' valign='center' width='64' height='32' depth='2' create='0' death='10' "
                 "regx='0' regy='0'><Frame alpha='100' transform='1,0,0,1,0,0'/></Instance></Definition>");
+}
+
+// The fixture's movie "m" made a button, with the looks a button needs.
+void MakeButton(const fs::path& r) {
+    Replace(r / "a/libraries_meta.xml", "<MovieClassName>Screen<", "<MovieClassName>CButtonControl<");
+    Replace(r / "a/a_defs.xml", "<Label name='show' frame='0'/>",
+            "<Label name='show' frame='0'/><Label name='over' frame='2'/><Label name='down' frame='4'/>"
+            "<Label name='leave' frame='6'/><Label name='disabled' frame='8'/><Event frame='1' type='stop'/>"
+            "<Event frame='3' type='stop'/><Event frame='7' type='stop'/><Event frame='9' type='stop'/>");
 }
 
 TEST(ContentChecker, EachBrokenPackIsRefusedWithTheFileAndTheRule) {
@@ -348,6 +358,12 @@ TEST(ContentChecker, EachBrokenPackIsRefusedWithTheFileAndTheRule) {
          [](const fs::path& r) { Replace(r / "a/a_defs.xml", "type='stop'", "type='play'"); }},
         {"white text on a pale picture of its movie", "contrast", "a/a_defs.xml",
          [](const fs::path& r) { TextOverPalePicture(r, "0xFFFFFF"); }},
+        // 6.3:1 at rest, 1.9:1 once the highlight's tint has lightened the skin.
+        {"a white caption that a highlight's tint makes pale", "contrast", "a/a_defs.xml",
+         [](const fs::path& r) {
+             TextOverPalePicture(r, "0xFFFFFF", 0x3C6A3C);
+             MakeButton(r);
+         }},
         {"a stop only on the label's own frame", "label-stop", "a/a_defs.xml",
          [](const fs::path& r) {
              Replace(r / "a/a_defs.xml", "frame='5' type='stop'", "frame='0' type='stop'");
@@ -489,12 +505,22 @@ TEST(ContentChecker, EachBrokenPackIsRefusedWithTheFileAndTheRule) {
     }
 }
 
-// Dark text on the same pale picture reads: the contrast rule has nothing to say.
+// Dark text on the same pale picture reads, on a button too, where the highlight's tint only
+// lightens its ground; a white caption on a dark skin reads where no highlight can come.
 TEST(ContentChecker, DarkTextOnAPalePictureReads) {
-    const fs::path root = MakePack("zelv_check_dark_text");
-    TextOverPalePicture(root, "0x2A1D10");
-    for (const content::Finding& f : CheckFolder(root)) EXPECT_NE(f.rule, "contrast") << f.Text();
-    fs::remove_all(root);
+    const struct {
+        const char* colour;
+        uint32_t picture;
+        bool button;
+    } cases[] = {{"0x2A1D10", 0xF2EFC8, false}, {"0x2A1D10", 0xF2EFC8, true}, {"0xFFFFFF", 0x3C6A3C, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.colour) + (c.button ? " button" : ""));
+        const fs::path root = MakePack("zelv_check_dark_text");
+        TextOverPalePicture(root, c.colour, c.picture);
+        if (c.button) MakeButton(root);
+        for (const content::Finding& f : CheckFolder(root)) EXPECT_NE(f.rule, "contrast") << f.Text();
+        fs::remove_all(root);
+    }
 }
 
 // Files the game opens by path: a picture, a particle file emitted for ever and a piece mesh

@@ -3,6 +3,7 @@
 #include "engine/render/ImageDecoders.h"
 #include "framework/DataStream.h"
 #include "game/effects/FgpFile.h"
+#include "game/effects/HightLightAnim.h"
 #include "tools/lib/FgpSource.h"
 #include "tools/lib/ToolFiles.h"
 
@@ -631,6 +632,8 @@ private:
 
     // ---- contrast ----
 
+    static constexpr int kTintSteps = 8;  // points of the highlight's blink measured
+
     struct Pose {
         float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
         int alpha = 100;
@@ -722,6 +725,10 @@ private:
     void CheckContrast() {
         for (const MovieElement& m : m_movies) {
             const std::vector<Layer> layers = Layers(*m.element);
+            // A button may be highlighted: its pictures blink up to the tint's peak under a
+            // caption that keeps its colour, and it must read at every point of the blink.
+            const auto def = m_defs.find(m.name);
+            const bool tinted = def != m_defs.end() && def->second.movieClass == "CButtonControl";
             for (size_t ti = 0; ti < layers.size(); ++ti) {
                 const Layer& t = layers[ti];
                 if (!t.text || t.words.empty() || t.width <= 0 || t.height <= 0) continue;
@@ -803,8 +810,18 @@ private:
                                 if (px >= float(img.Width()) || py >= float(img.Height())) continue;
                                 const uint8_t* px4 = img.Row(uint32_t(py)) + size_t(uint32_t(px)) * 4;
                                 if (px4[3] < 200) continue;
-                                contrasts.push_back(Contrast(
-                                    t.colour, uint32_t(px4[2]) << 16 | uint32_t(px4[1]) << 8 | px4[0]));
+                                double worstHere = 1e9;
+                                for (int step = 0; step <= (tinted ? kTintSteps : 0); ++step) {
+                                    uint32_t rgb = 0;
+                                    for (int shift : {16, 8, 0}) {
+                                        const uint32_t add = (CHightLightAnim::kTintPeak >> shift & 0xFF) *
+                                                             uint32_t(step) / kTintSteps;
+                                        const uint32_t sum = px4[shift == 16 ? 2 : shift == 8 ? 1 : 0] + add;
+                                        rgb |= std::min(sum, 255u) << shift;
+                                    }
+                                    worstHere = std::min(worstHere, Contrast(t.colour, rgb));
+                                }
+                                contrasts.push_back(worstHere);
                                 break;
                             }
                         }
@@ -818,6 +835,7 @@ private:
                         m_fail(m.file, "contrast",
                                "definition \"" + m.name + "\": the text \"" + t.words + "\" stands at " +
                                    ratio + " on the picture behind it at frame " + std::to_string(f) +
+                                   (tinted ? " (at the worst point of a highlight's tint)" : "") +
                                    " (4.5:1 is needed to read it)");
                         break;
                     }

@@ -33,7 +33,8 @@
 //                    object without its slot attribute, a lock no key of its kind can reach,
 //                    a vine where no match reaches it, bonus tiles without game object 55
 //   contrast         a text over a picture of its own movie that stands below 4.5:1 against
-//                    the picture's pixels under it (nine in ten of them)
+//                    the picture's pixels under it (nine in ten of them); a button's caption
+//                    also against its pictures at every point of a highlight's tint
 //   chips, tiles, items, puzzles, animals, hints, upgrades: the tables' own rules
 
 #include "game/core/GameData.h"

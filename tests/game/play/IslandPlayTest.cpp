@@ -6,6 +6,7 @@
 #include "PlayRun.h"
 
 #include "engine/files/FileManager.h"
+#include "engine/render/RenderFlags.h"
 #include "engine/scene/TextInstance.h"
 #include "game/controls/ListBox.h"
 #include "game/core/GameData.h"
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <string>
@@ -549,6 +551,56 @@ TEST_F(IslandPlay, ARefusedUpgradeSaysWhichRuleHoldsItBack) {
         TearDown();
         SetUp();
     }
+}
+
+// The first visit's lessons end by pointing at Play, which blinks with the highlight's warm
+// tint; its caption reads at every point of the blink, as drawn: the caption's glyphs against
+// the skin around them.
+TEST_F(IslandPlay, TheHighlightedPlayButtonsCaptionReadsThroughItsWholeBlink) {
+    NewPlayer();
+    GetCurrentProfile().progressGroups[5].clear();  // the intro comics were seen
+    run->Click(run->Find(u"MainMenuScreen")->FindChildByPath(u"PanelBottom.PlayButton").Get());
+    for (const char* lesson : {"tutorial1", "tutorial2"}) {
+        ASSERT_TRUE(run->StepUntil([&] { return WaitingHint(lesson) != nullptr; }, 900)) << lesson;
+        run->Click(WaitingHint(lesson)->FindChild(u"Ok"));
+    }
+    IslandScreen* island = Island();
+    ASSERT_NE(island, nullptr);
+    auto* play = FindChildAs<CButtonControl>(*island, u"PlayButton");
+    ASSERT_NE(play, nullptr);
+    ASSERT_TRUE(
+        run->StepUntil([&] { return (play->GetRenderFlags() & 0xFFFF) == RenderFlags::kAddColor; }, 600))
+        << "Play is not highlighted";
+    run->MoveTo(10, 10);  // the pointer away: the button shows its own look
+    float l = 0, t = 0, r = 0, b = 0;
+    play->GetBounds(l, t, r, b);
+    const int cx = int((l + r) / 2), cy = int((t + b) / 2);
+    const auto luminance = [](uint32_t c) {
+        const auto channel = [](int v) {
+            const double x = v / 255.0;
+            return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(Picture::R(c)) + 0.7152 * channel(Picture::G(c)) +
+               0.0722 * channel(Picture::B(c));
+    };
+    double worst = 100.0;
+    // One blink lasts 2 pi / 3 s: 126 steps, looked at every 9.
+    for (int i = 0; i < 15; ++i) {
+        run->Step(9);
+        const Picture shown = run->Draw();
+        ASSERT_FALSE(shown.Empty());
+        if (i == 0) shown.SaveIfAsked("play_highlight");
+        std::vector<double> lum;
+        for (int y = cy - 10; y <= cy + 10; ++y)
+            for (int x = cx - 36; x <= cx + 36; ++x) lum.push_back(luminance(shown.At(x, y)));
+        std::sort(lum.begin(), lum.end());
+        // The skin is most of the box; the glyphs' cores are the few pixels at one end.
+        const double skin = lum[lum.size() / 2], dark = lum[lum.size() * 3 / 100],
+                     light = lum[lum.size() * 97 / 100];
+        const double ratio = std::max((skin + 0.05) / (dark + 0.05), (light + 0.05) / (skin + 0.05));
+        worst = std::min(worst, ratio);
+    }
+    EXPECT_GE(worst, 4.5) << "the caption fades into the blinking skin";
 }
 
 }  // namespace
