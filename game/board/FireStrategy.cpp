@@ -107,11 +107,13 @@ void CFireStrategy::Start(CMatchBoard& board) {
     m_newLayer = CreateFogLayer(board, u"texture1.png", u"text1");
     m_oldLayer = CreateFogLayer(board, u"texture2.png", u"text2");
     board.AllowedAreas.push_back({0, 0, kPlayerRadius});
-    if (!m_suspended) RedrawDarkness(board);
-    if (!board.AllowedAreas.empty() && m_light != CellPair(0, 0)) {
+    // The view was placed before this strategy started: the first darkness is drawn around it,
+    // or it would stand off the board until the next redraw.
+    if (m_light != CellPair(0, 0)) {
         board.AllowedAreas.front().column = m_light.x + 1;
         board.AllowedAreas.front().row = m_light.y;
     }
+    if (!m_suspended) RedrawDarkness(board);
     m_fadeTimer = kFadeDuration;
 }
 

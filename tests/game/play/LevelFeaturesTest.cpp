@@ -393,6 +393,29 @@ TEST_F(LevelFeatures, TheNightLevelIsWonInTheLightOfItsFire) {
     CFireStrategy* fire = Strategy<CFireStrategy>(*board);
     ASSERT_NE(fire, nullptr);
     ASSERT_TRUE(fire->IsActive());
+    // From the first frame the darkness lies over every cell beyond the player's light, the last
+    // column and the bottom row too (the darkness once stood off them until the first fire).
+    ASSERT_TRUE(fire->GetBurningFires().empty());
+    const Picture first = run->Draw();
+    first.SaveIfAsked("night_first_frame");
+    int dark = 0, lit = 0;
+    for (const CellHolder& cell : board->GetCells()) {
+        if (!cell->IsActive()) continue;
+        const bool near =
+            std::any_of(board->AllowedAreas.begin(), board->AllowedAreas.end(), [&](AllowedArea a) {
+                a.radius += 1;
+                return CFireStrategy::InCircle(a, cell->column, cell->row);
+            });
+        if (near) continue;
+        const auto [x, y] = At(*board, *cell);
+        if (first.Share(x - 12, y - 12, x + 12, y + 12, [](uint32_t c) { return Picture::Luma(c) < 24; }) >
+            0.9)
+            ++dark;
+        else
+            ++lit;
+    }
+    EXPECT_GT(dark, 10);
+    EXPECT_EQ(lit, 0) << "cells beyond the light show lit";
     ASSERT_TRUE(run->StepUntil([&] { return !fire->GetBurningFires().empty(); }, 60 * 10));
     EXPECT_EQ(board->AllowedAreas.size(), 2u);
     run->Step(100);  // the darkness fades to the fire's light
