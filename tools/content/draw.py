@@ -10,6 +10,11 @@ import random
 import cairo
 
 import animals
+import finale
+
+# The finale's wall and door (tools/content/finale.py).
+fam_final_wall = finale.wall
+fam_final_door = finale.door
 
 # The pack's palette: sea, sand, leaf and sunset tones.
 PALETTE = {
@@ -469,12 +474,13 @@ def fam_panel(ctx, w, h, p):
 
 
 def fam_button(ctx, w, h, p):
-    """The button skin; state = normal, over, down or disabled."""
+    """The button skin; state = normal, over, down, disabled or current (the chosen tab of a
+    row: its own colour, brighter, in a light rim)."""
     state = p.get("state", "normal")
     base = colour(p.get("color", "leaf"))
     grey = float(p.get("disabled", "0.6"))
     c = {"normal": base, "over": shade(base, 0.25), "down": shade(base, -0.2),
-         "disabled": (grey, grey, grey, 1)}[state]
+         "disabled": (grey, grey, grey, 1), "current": base}[state]
     dy = 2 if state == "down" else 0
     rounded(ctx, 2, 4, w - 4, h - 6, h / 2.5)
     ctx.set_source_rgba(0, 0, 0, 0.3)
@@ -488,6 +494,11 @@ def fam_button(ctx, w, h, p):
     rounded(ctx, 8, 4 + dy, w - 16, (h - 6) * 0.4, h / 5)
     ctx.set_source_rgba(1, 1, 1, 0.25)
     ctx.fill()
+    if state == "current":
+        rounded(ctx, 4.5, 3.5, w - 9, h - 11, h / 3)
+        ctx.set_source_rgba(1, 0.98, 0.88, 0.95)
+        ctx.set_line_width(3)
+        ctx.stroke()
 
 
 def luminance(rgb):

@@ -226,13 +226,14 @@ class Library:
     # Captions: light on dark skins, dark on light ones.
     CAPTIONS = {"0xFFFFFF": (1.0, 1.0, 1.0), "0x2A1D10": (0.165, 0.114, 0.063)}
 
-    def skin(self, w, h, colour):
+    def skin(self, w, h, colour, disabled="grey"):
         """The skin strip of a button and the caption colour that reads on every look of it:
         the better of light and dark captions, the skin darkened or lightened step by step
-        until its caption stands at 4.5:1 or more."""
-        key = (w, h, colour)
+        until its caption stands at 4.5:1 or more. disabled="current": the disabled look is
+        that of the chosen one of a row of tabs (the code disables the open page's tab)."""
+        key = (w, h, colour, disabled)
         if key not in self.skins:
-            base = "sp_skin_btn_%dx%d_%s" % (w, h, colour.lstrip("#"))
+            base = "sp_skin_btn_%dx%d_%s" % (w, h, colour.lstrip("#")) + ("_tab" if disabled == "current" else "")
             src = "images\\%s\\%s.png" % (self.name, base)
             import cairo
             states = ["normal", "over", "down", "disabled"]
@@ -244,7 +245,8 @@ class Library:
                     one = cairo.ImageSurface(cairo.FORMAT_ARGB32, w, h)
                     c1 = cairo.Context(one)
                     c1.set_antialias(cairo.ANTIALIAS_BEST)
-                    draw.fam_button(c1, w, h, {"state": state, "color": c, "disabled": grey})
+                    look = "current" if state == "disabled" and disabled == "current" else state
+                    draw.fam_button(c1, w, h, {"state": look, "color": c, "disabled": grey})
                     one.flush()
                     out.append(one)
                 return out
@@ -285,7 +287,7 @@ class Library:
     def on_button(self, e, file):
         name = e.get("name")
         w, h = [int(_num(v, "size", e, file)) for v in e.get("size", "160 48").split()]
-        base, caption = self.skin(w, h, e.get("color", "leaf"))
+        base, caption = self.skin(w, h, e.get("color", "leaf"), e.get("disabled", "grey"))
         # frame 0 normal; over 1-3, down 4-6, leave 7-9, disabled 10-12, each ending with a stop
         looks = [("normal", 0, 1)] + [(s, 1 + 3 * i, 3) for i, s in enumerate(["over", "down", "normal", "disabled"])]
         head = ['    <Label name="over" frame="1"/>', '    <Label name="down" frame="4"/>',

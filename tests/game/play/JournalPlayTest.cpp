@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 using namespace PlayTest;
 
 namespace {
@@ -52,7 +54,20 @@ TEST_F(JournalPlay, TwelveArtefactsOpenTheFinaleWhoseLastStoryLeadsToTheIsland) 
     ASSERT_TRUE(run->StepUntil([&] { return !run->Find(u"JournalScreen"); }, 120))
         << "closed at the finale's show";
     run->Step(150);
-    run->Draw().SaveIfAsked("finale_wall");
+    const Picture wall = run->Draw();
+    wall.SaveIfAsked("finale_wall");
+    // The wall and its door are drawn as stones and carving, not as flat fills: neighbouring
+    // rows of pixels differ on average (mortar, grain, edges).
+    const auto detail = [&](int left, int top, int right, int bottom) {
+        long sum = 0, n = 0;
+        for (int y = top; y < bottom; y += 4)
+            for (int x = left; x < right; x += 4, ++n)
+                sum += std::abs(Picture::Luma(wall.At(x, y + 2)) - Picture::Luma(wall.At(x, y)));
+        return n ? double(sum) / double(n) : 0.0;
+    };
+    ASSERT_FALSE(wall.Empty());
+    EXPECT_GT(detail(40, 80, 320, 640), 2.0) << "the wall is a flat fill";
+    EXPECT_GT(detail(380, 220, 640, 600), 2.0) << "the door is a flat fill";
     ASSERT_TRUE(run->StepUntil([&] { return LiveInstance(finale->GetArtefactAnim()) != nullptr; }, 60 * 10))
         << "the wall plays to its end";
     run->Step(40);

@@ -469,6 +469,19 @@ TEST_F(PlayThrough, WinningTheThirdLevelTellsItsStoryAndSetsItsArtefactInTheJour
         run->Step(40);
         ASSERT_NE(journal->GetSheet(), nullptr) << WideToNarrow(tab);
         EXPECT_EQ(journal->GetSheet()->GetKind(), kind) << WideToNarrow(tab);
+        // The open page's tab, which the journal disables, shows in colour: grey would read as a
+        // tab that cannot be opened.
+        ASSERT_TRUE(
+            run->StepUntil([&] { return journal->GetPauseFlags() == 0 && !journal->GetPageEffect(); }, 300));
+        float l = 0, t = 0, r = 0, b = 0;
+        journal->FindChild(tab)->GetBounds(l, t, r, b);
+        const double coloured =
+            run->Draw().Share(int(l) + 8, int(t) + 6, int(r) - 8, int(b) - 8, [](uint32_t c) {
+                return std::max({Picture::R(c), Picture::G(c), Picture::B(c)}) -
+                           std::min({Picture::R(c), Picture::G(c), Picture::B(c)}) >
+                       40;
+            });
+        EXPECT_GT(coloured, 0.5) << WideToNarrow(tab) << " shows grey while its page is open";
     }
     EXPECT_EQ(journal->GetSheet()->GetKind(), kJournalArtefactPage);
     EXPECT_TRUE(piece(1)->GetVisible());

@@ -1,5 +1,6 @@
 // How the shipped screens look and answer a player where a fault was found by hand: the help
-// pages and their Esc, the player list's rows, the level's clock and the level menu's Esc.
+// pages and their Esc, the player list's rows, the level's clock and the level menu's Esc, the
+// popups' rows and captions, and the dimming under the help and the quit question.
 
 #include "PlayRun.h"
 
@@ -18,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -34,6 +37,38 @@ Box BoundsOf(Instance_Base* instance) {
     return box;
 }
 bool Overlap(const Box& a, const Box& b) { return a.l < b.r && b.l < a.r && a.t < b.b && b.t < a.b; }
+// How far apart two boxes stand: the larger of their gaps across and down (below 0 they overlap).
+float Gap(const Box& a, const Box& b) {
+    return std::max(std::max(a.l, b.l) - std::min(a.r, b.r), std::max(a.t, b.t) - std::min(a.b, b.b));
+}
+bool Within(const Box& inner, const Box& outer, float margin) {
+    return inner.l >= outer.l + margin && inner.r <= outer.r - margin && inner.t >= outer.t + margin &&
+           inner.b <= outer.b - margin;
+}
+
+// Each button's caption has room on both sides of a third of the button's height or more.
+void ExpectCaptionsHaveRoom(Instance_Movie& screen, std::initializer_list<const char16_t*> buttons) {
+    for (const char16_t* name : buttons) {
+        auto* button = instance_cast<Instance_Movie>(screen.FindChild(name));
+        ASSERT_NE(button, nullptr) << WideToNarrow(name);
+        Instance_Text* caption = nullptr;
+        for (Instance_Base* child : button->GetChildren())
+            if (!caption) caption = instance_cast<Instance_Text>(child);
+        ASSERT_NE(caption, nullptr) << WideToNarrow(name);
+        const Box box = BoundsOf(button);
+        const float room = (box.r - box.l - float(caption->MeasureOwnText().width)) / 2;
+        EXPECT_GE(room, (box.b - box.t) / 3)
+            << WideToNarrow(name) << " \"" << WideToNarrow(caption->GetText()) << "\" fills its button";
+    }
+}
+
+// A popup over something dims it: the point shows darker than before the popup came.
+void ExpectDimmed(const Picture& before, const Picture& after, int x, int y, const char* what) {
+    ASSERT_FALSE(before.Empty());
+    ASSERT_FALSE(after.Empty());
+    EXPECT_LT(Picture::Luma(after.At(x, y)) * 4, Picture::Luma(before.At(x, y)) * 3)
+        << what << " is not dimmed at " << x << "," << y;
+}
 
 WString TextOf(Instance_Movie& page, const char16_t* name) {
     auto* text = instance_cast<Instance_Text>(page.FindChildByPath(name).Get());
@@ -106,6 +141,62 @@ TEST_F(ScreenLook, HelpPagesTurnToTheLastAndEscClosesThem) {
     run->Key(0x1B);
     ASSERT_TRUE(run->StepUntil([&] { return !run->Find(u"HelpScreen"); })) << "Esc leaves the help open";
     ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"MainMenuScreen"); }));
+}
+
+// The help stands over each of the main menu's buttons wholly or not at all (none shows half
+// under its edge), and dims the menu around it.
+TEST_F(ScreenLook, TheHelpCoversTheMenusButtonsWhollyOrNotAtAllAndDimsTheMenu) {
+    ASSERT_NO_FATAL_FAILURE(NewPlayer());
+    Screen* menu = run->Find(u"MainMenuScreen");
+    const Picture before = run->Draw();
+    run->Click(menu->FindChildByPath(u"PanelBottom.HelpButton").Get());
+    ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"HelpScreen"); }));
+    run->Step(40);  // the first page comes
+    const Box panel = BoundsOf(run->Find(u"HelpScreen")->FindChild(u"panel"));
+    ASSERT_GT(panel.r - panel.l, 100.0f);
+    for (const char16_t* path :
+         {u"PanelBottom.PlayButton", u"PanelBottom.OptionsButton", u"PanelBottom.HelpButton",
+          u"PanelBottom.CreditsButton", u"PanelBottom.QuitButton", u"PanelLeft.PlayerButton"}) {
+        const Box button = BoundsOf(menu->FindChildByPath(path).Get());
+        ASSERT_GT(button.r - button.l, 20.0f) << WideToNarrow(path);
+        EXPECT_TRUE(Within(button, panel, 4) || Gap(button, panel) >= 4)
+            << WideToNarrow(path) << " shows in part under the help";
+    }
+    const Picture after = run->Draw();
+    after.SaveIfAsked("help_over_menu");
+    ExpectDimmed(before, after, int(panel.l) - 30, int(panel.t + panel.b) / 2, "the menu beside the help");
+}
+
+// The island's menu: its check boxes, its row of Menu and Quit and its OK stand clear of each
+// other inside its panel, each caption with room; the quit question dims the menu under it.
+TEST_F(ScreenLook, TheMapMenusRowsStandApartAndItsQuitQuestionDimsIt) {
+    ASSERT_NO_FATAL_FAILURE(NewPlayer());
+    Screen* menu = OpenPopup(u"MapMenuScreen");
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"MapMenuScreen"); }));
+    run->Step(2);
+    const Box panel = BoundsOf(menu->FindChild(u"panel"));
+    const char16_t* controls[] = {u"FullScreenButton", u"CustomCursorButton", u"MenuButton", u"QuitButton",
+                                  u"OkButton"};
+    for (size_t i = 0; i < std::size(controls); ++i) {
+        const Box a = BoundsOf(menu->FindChild(controls[i]));
+        ASSERT_GT(a.r - a.l, 20.0f) << WideToNarrow(controls[i]);
+        EXPECT_TRUE(Within(a, panel, 12)) << WideToNarrow(controls[i]) << " at the panel's edge";
+        for (size_t j = i + 1; j < std::size(controls); ++j)
+            EXPECT_GE(Gap(a, BoundsOf(menu->FindChild(controls[j]))), 12.0f)
+                << WideToNarrow(controls[i]) << " touches " << WideToNarrow(controls[j]);
+    }
+    ExpectCaptionsHaveRoom(*menu, {u"MenuButton", u"QuitButton", u"OkButton"});
+    const Picture before = run->Draw();
+    run->Click(menu->FindChild(u"QuitButton"));
+    ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"ExitConfirmScreen"); }));
+    const Picture after = run->Draw();
+    after.SaveIfAsked("quit_over_map_menu");
+    const Box question = BoundsOf(run->Find(u"ExitConfirmScreen")->FindChild(u"panel"));
+    ASSERT_LT(panel.t + 20, question.t);
+    ExpectDimmed(before, after, 512, int(panel.t + 12), "the menu above the question");
+    run->Click(run->Find(u"ExitConfirmScreen")->FindChild(u"NoButton"));
+    ASSERT_TRUE(run->StepUntil([&] { return !run->Find(u"ExitConfirmScreen"); }));
 }
 
 // With several players every name stands inside the list, clear of its neighbours, the chosen
@@ -297,6 +388,16 @@ TEST_F(LevelLook, TheClockDialFillsClockwiseAsTheTimeIsUsed) {
         else
             EXPECT_LT(change, 10) << "time not yet used shown as used";
     }
+}
+
+// The level's menu: "Resume" and "To the island" each with room around its caption.
+TEST_F(LevelLook, TheLevelMenusButtonsHoldTheirCaptionsWithRoom) {
+    ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"GameScreen"); }, 900));
+    ASSERT_TRUE(UntilPlayable());
+    run->Key(0x1B);
+    ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"IngameMenuScreen"); }));
+    run->Draw().SaveIfAsked("level_menu");
+    ExpectCaptionsHaveRoom(*run->Find(u"IngameMenuScreen"), {u"ResumeButton", u"BackToIslandButton"});
 }
 
 // Esc opens the level's menu and Esc again resumes the level, as its Resume button would.
