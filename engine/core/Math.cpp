@@ -69,6 +69,14 @@ void Matrix3::SetRect(uint32_t width, uint32_t height, int32_t x, int32_t y) {
     m[2][2] = 1.0f;
 }
 
+Matrix3 Matrix3::Translation(float x, float y) {
+    Matrix3 t;
+    t.SetIdentity();
+    t.m[2][0] = x;
+    t.m[2][1] = y;
+    return t;
+}
+
 void Matrix3::SetRotation(float radians) {
     const float c = std::cos(radians);
     const float s = std::sin(radians);

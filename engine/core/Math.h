@@ -60,6 +60,8 @@ struct Matrix3 {
     void SetRect(uint32_t width, uint32_t height, int32_t x, int32_t y);
     // Rows (cos, sin, 0), (-sin, cos, 0), (0, 0, 1).
     void SetRotation(float radians);
+    // The identity moved by (x, y): m20 = x, m21 = y.
+    static Matrix3 Translation(float x, float y);
 
     static Vector2 TransformPoint(const Matrix3& matrix, const Vector2& point);
     // The affine product that applies second and then first: p' = (p * second) * first. The

@@ -185,6 +185,11 @@ int32_t ReverseFind(WStringView s, WChar c) {
 
 WString LastChar(WStringView s) { return s.empty() ? WString() : WString(1, s.back()); }
 
+WString WithoutExtension(WStringView s) {
+    const size_t dot = s.rfind(u'.');
+    return WString(dot == WStringView::npos ? s : s.substr(0, dot));
+}
+
 uint32_t ToUInt(WStringView s) {
     bool neg;
     uint64_t mag;
@@ -200,6 +205,8 @@ int32_t ToInt(WStringView s) {
     if (!ParseIntegerPrefix(s, 0, neg, mag, used)) return 0;
     return ToInt32Clamped(neg, mag);
 }
+
+WString IntToWString(int32_t value) { return NarrowToWide(std::to_string(value)); }
 
 float ToFloat(WStringView s) {
     size_t used;

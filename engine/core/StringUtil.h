@@ -28,6 +28,8 @@ bool EndsWith(WStringView s, WStringView suffix);
 int32_t ReverseFind(WStringView s, WChar c);
 // The last character as a one-character string; empty for an empty string.
 WString LastChar(WStringView s);
+// s up to its last "." (a file name without its extension); all of s when it has none.
+WString WithoutExtension(WStringView s);
 
 // Leading part of s as a number; base from the prefix: "0x" hexadecimal, "0" octal, else
 // decimal. Leading white space and a sign are accepted. No number gives 0.
@@ -35,6 +37,8 @@ WString LastChar(WStringView s);
 uint32_t ToUInt(WStringView s);
 // ToInt: clamped to [-2^31, 2^31 - 1].
 int32_t ToInt(WStringView s);
+// The decimal text of value ("-12").
+WString IntToWString(int32_t value);
 // Leading part as a decimal floating-point number; no number gives 0; overflow gives +-inf.
 float ToFloat(WStringView s);
 

@@ -13,14 +13,6 @@ namespace {
 // A fresh 15-bit draw scaled to 0..1.
 float Unit15() { return static_cast<float>(Rand15::ThreadInstance().Next()) / 32767.0f; }
 
-Matrix3 Translation(float x, float y) {
-    Matrix3 m;
-    m.SetIdentity();
-    m.m[2][0] = x;
-    m.m[2][1] = y;
-    return m;
-}
-
 // p: the last key at or before x; q: the first key after it (null where there is none).
 template <class Key>
 void BracketKeys(const std::vector<Key>& keys, float x, const Key*& p, const Key*& q) {
@@ -238,7 +230,7 @@ void MovieParticleEmitter::Draw(const Matrix3& parentWorld, float parentOpacity,
     for (const MovieEmitterParticle& p : m_particles) {
         if (!p.active) continue;
         const MovieParticleType& type = types[static_cast<size_t>(p.type)];
-        Matrix3 m = Matrix3::Multiply(Translation(-type.regX, -type.regY), type.image.textureMatrix);
+        Matrix3 m = Matrix3::Multiply(Matrix3::Translation(-type.regX, -type.regY), type.image.textureMatrix);
         Matrix3 rotation;
         rotation.SetRotation(p.rotation);
         m = Matrix3::Multiply(rotation, m);
@@ -246,7 +238,7 @@ void MovieParticleEmitter::Draw(const Matrix3& parentWorld, float parentOpacity,
         scale.SetIdentity();
         scale.m[0][0] = scale.m[1][1] = p.scale;
         m = Matrix3::Multiply(scale, m);
-        m = Matrix3::Multiply(Translation(p.x, p.y), m);
+        m = Matrix3::Multiply(Matrix3::Translation(p.x, p.y), m);
         m = Matrix3::Multiply(parentWorld, m);
         // Curves may run past 1: the alpha byte must not spill into the colour.
         const uint32_t a = static_cast<uint32_t>(Clamp01(p.alpha) * 255.0f * Clamp01(parentOpacity));

@@ -333,10 +333,8 @@ void RPfxEffect::Draw(const Matrix3& world, float opacity, IPfxSpriteSink& sink)
         const auto& frames = family->ImageFrames();
         if (frames.empty()) continue;
         const PfxBlendMode blend = family->IsAdditive() ? PfxBlendMode::Additive : PfxBlendMode::Alpha;
-        Matrix3 reg;
-        reg.SetIdentity();
-        reg.m[2][0] = -static_cast<float>(family->GetRegX());
-        reg.m[2][1] = -static_cast<float>(family->GetRegY());
+        const Matrix3 reg = Matrix3::Translation(-static_cast<float>(family->GetRegX()),
+                                                 -static_cast<float>(family->GetRegY()));
         for (const auto& layer : family->GetLayers()) {
             for (const PfxLink* l = layer->particles.prev; l != &layer->particles; l = l->prev) {
                 const auto* p = static_cast<const RPfxParticle*>(l);

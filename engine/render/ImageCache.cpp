@@ -1,5 +1,6 @@
 #include "engine/render/ImageCache.h"
 
+#include "engine/core/StringUtil.h"
 #include "engine/core/VersionInfo.h"
 #include "engine/files/Stream_Base.h"
 #include "engine/files/UserData.h"
@@ -7,14 +8,6 @@
 #include "platform/os/DiskSpace.h"
 
 namespace ZelvEngine {
-namespace {
-
-WString WithoutExtension(const WString& name) {
-    const size_t dot = name.rfind(u'.');
-    return dot == WString::npos ? name : name.substr(0, dot);
-}
-
-}  // namespace
 
 ImageCache::ImageCache(UserData* store, VersionSource version, FreeSpaceQuery freeSpace)
     : store_(store), versionSource_(std::move(version)), freeSpace_(std::move(freeSpace)) {
@@ -32,7 +25,7 @@ WString ImageCache::GetCachePath(const WString& sourceName) {
     if (version_.empty() && versionSource_) version_ = versionSource_();
     WString path = u"cache\\";
     if (!version_.empty()) path += version_ + u"\\";
-    return path + WithoutExtension(sourceName) + u".tga";
+    return path + StringUtil::WithoutExtension(sourceName) + u".tga";
 }
 
 bool ImageCache::CanWrite() {

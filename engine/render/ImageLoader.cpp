@@ -2,17 +2,13 @@
 
 #include <cwctype>
 
+#include "engine/core/StringUtil.h"
 #include "engine/files/FileManager.h"
 #include "engine/render/ImageCache.h"
 #include "engine/render/ImageDecoders.h"
 
 namespace ZelvEngine {
 namespace {
-
-WString WithoutExtension(const WString& name) {
-    const size_t dot = name.rfind(u'.');
-    return dot == WString::npos ? name : name.substr(0, dot);
-}
 
 WString ToLower(WString text) {
     for (char16_t& c : text)
@@ -31,7 +27,7 @@ FileManager* ImageLoader::Files() const { return files_ ? files_ : FileManager::
 
 bool ImageLoader::HasJpeg2000Source(const WString& name) {
     FileManager* files = Files();
-    return files && files->Exists(ToLower(WithoutExtension(name)) + u".jp2");
+    return files && files->Exists(ToLower(StringUtil::WithoutExtension(name)) + u".jp2");
 }
 
 ImageLoadResult ImageLoader::Load(const WString& name, bool useCache, DecodedImage& out) {
@@ -68,7 +64,7 @@ ImageLoadResult ImageLoader::Decode(const WString& name, DecodedImage& out, bool
         }
     }
 
-    const WString base = WithoutExtension(name);
+    const WString base = StringUtil::WithoutExtension(name);
     const WString jp2 = base + u".jp2", jpg = base + u".jpg", bmp = base + u".bmp";
     const bool hasJp2 = files->Exists(jp2);
     if (!hasJp2 && !files->Exists(jpg) && !files->Exists(bmp)) return ImageLoadResult::Failed;

@@ -93,6 +93,10 @@ RenderManager::~RenderManager() {
 
 RenderManager* RenderManager::Instance() { return g_renderManager; }
 
+gpu::Device* RenderManager::CurrentDevice() {
+    return g_renderManager ? g_renderManager->GetDevice() : nullptr;
+}
+
 std::unique_ptr<RenderManager> RenderManager::CreateForEngine(EngineManager& owner) {
     auto rm = std::make_unique<RenderManager>(&owner);
     const uint32_t rgb = owner.Params().backgroundColor;  // byte 0 red, 1 green, 2 blue

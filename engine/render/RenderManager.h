@@ -95,6 +95,8 @@ public:
     RenderManager& operator=(const RenderManager&) = delete;
 
     static RenderManager* Instance();
+    // The live renderer's device; null without a renderer or before its device exists.
+    static gpu::Device* CurrentDevice();
     // The renderer as the engine manager makes it before Init: the frame clear colour
     // 0xFF000000 | red << 16 | green << 8 | blue from the start-up record, the colour clear on,
     // and the software-device preferences.

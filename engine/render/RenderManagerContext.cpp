@@ -151,11 +151,6 @@ void CRenderManagerContext::ForgetStageState(uint32_t stage, uint32_t type) {
 
 namespace {
 
-gpu::Device* CurrentDevice() {
-    RenderManager* rm = RenderManager::Instance();
-    return rm ? rm->GetDevice() : nullptr;
-}
-
 void FlushBatch() {
     RenderManager* rm = RenderManager::Instance();
     if (rm && rm->GetSpriteBatch()) rm->GetSpriteBatch()->Flush();
@@ -172,7 +167,7 @@ void DeviceStateBlock::Save(uint32_t saveMask) {
     FlushBatch();
     Release();
     mask = saveMask;
-    gpu::Device* d = CurrentDevice();
+    gpu::Device* d = RenderManager::CurrentDevice();
     if (!d) return;
     if (saveMask & kStateStream0) d->GetStreamSource(0, &stream0, &stride0);
     if (saveMask & kStateRenderTarget) d->GetRenderTarget(&renderTarget);
@@ -196,7 +191,7 @@ void DeviceStateBlock::Save(uint32_t saveMask) {
 
 void DeviceStateBlock::Restore(uint32_t restoreMask) {
     FlushBatch();
-    gpu::Device* d = CurrentDevice();
+    gpu::Device* d = RenderManager::CurrentDevice();
     if (!d) return;
     CRenderManagerContext* cache = CurrentContext();
     if (restoreMask & kStateStream0) {

@@ -19,11 +19,6 @@ constexpr uint32_t kSaveFixedMask =
 constexpr uint32_t kSetFixedMask = kStateStream0 | kStateVertexShader | kStateFilters;  // 50
 constexpr uint32_t kFixedFormat = gpu::kFvfXyz | gpu::kFvfTex1;
 
-gpu::Device* CurrentDevice() {
-    RenderManager* rm = RenderManager::Instance();
-    return rm ? rm->GetDevice() : nullptr;
-}
-
 gpu::Matrix ToDevice(const Matrix4& m) {
     gpu::Matrix r;
     std::memcpy(r.m, m.m, sizeof r.m);
@@ -67,7 +62,7 @@ bool RenderTarget::Resize(uint32_t width, uint32_t height) {
     const uint32_t w = NextPowerOfTwo(width), h = NextPowerOfTwo(height);
     if (w == m_textureWidth && h == m_textureHeight && m_texture && m_depth) return true;
     OnDeviceLost();
-    gpu::Device* device = CurrentDevice();
+    gpu::Device* device = RenderManager::CurrentDevice();
     if (!device || w == 0 || h == 0) return false;
     if (gpu::Failed(device->CreateDepthStencilSurface(w, h, gpu::kFmtD16, gpu::kMultiSampleNone, &m_depth))) {
         m_depth = nullptr;

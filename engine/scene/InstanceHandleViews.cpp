@@ -12,11 +12,7 @@ Handle_IMovie Handle_IMovie::AsKind(int32_t kind) const {
     return (instance && instance->GetKind() == kind) ? *this : Handle_IMovie{};
 }
 
-Instance_Movie* Handle_IMovie::GetMovie() const {
-    Instance_Base* instance = Get();
-    return (instance && instance->GetKind() == InstanceKind::Movie) ? static_cast<Instance_Movie*>(instance)
-                                                                    : nullptr;
-}
+Instance_Movie* Handle_IMovie::GetMovie() const { return ZelvEngine::AsMovie(Get()); }
 
 Handle_IMovie Handle_IMovie::FindChildByPath(const WString& path) const {
     const Instance_Base* instance = Get();

@@ -614,4 +614,9 @@ bool Instance_Movie::CallScript(const char* name) {
     return lua::CallFunction(L, 1);
 }
 
+Instance_Movie* AsMovie(Instance_Base* instance) {
+    return instance && instance->GetKind() == InstanceKind::Movie ? static_cast<Instance_Movie*>(instance)
+                                                                  : nullptr;
+}
+
 }  // namespace ZelvEngine

@@ -236,4 +236,7 @@ private:
     bool m_jumpCut = false;     // a jump of the current frame entry was cut off
 };
 
+// The instance when it is a movie (by its kind), else null.
+Instance_Movie* AsMovie(Instance_Base* instance);
+
 }  // namespace ZelvEngine

@@ -19,12 +19,6 @@ constexpr uint32_t kTabCurrentFill = 0xE0405A80u;
 constexpr uint32_t kTabLine = 0xFF8080A0u;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 
-Instance_Movie* LiveMovie(const Handle_IMovie& h) {
-    Instance_Base* instance = h.Get();
-    return instance && instance->GetKind() == InstanceKind::Movie ? static_cast<Instance_Movie*>(instance)
-                                                                  : nullptr;
-}
-
 }  // namespace
 
 // ---- the "Log" page ----
@@ -58,7 +52,7 @@ void ConsoleOverlay::AddPage(IConsoleOverlay* page) {
     if (!page) return;
     m_pages.push_back(Page{page, {}});
     // Pages added after the movies were made get theirs now.
-    if (Instance_Movie* overlay = LiveMovie(m_movie)) {
+    if (Instance_Movie* overlay = m_movie.GetMovie()) {
         Page& added = m_pages.back();
         added.movie = overlay->CreateEmptyInstance(u"Page" + NarrowToWide(std::to_string(m_pages.size())));
         if (Instance_Base* movie = added.movie.Get()) movie->SetVisible(false);
@@ -69,7 +63,7 @@ bool ConsoleOverlay::MakeMovies() {
     Instance_Movie* root = m_owner.GetRoot();
     if (!root) return false;
     m_movie = root->CreateEmptyInstance(kMovieName);
-    Instance_Movie* overlay = LiveMovie(m_movie);
+    Instance_Movie* overlay = m_movie.GetMovie();
     if (!overlay) return false;
     // Presses reach it only through the console, never through the scene's hover.
     overlay->SetInputEnabled(false);
@@ -84,8 +78,8 @@ bool ConsoleOverlay::MakeMovies() {
 }
 
 void ConsoleOverlay::Open() {
-    if (!LiveMovie(m_movie) && !MakeMovies()) return;
-    Instance_Movie* overlay = LiveMovie(m_movie);
+    if (!m_movie.GetMovie() && !MakeMovies()) return;
+    Instance_Movie* overlay = m_movie.GetMovie();
     if (Instance_Movie* root = m_owner.GetRoot()) root->MoveInDrawList(overlay, root->GetDrawList().size());
     overlay->SetVisible(true);
     if (m_current == 0 && !m_pages.empty()) {

@@ -80,11 +80,6 @@ Instance_Image* FirstImage(Instance_Base& instance) {
     return nullptr;
 }
 
-Instance_Movie* AsMovie(Instance_Base* instance) {
-    return instance && instance->GetKind() == InstanceKind::Movie ? static_cast<Instance_Movie*>(instance)
-                                                                  : nullptr;
-}
-
 void AddGroup(XmlNode& tweak, const char16_t* name, const char16_t* a, const char16_t* b,
               const std::string& fromA, const std::string& fromB, const std::string& toA,
               const std::string& toB) {

@@ -30,13 +30,6 @@ const char* const kUpCallbacks[3] = {"OnLeftMouseUp", "OnRightMouseUp", "OnMiddl
 const char* const kUpOutsideCallbacks[3] = {"OnLeftMouseUpOutside", "OnRightMouseUpOutside",
                                             "OnMiddleMouseUpOutside"};
 
-// The live movie behind a handle, or null.
-Instance_Movie* LiveMovie(const Handle_IMovie& handle) {
-    Instance_Base* instance = handle.Get();
-    return (instance && instance->GetKind() == InstanceKind::Movie) ? static_cast<Instance_Movie*>(instance)
-                                                                    : nullptr;
-}
-
 // Calls the instance's script method name(self[, argument]) when its table has one. Script
 // errors end the callback only.
 void CallScript(Instance_Base* instance, const char* name) {
@@ -264,7 +257,7 @@ void UserInterface::UpdateHover(bool clear) {
 
     // Cut after the first movie that eats the mouse.
     for (size_t i = 0; i < m_hoverCandidates.size(); ++i) {
-        Instance_Movie* movie = LiveMovie(m_hoverCandidates[i]);
+        Instance_Movie* movie = m_hoverCandidates[i].GetMovie();
         if (!movie) continue;
         IInstanceEventHandler* handler = movie->GetEventHandler();
         const bool eats = handler ? handler->IsEatingMouse(m_hoverCandidates[i]) : movie->GetEatingMouse();
@@ -284,7 +277,7 @@ void UserInterface::UpdateHover(bool clear) {
             continue;
         }
         if (Contains(kept, h)) continue;
-        if (Instance_Movie* movie = LiveMovie(h)) {
+        if (Instance_Movie* movie = h.GetMovie()) {
             if (IInstanceEventHandler* handler = movie->GetEventHandler()) handler->OnMouseLeave(h);
         }
         if (Instance_Base* instance = h.Get()) CallScript(instance, "OnMouseLeave");
@@ -301,7 +294,7 @@ void UserInterface::UpdateHover(bool clear) {
     for (const Handle_IMovie& h : kept) {
         if (!Contains(m_hover, h)) {
             for (auto& outside : m_outside) EraseFirst(outside, h);
-            if (Instance_Movie* movie = LiveMovie(h)) {
+            if (Instance_Movie* movie = h.GetMovie()) {
                 if (IInstanceEventHandler* handler = movie->GetEventHandler()) handler->OnMouseEnter(h);
             }
             if (Instance_Base* instance = h.Get()) CallScript(instance, "OnMouseEnter");
@@ -317,7 +310,7 @@ void UserInterface::UpdateHover(bool clear) {
             EraseFirst(m_hover, h);
             continue;
         }
-        if (Instance_Movie* movie = LiveMovie(h)) {
+        if (Instance_Movie* movie = h.GetMovie()) {
             if (IInstanceEventHandler* handler = movie->GetEventHandler()) handler->OnMouseOver(h);
         }
     }
@@ -344,7 +337,7 @@ void UserInterface::OnMouseDown(int32_t button, uint32_t flags) {
             instance->DumpDebugInfo();
             continue;
         }
-        if (Instance_Movie* movie = LiveMovie(h)) {
+        if (Instance_Movie* movie = h.GetMovie()) {
             if (IInstanceEventHandler* handler = movie->GetEventHandler()) handler->OnMouseDown(h, button);
         }
         // Every held button counts, not only the one just pressed.
@@ -374,7 +367,7 @@ void UserInterface::OnMouseUp(int32_t button, uint32_t flags) {
         Instance_Base* instance = h.Get();
         if (!instance) continue;
         if (instance->GetInputEnabled()) {
-            if (Instance_Movie* movie = LiveMovie(h)) {
+            if (Instance_Movie* movie = h.GetMovie()) {
                 if (IInstanceEventHandler* handler = movie->GetEventHandler()) handler->OnMouseUp(h, button);
             }
         }
@@ -388,7 +381,7 @@ void UserInterface::OnMouseUp(int32_t button, uint32_t flags) {
         Instance_Base* instance = h.Get();
         if (!instance) continue;
         if (instance->GetInputEnabled()) {
-            if (Instance_Movie* movie = LiveMovie(h)) {
+            if (Instance_Movie* movie = h.GetMovie()) {
                 if (IInstanceEventHandler* handler = movie->GetEventHandler())
                     handler->OnMouseUpOutside(h, button);
             }
@@ -450,7 +443,7 @@ void UserInterface::ForEachGlobalHandler(Call call) {
 
 void UserInterface::OnChar(char16_t ch) {
     ForEachGlobalHandler([&](const Handle_IMovie& h) {
-        if (Instance_Movie* movie = LiveMovie(h)) {
+        if (Instance_Movie* movie = h.GetMovie()) {
             if (IInstanceEventHandler* handler = movie->GetEventHandler()) handler->OnChar(h, ch);
         }
     });
@@ -467,7 +460,7 @@ void UserInterface::OnKeyDown(uint16_t key) {
                 CallScriptWithString(instance, "OnCharDown", KeyToNarrow(key));
             if (Instance_Base* instance = h.Get()) CallScriptWithNumber(instance, "OnKeyDown", key);
         }
-        if (Instance_Movie* movie = LiveMovie(h)) {
+        if (Instance_Movie* movie = h.GetMovie()) {
             if (IInstanceEventHandler* handler = movie->GetEventHandler()) handler->OnKeyDown(h, key);
         }
     });
@@ -479,7 +472,7 @@ void UserInterface::OnKeyUp(uint16_t key) {
     SendToListeners(event);
     ForEachGlobalHandler([&](const Handle_IMovie& h) {
         if (Instance_Base* instance = h.Get()) CallScriptWithString(instance, "OnKeyUp", KeyToNarrow(key));
-        if (Instance_Movie* movie = LiveMovie(h)) {
+        if (Instance_Movie* movie = h.GetMovie()) {
             if (IInstanceEventHandler* handler = movie->GetEventHandler()) handler->OnKeyUp(h, key);
         }
     });

@@ -65,8 +65,6 @@ WString MakeAnimName() {
     return ZelvEngine::NarrowToWide(std::to_string(g_animNameCounter) + "Anim");
 }
 
-WString IntToWString(int32_t value) { return ZelvEngine::NarrowToWide(std::to_string(value)); }
-
 void ClearChipContainerCache() { g_containers.clear(); }
 
 Handle_IMovie CreateChipMovie(int32_t kind, const Handle_IMovie& parent) {

@@ -9,6 +9,7 @@
 
 #include "engine/core/EngineString.h"
 #include "engine/core/HandleTable.h"
+#include "engine/core/StringUtil.h"
 #include "framework/RefCount.h"
 #include "game/core/LevelData.h"
 
@@ -165,7 +166,7 @@ extern int32_t ActiveCellActionCount;
 
 // "%dAnim" from a program-wide counter that starts at 100 and counts up before each use.
 ZelvEngine::WString MakeAnimName();
-ZelvEngine::WString IntToWString(int32_t value);
+using ZelvEngine::StringUtil::IntToWString;
 
 // A chip movie inside the container movie of its kind under parent, so chips of a kind are
 // drawn together. Null for a kind without a definition or a movie name.

@@ -21,11 +21,6 @@ namespace {
 
 constexpr float kStep = 1.0f / 60.0f;
 
-Instance_Movie* AsMovie(Instance_Base* instance) {
-    return instance && instance->GetKind() == InstanceKind::Movie ? static_cast<Instance_Movie*>(instance)
-                                                                  : nullptr;
-}
-
 // Effect upgrades whose art has no useful bounds.
 bool FixedRectangle(const WString& element, std::array<float, 4>& rect) {
     if (element == u"upgrade31") {
@@ -134,7 +129,7 @@ QZ::THolder<CLocationStrategy> CLocationStrategy::Create(Handle_IMovie map, Loca
 }
 
 Instance_Movie* CLocationStrategy::MapChild(const WString& name) const {
-    Instance_Movie* map = AsMovie(m_map.Get());
+    Instance_Movie* map = m_map.GetMovie();
     if (!map || name.empty()) return nullptr;
     return AsMovie(map->FindChild(name));
 }
@@ -273,7 +268,7 @@ void CLocationStrategy::UpdateLetters() {
         Instance_Movie* place = MapChild(u"TextPlace" + NarrowToWide(std::to_string(v + 1)));
         auto addLetter = [&](size_t slot, const char16_t* definition, const char16_t* name, float sign) {
             if (!place || m_letters[slot].IsValid()) return;
-            auto* letter = AsMovie(place->CreateInstance(definition, name).Get());
+            auto* letter = place->CreateInstance(definition, name).GetMovie();
             if (!letter) return;
             m_letters[slot] = letter->GetHandle();
             float l = 0, t = 0, r = 0, b = 0;

@@ -12,14 +12,6 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 constexpr float kEps = 1e-5f;
 
-Matrix3 Translation(float x, float y) {
-    Matrix3 m;
-    m.SetIdentity();
-    m.m[2][0] = x;
-    m.m[2][1] = y;
-    return m;
-}
-
 Matrix3 Scale(float sx, float sy) {
     Matrix3 m;
     m.SetIdentity();
@@ -57,9 +49,9 @@ TEST(Matrix3, ProductsMapPoints) {
     };
     const Case cases[] = {
         {"identity", Matrix3::Identity(), Matrix3::Identity(), {3, -4}, {3, -4}},
-        {"translate after scale", Translation(10, 0), Scale(2, 2), {1, 0}, {12, 0}},
-        {"scale after translate", Scale(2, 2), Translation(10, 0), {1, 0}, {22, 0}},
-        {"rotate quarter then move", Translation(5, 5), Rotation(kPi / 2), {1, 0}, {5, 6}},
+        {"translate after scale", Matrix3::Translation(10, 0), Scale(2, 2), {1, 0}, {12, 0}},
+        {"scale after translate", Scale(2, 2), Matrix3::Translation(10, 0), {1, 0}, {22, 0}},
+        {"rotate quarter then move", Matrix3::Translation(5, 5), Rotation(kPi / 2), {1, 0}, {5, 6}},
         {"rotation is clockwise on screen", Matrix3::Identity(), Rotation(kPi / 2), {0, 1}, {-1, 0}},
     };
     for (const Case& c : cases) {
@@ -75,7 +67,7 @@ TEST(Matrix3, ProductsMapPoints) {
 }
 
 TEST(Matrix3, MultiplyForcesAffineColumnAndAllowsAliasing) {
-    Matrix3 a = Translation(1, 2);
+    Matrix3 a = Matrix3::Translation(1, 2);
     a.m[0][2] = 7.0f;  // garbage in the third column
     a.m[2][2] = 3.0f;
     Matrix3 b = Scale(2, 3);
@@ -115,7 +107,7 @@ TEST(Matrix3, SetRectMapsUnitSquareOntoRectangle) {
 
 TEST(Matrix3, InvertRoundTripsAndRefusesNearSingular) {
     const Matrix3 m =
-        Matrix3::Multiply(Translation(12, -3), Matrix3::Multiply(Rotation(0.7f), Scale(2, 0.5f)));
+        Matrix3::Multiply(Matrix3::Translation(12, -3), Matrix3::Multiply(Rotation(0.7f), Scale(2, 0.5f)));
     Matrix3 inverse;
     ASSERT_TRUE(Matrix3::Invert(m, inverse));
     ExpectMatrixNear(Matrix3::Multiply(m, inverse), Matrix3::Identity());
@@ -131,9 +123,9 @@ TEST(Matrix3, InvertRoundTripsAndRefusesNearSingular) {
 
     // Determinant 1e-7: refused, output untouched.
     const Matrix3 tiny = Scale(1e-7f, 1.0f);
-    Matrix3 out = Translation(9, 9);
+    Matrix3 out = Matrix3::Translation(9, 9);
     EXPECT_FALSE(Matrix3::Invert(tiny, out));
-    ExpectMatrixNear(out, Translation(9, 9), 0.0f);
+    ExpectMatrixNear(out, Matrix3::Translation(9, 9), 0.0f);
 }
 
 TEST(Matrix3, IsAxisAligned) {
@@ -142,12 +134,12 @@ TEST(Matrix3, IsAxisAligned) {
         Matrix3 m;
         bool aligned;
     };
-    Matrix3 nearlyOne = Translation(3, 4);
+    Matrix3 nearlyOne = Matrix3::Translation(3, 4);
     nearlyOne.m[0][0] = 1.0005f;
     const Case cases[] = {
         {"identity", Matrix3::Identity(), true},
-        {"whole translation", Translation(10, -3), true},
-        {"half-pixel translation", Translation(10.5f, 0), false},
+        {"whole translation", Matrix3::Translation(10, -3), true},
+        {"half-pixel translation", Matrix3::Translation(10.5f, 0), false},
         {"scaled", Scale(2, 1), false},
         {"rotated", Rotation(0.1f), false},
         {"within tolerance", nearlyOne, true},

@@ -58,7 +58,7 @@ public:
     static std::vector<BoardCell> Goals(CMatchBoard& board) {
         std::vector<BoardCell> goals;
         for (const auto& piece : board.GetObjectsWithAttribute(1)) {
-            const int w = std::max(1, piece->extra1), h = std::max(1, piece->extra2);
+            const int w = piece->SpanWidth(), h = piece->SpanHeight();
             for (int r = piece->row - 1; r <= piece->row + h; ++r) {
                 for (int c = piece->column - 1; c <= piece->column + w; ++c) {
                     if (c == piece->column && r == piece->row) continue;
