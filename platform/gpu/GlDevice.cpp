@@ -1041,7 +1041,6 @@ Result GlDevice::Present() {
         PresentOffScreen();
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFbo_);
     }
-    sinceFlush_ = 0;  // showing the frame flushed it
     ++counters_.presents;
     return Log(Call::Present, kOk);
 }
@@ -1966,9 +1965,9 @@ void GlDevice::Replay(const Recorded& c) {
             if (c.indexSource) {
                 c.indexSource->Sync(GL_ELEMENT_ARRAY_BUFFER, c.startIndex * c.indexSize,
                                     (c.startIndex + n) * c.indexSize);
-                DrawElementsInParts(mode, n, c.indexSize, c.startIndex, c.baseVertex);
+                DrawElementsFrom(mode, n, c.indexSize, c.startIndex, c.baseVertex);
             } else {
-                DrawArraysInParts(mode, c.first, n);
+                glDrawArrays(mode, GLint(c.first), GLsizei(n));
             }
             return;
         }
@@ -1979,9 +1978,9 @@ void GlDevice::Replay(const Recorded& c) {
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, upIbo_);
             glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(c.indices.size() * sizeof(uint32_t)),
                          c.indices.data(), GL_STREAM_DRAW);
-            DrawElementsInParts(mode, n, 4, 0, 0);
+            DrawElementsFrom(mode, n, 4, 0, 0);
         } else {
-            DrawArraysInParts(mode, 0, n);
+            glDrawArrays(mode, 0, GLsizei(n));
         }
     };
     if (c.wholeTexels || c.type != kPtTriangleList ||
@@ -2059,40 +2058,11 @@ void GlDevice::FinishFrame() {
     lastShown_ = true;
 }
 
-uint32_t GlDevice::NextPart(GLenum mode, uint32_t left) const {
-    // Lists split anywhere on a primitive's boundary; strips and fans go out whole.
-    const uint32_t unit = ListUnit(mode);
-    return unit ? std::min(left, std::max(unit, (kFlushVertices - sinceFlush_) / unit * unit)) : left;
-}
-
-void GlDevice::PartDrawn(uint32_t vertices) {
-    sinceFlush_ += vertices;
-    if (sinceFlush_ >= kFlushVertices) {
-        glFlush();
-        sinceFlush_ = 0;
-    }
-}
-
-void GlDevice::DrawElementsInParts(GLenum mode, uint32_t count, uint32_t indexSize, uint32_t startIndex,
-                                   uint32_t baseVertex) {
-    const GLenum type = indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
-    for (uint32_t at = 0; at < count;) {
-        const uint32_t n = NextPart(mode, count - at);
-        glDrawElementsBaseVertex(mode, GLsizei(n), type,
-                                 reinterpret_cast<const void*>((uintptr_t(startIndex) + at) * indexSize),
-                                 GLint(baseVertex));
-        at += n;
-        PartDrawn(n);
-    }
-}
-
-void GlDevice::DrawArraysInParts(GLenum mode, uint32_t first, uint32_t count) {
-    for (uint32_t at = 0; at < count;) {
-        const uint32_t n = NextPart(mode, count - at);
-        glDrawArrays(mode, GLint(first + at), GLsizei(n));
-        at += n;
-        PartDrawn(n);
-    }
+void GlDevice::DrawElementsFrom(GLenum mode, uint32_t count, uint32_t indexSize, uint32_t startIndex,
+                                uint32_t baseVertex) {
+    glDrawElementsBaseVertex(mode, GLsizei(count), indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                             reinterpret_cast<const void*>(uintptr_t(startIndex) * indexSize),
+                             GLint(baseVertex));
 }
 
 void GlDevice::ApplyPipeline(const FvfLayout& layout, bool points, bool blendWritesSource, bool wholeTexels) {
@@ -2335,9 +2305,9 @@ Result GlDevice::DrawCommon(Call call, PrimitiveType type, uint32_t count, bool 
         if (indexed) {
             indices_->Sync(GL_ELEMENT_ARRAY_BUFFER, startIndex * indexSize,
                            uint32_t((uint64_t(startIndex) + vertices) * indexSize));
-            DrawElementsInParts(mode, vertices, indexSize, startIndex, baseVertex_);
+            DrawElementsFrom(mode, vertices, indexSize, startIndex, baseVertex_);
         } else {
-            DrawArraysInParts(mode, startVertex, vertices);
+            glDrawArrays(mode, GLint(startVertex), GLsizei(vertices));
         }
     };
     if (wholeTexels || !triangles || !DrawBackdrop(layout, data, s0.stride, list, writesSource, issue))
@@ -2421,9 +2391,9 @@ Result GlDevice::DrawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex, u
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, upIbo_);
             glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(n) * indexSize, indices, GL_STREAM_DRAW);
             CountUpload(uint64_t(n) * indexSize);
-            DrawElementsInParts(mode, n, indexSize, 0, 0);
+            DrawElementsFrom(mode, n, indexSize, 0, 0);
         } else {
-            DrawArraysInParts(mode, 0, n);
+            glDrawArrays(mode, 0, GLsizei(n));
         }
     };
     if (wholeTexels || !triangles || !DrawBackdrop(layout, data, stride, list, writesSource, issue)) issue();

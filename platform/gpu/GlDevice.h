@@ -361,16 +361,11 @@ private:
     bool SamplesWholeTexels(const FvfLayout& layout, const uint8_t* base, uint32_t stride,
                             const TriangleList* triangles) const;
     void ApplyPipeline(const FvfLayout& layout, bool points, bool blendWritesSource, bool wholeTexels);
-    // Draws of `count` vertices (indices) of a primitive list, issued in parts with a flush after
-    // every kFlushVertices: a software rasteriser draws what was flushed on its own threads while
-    // this one prepares the rest, instead of starting only when the frame is shown.
-    static constexpr uint32_t kFlushVertices = 3072;
-    uint32_t sinceFlush_ = 0;  // vertices drawn since the last flush
-    uint32_t NextPart(GLenum mode, uint32_t left) const;
-    void PartDrawn(uint32_t vertices);
-    void DrawElementsInParts(GLenum mode, uint32_t count, uint32_t indexSize, uint32_t startIndex,
-                             uint32_t baseVertex);
-    void DrawArraysInParts(GLenum mode, uint32_t first, uint32_t count);
+    // One draw call for the whole list. Measured on Mesa's software rasteriser, off screen and in
+    // an X window, on a busy machine: a flush every few thousand vertices, so that its threads
+    // start on the first part early, made frames of 2,000 and 10,000 sprites slower, not faster.
+    void DrawElementsFrom(GLenum mode, uint32_t count, uint32_t indexSize, uint32_t startIndex,
+                          uint32_t baseVertex);
     // A backdrop drawn frame after frame: one quad of a managed texture, scaled, unblended and
     // untested, over the whole viewport. Seen a second time alike, it is drawn once into a
     // picture of the target's size and then copied from there pixel for pixel while nothing it

@@ -558,7 +558,7 @@ TEST_P(GpuDrawTest, IndexedDrawHonoursBaseVertexAndRefusesOutOfRange) {
     EXPECT_EQ(device_->DrawIndexedPrimitive(kPtTriangleList, 0, 4, 0, 2), kErrInvalidCall);
 }
 
-// Lists long enough to go out in parts draw every primitive, in order: a quad for each pixel
+// Long lists draw every primitive, in order: a quad for each pixel
 // from buffers (an offset start and base vertex, drawn as recorded and as it comes), and a pile
 // of quads on one spot from caller memory, where the last one drawn shows.
 TEST_P(GpuDrawTest, LongListsDrawEveryPrimitiveInOrder) {
