@@ -80,30 +80,6 @@ ZelvEngine::Vector2 ToGlobal(Instance_Base* space, float x, float y) {
 
 }  // namespace
 
-int32_t PayingChipKind(int32_t resource) {
-    int32_t best = -1;
-    float richest = 0.0f;
-    for (uint32_t kind : GetCurrentProfile().chipKinds) {
-        const ObjectDef* chip = GetLevelData().GetChipDef(static_cast<int32_t>(kind));
-        if (!chip || static_cast<int32_t>(chip->kind) != resource) continue;
-        const float amount = static_cast<float>(chip->amount);
-        if (best < 0 || amount > richest) {
-            best = static_cast<int32_t>(kind);
-            richest = amount;
-        }
-    }
-    return best;
-}
-
-void ShowPayingChip(Instance_Movie* icon, int32_t resource) {
-    if (!icon) return;
-    const int32_t kind = PayingChipKind(resource);
-    Instance_Base* chip = kind < 0 ? nullptr : icon->FindChild(u"c" + IntToWString(kind));
-    if (!chip) return;
-    for (Instance_Base* child : icon->GetChildren()) child->SetVisible(child == chip);
-    chip->SetOpacity(1.0f);
-}
-
 THolder<CBoardStatisticStrategy> CBoardStatisticStrategy::Create(const Handle_IMovie& host) {
     return THolder<CBoardStatisticStrategy>(new CBoardStatisticStrategy(host));
 }
@@ -150,7 +126,6 @@ void CBoardStatisticStrategy::Start(CMatchBoard& board) {
     for (int32_t i = 0; i < m_kindCount; ++i) {
         m_counterPaths.push_back(QZ::FormatPlaceholder<int32_t>(u"tile_{0}", i + 1));
         RefreshResource(i);
-        ShowPayingChip(Child(m_topPanel, QZ::FormatPlaceholder<int32_t>(u"res{0}.icon", i + 1)), i);
     }
 
     m_zoomMeter =

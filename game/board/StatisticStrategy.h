@@ -12,18 +12,6 @@
 #include <unordered_set>
 #include <vector>
 
-namespace ZelvEngine {
-class Instance_Movie;
-}
-
-// Of the chips on this board (the current profile's chip kinds), the one that pays the
-// resource, the richest first; -1 when none does.
-int32_t PayingChipKind(int32_t resource);
-// A counter's icon, a movie of the resource's own picture ("icon") and of chips ("c<kind>"),
-// shows the chip that pays the resource on this board, so that it never shows a shape the
-// board lacks; without such a chip or child it keeps its own picture.
-void ShowPayingChip(ZelvEngine::Instance_Movie* icon, int32_t resource);
-
 class CBoardStatisticStrategy : public IBoardStrategy {
 public:
     static constexpr int32_t kKindCount = 3;

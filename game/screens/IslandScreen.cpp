@@ -3,7 +3,6 @@
 #include "engine/core/Random.h"
 #include "engine/scene/TextInstance.h"
 #include "engine/ui/UserInterface.h"
-#include "game/board/StatisticStrategy.h"
 #include "game/core/FadeChanger.h"
 #include "game/core/GameData.h"
 #include "game/core/GameHelpWorker.h"
@@ -195,11 +194,6 @@ void IslandScreen::UpdateResourceCounters() {
         const WString counter = u"TopPanel.tile_" + NarrowToWide(std::to_string(i + 1));
         for (const WString& path : {counter, counter + u"_2"})
             if (auto* t = FindChildAs<Instance_Text>(*this, path)) t->SetText(text);
-    }
-    // The counters show the chips the player's boards pay them with (those of the last board).
-    for (int32_t i = 0; i < 3; ++i) {
-        const WString icon = u"TopPanel.res" + NarrowToWide(std::to_string(i + 1)) + u".icon";
-        ShowPayingChip(FindChildAs<Instance_Movie>(*this, icon), i);
     }
 }
 

@@ -4,7 +4,6 @@
 #include "engine/scene/TextInstance.h"
 #include "engine/ui/UserInterface.h"
 #include "game/board/MapPieceMesh.h"
-#include "game/board/StatisticStrategy.h"
 #include "game/controls/ButtonControl.h"
 #include "game/core/FadeChanger.h"
 #include "game/core/FlyAction.h"
@@ -96,9 +95,6 @@ void LevelStatisticsScreen::OnShow() {
     m_panel = FindChildByPath(u"LevelStatistic");
     Instance_Movie* panel = Panel();
     SetText(panel, u"TimeLeft", u" ");
-    // The amounts beside the chips that paid them on the board just played.
-    for (int32_t k = 1; panel && k <= 3; ++k)
-        ShowPayingChip(LiveMovie(panel->FindChildByPath(u"icon" + IntToWString(k))), k - 1);
     const PlayerProfile& profile = GetCurrentProfile();
     if (Instance_Movie* text = panel ? LiveMovie(panel->FindChildByPath(u"Text")) : nullptr) {
         // A "Text" without frames keeps what it shows.

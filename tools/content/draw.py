@@ -1389,3 +1389,9 @@ def fam_comic(ctx, w, h, p):
 
 
 FAMILIES = {name[4:]: fn for name, fn in globals().items() if name.startswith("fam_")}
+
+# The board's pictures (resources, chips' bodies, power-ups, key chips, tiles) live in their own
+# module, which draws with the helpers above.
+import boardart  # noqa: E402
+
+FAMILIES.update(boardart.FAMILIES)

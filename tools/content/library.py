@@ -4,7 +4,8 @@ library: libraries.xml, one definitions file, libraries_meta.xml and the picture
 Source elements (attributes in content/README.md):
   Image   one picture of a drawing family and its image definition
   Strip   a picture of N frames side by side, one image definition per frame (atlas
-          rectangles) and a movie of N frames showing them in turn, centred on its origin
+          rectangles) and a movie of N frames showing them in turn, centred on its origin;
+          "over" lays one more definition over every frame, centred, at "overscale"
   Button  a CButtonControl movie: the shared skin of its size and colour, a caption, frame 0
           normal and the labels over, down, leave and disabled, each ending with a stop
   Movie   a movie: Label, Event, Child (a library track) and Text (a text track) elements;
@@ -213,6 +214,17 @@ class Library:
             tracks.append('    <Instance type="library" instancename="img%d" definition=%s depth="%d" create="%d" '
                           'death="%d" regx="%s" regy="%s"><Frame alpha="100" transform="1,0,0,1,0,0"/></Instance>'
                           % (k, quoteattr(fname), k + 1, k, k + 1, _fmt(w / 2.0), _fmt(h / 2.0)))
+        over = e.get("over")
+        if over:
+            # One definition over every frame, centred (a chip's resource picture).
+            if over not in self.sizes:
+                raise SourceError("%s: strip %r: over=%r, whose size is not known" % (file, name, over))
+            ow, oh = self.sizes[over]
+            s = _fmt(float(e.get("overscale", "1")))
+            tracks.append('    <Instance type="library" instancename="over" definition=%s depth="%d" create="0" '
+                          'death="%d" regx="%s" regy="%s">%s</Instance>'
+                          % (quoteattr(over), frames + 1, frames, _fmt(ow / 2.0), _fmt(oh / 2.0),
+                             '<Frame alpha="100" transform="%s,0,0,%s,0,0"/>' % (s, s) * frames))
         self.movie_def(name, frames, 30, ['    <Event frame="0" type="stop"/>'], tracks, (w, h))
         self.class_nuggets(name, e)
 

@@ -288,6 +288,8 @@ TEST_F(LevelFeatures, AKeyFromTheBonusOpensTheGateOverAPieceAndTheLevelIsWon) {
     if (IsSkipped()) return;
     CMatchBoard* board = Level()->GetBoard();
     ASSERT_EQ(Strategy<CKeyLockStrategy>(*board)->GetLocks().size(), 1u);
+    run->Step(150);
+    run->Draw().SaveIfAsked("stage1_5");
     ExpectWon(PlayToTheEnd(60 * 60 * 4));
     EXPECT_EQ(fired, std::set<int32_t>{kPowerUpKey});
     EXPECT_TRUE(Strategy<CKeyLockStrategy>(*Level()->GetBoard())->GetLocks().empty());
@@ -336,22 +338,36 @@ TEST_F(LevelFeatures, TheTilesFeaturesAreShownAndExplainedOnTheWayToAWin) {
     EXPECT_TRUE(HintShown("tutorial9") || HintShown("tutorial9b"));
 }
 
-// Each resource counter shows a chip of this board that pays it: never a shape the board lacks.
-TEST_F(LevelFeatures, EachCounterShowsAChipOfTheBoardThatPaysIt) {
+// Each resource has one picture: its counter shows the same one on every board, and every chip
+// on the board that pays the resource carries it, and no other resource's.
+TEST_F(LevelFeatures, EachResourceHasOnePictureOnItsCounterAndOnEveryChipThatPaysIt) {
+    std::vector<std::string> first;
     for (const char* level : {"Stage1_1", "Stage1_2"}) {
         SCOPED_TRACE(level);
         ASSERT_NO_FATAL_FAILURE(Start(level));
         if (IsSkipped()) return;
-        CMatchBoard* board = Level()->GetBoard();
-        std::set<int32_t> onBoard;
-        for (const CellHolder& cell : board->GetCells())
-            if (cell->HasChip()) onBoard.insert(cell->GetChip()->kind);
-        for (int32_t k = 1; k <= 3; ++k) {
-            int32_t kind = -1;
-            ASSERT_NO_FATAL_FAILURE(CounterChip(Level(), k, kind));
-            EXPECT_TRUE(onBoard.count(kind))
-                << "counter " << k << " shows chip " << kind << ", not on the board";
+        std::vector<std::string> pictures;
+        for (int32_t k = 1; k <= 3; ++k) pictures.push_back(CounterPicture(Level(), k));
+        EXPECT_EQ(std::set<std::string>(pictures.begin(), pictures.end()).size(), 3u);
+        if (first.empty()) first = pictures;
+        EXPECT_EQ(pictures, first) << "a counter's picture changes from board to board";
+        int chips = 0;
+        for (const CellHolder& cell : Level()->GetBoard()->GetCells()) {
+            const ObjectDef* def =
+                cell->HasChip() ? GetLevelData().GetChipDef(cell->GetChip()->kind) : nullptr;
+            Instance_Movie* movie = def ? LiveMovie(cell->GetChip()->movie) : nullptr;
+            if (!movie || def->amount == 0) continue;
+            ++chips;
+            for (int32_t r = 0; r < 3; ++r) {
+                bool carries = false;
+                for (Instance_Base* child : movie->GetChildren())
+                    carries = carries || (child->GetVisible() &&
+                                          WideToNarrow(child->GetDefinitionName()) == pictures[size_t(r)]);
+                EXPECT_EQ(carries, r == int32_t(def->kind))
+                    << "chip " << cell->GetChip()->kind << " and the picture of resource " << r + 1;
+            }
         }
+        EXPECT_GT(chips, 20);
         TearDown();
     }
 }
@@ -370,6 +386,8 @@ TEST_F(LevelFeatures, TwoKeyChipsFallOntoTheirLocksAndTheLevelIsWon) {
     if (IsSkipped()) return;
     CKeyLockStrategy* locks = Strategy<CKeyLockStrategy>(*Level()->GetBoard());
     ASSERT_EQ(locks->GetLocks().size(), 2u);
+    run->Step(150);
+    run->Draw().SaveIfAsked("stage1_7");
     ExpectWon(PlayToTheEnd(60 * 60 * 4));
     EXPECT_TRUE(locks->GetLocks().empty());
 }

@@ -129,22 +129,22 @@ public:
     }
 };
 
-// The chip resource counter k of the screen ("TopPanel.res<k>.icon") shows: its one visible
-// child is a chip "c<kind>", and that chip pays resource k - 1. kind stays -1 on a failure.
-inline void CounterChip(ZelvEngine::Instance_Movie* screen, int32_t k, int32_t& kind) {
-    kind = -1;
-    ASSERT_NE(screen, nullptr);
-    auto* icon = ZelvEngine::instance_cast<ZelvEngine::Instance_Movie>(
-        screen->FindChildByPath(u"TopPanel.res" + IntToWString(k) + u".icon").Get());
-    ASSERT_NE(icon, nullptr) << k;
+// The picture the resource counter k of the screen ("TopPanel.res<k>.icon") shows: the
+// definition of the icon, or of its one visible child when it is a movie; empty on a failure.
+inline std::string CounterPicture(ZelvEngine::Instance_Movie* screen, int32_t k) {
+    EXPECT_NE(screen, nullptr);
+    ZelvEngine::Instance_Base* icon =
+        screen ? screen->FindChildByPath(u"TopPanel.res" + IntToWString(k) + u".icon").Get() : nullptr;
+    EXPECT_NE(icon, nullptr) << "counter " << k;
+    if (!icon) return {};
+    auto* movie = ZelvEngine::instance_cast<ZelvEngine::Instance_Movie>(icon);
+    if (!movie) return ZelvEngine::WideToNarrow(icon->GetDefinitionName());
     std::vector<std::string> shown;
-    for (ZelvEngine::Instance_Base* child : icon->GetChildren())
+    for (ZelvEngine::Instance_Base* child : movie->GetChildren())
         if (child->GetVisible() && child->GetOpacity() > 0.5f)
-            shown.push_back(ZelvEngine::WideToNarrow(child->GetName()));
-    ASSERT_EQ(shown.size(), 1u) << "counter " << k;
-    ASSERT_EQ(shown[0][0], 'c') << "counter " << k << " shows " << shown[0];
-    kind = std::stoi(shown[0].substr(1));
-    EXPECT_EQ(int32_t(GetLevelData().GetChipDef(kind)->kind), k - 1) << "chip " << kind;
+            shown.push_back(ZelvEngine::WideToNarrow(child->GetDefinitionName()));
+    EXPECT_EQ(shown.size(), 1u) << "counter " << k;
+    return shown.size() == 1 ? shown[0] : std::string();
 }
 
 // The index of the hint of that name in the game data; a failure, and -1, when there is none.

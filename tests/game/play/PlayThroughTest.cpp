@@ -248,6 +248,8 @@ TEST_F(PlayThrough, NewPlayerPlaysTheFirstLevelToAWinAndGoesOn) {
         60 * 30));
     run->Step(120);
     Look(*run, "level");
+    std::vector<std::string> pictures;
+    for (int32_t k = 1; k <= 3; ++k) pictures.push_back(CounterPicture(level, k));
     ExpectHoleEdges(*run, *level->GetBoard());
     for (const CellHolder& cell : level->GetBoard()->GetCells())
         if (cell->IsActive() && cell->GetChip()) {
@@ -316,13 +318,10 @@ TEST_F(PlayThrough, NewPlayerPlaysTheFirstLevelToAWinAndGoesOn) {
     EXPECT_EQ(run->Find(u"LevelCompleteScreen"), nullptr);
     if (IslandStands()) {
         EXPECT_TRUE(run->Settled(u"IslandScreen"));
-        // Its counters show the chips the board just played paid them with.
-        const std::vector<uint32_t>& kinds = GetCurrentProfile().chipKinds;
-        for (int32_t k = 1; k <= 3; ++k) {
-            int32_t kind = -1;
-            ASSERT_NO_FATAL_FAILURE(CounterChip(run->Find(u"IslandScreen"), k, kind));
-            EXPECT_NE(std::find(kinds.begin(), kinds.end(), uint32_t(kind)), kinds.end()) << "chip " << kind;
-        }
+        // Its counters show the resources' pictures as the level's did.
+        for (int32_t k = 1; k <= 3; ++k)
+            EXPECT_EQ(CounterPicture(run->Find(u"IslandScreen"), k), pictures[size_t(k - 1)])
+                << "counter " << k;
         // The second visit's lesson points at the first upgrade won (the island tests go on).
         EXPECT_TRUE(run->StepUntil(
             [] { return CGameHelpWorker::Get()->GetCurrentHintName() == u"tutorial10"; }, 300));

@@ -131,6 +131,7 @@ TEST_F(ScreenLook, HelpPagesTurnToTheLastAndEscClosesThem) {
     for (int k = 0; k < 12; ++k) {  // three past the last page
         run->Click(next);
         ASSERT_TRUE(cameTo(std::min(k + 2, 10))) << "click " << k + 1 << " turned no page";
+        if (k + 2 == 5) run->Draw().SaveIfAsked("help_5");
     }
     EXPECT_EQ(help->GetPage(), 9);
     run->Step(120);
