@@ -224,14 +224,15 @@ std::string PngHeader(uint8_t depth, uint8_t type) {
     return s;
 }
 
-// A real w x h PNG of one colour (0xRRGGBB), opaque.
-std::string FlatPng(int w, int h, uint32_t rgb) {
+// A real w x h PNG of one colour (0xRRGGBB), opaque but for `clear` transparent pixels round it.
+std::string FlatPng(int w, int h, uint32_t rgb, int clear = 0) {
     std::vector<uint8_t> pixels(size_t(w) * size_t(h) * 4);
     for (size_t i = 0; i < pixels.size(); i += 4) {
+        const int x = int(i / 4) % w, y = int(i / 4) / w;
         pixels[i] = uint8_t(rgb >> 16);
         pixels[i + 1] = uint8_t(rgb >> 8);
         pixels[i + 2] = uint8_t(rgb);
-        pixels[i + 3] = 255;
+        pixels[i + 3] = x < clear || y < clear || x >= w - clear || y >= h - clear ? 0 : 255;
     }
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
@@ -310,6 +311,19 @@ void MakeButton(const fs::path& r) {
             "<Event frame='3' type='stop'/><Event frame='7' type='stop'/><Event frame='9' type='stop'/>");
 }
 
+// The fixture's movie "m" as the first habitat's scene, its track "i" as an animal drawn in the
+// picture given.
+void AnimalInScene(const fs::path& r, const std::string& picture) {
+    Write(r / "a/images/p.png", picture);
+    Replace(r / "a/a_defs.xml", "name='m'", "name='back_1'");
+    Replace(r / "a/libraries_meta.xml", "name='m'", "name='back_1'");
+    Replace(r / "b/b_defs.xml", "definition='m'", "definition='back_1'");
+    GameDataTables t;
+    t.animals.resize(1);
+    t.animals[0].name = u"i";
+    content::WriteBytes((r / "gamedata.bin").string(), content::GameDataBytes(t));
+}
+
 TEST(ContentChecker, EachBrokenPackIsRefusedWithTheFileAndTheRule) {
     // The fixture has no tables: what that brings is the same for every case.
     std::vector<std::string> base;
@@ -364,6 +378,8 @@ TEST(ContentChecker, EachBrokenPackIsRefusedWithTheFileAndTheRule) {
              TextOverPalePicture(r, "0xFFFFFF", 0x3C6A3C);
              MakeButton(r);
          }},
+        {"an animal drawn to its picture's edge", "animal-edge", "a/images/p.png",
+         [](const fs::path& r) { AnimalInScene(r, FlatPng(12, 8, 0x8A5A34)); }},
         {"a stop only on the label's own frame", "label-stop", "a/a_defs.xml",
          [](const fs::path& r) {
              Replace(r / "a/a_defs.xml", "frame='5' type='stop'", "frame='0' type='stop'");
@@ -521,6 +537,14 @@ TEST(ContentChecker, DarkTextOnAPalePictureReads) {
         for (const content::Finding& f : CheckFolder(root)) EXPECT_NE(f.rule, "contrast") << f.Text();
         fs::remove_all(root);
     }
+}
+
+// The same animal with a clear pixel round it fits its picture.
+TEST(ContentChecker, AnAnimalClearOfItsPicturesEdgePasses) {
+    const fs::path root = MakePack("zelv_check_animal");
+    AnimalInScene(root, FlatPng(12, 8, 0x8A5A34, 1));
+    for (const content::Finding& f : CheckFolder(root)) EXPECT_NE(f.rule, "animal-edge") << f.Text();
+    fs::remove_all(root);
 }
 
 // Files the game opens by path: a picture, a particle file emitted for ever and a piece mesh

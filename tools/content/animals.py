@@ -55,6 +55,14 @@ def stroke(ctx, points, colour=INK, width=1.6):
     ctx.stroke()
 
 
+def shade_rgb(c, f):
+    """Lighter (f > 0) or darker (f < 0) of one colour."""
+    r, g, b, a = c
+    if f >= 0:
+        return (r + (1 - r) * f, g + (1 - g) * f, b + (1 - b) * f, a)
+    return (r * (1 + f), g * (1 + f), b * (1 + f), a)
+
+
 def eye(ctx, x, y, r=1.8, white=False):
     if white:
         oval(ctx, x, y, r * 1.7, r * 1.7)
@@ -685,7 +693,7 @@ def roe_deer(ctx):
         for dx in (-3, 1):
             stroke(ctx, [(hx + dx, hy - 7), (hx + dx - 1, hy - 18)], rgb("#6b4a2b"), 2.0)
             stroke(ctx, [(hx + dx - 1, hy - 13), (hx + dx + 4, hy - 16)], rgb("#6b4a2b"), 1.6)
-        oval(ctx, cx - 24, cy - 2, 5, 5)
+        oval(ctx, cx - 19, cy - 1, 4.5, 5.5)  # the pale rump
         paint(ctx, rgb("#fbf6ef"), None)
     quadruped(ctx, rgb("#a8663a"), length=22, height=10, leg_len=20, tail="short", ears="pointed",
               ear_len=6, snout=6, head_r=6.5, neck=10, leg_w=2.8, markings=antlers)
@@ -711,39 +719,6 @@ def otter(ctx):
     quadruped(ctx, rgb("#6d4b33"), belly=rgb("#c9a887"), length=28, height=8, leg_len=5, tail="thin",
               ears="round", ear_len=3.5, snout=4, head_r=7, leg_w=3.5)
     stroke(ctx, [(14, 44), (2, 54)], rgb("#6d4b33"), 4.5)
-
-
-def seal(ctx, body, spots, dark):
-    ctx.move_to(10, 54)
-    ctx.curve_to(20, 40, 50, 34, 72, 30)
-    ctx.curve_to(86, 28, 92, 36, 88, 44)
-    ctx.curve_to(80, 54, 50, 62, 10, 60)
-    ctx.close_path()
-    paint(ctx, body)
-    poly(ctx, [(12, 56), (2, 48), (4, 58), (2, 66)])
-    paint(ctx, dark)
-    poly(ctx, [(56, 52), (50, 64), (62, 60)])
-    paint(ctx, dark)
-    for x, y in spots:
-        oval(ctx, x, y, 2.0, 1.5)
-        paint(ctx, dark, None)
-    eye(ctx, 80, 35, 2.0)
-    oval(ctx, 89, 39, 1.6, 1.6)
-    paint(ctx, INK, None)
-    for dy in (-1, 2):
-        stroke(ctx, [(88, 41), (96, 40 + dy * 2)], rgb("#e8e8e8"), 0.8)
-    ctx.rectangle(0, 64, 100, 8)
-    ctx.set_source_rgba(*rgb("#d8c28a", 0.9))
-    ctx.fill()
-
-
-def common_seal(ctx):
-    seal(ctx, rgb("#8e959b"), [(30, 48), (40, 44), (52, 42), (36, 53), (60, 48), (70, 38)], rgb("#4d5459"))
-
-
-def grey_seal(ctx):
-    seal(ctx, rgb("#6b7176"), [(28, 50), (44, 46), (58, 40), (66, 46)], rgb("#393e42"))
-    stroke(ctx, [(74, 31), (88, 38)], rgb("#55595c"), 3.0)  # the long "Roman" nose
 
 
 def frog(ctx, body, dark, warts=False, stripe=None):
@@ -837,17 +812,6 @@ def snake(ctx, body, belly, pattern=None, width=7.0):
     paint(ctx, body)
     eye(ctx, 90, 36, 1.3)
     stroke(ctx, [(94, 38), (99, 40), (97, 42)], rgb("#c0392b"), 0.9)
-
-
-def slow_worm(ctx):
-    def sheen(ctx):
-        ctx.move_to(6, 49)
-        ctx.curve_to(18, 29, 30, 63, 46, 45)
-        ctx.curve_to(60, 29, 70, 55, 84, 39)
-        ctx.set_source_rgba(*rgb("#e9c98a", 0.8))
-        ctx.set_line_width(1.4)
-        ctx.stroke()
-    snake(ctx, rgb("#a9773b"), None, sheen, width=6.0)
 
 
 def adder(ctx):
@@ -997,32 +961,56 @@ def mackerel(ctx):
 
 
 def dolphin(ctx):
-    ctx.move_to(8, 40)
-    ctx.curve_to(26, 22, 66, 22, 84, 34)
-    ctx.line_to(98, 38)
-    ctx.line_to(84, 42)
-    ctx.curve_to(64, 54, 30, 52, 8, 40)
+    """A dolphin leaping: the rounded melon over a short beak, a curved fin on its back and the
+    flukes of its tail spread flat."""
+    def shape():
+        ctx.move_to(14, 46)
+        ctx.curve_to(28, 30, 52, 22, 74, 26)
+        ctx.curve_to(80, 26, 84, 30, 86, 34)
+        ctx.line_to(95, 37)
+        ctx.curve_to(96, 39, 94, 40, 92, 40)
+        ctx.line_to(84, 41)
+        ctx.curve_to(70, 50, 40, 52, 14, 46)
+        ctx.close_path()
+
+    grey, belly = rgb("#7f8c99"), rgb("#d9dde2")
+    ctx.move_to(46, 28)  # the curved fin on its back
+    ctx.curve_to(46, 20, 42, 14, 36, 12)
+    ctx.curve_to(44, 14, 54, 20, 58, 26)
     ctx.close_path()
-    paint(ctx, rgb("#7f8c99"))
+    paint(ctx, rgb("#6c7885"))
+    # the flukes, spread flat behind
+    ctx.move_to(16, 45)
+    ctx.curve_to(10, 40, 6, 36, 4, 30)
+    ctx.curve_to(10, 34, 14, 38, 18, 42)
+    ctx.curve_to(12, 46, 8, 52, 6, 58)
+    ctx.curve_to(12, 54, 16, 50, 20, 47)
+    ctx.close_path()
+    paint(ctx, rgb("#6c7885"))
+    shape()
+    paint(ctx, grey)
     ctx.save()
-    ctx.move_to(8, 40)
-    ctx.curve_to(26, 22, 66, 22, 84, 34)
-    ctx.line_to(98, 38)
-    ctx.line_to(84, 42)
-    ctx.curve_to(64, 54, 30, 52, 8, 40)
+    shape()
     ctx.clip()
-    ctx.rectangle(0, 41, 100, 20)
-    ctx.set_source_rgba(*rgb("#d9dde2"))
+    ctx.move_to(20, 46)
+    ctx.curve_to(40, 40, 62, 36, 96, 39)
+    ctx.line_to(96, 60)
+    ctx.line_to(20, 60)
+    ctx.close_path()
+    ctx.set_source_rgba(*belly)
     ctx.fill()
     ctx.restore()
-    poly(ctx, [(40, 27), (50, 12), (54, 27)])
+    shape()
+    ctx.set_source_rgba(*INK)
+    ctx.set_line_width(1.4)
+    ctx.stroke()
+    ctx.move_to(60, 42)  # the flipper
+    ctx.curve_to(56, 48, 52, 52, 48, 54)
+    ctx.curve_to(54, 52, 60, 48, 66, 43)
+    ctx.close_path()
     paint(ctx, rgb("#6c7885"))
-    poly(ctx, [(10, 40), (0, 30), (4, 40), (0, 50)])
-    paint(ctx, rgb("#6c7885"))
-    poly(ctx, [(56, 44), (50, 54), (62, 46)])
-    paint(ctx, rgb("#6c7885"))
-    eye(ctx, 78, 35, 1.6)
-    stroke(ctx, [(86, 40), (96, 38.5)], INK, 0.9)
+    stroke(ctx, [(84, 38.5), (93, 38.5)], INK, 0.9)  # the mouth along its beak
+    eye(ctx, 78, 33, 1.6)
 
 
 def seahorse(ctx):
@@ -1177,11 +1165,6 @@ def mallard_marks(ctx, by, hx, hy):
     stroke(ctx, [(hx - 7, hy + 6), (hx + 1, hy + 8)], (1, 1, 1, 1), 2.2)
 
 
-def plover_marks(ctx, by, hx, hy):
-    stroke(ctx, [(hx - 8, hy + 7), (hx + 2, hy + 8)], INK, 3.0)
-    stroke(ctx, [(hx + 7, hy - 1), (hx - 2, hy)], INK, 2.0)
-
-
 def jay_marks(ctx, by, hx, hy):
     for k in range(4):
         ctx.rectangle(40 + k * 3, by - 6, 3, 5)
@@ -1200,15 +1183,391 @@ def gannet_marks(ctx, by, hx, hy):
     paint(ctx, INK, None)
 
 
+# ------------------------------------------------------------------ each its own shape
+
+def _streaks(ctx, points, colour, length=2.6, width=1.1):
+    for x, y in points:
+        stroke(ctx, [(x, y), (x - length * 0.4, y + length)], colour, width)
+
+
+def grass_tuft(ctx, x, y, spread=14, colour=rgb("#6f9a3a")):
+    for k in range(7):
+        t = (k - 3) / 3.0
+        ctx.move_to(x + t * spread * 0.4, y)
+        ctx.curve_to(x + t * spread * 0.6, y - 8, x + t * spread, y - 12, x + t * spread * 1.2, y - 16 + abs(t) * 5)
+        ctx.set_source_rgba(*colour)
+        ctx.set_line_width(1.6)
+        ctx.set_line_cap(cairo.LINE_CAP_ROUND)
+        ctx.stroke()
+
+
+def meadow_pipit(ctx):
+    """A slim, streaky pipit on a grass tuft, its long tail edged white and its hind claw long."""
+    brown, buff, dark = rgb("#9a8257"), rgb("#f2e2bd"), rgb("#4a3a24")
+    legs = rgb("#e3a98a")
+    for dx in (-3, 3):
+        stroke(ctx, [(50 + dx, 46), (51 + dx, 58), (56 + dx, 59)], legs, 1.5)
+        stroke(ctx, [(51 + dx, 58), (44 + dx, 60)], legs, 1.2)  # the long hind claw
+    grass_tuft(ctx, 52, 64, 16)
+    poly(ctx, [(36, 41), (10, 50), (11, 54), (38, 46)])
+    paint(ctx, rgb("#7d6a45"))
+    stroke(ctx, [(11, 53), (36, 45)], (1, 1, 1, 1), 1.2)
+    oval(ctx, 52, 40, 19, 8.5, -0.22)
+    paint(ctx, brown)
+    ctx.save()
+    oval(ctx, 52, 40, 19, 8.5, -0.22)
+    ctx.clip()
+    oval(ctx, 58, 47, 16, 7, -0.22)
+    ctx.set_source_rgba(*buff)
+    ctx.fill()
+    ctx.restore()
+    _streaks(ctx, [(40, 36), (46, 33), (52, 31), (44, 38), (50, 35), (57, 32)], dark, 3.0, 1.2)
+    _streaks(ctx, [(58, 40), (63, 38), (55, 43), (61, 43), (66, 41), (52, 45)], dark, 2.2, 1.3)
+    oval(ctx, 71, 30, 7, 6.2)
+    paint(ctx, brown)
+    poly(ctx, [(77, 28.5), (87, 30.5), (77, 32)])
+    paint(ctx, rgb("#5a4630"), INK, 0.8)
+    stroke(ctx, [(66, 27), (75, 26.5)], buff, 1.4)  # pale brow
+    eye(ctx, 73, 29.5, 1.4)
+
+
+def skylark(ctx):
+    """A skylark in song flight: hovering with broad wings raised, crest up, bill open, its
+    tail spread and edged white."""
+    body, buff, dark = rgb("#9c7a52"), rgb("#efe0c0"), rgb("#4e3b25")
+    # the far wing, raised behind: broad, its tip fingered
+    ctx.move_to(50, 36)
+    ctx.curve_to(44, 26, 36, 14, 32, 6)
+    ctx.curve_to(38, 6, 42, 8, 44, 10)
+    ctx.curve_to(48, 12, 52, 18, 58, 34)
+    ctx.close_path()
+    paint(ctx, shade_rgb(body, -0.25))
+    # the tail, spread in a fan below the body
+    ctx.move_to(42, 46)
+    ctx.line_to(28, 58)
+    ctx.curve_to(32, 63, 38, 64, 42, 62)
+    ctx.line_to(46, 50)
+    ctx.close_path()
+    paint(ctx, rgb("#7a5d3c"))
+    stroke(ctx, [(28.5, 58.5), (31, 61.5)], (1, 1, 1, 1), 1.4)
+    # legs hanging
+    for dx in (0, 4):
+        stroke(ctx, [(54 + dx, 48), (52 + dx, 56)], rgb("#c99a70"), 1.3)
+    oval(ctx, 54, 42, 15, 8, -0.5)
+    paint(ctx, body)
+    ctx.save()
+    oval(ctx, 54, 42, 15, 8, -0.5)
+    ctx.clip()
+    oval(ctx, 60, 48, 12, 6, -0.5)
+    ctx.set_source_rgba(*buff)
+    ctx.fill()
+    ctx.restore()
+    _streaks(ctx, [(60, 42), (64, 39), (57, 46)], dark, 2.2, 1.2)
+    # the near wing, raised high, its trailing edge pale
+    ctx.move_to(52, 38)
+    ctx.curve_to(54, 24, 58, 10, 70, 4)
+    ctx.curve_to(72, 12, 70, 26, 62, 38)
+    ctx.close_path()
+    paint(ctx, body)
+    stroke(ctx, [(70, 5), (71, 14), (68, 26), (62, 37)], buff, 1.6)
+    for k in range(3):
+        stroke(ctx, [(56 + k * 3, 34 - k * 2), (60 + k * 3, 18 - k * 4)], dark, 0.9)
+    # head with its crest raised, singing
+    oval(ctx, 68, 32, 6.5, 6)
+    paint(ctx, body)
+    poly(ctx, [(64, 27), (62, 19), (69, 26)])
+    paint(ctx, body)
+    poly(ctx, [(73, 30), (81, 27), (74, 31.5)])
+    paint(ctx, rgb("#6b5a45"), INK, 0.8)
+    poly(ctx, [(73, 32.5), (80, 35), (74, 33.5)])
+    paint(ctx, rgb("#6b5a45"), INK, 0.8)
+    eye(ctx, 70, 30.5, 1.3)
+    # its song
+    for k, (x, y) in enumerate(((86, 24), (92, 30))):
+        ctx.arc(x, y, 3 + k, -0.9, 0.9)
+        ctx.set_source_rgba(*rgb("#6b5a45", 0.8))
+        ctx.set_line_width(1.1)
+        ctx.stroke()
+
+
+def wren(ctx):
+    """A tiny round wren on a mossy stone, its short tail cocked straight up."""
+    body, dark, pale = rgb("#8a5a34"), rgb("#3e2716"), rgb("#c9a27a")
+    oval(ctx, 52, 64, 20, 7)
+    paint(ctx, rgb("#8d8f86"))
+    oval(ctx, 48, 59, 12, 3.2)
+    paint(ctx, rgb("#7aa04a"), None)
+    for dx in (-3, 3):
+        stroke(ctx, [(52 + dx, 50), (53 + dx, 58)], rgb("#a07a5a"), 1.5)
+    # the tail, up and a little back, barred
+    poly(ctx, [(40, 38), (33, 14), (39, 12), (46, 36)])
+    paint(ctx, body)
+    for y in (18, 23, 28, 33):
+        stroke(ctx, [(35 + (y - 14) * 0.28, y), (40.5 + (y - 14) * 0.28, y - 1)], dark, 1.0)
+    oval(ctx, 52, 42, 15, 11.5)
+    paint(ctx, body)
+    ctx.save()
+    oval(ctx, 52, 42, 15, 11.5)
+    ctx.clip()
+    oval(ctx, 58, 49, 11, 6)
+    ctx.set_source_rgba(*pale)
+    ctx.fill()
+    for k in range(6):  # barred wing and flank
+        stroke(ctx, [(40 + k * 3.5, 38 + (k % 2)), (42 + k * 3.5, 42 + (k % 2))], dark, 1.0)
+    ctx.restore()
+    oval(ctx, 64, 34, 7, 6.5)
+    paint(ctx, body)
+    ctx.move_to(70, 33)
+    ctx.curve_to(74, 33, 77, 34, 79, 36)
+    ctx.curve_to(76, 35.5, 73, 35.5, 70, 35.5)
+    ctx.close_path()
+    paint(ctx, rgb("#4a3524"), INK, 0.8)
+    stroke(ctx, [(59, 31), (69, 30.5)], rgb("#eadbc0"), 1.4)  # pale brow
+    eye(ctx, 66, 33.5, 1.3)
+
+
+def sand_martin(ctx):
+    """A sand martin flying past its colony's bank: long swept wings, a short forked tail, a
+    brown band across its white breast."""
+    # the sandy bank and its burrows
+    ctx.move_to(4, 72)
+    ctx.line_to(6, 56)
+    ctx.curve_to(30, 50, 70, 52, 96, 56)
+    ctx.line_to(96, 72)
+    ctx.close_path()
+    paint(ctx, rgb("#d9b77a"))
+    for x, y in ((22, 62), (42, 60), (62, 63), (80, 61)):
+        oval(ctx, x, y, 4, 3)
+        paint(ctx, rgb("#3b2a18"), None)
+    back, white, band = rgb("#7a5f45"), rgb("#fbf8f2"), rgb("#8a6a4a")
+    # far wing, swept back behind the body
+    ctx.move_to(52, 30)
+    ctx.curve_to(42, 20, 30, 14, 14, 12)
+    ctx.curve_to(28, 20, 40, 28, 48, 34)
+    ctx.close_path()
+    paint(ctx, shade_rgb(back, -0.25))
+    # forked tail
+    poly(ctx, [(36, 36), (20, 32), (28, 37), (18, 42), (36, 40)])
+    paint(ctx, back)
+    oval(ctx, 52, 36, 17, 6, -0.05)
+    paint(ctx, white)
+    ctx.save()
+    oval(ctx, 52, 36, 17, 6, -0.05)
+    ctx.clip()
+    ctx.rectangle(30, 26, 50, 8)
+    ctx.set_source_rgba(*back)
+    ctx.fill()
+    ctx.rectangle(60, 33, 5, 10)
+    ctx.set_source_rgba(*band)
+    ctx.fill()
+    ctx.restore()
+    oval(ctx, 52, 36, 17, 6, -0.05)
+    ctx.set_source_rgba(*INK)
+    ctx.set_line_width(1.4)
+    ctx.stroke()
+    # near wing, long and pointed, swept back below
+    ctx.move_to(54, 36)
+    ctx.curve_to(46, 44, 34, 50, 18, 52)
+    ctx.curve_to(32, 44, 42, 38, 48, 34)
+    ctx.close_path()
+    paint(ctx, back)
+    oval(ctx, 70, 33, 5.5, 5)
+    paint(ctx, back)
+    poly(ctx, [(75, 32), (80, 33), (75, 34.5)])
+    paint(ctx, rgb("#2a2a2a"), INK, 0.8)
+    eye(ctx, 72, 32.5, 1.2)
+
+
+def ringed_plover(ctx):
+    """A ringed plover running on the shingle: round and short-billed, a black band across its
+    white breast below a white collar, and a black mask."""
+    for x, y, r in ((18, 66, 3), (30, 68, 2.2), (66, 67, 3.2), (80, 65, 2.4), (46, 69, 2)):
+        oval(ctx, x, y, r * 1.3, r)
+        paint(ctx, rgb("#b8ada0"), rgb("#7d7468"), 1.0)
+    legs = rgb("#f0a030")
+    stroke(ctx, [(46, 50), (42, 57), (33, 62)], legs, 1.8)  # the leg behind, pushing off
+    stroke(ctx, [(53, 50), (58, 57), (60, 64), (65, 64)], legs, 1.8)
+    poly(ctx, [(34, 40), (19, 41), (34, 46)])
+    paint(ctx, rgb("#9c8566"))
+    sandy = rgb("#b59a72")
+
+    def shape():
+        # back, crown and breast in one outline: the head sits on the body
+        ctx.move_to(32, 44)
+        ctx.curve_to(34, 34, 50, 31, 60, 30)
+        ctx.curve_to(62, 22, 72, 19, 77, 24)
+        ctx.curve_to(80, 28, 77, 34, 72, 36)
+        ctx.curve_to(72, 46, 64, 52, 52, 52)
+        ctx.curve_to(42, 52, 33, 49, 32, 44)
+        ctx.close_path()
+
+    shape()
+    paint(ctx, sandy)
+    ctx.save()
+    shape()
+    ctx.clip()
+    ctx.set_source_rgba(1, 1, 1, 1)
+    oval(ctx, 56, 51, 20, 8)  # white belly
+    ctx.fill()
+    oval(ctx, 68, 37, 7, 4)  # white collar
+    ctx.fill()
+    ctx.rectangle(66, 28.5, 14, 5)  # white cheek and throat
+    ctx.fill()
+    ctx.move_to(63, 36)
+    ctx.curve_to(69, 39, 72, 42, 70, 48)
+    ctx.set_source_rgba(*INK)
+    ctx.set_line_width(4.2)
+    ctx.stroke()
+    ctx.restore()
+    shape()
+    ctx.set_source_rgba(*INK)
+    ctx.set_line_width(1.4)
+    ctx.stroke()
+    stroke(ctx, [(64, 27.5), (78, 27.5)], INK, 2.6)  # the mask
+    stroke(ctx, [(71, 21.5), (76.5, 23.5)], INK, 1.8)  # the band over the white forehead
+    stroke(ctx, [(74.5, 24.8), (77.8, 26)], (1, 1, 1, 1), 1.2)
+    poly(ctx, [(77.5, 26.5), (84, 28), (77.5, 30)])
+    paint(ctx, rgb("#f08a1a"), INK, 0.8)
+    poly(ctx, [(81.5, 27.2), (84, 28), (81.5, 28.9)])
+    paint(ctx, INK, None)
+    eye(ctx, 72, 27, 1.4, white=True)
+
+
+def common_seal(ctx):
+    """A harbour seal hauled out on a rock in its banana pose, head and hind flippers raised;
+    round-headed, short-muzzled, finely spotted."""
+    oval(ctx, 52, 62, 40, 10)
+    paint(ctx, rgb("#8a8378"))
+    for x, y in ((30, 60), (58, 58), (72, 64)):
+        stroke(ctx, [(x, y), (x + 8, y + 2)], rgb("#6e685e"), 1.2)
+    body, dark = rgb("#9aa0a4"), rgb("#4d5459")
+    poly(ctx, [(16, 40), (4, 26), (12, 30), (8, 20), (20, 36)])  # hind flippers, raised
+    paint(ctx, dark)
+    ctx.move_to(18, 38)
+    ctx.curve_to(28, 56, 54, 58, 70, 44)
+    ctx.curve_to(76, 38, 78, 30, 76, 24)
+    ctx.curve_to(72, 20, 66, 24, 64, 32)
+    ctx.curve_to(56, 42, 36, 44, 22, 34)
+    ctx.close_path()
+    paint(ctx, body)
+    for x, y in ((28, 44), (34, 48), (42, 47), (48, 50), (40, 42), (56, 46), (62, 40), (52, 44), (66, 36)):
+        oval(ctx, x, y, 1.2, 1.0)
+        paint(ctx, dark, None)
+    poly(ctx, [(56, 50), (52, 58), (62, 54)])
+    paint(ctx, dark)
+    # the round head with its short muzzle
+    oval(ctx, 74, 22, 9, 8)
+    paint(ctx, body)
+    oval(ctx, 82, 25, 5, 4)
+    paint(ctx, rgb("#b4b9bc"))
+    eye(ctx, 76, 19.5, 2.2, white=False)
+    oval(ctx, 76.6, 18.8, 0.7, 0.7)
+    paint(ctx, (1, 1, 1, 1), None)
+    stroke(ctx, [(85, 23.5), (86.5, 25), (85.5, 26)], INK, 0.9)  # the V nostril
+    for dy in (-1, 1, 3):
+        stroke(ctx, [(84, 27), (94, 26 + dy * 1.5)], rgb("#f0f0f0"), 0.7)
+
+
+def grey_seal(ctx):
+    """A grey seal lying flat on the sand, heavy and dark-blotched, its long head raised to show
+    the straight "Roman" profile from crown to nose."""
+    oval(ctx, 50, 63, 46, 8)
+    paint(ctx, rgb("#dcc48e"), None)
+    body, dark = rgb("#5f666b"), rgb("#2f3438")
+    poly(ctx, [(12, 56), (2, 50), (6, 57), (2, 64)])
+    paint(ctx, dark)
+    ctx.move_to(10, 58)
+    ctx.curve_to(16, 44, 40, 40, 62, 40)
+    ctx.curve_to(68, 38, 70, 32, 72, 26)
+    ctx.line_to(90, 34)
+    ctx.curve_to(90, 38, 86, 40, 80, 41)
+    ctx.curve_to(76, 48, 70, 58, 56, 62)
+    ctx.curve_to(40, 64, 20, 63, 10, 58)
+    ctx.close_path()
+    paint(ctx, body)
+    for x, y, rx, ry in ((24, 52, 4, 2.4), (36, 47, 5, 2.6), (46, 54, 3.5, 2.2), (54, 47, 4, 2.4), (62, 53, 3, 2)):
+        oval(ctx, x, y, rx, ry, 0.3)
+        paint(ctx, dark, None)
+    # the long flat head: one straight line from the crown down to the nose
+    stroke(ctx, [(71, 27), (90, 34.5)], INK, 1.4)
+    oval(ctx, 89, 36, 1.4, 1.0)
+    paint(ctx, INK, None)
+    eye(ctx, 77, 31, 1.9)
+    for dy in (0, 2):
+        stroke(ctx, [(87, 38), (95, 40 + dy)], rgb("#dadada"), 0.7)
+    poly(ctx, [(50, 58), (44, 66), (58, 62)])
+    paint(ctx, dark)
+
+
+def _bezier(p0, p1, p2, p3, t):
+    u = 1 - t
+    return (u ** 3 * p0[0] + 3 * u * u * t * p1[0] + 3 * u * t * t * p2[0] + t ** 3 * p3[0],
+            u ** 3 * p0[1] + 3 * u * u * t * p1[1] + 3 * u * t * t * p2[1] + t ** 3 * p3[1])
+
+
+def tube(ctx, curve, width, steps=40):
+    """The outline of a body along a cubic curve, width(t) across at each point of it."""
+    pts = [_bezier(*curve, t=k / steps) for k in range(steps + 1)]
+    left, right = [], []
+    for k, (x, y) in enumerate(pts):
+        ax, ay = pts[max(k - 1, 0)]
+        bx, by = pts[min(k + 1, steps)]
+        dx, dy = bx - ax, by - ay
+        n = math.hypot(dx, dy) or 1.0
+        half = width(k / steps) / 2
+        left.append((x - dy / n * half, y + dx / n * half))
+        right.append((x + dy / n * half, y - dx / n * half))
+    ctx.move_to(*left[0])
+    for p in left[1:]:
+        ctx.line_to(*p)
+    for p in reversed(right):
+        ctx.line_to(*p)
+    ctx.close_path()
+    return pts, left, right
+
+
+def slow_worm(ctx):
+    """A slow worm basking on dead leaves: a legless lizard, smooth and glossy bronze with a dark
+    line low on its side, as thick as its head nearly to the blunt end of its tail."""
+    for x, y, a in ((22, 60, 0.4), (48, 64, -0.2), (74, 60, 0.3), (36, 68, -0.6), (62, 69, 0.5)):
+        oval(ctx, x, y, 9, 4, a)
+        paint(ctx, rgb("#b7874a"), rgb("#7a5a30"), 1.0)
+        stroke(ctx, [(x - 7 * math.cos(a), y - 7 * math.sin(a)), (x + 7 * math.cos(a), y + 7 * math.sin(a))],
+               rgb("#7a5a30"), 0.8)
+    curve = ((8, 54), (22, 40), (56, 32), (80, 44))
+    pts, left, right = tube(ctx, curve, lambda t: 4.0 + 5.0 * min(1.0, t * 3))
+    paint(ctx, rgb("#b8793a"))
+    ctx.save()
+    tube(ctx, curve, lambda t: 4.0 + 5.0 * min(1.0, t * 3))
+    ctx.clip()
+    # the dark line low on its flank and the gloss along its back
+    stroke(ctx, [(x + (r[0] - x) * 0.55, y + (r[1] - y) * 0.55) for (x, y), r in zip(pts, left)][4:],
+           rgb("#4a2e16"), 1.3)
+    stroke(ctx, [(x + (r[0] - x) * 0.45, y + (r[1] - y) * 0.45) for (x, y), r in zip(pts, right)][6:-3],
+           rgb("#f6ddb0", 0.9), 1.4)
+    for k in range(6, len(pts) - 2, 3):  # rows of fine, smooth scales
+        x, y = pts[k]
+        oval(ctx, x, y, 0.8, 0.8)
+        paint(ctx, rgb("#8a5426", 0.7), None)
+    ctx.restore()
+    # the head, no wider than the body, held a little up
+    ctx.move_to(76, 39.5)
+    ctx.curve_to(82, 37.5, 88, 38.5, 92, 42)
+    ctx.curve_to(90, 46.5, 84, 49, 78, 48.5)
+    ctx.close_path()
+    paint(ctx, rgb("#b8793a"))
+    stroke(ctx, [(80, 46.5), (91, 42.5)], rgb("#4a2e16"), 0.8)  # the mouth
+    eye(ctx, 85, 41.6, 1.2)
+    stroke(ctx, [(83.6, 40.4), (86.6, 40.4)], rgb("#4a2e16"), 0.8)  # its eyelid
+
+
+
 SPECIES = {
     # habitat 1
     "red_admiral": red_admiral, "peacock": peacock, "swallowtail": swallowtail,
     "honey_bee": honey_bee, "bumblebee": bumblebee, "ladybird": ladybird, "grasshopper": grasshopper,
-    "meadow_pipit": lambda c: bird(c, rgb("#a08560"), rgb("#f1e4c8"), rgb("#a08560"), rgb("#4a3b2b"),
-                                   legs=rgb("#e2a67a"), bill_len=7, tail=12,
-                                   stripe=kestrel_marks),
-    "skylark": lambda c: bird(c, rgb("#9c7a52"), rgb("#efe2c6"), rgb("#9c7a52"), rgb("#6b5a45"),
-                              legs=rgb("#c99a70"), bill_len=7, crest=True, tail=11, stripe=kestrel_marks),
+    "meadow_pipit": meadow_pipit,
+    "skylark": skylark,
     "field_mouse": field_mouse,
     "hedgehog": hedgehog, "brown_hare": brown_hare, "common_toad": common_toad, "slow_worm": slow_worm,
     "barn_owl": lambda c: owl(c, rgb("#d9a75e"), rgb("#fbf6ec"), rgb("#b98547")),
@@ -1225,8 +1584,7 @@ SPECIES = {
     "fire_salamander": fire_salamander, "dormouse": dormouse, "fox": fox,
     "nuthatch": lambda c: bird(c, rgb("#6f8aa6"), rgb("#e6a56a"), rgb("#6f8aa6"), rgb("#333333"),
                                legs=rgb("#8a7a6a"), bill_len=9, tail=7, stripe=eye_stripe),
-    "wren": lambda c: bird(c, rgb("#8a5c36"), rgb("#c99a70"), rgb("#8a5c36"), rgb("#4a3524"),
-                           legs=rgb("#a8806a"), bill_len=7, tail=9, size=0.8, stripe=kestrel_marks),
+    "wren": wren,
     # habitat 3
     "dragonfly": dragonfly,
     "grey_heron": lambda c: bird(c, rgb("#9aa3ab"), rgb("#e9ecef"), rgb("#f1f3f5"), rgb("#e0b33a"),
@@ -1248,8 +1606,7 @@ SPECIES = {
     "sand_lizard": sand_lizard, "natterjack": natterjack,
     "oystercatcher": lambda c: bird(c, rgb("#1e1e1e"), rgb("#fbfbfb"), rgb("#1e1e1e"), rgb("#f06a1a"),
                                     legs=rgb("#f2a3a0"), bill_len=14, leg_len=12, tail=8, eye_ring=rgb("#e0342c")),
-    "ringed_plover": lambda c: bird(c, rgb("#b59a72"), rgb("#fbfbfb"), rgb("#b59a72"), rgb("#f08a1a"),
-                                    legs=rgb("#f0a030"), bill_len=5, tail=6, stripe=plover_marks),
+    "ringed_plover": ringed_plover,
     "little_tern": lambda c: bird(c, rgb("#dfe4e8"), rgb("#ffffff"), rgb("#ffffff"), rgb("#f2d43b"),
                                   legs=rgb("#f0a030"), bill_len=11, tail=16, cap=rgb("#1e1e1e"), leg_len=5),
     "sand_wasp": wasp_top, "tiger_beetle": tiger_beetle, "rabbit": rabbit,
@@ -1257,8 +1614,7 @@ SPECIES = {
                               legs=rgb("#f2c13a"), bill_len=5, bill_down=3, tail=14, upright=0.5,
                               stripe=kestrel_marks),
     "adder": adder, "shore_crab": shore_crab, "grey_seal": grey_seal, "common_seal": common_seal,
-    "sand_martin": lambda c: bird(c, rgb("#7a5f45"), rgb("#fbf8f2"), rgb("#7a5f45"), rgb("#2a2a2a"),
-                                  legs=rgb("#3a3a3a"), bill_len=4, tail=18, leg_len=3, wing=rgb("#6a503a")),
+    "sand_martin": sand_martin,
     "shore_wainscot": lambda c: moth(c),
     # habitat 5
     "sea_turtle": turtle_top,
@@ -1305,12 +1661,36 @@ def puffin(ctx):
     stroke(ctx, [(79, 20), (80, 24)], rgb("#f2d43b"), 1.4)
 
 
-def draw(ctx, w, h, species):
-    fn = SPECIES.get(species)
-    if fn is None:
-        raise ValueError("no drawing for the animal \"%s\"" % species)
+# Clear pixels round every animal: a picture cut at its edge shows a straight line through
+# the animal wherever the picture stands.
+MARGIN = 3.0
+
+
+def _paint(ctx, w, h, fn):
     ctx.save()
     ctx.scale(w / 100.0, h / 75.0)
     ctx.set_line_join(cairo.LINE_JOIN_ROUND)
     fn(ctx)
+    ctx.restore()
+
+
+def draw(ctx, w, h, species):
+    """The animal in a w x h picture: where its drawing would reach closer to the edge than
+    MARGIN, it is moved in, and made smaller when it is larger than the room."""
+    fn = SPECIES.get(species)
+    if fn is None:
+        raise ValueError("no drawing for the animal \"%s\"" % species)
+    probe = cairo.RecordingSurface(cairo.CONTENT_COLOR_ALPHA, None)
+    _paint(cairo.Context(probe), w, h, fn)
+    x, y, iw, ih = probe.ink_extents()
+    room_w, room_h = w - 2 * MARGIN, h - 2 * MARGIN
+    s = min(1.0, room_w / max(iw, 1e-6), room_h / max(ih, 1e-6))
+    # scaled about its own middle, then pushed inside the room
+    nw, nh = iw * s, ih * s
+    left = min(max(x + (iw - nw) / 2, MARGIN), MARGIN + room_w - nw)
+    top = min(max(y + (ih - nh) / 2, MARGIN), MARGIN + room_h - nh)
+    ctx.save()
+    ctx.translate(left - x * s, top - y * s)
+    ctx.scale(s, s)
+    _paint(ctx, w, h, fn)
     ctx.restore()

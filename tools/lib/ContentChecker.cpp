@@ -927,6 +927,7 @@ private:
         if (haveLevel && !ReadLevelData(lin, l)) m_fail(kLevelFile, "tables", "cut or damaged");
         if (haveGame && haveLevel) CheckTables(g, l, m_fail.out);
         if (haveGame) CheckHintMovies(g);
+        if (haveGame) CheckAnimalPictures(g);
         if (!haveLevel) return;
         // Movies the tables name must be definitions.
         auto need = [&](const ZelvEngine::WString& w, const std::string& what) {
@@ -991,6 +992,69 @@ private:
                 it->second.trackNames.count("Ok"))
                 m_fail(it->second.file, "hint-movie",
                        at + "points at an upgrade button, so it must have no \"Ok\"");
+        }
+    }
+
+    // An animal's picture that reaches its own edge shows the animal cut off there, wherever
+    // it stands. The animals are found where the game finds them: the child named after each
+    // animal in its habitat's scene ("back_1".."back_5", 15 animals each), and every picture
+    // that child's definition draws; none may have a visible pixel on its outer rows or columns.
+    void CheckAnimalPictures(const GameDataTables& g) {
+        constexpr uint8_t kVisible = 32;  // alpha: an eighth covered
+        std::set<std::string> checked;
+        for (size_t i = 0; i < g.animals.size(); ++i) {
+            const std::string animal = WideToNarrow(g.animals[i].name);
+            const std::string scene = "back_" + std::to_string(i / 15 + 1);
+            const auto movie = std::find_if(m_movies.begin(), m_movies.end(),
+                                            [&](const MovieElement& m) { return m.name == scene; });
+            if (movie == m_movies.end()) continue;
+            std::vector<std::string> open;
+            for (const TiXmlElement* t = movie->element->FirstChildElement("Instance"); t;
+                 t = t->NextSiblingElement("Instance"))
+                if (t->Attribute("instancename") && animal == t->Attribute("instancename") &&
+                    t->Attribute("definition"))
+                    open.push_back(t->Attribute("definition"));
+            std::set<std::string> seen;
+            while (!open.empty()) {
+                const std::string def = open.back();
+                open.pop_back();
+                if (!seen.insert(def).second) continue;
+                const auto d = m_defs.find(def);
+                if (d == m_defs.end()) continue;
+                if (d->second.movie) {
+                    open.insert(open.end(), d->second.tracks.begin(), d->second.tracks.end());
+                    continue;
+                }
+                const ZelvEngine::DecodedImage* picture = Picture(def);
+                if (!picture || !checked.insert(def).second) continue;
+                Atlas part{0, 0, float(picture->Width()), float(picture->Height())};
+                if (const auto atlas = m_atlas.find(def); atlas != m_atlas.end()) part = atlas->second;
+                const uint32_t x0 = uint32_t(part.x), y0 = uint32_t(part.y);
+                const uint32_t x1 = std::min(uint32_t(part.x + part.w), picture->Width());
+                const uint32_t y1 = std::min(uint32_t(part.y + part.h), picture->Height());
+                if (x1 <= x0 || y1 <= y0) continue;
+                const auto alpha = [&](uint32_t x, uint32_t y) { return picture->Row(y)[size_t(x) * 4 + 3]; };
+                std::vector<std::string> cut;
+                const auto edge = [&](const char* side, uint32_t ax, uint32_t ay, uint32_t bx, uint32_t by) {
+                    for (uint32_t y = ay; y <= by; ++y)
+                        for (uint32_t x = ax; x <= bx; ++x)
+                            if (alpha(x, y) >= kVisible) {
+                                cut.push_back(side);
+                                return;
+                            }
+                };
+                edge("top", x0, y0, x1 - 1, y0);
+                edge("bottom", x0, y1 - 1, x1 - 1, y1 - 1);
+                edge("left", x0, y0, x0, y1 - 1);
+                edge("right", x1 - 1, y0, x1 - 1, y1 - 1);
+                if (cut.empty()) continue;
+                std::string sides;
+                for (const std::string& c : cut) sides += (sides.empty() ? "" : ", ") + c;
+                const auto file = m_files.find(ContentKey(m_imageSources[def]));
+                m_fail(file != m_files.end() ? file->second : d->second.file, "animal-edge",
+                       "the animal \"" + animal + "\" (picture \"" + def + "\") is drawn to the " + sides +
+                           " edge of its picture, which cuts it off there");
+            }
         }
     }
 

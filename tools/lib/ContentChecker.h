@@ -35,6 +35,8 @@
 //   contrast         a text over a picture of its own movie that stands below 4.5:1 against
 //                    the picture's pixels under it (nine in ten of them); a button's caption
 //                    also against its pictures at every point of a highlight's tint
+//   animal-edge      an animal's picture (what its child in its habitat's scene draws) with
+//                    a visible pixel on its outer rows or columns: the animal shows cut off
 //   chips, tiles, items, puzzles, animals, hints, upgrades: the tables' own rules
 
 #include "game/core/GameData.h"
