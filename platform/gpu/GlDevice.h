@@ -1,5 +1,9 @@
 #pragma once
-// Private to the GPU layer: the OpenGL 3.3 core implementation of Device.h.
+// Private to the GPU layer: the OpenGL 3.3 core implementation of Device.h. This header holds
+// the device's class and its resources' classes; GlDevice.cpp keeps the device's creation,
+// reset and end, its programs, the resources it makes, its test support and the call log. The
+// rest of the device is kept by concern, a file pair each: GlStates, GlDraw, GlTargets,
+// GlKeptFrame (the frame kept in the back buffer) and GlPresent.
 //
 // Every render-target texture, and the off-screen back buffer, is drawn upside down relative to
 // OpenGL's habit: GL row 0 holds the top row. Textures are uploaded with memory row 0 as GL row 0,
@@ -17,6 +21,10 @@
 // automatic depth surface gets an off-screen depth buffer of the same size.
 
 #include "platform/gpu/Device.h"
+#include "platform/gpu/GlDraw.h"
+#include "platform/gpu/GlKeptFrame.h"
+#include "platform/gpu/GlPresent.h"
+#include "platform/gpu/GlTargets.h"
 
 #include <epoxy/gl.h>
 
@@ -220,20 +228,6 @@ struct FvfLayout {
 };
 FvfLayout DecodeFvf(uint32_t fvf);
 
-// The window system's side of showing a frame (GlWindowSystem.cpp), for the current context.
-// EGL: asks swaps to keep the back buffer's pixels; true when they will.
-bool EglSwapKeepsBackBuffer();
-// GLX: true when the back buffer can be shown by copying it into the window, which leaves it as
-// it was (GLX_MESA_copy_sub_buffer).
-bool CanShowByCopy();
-// A part of the window in GL's window coordinates (rows from the bottom).
-struct WindowRect {
-    int x = 0, y = 0, width = 0, height = 0;
-};
-// Shows these parts of the back buffer (GLX_MESA_copy_sub_buffer); false when the window
-// system refused (the window's GL buffers no longer have the window's size).
-bool ShowByCopy(const WindowRect* rects, size_t count);
-
 class GlDevice final : public Device {
 public:
     static Result Create(SDL_Window* window, const PresentParameters& params, const Caps& caps,
@@ -320,27 +314,98 @@ public:
     // The back buffer surface while it lives in the window's framebuffer.
     bool IsWindowBackBuffer(const GlSurface* s) const { return direct_ && s == backBuffer_; }
     uint32_t refs() const { return refs_; }
+    // A texture is about to change or go; a surface is about to be read.
+    void ResourceChanging(const void* resource);
+    void PixelsRead() { IssueRecorded(); }
 
 private:
+    // ---- Creation and programs (GlDevice.cpp) ----
     GlDevice() = default;
     bool InitGl(SDL_Window* window);
+    // What the window's own framebuffer offers, for drawing the back buffer straight into it.
+    void ReadWindowFormat();
     bool BuildBackBuffer();
-    void SetDefaultStates();
     Result Log(Call call, Result result, uint32_t a = 0, uint32_t b = 0, uint32_t c = 0, uint32_t d = 0,
                const void* object = nullptr);
     Result CheckCreate(Call call, uint32_t a, uint32_t b, uint32_t c, uint32_t d);
-    void BindTargetFramebuffer();
-    // Where the back buffer should live now: the window's framebuffer when the frame fills it
-    // 1:1 and the window's buffers can stand in for the back buffer's format and depth.
-    bool WantBackBufferInWindow() const;
-    // Moves the back buffer between the window and the off-screen texture, pixels included.
-    void PlaceBackBuffer(bool inWindow);
-    bool DrawingToWindow() const { return direct_ && target_ == backBuffer_; }
-    // An X8R8G8B8 back buffer in a window with alpha bits: its alpha stays 1 (cleared to 1,
-    // never written), so that destination-alpha blending reads what it would off-screen.
-    bool WindowKeepsAlphaOne() const {
-        return windowAlphaBits_ > 0 && params_.backBufferFormat != kFmtA8R8G8B8;
-    }
+    struct Uniforms {
+        GLint preTransformed, wvp, viewport, pointRange, pointSprite;
+        GLint colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2, hasTexture, sampler;
+        GLint tfactor, alphaTest, alphaFunc, alphaRef, flipY;
+    };
+    struct Program {
+        GLuint program = 0;
+        Uniforms u{};
+    };
+    // The stage set-up a fragment program is specialised for: texture present, point sprite,
+    // colour op and arguments, alpha op and arguments, alpha test on, alpha function.
+    struct StageKey {
+        std::array<uint32_t, 10> values;
+    };
+    static constexpr size_t kMaxSpecializedPrograms = 64;
+    bool LinkProgram(const std::string& stage, Program& out);
+    const Program& ProgramFor(const StageKey& key);
+    // The program of CopyTexture, made on first use; false when it cannot be made.
+    bool BuildCopyProgram();
+
+    uint32_t refs_ = 1;
+    SDL_Window* window_ = nullptr;
+    void* context_ = nullptr;  // SDL_GLContext
+    PresentParameters params_;
+    Caps caps_;
+    GLint glMaxTextureSize_ = 0;
+    GLuint vertexShader_ = 0, vao_ = 0, upVbo_ = 0, upIbo_ = 0;
+    GLuint backTex_ = 0, backDepth_ = 0;
+    GLuint drawFbo_ = 0, readFbo_ = 0, copyFbo_ = 0;
+    Program general_;                                    // stage set-up from uniforms
+    std::unordered_map<uint64_t, Program> specialized_;  // by packed set-up; 0 = failed to build
+    const Program* current_ = nullptr;                   // the program in use
+    GLuint copyProgram_ = 0, copyVao_ = 0;
+    GLint copyCorners_ = -1;
+    bool copyFailed_ = false;
+    GlSurface* backBuffer_ = nullptr;  // owned
+    GlSurface* autoDepth_ = nullptr;   // owned; only with an automatic depth buffer
+    bool inScene_ = false;
+    // Faults and test support.
+    bool lost_ = false;
+    uint32_t lostPolls_ = 0;
+    Result createFailure_ = kOk;
+    uint32_t createFailures_ = 0;
+    Result resetFailure_ = kOk;
+    std::array<uint32_t, 3> live_{};
+    Counters counters_;
+    bool logEnabled_ = false;
+    std::vector<CallRecord> log_;
+    bool destroying_ = false;
+
+    // ---- States (GlStates.cpp) ----
+    void SetDefaultStates();
+    void ApplyPipeline(const FvfLayout& layout, bool points, bool blendWritesSource, bool wholeTexels);
+    // The viewport, the winding and point origin of the target's row order, the depth range.
+    void ApplyViewport(bool preTransformed);
+    // Blending, the depth test, culling and the colour write mask.
+    void ApplyOutputStates(bool blendWritesSource);
+    // The program for stage 0's set-up, and its uniforms.
+    void ApplyStage(const FvfLayout& layout, bool points);
+    // Stage 0's addressing and filters on its texture, as far as they changed.
+    void ApplySampler(GlTexture* tex, bool wholeTexels);
+
+    std::array<uint32_t, kRenderStateCount> rs_{};
+    std::array<std::array<uint32_t, kStageStateCount>, kStageCount> tss_{};
+    std::array<GlTexture*, kStageCount> textures_{};  // not owned
+    struct Stream {
+        GlVertexBuffer* buffer = nullptr;
+        uint32_t stride = 0;
+    };
+    std::array<Stream, 16> streams_{};  // not owned
+    GlIndexBuffer* indices_ = nullptr;  // not owned
+    uint32_t baseVertex_ = 0;
+    uint32_t fvf_ = 0;
+    Matrix world_ = Matrix::Identity(), view_ = Matrix::Identity(), proj_ = Matrix::Identity();
+    Viewport viewport_;
+    int32_t appliedOrientation_ = -1;  // winding and point origin last set: 1 window, 0 texture
+
+    // ---- Drawing (GlDraw.cpp) ----
     // What makes the fragments' alpha 1 under the current stage set-up: -1 nothing, else the
     // bits of what must be opaque (kNeedDiffuse: every vertex's diffuse alpha, kNeedTexture:
     // every texel the draw samples); 0 always.
@@ -348,98 +413,65 @@ private:
     int FragmentAlphaOne() const;
     // True when the current blend cannot differ from writing the source for a draw of vertices
     // [first, end) from `base`.
-    // A triangle list's vertices in drawing order, for a draw that has one.
-    struct TriangleList {
-        uint32_t count;                        // vertices, three per triangle
-        std::function<uint64_t(uint32_t)> at;  // the vertex of the k-th place
-    };
     bool BlendWritesSource(const FvfLayout& layout, const uint8_t* base, uint32_t stride, uint64_t first,
                            uint64_t end, bool points, const TriangleList* triangles) const;
+    // Every texel stage 0 can sample for the draw is opaque (see BlendWritesSource).
+    bool SampledTexelsOpaque(const FvfLayout& layout, const uint8_t* base, uint32_t stride, uint64_t first,
+                             uint64_t end, bool points, const TriangleList* triangles) const;
     // A pre-transformed triangle list whose pixel centres all land on texel centres, one texel a
     // pixel (the texture neither scaled nor turned, at most mirrored): a filtered sample there is
     // that texel alone, so point sampling reads the same without the neighbours' fetches.
     bool SamplesWholeTexels(const FvfLayout& layout, const uint8_t* base, uint32_t stride,
                             const TriangleList* triangles) const;
-    void ApplyPipeline(const FvfLayout& layout, bool points, bool blendWritesSource, bool wholeTexels);
     // One draw call for the whole list. Measured on Mesa's software rasteriser, off screen and in
     // an X window, on a busy machine: a flush every few thousand vertices, so that its threads
     // start on the first part early, made frames of 2,000 and 10,000 sprites slower, not faster.
     void DrawElementsFrom(GLenum mode, uint32_t count, uint32_t indexSize, uint32_t startIndex,
                           uint32_t baseVertex);
-    // A backdrop drawn frame after frame: one quad of a managed texture, scaled, unblended and
-    // untested, over the whole viewport. Seen a second time alike, it is drawn once into a
-    // picture of the target's size and then copied from there pixel for pixel while nothing it
-    // depends on changes: the rasteriser pays for a copy, not for a filtered magnification.
-    // `issue` draws it into the current target. True when the draw was made that way.
+    // A backdrop (see BackdropPicture) drawn from its picture: `issue` draws it into the current
+    // target. True when the draw was made that way.
     bool DrawBackdrop(const FvfLayout& layout, const uint8_t* base, uint32_t stride,
                       const TriangleList& triangles, bool blendWritesSource,
                       const std::function<void()>& issue);
     // What the backdrop's pixels depend on, or false when the draw is not such a backdrop.
     bool BackdropKey(const FvfLayout& layout, const uint8_t* base, uint32_t stride,
                      const TriangleList& triangles, bool blendWritesSource, std::vector<uint8_t>& key) const;
+    // The picture of the target's size, made anew when the size changed; false when it cannot be.
+    bool MakeBackdropPicture(uint32_t width, uint32_t height);
     void DropBackdrop();
     // Every pixel centre of the viewport inside one unblended, untested quad of two triangles.
     bool CoversViewport(const FvfLayout& layout, const uint8_t* base, uint32_t stride,
                         const TriangleList& triangles, bool blendWritesSource) const;
-    struct BackdropPicture {
-        std::vector<uint8_t> seen;  // the last backdrop's key
-        std::vector<uint8_t> key;   // what the picture holds; empty: nothing
-        GLuint tex = 0;
-        GlSurface* surface = nullptr;  // owned; stands for the picture as a draw target
-    };
-    BackdropPicture backdrop_;
     // Draws `texture` over `viewport` of the bound framebuffer (which it makes GL's viewport),
     // inside the scissor, unblended, sampled with `filter` at texture coordinates that run from
     // corners[0..1] at its lower left to corners[2..3] at its upper right; false when the program
     // cannot be made. A blit would rebind the framebuffer, which a software rasteriser pays for
     // with a flush on either side.
     bool CopyTexture(GLuint texture, GLint filter, const WindowRect& viewport, const float corners[4]);
-    GLuint copyProgram_ = 0, copyVao_ = 0;
-    GLint copyCorners_ = -1;
-    bool copyFailed_ = false;
+    void SetAttribPointers(const FvfLayout& layout, uint32_t stride, uintptr_t base);
+    // The vertices [first, end) that a draw of `vertices` from the bound buffers reads, and the
+    // bytes of an index; false when it would read past the buffers.
+    bool BufferDrawRange(bool indexed, uint32_t startVertex, uint32_t startIndex, uint32_t vertices,
+                         uint64_t& first, uint64_t& end, uint32_t& indexSize) const;
+    Result DrawCommon(Call call, PrimitiveType type, uint32_t count, bool indexed, uint32_t startVertex,
+                      uint32_t startIndex);
+    BackdropPicture backdrop_;
 
-    // The frame kept in the back buffer. The back buffer (the window's framebuffer or the
-    // off-screen texture) keeps its pixels from one frame to the next, so the frame's clears and
-    // draws into it are recorded, not issued. Present compares them with the last frame's: when
-    // the frame starts over by covering the whole target, only the boxes of what differs are
-    // drawn again (none for a frame alike), since everywhere else the back buffer holds those
-    // pixels already.
-    // Whatever else reads or writes pixels (another target, a copy, a read, a texture upload or
-    // release, a placement change) first issues what was recorded, and that frame is drawn whole.
-    struct Recorded {
-        bool clear = false;
-        std::vector<Rect> rects;  // clears
-        uint32_t flags = 0, color = 0, stencil = 0;
-        float z = 0;
-        std::array<uint32_t, kRenderStateCount> rs{};  // draws
-        std::array<uint32_t, kStageStateCount> tss{};
-        GlTexture* texture = nullptr;  // not owned: its release issues the frame first
-        uint64_t serial = 0;
-        uint32_t fvf = 0, stride = 0;
-        PrimitiveType type{};
-        uint32_t count = 0;
-        std::vector<uint8_t> vertices;  // those the draw reads, the first at 0
-        std::vector<uint32_t> indices;  // into them; empty when the draw has none
-        // A draw from buffers, drawn from them again while they are as they were: vertex
-        // `first` of `source` is vertices[0]; an indexed one reads its indices of `indexSource`
-        // from `startIndex` with `baseVertex`, else it starts at `first`.
-        GlVertexBuffer* source = nullptr;  // not owned: its release issues the frame first
-        GlIndexBuffer* indexSource = nullptr;
-        uint64_t sourceGeneration = 0, indexGeneration = 0;
-        uint32_t first = 0, startIndex = 0, indexSize = 0, baseVertex = 0;
-        Matrix world{}, view{}, proj{};
-        bool writesSource = false, wholeTexels = false;
-        Viewport viewport;    // both
-        Rect box{};           // the pixels it can change
-        bool covers = false;  // it paints every pixel of the target, whatever was there
-    };
-    std::vector<Recorded> frame_, last_;
-    bool lastShown_ = false;  // last_ is what the back buffer holds
-    // The pixels of the back buffer this frame changed, unless it may have changed anywhere.
-    std::vector<Rect> damage_;
-    bool damageWhole_ = true;
-    bool frameIssued_ = false;             // this frame's commands went out as they came
-    const Rect* replayScissor_ = nullptr;  // while a frame is drawn again in part: where
+    // ---- Render targets (GlTargets.cpp) ----
+    void BindTargetFramebuffer();
+    // The GL side of a clear (no checks, no log).
+    void ClearNow(uint32_t rectCount, const Rect* rects, uint32_t flags, uint32_t color, float z,
+                  uint32_t stencil);
+    void ClearPendingDepth();
+    // One checked rectangle of CopyRects; false when the source cannot be read.
+    bool CopyRect(GlSurface* src, GlSurface* dst, const Rect& r, const Point& p);
+
+    GlSurface* target_ = nullptr;  // not owned: back buffer or a texture level
+    GlSurface* depth_ = nullptr;   // not owned
+    bool targetDirty_ = true;
+    PendingDepthClear pendingDepth_;
+
+    // ---- The frame kept in the back buffer (GlKeptFrame.cpp) ----
     bool Recording() const;
     static bool Same(const Recorded& a, const Recorded& b);
     // Where `a` (this frame's) and `b` (the last frame's), which differ, draw differently.
@@ -455,7 +487,12 @@ private:
     void IssueRecorded();
     // The frame at Present: drawn whole, in part, or not at all.
     void FinishFrame();
+    // The boxes this frame differs from the last one in; false when it is to be drawn whole.
+    bool FrameDamage(std::vector<Rect>& damage, uint64_t& area) const;
     void Replay(const Recorded& c);
+    // A recorded draw issued again: from its buffers while they hold what it read, else from
+    // its copy of their contents.
+    void ReplayDraw(const Recorded& c, const FvfLayout& layout, GLenum mode, uint32_t n);
     // The application's state, which replays overwrite, kept for as long as this lives.
     struct KeptState {
         explicit KeptState(GlDevice& d)
@@ -474,28 +511,41 @@ private:
         Matrix world, view, proj;
     };
     void ApplyReplayScissor();
-    // The GL side of a clear (no checks, no log).
-    void ClearNow(uint32_t rectCount, const Rect* rects, uint32_t flags, uint32_t color, float z,
-                  uint32_t stencil);
-public:
-    // For the resources: a texture is about to change or go; a surface is about to be read.
-    void ResourceChanging(const void* resource);
-    void PixelsRead() { IssueRecorded(); }
-private:
-    void SetAttribPointers(const FvfLayout& layout, uint32_t stride, uintptr_t base);
-    Result DrawCommon(Call call, PrimitiveType type, uint32_t count, bool indexed, uint32_t startVertex,
-                      uint32_t startIndex);
 
-    uint32_t refs_ = 1;
-    SDL_Window* window_ = nullptr;
-    void* context_ = nullptr;  // SDL_GLContext
-    PresentParameters params_;
-    Caps caps_;
-    GLint glMaxTextureSize_ = 0;
+    std::vector<Recorded> frame_, last_;
+    bool lastShown_ = false;  // last_ is what the back buffer holds
+    // The pixels of the back buffer this frame changed, unless it may have changed anywhere.
+    std::vector<Rect> damage_;
+    bool damageWhole_ = true;
+    bool frameIssued_ = false;             // this frame's commands went out as they came
+    const Rect* replayScissor_ = nullptr;  // while a frame is drawn again in part: where
 
-    GLuint vertexShader_ = 0, vao_ = 0, upVbo_ = 0, upIbo_ = 0;
-    GLuint backTex_ = 0, backDepth_ = 0;
-    GLuint drawFbo_ = 0, readFbo_ = 0, copyFbo_ = 0;
+    // ---- Presenting (GlPresent.cpp) ----
+    // Where the back buffer should live now: the window's framebuffer when the frame fills it
+    // 1:1 and the window's buffers can stand in for the back buffer's format and depth.
+    bool WantBackBufferInWindow() const;
+    // Moves the back buffer between the window and the off-screen texture, pixels included.
+    void PlaceBackBuffer(bool inWindow);
+    bool DrawingToWindow() const { return direct_ && target_ == backBuffer_; }
+    // An X8R8G8B8 back buffer in a window with alpha bits: its alpha stays 1 (cleared to 1,
+    // never written), so that destination-alpha blending reads what it would off-screen.
+    bool WindowKeepsAlphaOne() const {
+        return windowAlphaBits_ > 0 && params_.backBufferFormat != kFmtA8R8G8B8;
+    }
+    // Shows the window's back buffer, composed for a drawable of width x height: the parts given
+    // (all of it without them) by a copy where frames are shown by copies, else by a swap. True
+    // when the back buffer still holds the frame afterwards.
+    bool ShowFrame(int width, int height, const std::vector<WindowRect>* parts = nullptr);
+    // The off-screen back buffer into the window, scaled to fit: where the window holds the last
+    // frame, only around what this frame changed.
+    void PresentOffScreen();
+    void CaptureWindow();
+    bool SwapKeepsWindow() const { return swapKeepsWindow_ && !spoilAfterSwap_; }
+    void QuerySwapBehaviour();
+    // Window <-> backTex_, rows turned over (the two store them in opposite orders).
+    void CopyWindowToBackTexture();
+    void CopyBackTextureToWindow();
+
     // The window's framebuffer: its alpha, depth and stencil bits.
     GLint windowAlphaBits_ = 0, windowDepthBits_ = 0, windowStencilBits_ = 0;
     bool direct_ = false;                // the back buffer is the window's framebuffer
@@ -513,82 +563,6 @@ private:
     // The drawable's size at the last swap: the window's GL buffers took it, and keep it until
     // the next swap, so a copy is shown only at that size.
     int32_t copyWidth_ = -1, copyHeight_ = -1;
-    // Shows the window's back buffer, composed for a drawable of width x height: the parts given
-    // (all of it without them) by a copy where frames are shown by copies, else by a swap. True
-    // when the back buffer still holds the frame afterwards.
-    bool ShowFrame(int width, int height, const std::vector<WindowRect>* parts = nullptr);
-    // The off-screen back buffer into the window, scaled to fit: where the window holds the last
-    // frame, only around what this frame changed.
-    void PresentOffScreen();
-    void CaptureWindow();
-    bool SwapKeepsWindow() const { return swapKeepsWindow_ && !spoilAfterSwap_; }
-    void QuerySwapBehaviour();
-    // Window <-> backTex_, rows turned over (the two store them in opposite orders).
-    void CopyWindowToBackTexture();
-    void CopyBackTextureToWindow();
-    int32_t appliedOrientation_ = -1;  // winding and point origin last set: 1 window, 0 texture
-    struct Uniforms {
-        GLint preTransformed, wvp, viewport, pointRange, pointSprite;
-        GLint colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2, hasTexture, sampler;
-        GLint tfactor, alphaTest, alphaFunc, alphaRef, flipY;
-    };
-    struct Program {
-        GLuint program = 0;
-        Uniforms u{};
-    };
-    // The stage set-up a fragment program is specialised for: texture present, point sprite,
-    // colour op and arguments, alpha op and arguments, alpha test on, alpha function.
-    struct StageKey {
-        std::array<uint32_t, 10> values;
-    };
-    static constexpr size_t kMaxSpecializedPrograms = 64;
-    bool LinkProgram(const std::string& stage, Program& out);
-    const Program& ProgramFor(const StageKey& key);
-    Program general_;                                    // stage set-up from uniforms
-    std::unordered_map<uint64_t, Program> specialized_;  // by packed set-up; 0 = failed to build
-    const Program* current_ = nullptr;                   // the program in use
-
-    GlSurface* backBuffer_ = nullptr;  // owned
-    GlSurface* autoDepth_ = nullptr;   // owned; only with an automatic depth buffer
-
-    // Current state.
-    std::array<uint32_t, kRenderStateCount> rs_{};
-    std::array<std::array<uint32_t, kStageStateCount>, kStageCount> tss_{};
-    std::array<GlTexture*, kStageCount> textures_{};  // not owned
-    struct Stream {
-        GlVertexBuffer* buffer = nullptr;
-        uint32_t stride = 0;
-    };
-    std::array<Stream, 16> streams_{};  // not owned
-    GlIndexBuffer* indices_ = nullptr;  // not owned
-    uint32_t baseVertex_ = 0;
-    uint32_t fvf_ = 0;
-    Matrix world_ = Matrix::Identity(), view_ = Matrix::Identity(), proj_ = Matrix::Identity();
-    Viewport viewport_;
-    GlSurface* target_ = nullptr;  // not owned: back buffer or a texture level
-    GlSurface* depth_ = nullptr;   // not owned
-    bool targetDirty_ = true;
-    bool inScene_ = false;
-    // A clear of the bound depth surface not yet made (bits 0: none).
-    struct PendingDepthClear {
-        GLbitfield bits = 0;
-        float z = 1.0f;
-        GLint stencil = 0;
-    };
-    PendingDepthClear pendingDepth_;
-    void ClearPendingDepth();
-
-    // Faults and test support.
-    bool lost_ = false;
-    uint32_t lostPolls_ = 0;
-    Result createFailure_ = kOk;
-    uint32_t createFailures_ = 0;
-    Result resetFailure_ = kOk;
-    std::array<uint32_t, 3> live_{};
-    Counters counters_;
-    bool logEnabled_ = false;
-    std::vector<CallRecord> log_;
-    bool destroying_ = false;
 };
 
 }  // namespace platform::gpu

@@ -1,8 +1,8 @@
 // What the window system promises about the window's back buffer when a frame is shown, and
-// GLX's way of showing it without a swap. Kept apart from GlDevice.cpp: the X headers that GLX
-// brings define macros (None, Bool, Status, Always...) that would clash with the layer's names.
+// GLX's way of showing it without a swap. Kept apart from the device's files: the X headers that
+// GLX brings define macros (None, Bool, Status, Always...) that would clash with the layer's names.
 
-#include "platform/gpu/GlDevice.h"
+#include "platform/gpu/GlPresent.h"
 
 #include <SDL.h>
 #include <epoxy/egl.h>

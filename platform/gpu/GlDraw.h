@@ -1,0 +1,43 @@
+#pragma once
+// Drawing (GlDraw.cpp): the draw calls, from buffers and from caller memory, their vertex
+// layouts, what a draw's vertices and texels allow (a blend that only writes the source, a
+// filter that reads whole texels, a quad that covers the viewport), the backdrop picture that
+// stands in for a backdrop drawn again alike, and copies of a texture drawn as one rectangle.
+
+#include "platform/gpu/GpuTypes.h"
+
+#include <epoxy/gl.h>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace platform::gpu {
+
+class GlSurface;
+
+// The GL mode of a primitive type and the vertices (indices) `count` primitives take; false for
+// a type GL has no mode for.
+bool PrimitiveMode(PrimitiveType type, uint32_t count, GLenum& mode, uint32_t& vertices);
+
+// The vertices of one primitive of a list; 0 for strips and fans, whose primitives share them.
+uint32_t ListUnit(GLenum mode);
+
+// A triangle list's vertices in drawing order, for a draw that has one.
+struct TriangleList {
+    uint32_t count;                        // vertices, three per triangle
+    std::function<uint64_t(uint32_t)> at;  // the vertex of the k-th place
+};
+
+// A backdrop drawn frame after frame: one quad of a managed texture, scaled, unblended and
+// untested, over the whole viewport. Seen a second time alike, it is drawn once into a picture
+// of the target's size and then copied from there pixel for pixel while nothing it depends on
+// changes: the rasteriser pays for a copy, not for a filtered magnification.
+struct BackdropPicture {
+    std::vector<uint8_t> seen;  // the last backdrop's key
+    std::vector<uint8_t> key;   // what the picture holds; empty: nothing
+    GLuint tex = 0;
+    GlSurface* surface = nullptr;  // owned by the device; stands for the picture as a draw target
+};
+
+}  // namespace platform::gpu

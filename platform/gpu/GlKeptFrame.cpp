@@ -1,0 +1,371 @@
+// The frame kept in the back buffer: recording its clears and draws, comparing them with the
+// last frame's, the boxes of what differs, and drawing the frame again inside them.
+
+#include "platform/gpu/GlKeptFrame.h"
+
+#include "platform/gpu/GlDevice.h"
+#include "platform/gpu/GlStates.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+namespace platform::gpu {
+
+namespace {
+
+// The pixels that pre-transformed vertices can touch: pixel centres inside their primitives
+// and `reach` more around them.
+struct VertexBounds {
+    float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    void Add(const uint8_t* vertex) {
+        float pos[2];
+        std::memcpy(pos, vertex, sizeof pos);
+        x0 = std::min(x0, pos[0]), x1 = std::max(x1, pos[0]);
+        y0 = std::min(y0, pos[1]), y1 = std::max(y1, pos[1]);
+    }
+    // Within `vp`; all of it when the vertices are not all finite and near.
+    Rect Box(float reach, const Rect& vp) const {
+        if (!std::isfinite(x0) || !std::isfinite(x1) || !std::isfinite(y0) || !std::isfinite(y1) ||
+            x1 - x0 >= 1e6f || y1 - y0 >= 1e6f)
+            return vp;
+        const Rect b{int32_t(std::floor(std::max(x0 - reach, -1e6f))),
+                     int32_t(std::floor(std::max(y0 - reach, -1e6f))),
+                     int32_t(std::ceil(std::min(x1 + reach, 1e6f))) + 1,
+                     int32_t(std::ceil(std::min(y1 + reach, 1e6f))) + 1};
+        return Intersect(b, vp);
+    }
+};
+
+// The parts of `r` outside boxes[from..], added to `out`.
+void AddOutside(const Rect& r, const std::vector<Rect>& boxes, size_t from, std::vector<Rect>& out) {
+    if (!Area(r)) return;
+    for (size_t i = from; i < boxes.size(); ++i) {
+        const Rect& d = boxes[i];
+        const Rect o = Intersect(r, d);
+        if (!Area(o)) continue;
+        // The bands of `r` above, below, left and right of the box.
+        AddOutside(Rect{r.left, r.top, r.right, d.top}, boxes, i + 1, out);
+        AddOutside(Rect{r.left, d.bottom, r.right, r.bottom}, boxes, i + 1, out);
+        AddOutside(Rect{r.left, o.top, d.left, o.bottom}, boxes, i + 1, out);
+        AddOutside(Rect{d.right, o.top, r.right, o.bottom}, boxes, i + 1, out);
+        return;
+    }
+    out.push_back(r);
+}
+
+bool SameRect(const Rect& a, const Rect& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+bool SameViewport(const Viewport& a, const Viewport& b) {
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height && a.minZ == b.minZ &&
+           a.maxZ == b.maxZ;
+}
+
+}  // namespace
+
+void MergeClose(std::vector<Rect>& boxes) {
+    constexpr uint64_t kSlack = 32 * 32;  // the pixels another box is worth
+    boxes.erase(std::remove_if(boxes.begin(), boxes.end(), [](const Rect& r) { return !Area(r); }),
+                boxes.end());
+    // Passes over every pair until one merges nothing; a merged box goes on meeting the rest.
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t i = 0; i < boxes.size(); ++i)
+            for (size_t j = i + 1; j < boxes.size();) {
+                const Rect& r = boxes[i];
+                const Rect& d = boxes[j];
+                const Rect both = Union(r, d);
+                if (Area(both) <= Area(r) + Area(d) - Area(Intersect(r, d)) + kSlack) {
+                    boxes[i] = both;
+                    boxes[j] = boxes.back();
+                    boxes.pop_back();
+                    merged = true;
+                } else {
+                    ++j;
+                }
+            }
+    }
+}
+
+std::vector<Rect> CutApart(const std::vector<Rect>& boxes) {
+    std::vector<Rect> apart;
+    for (const Rect& r : boxes) {
+        std::vector<Rect> parts;
+        AddOutside(r, apart, 0, parts);
+        apart.insert(apart.end(), parts.begin(), parts.end());
+    }
+    return apart;
+}
+
+bool GlDevice::Recording() const {
+    return target_ == backBuffer_ && !frameIssued_ && !lost_ && !spoilAfterSwap_;
+}
+
+bool GlDevice::Same(const Recorded& a, const Recorded& b) {
+    if (a.clear != b.clear || !SameViewport(a.viewport, b.viewport)) return false;
+    if (a.clear) {
+        if (a.flags != b.flags || a.color != b.color || a.stencil != b.stencil || a.z != b.z ||
+            a.rects.size() != b.rects.size())
+            return false;
+        for (size_t i = 0; i < a.rects.size(); ++i)
+            if (!SameRect(a.rects[i], b.rects[i])) return false;
+        return true;
+    }
+    auto sameMatrix = [](const Matrix& x, const Matrix& y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+    return a.serial == b.serial && a.fvf == b.fvf && a.stride == b.stride && a.type == b.type &&
+           a.count == b.count && a.rs == b.rs && a.tss == b.tss && a.vertices == b.vertices &&
+           a.indices == b.indices && sameMatrix(a.world, b.world) && sameMatrix(a.view, b.view) &&
+           sameMatrix(a.proj, b.proj);
+}
+
+float GlDevice::Reach(PrimitiveType type, const std::array<uint32_t, kRenderStateCount>& rs) const {
+    // A point sprite's half size around its centre, a line's width, and a pixel more for the
+    // rounding of edges.
+    if (type == kPtPointList)
+        return 1.0f + std::min(std::max(FloatBits(rs[kRsPointSizeMax]), 1.0f), caps_.maxPointSize) / 2.0f;
+    return type == kPtLineList || type == kPtLineStrip ? 2.0f : 1.0f;
+}
+
+std::vector<Rect> GlDevice::ChangedBoxes(const Recorded& a, const Recorded& b) const {
+    std::vector<Rect> whole{a.box, b.box};
+    // The same draw but for some of its vertices: only the primitives that use those. Everywhere
+    // else both frames drew the same primitives, in the same order.
+    if (a.clear || b.clear || a.serial != b.serial || a.rs != b.rs || a.tss != b.tss ||
+        a.writesSource != b.writesSource || a.wholeTexels != b.wholeTexels ||
+        a.vertices.size() != b.vertices.size() || a.indices != b.indices || a.type != b.type ||
+        a.count != b.count || a.fvf != b.fvf || a.stride != b.stride || !a.stride ||
+        !SameViewport(a.viewport, b.viewport) || !DecodeFvf(a.fvf).preTransformed)
+        return whole;
+    GLenum mode;
+    uint32_t n;
+    if (!PrimitiveMode(a.type, a.count, mode, n)) return whole;
+    const uint32_t unit = ListUnit(mode);
+    if (!unit) return whole;
+    // Where the vertex of the k-th place starts in either frame's vertices.
+    const auto offset = [&](uint32_t k) { return size_t(a.indices.empty() ? k : a.indices[k]) * a.stride; };
+    const float reach = Reach(a.type, a.rs);
+    const Rect vp = ViewportRect(a.viewport);
+    // Beyond a few boxes, one around them all.
+    constexpr size_t kMaxBoxesPerDraw = 4;
+    constexpr uint32_t kMaxChangedPrimitives = 64;
+    uint32_t changedPrimitives = 0;
+    std::vector<Rect> boxes;
+    Rect all{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    for (uint32_t p = 0; p + unit <= n; p += unit) {
+        bool changed = false;
+        for (uint32_t k = p; k < p + unit; ++k) {
+            if (offset(k) + a.stride > a.vertices.size()) return whole;
+            changed = changed || std::memcmp(&a.vertices[offset(k)], &b.vertices[offset(k)], a.stride) != 0;
+        }
+        if (!changed) continue;
+        if (++changedPrimitives > kMaxChangedPrimitives) return whole;  // most of it moves
+        VertexBounds was, is;
+        for (uint32_t k = p; k < p + unit; ++k)
+            is.Add(&a.vertices[offset(k)]), was.Add(&b.vertices[offset(k)]);
+        for (const Rect& r : {is.Box(reach, vp), was.Box(reach, vp)}) {
+            if (!Area(r)) continue;
+            all = Union(all, r);
+            boxes.push_back(r);
+            if (boxes.size() == 4 * kMaxBoxesPerDraw) {
+                MergeClose(boxes);
+                if (boxes.size() > kMaxBoxesPerDraw) return whole;  // changes all over it
+            }
+        }
+    }
+    MergeClose(boxes);
+    if (boxes.size() > kMaxBoxesPerDraw) return {all};
+    return boxes;
+}
+
+void GlDevice::RecordDraw(PrimitiveType type, uint32_t count, const FvfLayout& l, const uint8_t* base,
+                          uint32_t stride, uint64_t first, uint64_t end, bool indexed,
+                          const TriangleList& triangles, bool writesSource, bool wholeTexels) {
+    Recorded c;
+    c.rs = rs_;
+    c.tss = tss_[0];
+    c.texture = textures_[0];
+    c.serial = c.texture ? c.texture->contentSerial() : 0;
+    c.fvf = fvf_, c.stride = stride, c.type = type, c.count = count;
+    c.vertices.assign(base + first * stride, base + end * stride);
+    if (indexed) {
+        c.indices.resize(triangles.count);
+        for (uint32_t k = 0; k < triangles.count; ++k) c.indices[k] = uint32_t(triangles.at(k) - first);
+    }
+    if (!l.preTransformed) c.world = world_, c.view = view_, c.proj = proj_;
+    c.writesSource = writesSource, c.wholeTexels = wholeTexels;
+    c.viewport = viewport_;
+    const Rect vp = ViewportRect(viewport_);
+    c.box = vp;
+    if (l.preTransformed && end > first) {
+        VertexBounds bounds;
+        for (uint64_t i = first; i < end; ++i) bounds.Add(base + i * stride);
+        c.box = bounds.Box(Reach(type, rs_), vp);
+    }
+    const SurfaceDesc td = target_->GetDesc();
+    c.covers = type == kPtTriangleList && viewport_.x == 0 && viewport_.y == 0 &&
+               viewport_.width >= td.width && viewport_.height >= td.height &&
+               CoversViewport(l, base, stride, triangles, writesSource);
+    frame_.push_back(std::move(c));
+}
+
+void GlDevice::ResourceChanging(const void* resource) {
+    for (const Recorded& c : frame_)
+        if (!c.clear && (c.texture == resource || c.source == resource || c.indexSource == resource)) {
+            IssueRecorded();
+            return;
+        }
+}
+
+void GlDevice::ApplyReplayScissor() {
+    if (!replayScissor_) {
+        glDisable(GL_SCISSOR_TEST);
+        return;
+    }
+    const Rect& r = *replayScissor_;
+    glEnable(GL_SCISSOR_TEST);
+    // Texture targets store the top row first; the window's rows run bottom-up.
+    glScissor(r.left, DrawingToWindow() ? int32_t(params_.backBufferHeight) - r.bottom : r.top,
+              r.right - r.left, r.bottom - r.top);
+}
+
+void GlDevice::Replay(const Recorded& c) {
+    if (c.clear) {
+        viewport_ = c.viewport;
+        if (!replayScissor_) {
+            ClearNow(uint32_t(c.rects.size()), c.rects.empty() ? nullptr : c.rects.data(), c.flags, c.color,
+                     c.z, c.stencil);
+            return;
+        }
+        // Only inside the part drawn again.
+        const Rect& s = *replayScissor_;
+        std::vector<Rect> rects;
+        for (const Rect& r : c.rects.empty() ? std::vector<Rect>{ViewportRect(c.viewport)} : c.rects) {
+            const Rect i = Intersect(r, s);
+            if (i.left < i.right && i.top < i.bottom) rects.push_back(i);
+        }
+        if (!rects.empty()) ClearNow(uint32_t(rects.size()), rects.data(), c.flags, c.color, c.z, c.stencil);
+        return;
+    }
+    rs_ = c.rs;
+    tss_[0] = c.tss;
+    textures_[0] = c.texture;
+    fvf_ = c.fvf;
+    viewport_ = c.viewport;
+    world_ = c.world, view_ = c.view, proj_ = c.proj;
+    const FvfLayout layout = DecodeFvf(c.fvf);
+    GLenum mode;
+    uint32_t n;
+    if (!PrimitiveMode(c.type, c.count, mode, n)) return;
+    glBindVertexArray(vao_);
+    const TriangleList list{
+        n, [&](uint32_t k) { return c.indices.empty() ? uint64_t(k) : uint64_t(c.indices[k]); }};
+    const auto issue = [&] { ReplayDraw(c, layout, mode, n); };
+    if (c.wholeTexels || c.type != kPtTriangleList ||
+        !DrawBackdrop(layout, c.vertices.data(), c.stride, list, c.writesSource, issue))
+        issue();
+}
+
+void GlDevice::ReplayDraw(const Recorded& c, const FvfLayout& layout, GLenum mode, uint32_t n) {
+    ApplyPipeline(layout, c.type == kPtPointList, c.writesSource, c.wholeTexels);
+    ApplyReplayScissor();
+    if (c.source && c.source->generation() == c.sourceGeneration &&
+        (!c.indexSource || c.indexSource->generation() == c.indexGeneration)) {
+        // Still in its GL buffers as the draw found them: the draw as it was made.
+        c.source->Sync(GL_ARRAY_BUFFER, c.first * c.stride, uint32_t(c.first * c.stride + c.vertices.size()));
+        SetAttribPointers(layout, c.stride, 0);
+        if (c.indexSource) {
+            c.indexSource->Sync(GL_ELEMENT_ARRAY_BUFFER, c.startIndex * c.indexSize,
+                                (c.startIndex + n) * c.indexSize);
+            DrawElementsFrom(mode, n, c.indexSize, c.startIndex, c.baseVertex);
+        } else {
+            glDrawArrays(mode, GLint(c.first), GLsizei(n));
+        }
+        return;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, upVbo_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(c.vertices.size()), c.vertices.data(), GL_STREAM_DRAW);
+    SetAttribPointers(layout, c.stride, 0);
+    if (!c.indices.empty()) {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, upIbo_);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(c.indices.size() * sizeof(uint32_t)),
+                     c.indices.data(), GL_STREAM_DRAW);
+        DrawElementsFrom(mode, n, 4, 0, 0);
+    } else {
+        glDrawArrays(mode, 0, GLsizei(n));
+    }
+}
+
+void GlDevice::IssueRecorded() {
+    if (frame_.empty()) return;
+    MakeCurrent();
+    std::vector<Recorded> frame = std::move(frame_);
+    frame_.clear();
+    {
+        const KeptState kept(*this);
+        for (const Recorded& c : frame) Replay(c);
+    }
+    frameIssued_ = true;
+    lastShown_ = false;
+}
+
+bool GlDevice::FrameDamage(std::vector<Rect>& damage, uint64_t& area) const {
+    // Everywhere outside the boxes of what differs, both frames drew the same things on the same
+    // pixels, from a cover that repainted them: those pixels in the window are this frame's.
+    if (!lastShown_ || frame_.size() != last_.size() ||
+        std::none_of(frame_.begin(), frame_.end(), [](const Recorded& c) { return c.covers; }))
+        return false;
+    // Many boxes or most of the window: one pass over everything costs less.
+    constexpr size_t kMaxBoxes = 16;
+    for (size_t i = 0; i < frame_.size(); ++i)
+        if (!Same(frame_[i], last_[i]))
+            for (const Rect& r : ChangedBoxes(frame_[i], last_[i])) damage.push_back(r);
+    // Changes in very many places (a fade, say) are not sorted out: the frame goes whole.
+    if (damage.size() > 8 * kMaxBoxes) return false;
+    MergeClose(damage);
+    if (damage.size() > kMaxBoxes) return false;
+    damage = CutApart(damage);
+    for (const Rect& d : damage) area += Area(d);
+    const uint64_t full = uint64_t(params_.backBufferWidth) * params_.backBufferHeight;
+    return damage.size() <= kMaxBoxes && area * 10 <= full * 6;
+}
+
+void GlDevice::FinishFrame() {
+    damage_.clear();
+    damageWhole_ = true;
+    if (frameIssued_ || frame_.empty()) {
+        // Drawn as it came, or nothing drawn: an empty frame leaves the back buffer as it was,
+        // and is a repaint, which shows all of it again (the window may have been uncovered).
+        if (frameIssued_) last_.clear();
+        frameIssued_ = false;
+        return;
+    }
+    std::vector<Rect> damage;
+    uint64_t area = 0;
+    const bool whole = !FrameDamage(damage, area);
+    const KeptState kept(*this);
+    if (whole) {
+        for (const Recorded& c : frame_) Replay(c);
+    } else {
+        for (const Rect& d : damage) {
+            replayScissor_ = &d;
+            for (const Recorded& c : frame_)
+                if (c.box.left < d.right && d.left < c.box.right && c.box.top < d.bottom &&
+                    d.top < c.box.bottom)
+                    Replay(c);
+        }
+        replayScissor_ = nullptr;
+        glDisable(GL_SCISSOR_TEST);
+        ++(damage.empty() ? counters_.unchangedFrames : counters_.partialFrames);
+        counters_.redrawnPixels += area;
+        damage_ = std::move(damage);
+        damageWhole_ = false;
+    }
+    last_ = std::move(frame_);
+    frame_.clear();
+    lastShown_ = true;
+}
+
+}  // namespace platform::gpu

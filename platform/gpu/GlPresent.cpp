@@ -1,0 +1,230 @@
+// Presenting: where the back buffer lives and the moves between the window and the off-screen
+// texture, showing frames, the scaled and letterboxed off-screen frame, and the shown-frame test
+// modes.
+
+#include "platform/gpu/GlPresent.h"
+
+#include "platform/gpu/GlDevice.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace platform::gpu {
+
+bool GlDevice::WantBackBufferInWindow() const {
+    // Where a swap may lose the window's pixels, only an off-screen buffer keeps the last frame
+    // for a repaint or a frame that clears only depth.
+    if (directRefused_ || !SwapKeepsWindow()) return false;
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(window_, &dw, &dh);
+    if (uint32_t(dw) != params_.backBufferWidth || uint32_t(dh) != params_.backBufferHeight) return false;
+    if (params_.backBufferFormat == kFmtA8R8G8B8 && windowAlphaBits_ < 8) return false;
+    if (params_.enableAutoDepthStencil) {
+        const bool d16 = params_.autoDepthStencilFormat == kFmtD16;
+        if (windowDepthBits_ < (d16 ? 16 : 24)) return false;
+        if (params_.autoDepthStencilFormat == kFmtD24S8 && windowStencilBits_ < 8) return false;
+    }
+    return true;
+}
+
+// The colour goes along (flipped, since the two store rows in opposite orders) so that a frame
+// that clears only depth, or a repaint, still finds the last pixels; depth is not carried over.
+void GlDevice::PlaceBackBuffer(bool inWindow) {
+    IssueRecorded();
+    lastShown_ = false;
+    windowShowsFrame_ = false;
+    if (inWindow == direct_) return;
+    ClearPendingDepth();
+    if (inWindow)
+        CopyBackTextureToWindow();
+    else
+        CopyWindowToBackTexture();
+    direct_ = inWindow;
+    targetDirty_ = true;
+}
+
+void GlDevice::CopyBackTextureToWindow() {
+    const GLint w = GLint(params_.backBufferWidth), h = GLint(params_.backBufferHeight);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo_);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, backTex_, 0);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDrawBuffer(GL_BACK);
+    glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    GlSurface::DetachForRead();
+    ++counters_.frameCopies;
+    targetDirty_ = true;
+}
+
+void GlDevice::CopyWindowToBackTexture() {
+    const GLint w = GLint(params_.backBufferWidth), h = GLint(params_.backBufferHeight);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, copyFbo_);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, backTex_, 0);
+    glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    ++counters_.frameCopies;
+    targetDirty_ = true;
+}
+
+// Showing a frame keeps the window's pixels where the window has a single buffer (the swap has
+// nothing to exchange, as on a pbuffer), where EGL promises it (when asked to), or where GLX can
+// copy the back buffer into the window instead of swapping. The copy is taken only while swaps
+// would not wait for the display's refresh anyway: where they do, their pacing is worth more
+// than a copy that a GPU makes in no time. Without any of these, the back buffer stays off-screen.
+void GlDevice::QuerySwapBehaviour() {
+    showByCopy_ = false;
+    swapKeepsWindow_ = windowSingleBuffered_ || EglSwapKeepsBackBuffer();
+    if (swapKeepsWindow_) return;
+    showByCopy_ = swapKeepsWindow_ = SDL_GL_GetSwapInterval() == 0 && CanShowByCopy();
+}
+
+bool GlDevice::ShowFrame(int width, int height, const std::vector<WindowRect>* parts) {
+    if (captureShown_) CaptureWindow();
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    bool kept = false;
+    if (showByCopy_ && w == width && h == height && w == copyWidth_ && h == copyHeight_) {
+        const WindowRect all{0, 0, w, h};
+        kept = parts ? ShowByCopy(parts->data(), parts->size()) : ShowByCopy(&all, 1);
+    }
+    if (!kept) {
+        // The swap sizes the window's GL buffers to the drawable anew; only a driver that
+        // promises to keep the pixels keeps them.
+        SDL_GL_SwapWindow(window_);
+        copyWidth_ = w, copyHeight_ = h;
+        kept = swapKeepsWindow_ && !showByCopy_;
+    }
+    if (spoilAfterSwap_) {
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glDrawBuffer(GL_BACK);
+        glDisable(GL_SCISSOR_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        targetDirty_ = true;
+        kept = false;
+    }
+    return kept;
+}
+
+void GlDevice::SpoilWindowAfterSwap(bool on) {
+    spoilAfterSwap_ = on;
+    // The window's placement holds only while swaps keep its pixels.
+    MakeCurrent();
+    PlaceBackBuffer(WantBackBufferInWindow());
+}
+
+void GlDevice::CaptureWindow() {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    shownWidth_ = std::max(w, 0);
+    shownHeight_ = std::max(h, 0);
+    shown_.assign(size_t(shownWidth_) * size_t(shownHeight_) * 4, 0);
+    if (shown_.empty()) return;
+    std::vector<uint8_t> rows(shown_.size());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
+    const size_t pitch = size_t(w) * 4;
+    for (int y = 0; y < h; ++y)  // the window's rows run bottom-up
+        std::memcpy(shown_.data() + size_t(y) * pitch, rows.data() + size_t(h - 1 - y) * pitch, pitch);
+}
+
+Result GlDevice::ReadShownPixels(const Rect& r, void* dst, int32_t pitch) {
+    if (!dst || r.left < 0 || r.top < 0 || r.left >= r.right || r.top >= r.bottom || r.right > shownWidth_ ||
+        r.bottom > shownHeight_)
+        return kErrInvalidCall;
+    for (int32_t y = r.top; y < r.bottom; ++y)
+        std::memcpy(static_cast<uint8_t*>(dst) + size_t(y - r.top) * size_t(pitch),
+                    shown_.data() + (size_t(y) * size_t(shownWidth_) + size_t(r.left)) * 4,
+                    size_t(r.right - r.left) * 4);
+    return kOk;
+}
+
+Result GlDevice::Present() {
+    if (lost_) return Log(Call::Present, kErrDeviceLost);
+    MakeCurrent();
+    FinishFrame();
+    if (direct_) {
+        // The frame is already in the window's framebuffer, and showing it keeps it there.
+        if (!ShowFrame(int(params_.backBufferWidth), int(params_.backBufferHeight))) lastShown_ = false;
+    } else {
+        PresentOffScreen();
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFbo_);
+    }
+    ++counters_.presents;
+    return Log(Call::Present, kOk);
+}
+
+void GlDevice::PresentOffScreen() {
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(window_, &dw, &dh);
+    const int bw = int(params_.backBufferWidth), bh = int(params_.backBufferHeight);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDrawBuffer(GL_BACK);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    targetDirty_ = true;
+    // Keep the frame's aspect: scale to fit and centre, black bars elsewhere.
+    const double scale = dw > 0 && dh > 0 ? std::min(double(dw) / bw, double(dh) / bh) : 1.0;
+    const int w = std::max(1, int(std::lround(bw * scale)));
+    const int h = std::max(1, int(std::lround(bh * scale)));
+    const int x0 = (dw - w) / 2, y0 = (dh - h) / 2;
+    const bool attached = dw > 0 && dh > 0 && backBuffer_->AttachForRead();
+    const GLenum filter = (w == bw && h == bh) ? GL_NEAREST : GL_LINEAR;
+    // The back buffer holds its top row first; the window's framebuffer is bottom-up.
+    // Drawn rather than blitted where it can be: a blit rebinds the framebuffer on both sides.
+    const float corners[4] = {0.0f, 1.0f, 1.0f, 0.0f};
+    auto blit = [&] {
+        if (!CopyTexture(backTex_, GLint(filter), WindowRect{x0, y0, w, h}, corners))
+            glBlitFramebuffer(0, 0, bw, bh, x0, y0 + h, x0 + w, y0, GL_COLOR_BUFFER_BIT, filter);
+    };
+    if (attached && windowShowsFrame_ && !damageWhole_ && SwapKeepsWindow() && dw == windowFrameWidth_ &&
+        dh == windowFrameHeight_) {
+        // Elsewhere the window already shows these pixels. The whole blit, scissored, samples
+        // exactly as it did; a changed pixel reaches the window's pixels within one pixel of it.
+        std::vector<WindowRect> parts;
+        const double sx = double(w) / bw, sy = double(h) / bh;
+        for (const Rect& d : damage_) {
+            const int l = std::max(x0, x0 + int(std::floor((d.left - 1) * sx)));
+            const int r = std::min(x0 + w, x0 + int(std::ceil((d.right + 1) * sx)));
+            const int b = std::max(y0, y0 + h - int(std::ceil((d.bottom + 1) * sy)));
+            const int t = std::min(y0 + h, y0 + h - int(std::floor((d.top - 1) * sy)));
+            if (l < r && b < t) parts.push_back(WindowRect{l, b, r - l, t - b});
+        }
+        glEnable(GL_SCISSOR_TEST);
+        for (const WindowRect& p : parts) {
+            glScissor(p.x, p.y, p.width, p.height);
+            blit();
+        }
+        glDisable(GL_SCISSOR_TEST);
+        GlSurface::DetachForRead();
+        if (parts.empty()) return;  // the window shows this frame already
+        windowShowsFrame_ = ShowFrame(dw, dh, &parts);
+        return;
+    }
+    // A frame that covers the whole window leaves no bars to paint.
+    if (!attached || w != dw || h != dh) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    if (attached) {
+        blit();
+        GlSurface::DetachForRead();
+        ++counters_.frameCopies;
+    }
+    windowShowsFrame_ = ShowFrame(dw, dh) && attached;
+    windowFrameWidth_ = dw, windowFrameHeight_ = dh;
+}
+
+}  // namespace platform::gpu
