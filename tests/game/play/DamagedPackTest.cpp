@@ -51,16 +51,20 @@ struct Case {
     bool starts;  // false: the start is refused
 };
 
-// A copy of the pack's files (not the program) with one file damaged.
+// A copy of the pack's files with one file damaged. Not the program, and not the list of
+// start-up pictures: the real program started on the copy would otherwise show them for
+// seconds before it gets to what the case is about (no case here is about them).
 class DamagedPack {
 public:
     DamagedPack(const fs::path& pack, const Case& c) {
         folder = fs::temp_directory_path() / ("zelv-damaged-" + std::to_string(::getpid()));
         fs::remove_all(folder);
         fs::create_directories(folder);
-        for (const auto& entry : fs::directory_iterator(pack))
-            if (entry.is_regular_file() && entry.path().filename() != "solvenna")
-                fs::copy_file(entry.path(), folder / entry.path().filename());
+        for (const auto& entry : fs::directory_iterator(pack)) {
+            const fs::path name = entry.path().filename();
+            if (entry.is_regular_file() && name != "solvenna" && name != "SplashScreens.xml")
+                fs::copy_file(entry.path(), folder / name);
+        }
         const fs::path file = folder / c.file;
         std::vector<char> bytes = ReadAll(file);
         switch (c.damage) {
