@@ -716,36 +716,6 @@ def fam_bar(ctx, w, h, p):
         ctx.fill()
 
 
-def fam_island(ctx, w, h, p):
-    """The island seen from above: sea, a sandy shore and green land with a few hills."""
-    ctx.set_source(vertical(0, h, colour("sea"), shade(colour("sea"), -0.3)))
-    ctx.paint()
-    rng = random.Random(p.get("seed", "7"))
-    for layer, (c, grow) in enumerate([("sand", 1.0), ("leaf", 0.86)]):
-        ctx.save()
-        ctx.translate(w / 2, h / 2)
-        ctx.scale(w * 0.42 * grow, h * 0.40 * grow)
-        ctx.move_to(1, 0)
-        for k in range(1, 25):
-            a = k * math.pi * 2 / 24
-            r = 1 + 0.06 * math.sin(5 * a + layer) + 0.04 * math.cos(3 * a)
-            ctx.line_to(r * math.cos(a), r * math.sin(a))
-        ctx.close_path()
-        ctx.restore()
-        ctx.set_source_rgba(*colour(c))
-        ctx.fill()
-    for _ in range(int(p.get("hills", "9"))):
-        x, y = w / 2 + rng.uniform(-0.3, 0.3) * w, h / 2 + rng.uniform(-0.25, 0.25) * h
-        g = cairo.RadialGradient(x, y, 0, x, y, 60)
-        g.add_color_stop_rgba(0, *shade(colour("leaf"), -0.3)[:3], 0.6)
-        g.add_color_stop_rgba(1, *colour("leaf")[:3], 0)
-        ctx.set_source(g)
-        ctx.arc(x, y, 60, 0, 2 * math.pi)
-        ctx.fill()
-
-
-
-
 def fam_photo_piece(ctx, w, h, p):
     """One piece (col, row; 0-based) of a habitat picture of cols x rows pieces: the whole
     picture is drawn and the piece's part of it kept, so the pieces tile it exactly."""
@@ -766,36 +736,6 @@ def fam_photo_piece(ctx, w, h, p):
 FAMILIES = {name[4:]: fn for name, fn in globals().items() if name.startswith("fam_")}
 
 
-def fam_island_map(ctx, w, h, p):
-    """The island picture over the map's shapes: sea, shore, each location's land."""
-    import island
-    ctx.set_source(vertical(0, h, colour("sea"), shade(colour("sea"), -0.35)))
-    ctx.paint()
-    ctx.save()
-    ctx.translate(6, 8)
-    island.land(ctx)
-    ctx.set_source_rgba(0, 0, 0, 0.25)
-    ctx.fill()
-    ctx.restore()
-    island.land(ctx)
-    ctx.set_source(vertical(0, h, shade(colour("sand"), 0.2), colour("sand")))
-    ctx.fill_preserve()
-    ctx.save()
-    ctx.clip()
-    for v, cx, cy, rx, ry, _ in island.REGIONS:
-        island.region(ctx, v)
-        g = cairo.RadialGradient(cx - rx * 0.3, cy - ry * 0.3, 0, cx, cy, max(rx, ry) * 1.1)
-        c = colour(island.COLOURS[v])
-        g.add_color_stop_rgba(0, *shade(c, 0.25))
-        g.add_color_stop_rgba(1, *shade(c, -0.15))
-        ctx.set_source(g)
-        ctx.fill_preserve()
-        ctx.set_source_rgba(1, 1, 1, 0.35)
-        ctx.set_line_width(2)
-        ctx.stroke()
-    ctx.restore()
-
-
 def fam_region_border(ctx, w, h, p):
     """The outline of one location, drawn in its own bounding box."""
     import island
@@ -812,83 +752,6 @@ def fam_region_border(ctx, w, h, p):
 
 
 FAMILIES = {name[4:]: fn for name, fn in globals().items() if name.startswith("fam_")}
-
-
-def fam_building(ctx, w, h, p):
-    """An island upgrade: kind house, tree, tower, flowers or fence, in its colour."""
-    kind = p.get("kind", "house")
-    if kind.isdigit():  # a number picks the kinds in turn
-        kind = ["house", "tree", "tower", "flowers", "fence"][(int(kind) - 1) % 5]
-    c = colour(p.get("color", "coral"))
-    ctx.save()
-    ctx.translate(w / 2 + 2, h * 0.92)
-    ctx.scale(w * 0.42, h * 0.06)
-    ctx.arc(0, 0, 1, 0, 2 * math.pi)
-    ctx.restore()
-    ctx.set_source_rgba(0, 0, 0, 0.25)
-    ctx.fill()
-    line = shade(c, -0.5)
-    if kind == "house":
-        ctx.rectangle(w * 0.2, h * 0.45, w * 0.6, h * 0.45)
-        ctx.set_source(vertical(0, h, shade(colour("cream"), 0.1), colour("sand")))
-        ctx.fill_preserve()
-        ctx.set_source_rgba(*line)
-        ctx.set_line_width(1.5)
-        ctx.stroke()
-        ctx.move_to(w * 0.12, h * 0.48)
-        ctx.line_to(w * 0.5, h * 0.12)
-        ctx.line_to(w * 0.88, h * 0.48)
-        ctx.close_path()
-        ctx.set_source(vertical(0, h * 0.5, shade(c, 0.2), shade(c, -0.2)))
-        ctx.fill_preserve()
-        ctx.set_source_rgba(*line)
-        ctx.stroke()
-        ctx.rectangle(w * 0.44, h * 0.65, w * 0.14, h * 0.25)
-        ctx.set_source_rgba(*colour("wood"))
-        ctx.fill()
-    elif kind == "tree":
-        ctx.rectangle(w * 0.45, h * 0.55, w * 0.1, h * 0.35)
-        ctx.set_source_rgba(*colour("wood"))
-        ctx.fill()
-        for dx, dy, r in ((0.5, 0.35, 0.28), (0.32, 0.48, 0.2), (0.68, 0.48, 0.2)):
-            ctx.arc(w * dx, h * dy, w * r, 0, 2 * math.pi)
-            g = cairo.RadialGradient(w * dx - w * r * 0.4, h * dy - h * r * 0.4, 0, w * dx, h * dy, w * r)
-            g.add_color_stop_rgba(0, *shade(colour("leaf"), 0.35))
-            g.add_color_stop_rgba(1, *shade(colour("leaf"), -0.25))
-            ctx.set_source(g)
-            ctx.fill()
-    elif kind == "tower":
-        ctx.rectangle(w * 0.35, h * 0.3, w * 0.3, h * 0.6)
-        ctx.set_source(vertical(0, h, colour("stone"), colour("stone_dark")))
-        ctx.fill_preserve()
-        ctx.set_source_rgba(*line)
-        ctx.set_line_width(1.5)
-        ctx.stroke()
-        ctx.move_to(w * 0.3, h * 0.32)
-        ctx.line_to(w * 0.5, h * 0.05)
-        ctx.line_to(w * 0.7, h * 0.32)
-        ctx.close_path()
-        ctx.set_source_rgba(*c)
-        ctx.fill()
-    elif kind == "flowers":
-        rng = random.Random(p.get("seed", "9"))
-        for _ in range(9):
-            x, y = rng.uniform(0.2, 0.8) * w, rng.uniform(0.5, 0.85) * h
-            for k in range(5):
-                a = k * 2 * math.pi / 5
-                ctx.arc(x + 3.2 * math.cos(a), y + 3.2 * math.sin(a), 2.6, 0, 2 * math.pi)
-                ctx.set_source_rgba(*shade(c, 0.2))
-                ctx.fill()
-            ctx.arc(x, y, 1.8, 0, 2 * math.pi)
-            ctx.set_source_rgba(*colour("sun"))
-            ctx.fill()
-    else:  # fence
-        for k in range(5):
-            ctx.rectangle(w * (0.14 + k * 0.16), h * 0.45, w * 0.08, h * 0.45)
-        ctx.rectangle(w * 0.1, h * 0.55, w * 0.8, h * 0.06)
-        ctx.rectangle(w * 0.1, h * 0.75, w * 0.8, h * 0.06)
-        ctx.set_source_rgba(*colour("wood"))
-        ctx.fill()
 
 
 FAMILIES = {name[4:]: fn for name, fn in globals().items() if name.startswith("fam_")}
@@ -948,29 +811,6 @@ def fam_balloon(ctx, w, h, p):
 
 
 FAMILIES = {name[4:]: fn for name, fn in globals().items() if name.startswith("fam_")}
-
-def fam_caustic(ctx, w, h, p):
-    """One frame of caustic light that tiles both ways: bright rings drifting on circles, so
-    that frame `frames` is frame 0 again."""
-    t = 2 * math.pi * int(p.get("frame", "0")) / max(1, int(p.get("frames", "32")))
-    rng = random.Random(p.get("seed", "caustic"))
-    ctx.set_line_width(max(1.5, w / 40))
-    for _ in range(int(p.get("rings", "9"))):
-        x, y = rng.uniform(0, w), rng.uniform(0, h)
-        orbit, phase = rng.uniform(w * 0.03, w * 0.1), rng.uniform(0, 2 * math.pi)
-        rx, ry = rng.uniform(w * 0.12, w * 0.25), rng.uniform(h * 0.1, h * 0.22)
-        x += orbit * math.cos(t + phase)
-        y += orbit * math.sin(t + phase)
-        for dx in (-w, 0, w):
-            for dy in (-h, 0, h):
-                ctx.save()
-                ctx.translate(x + dx, y + dy)
-                ctx.scale(rx * (1 + 0.1 * math.sin(t * 2 + phase)), ry)
-                ctx.arc(0, 0, 1, 0, 2 * math.pi)
-                ctx.restore()
-                ctx.set_source_rgba(0.85, 0.97, 1.0, 0.22)
-                ctx.stroke()
-
 
 def fam_animal(ctx, w, h, p):
     """An animal of the island drawn as itself ("species", tools/content/animals.py); without

@@ -1343,4 +1343,839 @@ def fam_castle(ctx, w, h, p):
             fill(ctx, "#4f7a3a")
 
 
+
+# ------------------------------------------------------------------ the main menu
+# The menu's water is laid in screen pixels (gamedata.xml: "faterfall" 896..946 x 372..622,
+# "water_mainmenu" 812..1030 x 612..730): the cliff and the lake are drawn round those meshes,
+# and the menu's front layer hides their straight edges.
+
+FALL = (896, 372, 946, 622)
+LAKE = (812, 612, 1030, 730)
+
+
+def _lake_path(ctx, grow=0.0):
+    """The lake round the water mesh: grow > 0 takes in its shore, grow < 0 stays inside it."""
+    x0, y0, x1, y1 = LAKE
+    x0, y0, x1, y1 = x0 - grow, y0 - grow * 0.8, x1 + 30, y1 + grow * 0.8
+    ctx.move_to(x1, y0 - 6)
+    ctx.curve_to(x1 - 80, y0 - 8, x0 + 50, y0 - 4, x0 + 14, y0 + 22)
+    ctx.curve_to(x0 - 6, y0 + 50, x0 + 4, y1 - 18, x0 + 60, y1 + 2)
+    ctx.curve_to(x0 + 120, y1 + 8, x1 - 40, y1 + 6, x1, y1 + 2)
+    ctx.close_path()
+
+
+def _cliff_path(ctx, h):
+    ctx.move_to(826, h)
+    ctx.curve_to(830, 560, 842, 470, 856, 410)
+    ctx.curve_to(864, 376, 876, 356, 890, 358)
+    ctx.line_to(900, 372)
+    ctx.line_to(942, 372)
+    ctx.curve_to(956, 350, 972, 330, 990, 306)
+    ctx.curve_to(1005, 296, 1020, 292, 1034, 292)
+    ctx.line_to(1034, h)
+    ctx.close_path()
+
+
+def fam_menu_scene(ctx, w, h, p):
+    """The main menu's landscape: a morning sky over the sea, the island's hills with woods,
+    a cliff on the right whose waterfall feeds a lake, a big tree framing the left and a
+    flowering meadow in front."""
+    rng = random.Random("menu")
+    sky(ctx, w, h * 0.5, colour("#6fb8e8"), colour("#fde7c0"), (840, 170, 34))
+    ctx.rectangle(0, h * 0.5, w, h * 0.5)
+    fill(ctx, "#fde7c0")
+    for x, y, s in ((160, 250, 40), (420, 215, 30), (690, 262, 40), (980, 210, 28), (300, 300, 24)):
+        cloud(ctx, x, y, s, rng, 0.85)
+    # the sea at the horizon and a far island
+    ctx.rectangle(0, 332, w, 60)
+    ctx.set_source(vertical(332, 392, colour("#5aa9c9"), colour("#3d8fb5")))
+    ctx.fill()
+    water_lines(ctx, 0, 336, w, 388, 60, rng, 0.5, (8, 26))
+    ctx.move_to(560, 334)
+    ctx.curve_to(600, 306, 660, 300, 720, 334)
+    fill(ctx, "#8fb8b0")
+    # hills, far to near, with woods on the middle one
+    far = ridge(ctx, w, h, 368, 14, rng, "#8cc07a", 6)
+    for _ in range(26):
+        x = rng.uniform(0, 820)
+        round_tree(ctx, x, ridge_y(far, x) + 14, rng.uniform(7, 11), rng, "#5f9f55")
+    mid = ridge(ctx, w, h, 430, 20, rng, "#74b060", 5)
+    for _ in range(14):
+        x = rng.uniform(0, 800)
+        pine(ctx, x, ridge_y(mid, x) + 20, rng.uniform(34, 50), "#3f7f4f")
+    # the meadow in front, calm under the buttons, flowers at its sides
+    near = ridge(ctx, w, h, 520, 18, rng, "#8ccf6a", 5)
+    ctx.move_to(380, h)  # a path up to the hills
+    ctx.curve_to(460, 640, 560, 580, 520, ridge_y(near, 520) + 2)
+    ctx.line_to(548, ridge_y(near, 548) + 2)
+    ctx.curve_to(610, 590, 560, 660, 640, h)
+    ctx.close_path()
+    fill(ctx, "#e9d3a0")
+    speckle(ctx, 0, 500, w, h, 1600, [colour("#5c9e3c"), colour("#d8f0a0")], rng)
+    grass_tufts(ctx, 0, 540, 330, h, 160, "#4f9a3c", rng, (8, 18))
+    grass_tufts(ctx, 690, 540, 830, h, 60, "#4f9a3c", rng, (8, 18))
+    flowers(ctx, 140, 560, 330, 760, 70, rng, size=3.0)
+    flowers(ctx, 690, 560, 800, 700, 26, rng, size=3.0)
+    # the cliff and its waterfall
+    _cliff_path(ctx, h)
+    ctx.set_source(lit(ctx, 830, 300, 1024, 700, "#a39684", 0.2, -0.35))
+    ctx.fill_preserve()
+    ctx.save()
+    ctx.clip()
+    for k in range(9):  # rock strata
+        y = 360 + k * 34
+        ctx.move_to(820, y + rng.uniform(-6, 6))
+        ctx.curve_to(900, y - 12, 960, y + 10, 1034, y - 4)
+        ctx.set_source_rgba(0.3, 0.25, 0.2, 0.35)
+        ctx.set_line_width(2)
+        ctx.stroke()
+    speckle(ctx, 820, 290, w, h, 900, [colour("#6f6456"), colour("#d8cfc0")], rng)
+    ctx.restore()
+    _cliff_path(ctx, h)
+    outline(ctx, 2.4)
+    ctx.move_to(858, 400)  # moss along the cliff's top
+    ctx.curve_to(866, 372, 878, 356, 892, 360)
+    ctx.move_to(946, 368)
+    ctx.curve_to(960, 346, 974, 326, 990, 306)
+    ctx.curve_to(1005, 296, 1020, 292, 1034, 292)
+    outline(ctx, 8, "#5f9f45")
+    for x, y, s in ((978, 316, 58), (1012, 300, 66), (868, 380, 40)):
+        pine(ctx, x, y, s, "#2f6f4a")
+    x0, y0, x1, y1 = FALL  # the fall itself, under the moving layers
+    ctx.rectangle(x0, y0, x1 - x0, y1 - y0 + 12)
+    ctx.set_source(vertical(y0, y1, colour("#d6f1fb"), colour("#8fd0ea")))
+    ctx.fill()
+    ctx.set_line_cap(cairo.LINE_CAP_ROUND)
+    for k in range(9):
+        x = x0 + 4 + k * (x1 - x0 - 8) / 8
+        ctx.move_to(x, y0)
+        ctx.line_to(x + rng.uniform(-2, 2), y1)
+        ctx.set_source_rgba(1, 1, 1, rng.uniform(0.3, 0.7))
+        ctx.set_line_width(rng.uniform(1.5, 3))
+        ctx.stroke()
+    # the big tree on the left, its crown against the sky
+    ctx.move_to(30, h)
+    ctx.curve_to(48, 640, 40, 520, 64, 400)
+    ctx.curve_to(80, 360, 120, 330, 150, 320)
+    ctx.line_to(156, 332)
+    ctx.curve_to(118, 350, 104, 400, 104, 470)
+    ctx.curve_to(104, 600, 118, 700, 126, h)
+    ctx.close_path()
+    ctx.set_source(lit(ctx, 30, 320, 150, h, "#7b5a3a", 0.15, -0.35))
+    ctx.fill_preserve()
+    outline(ctx, 2.4)
+    crowns = ((40, 320, 92), (150, 300, 70), (-10, 420, 70), (96, 250, 60))
+    for cx, cy, r in crowns:
+        ctx.arc(cx, cy, r, 0, 2 * math.pi)
+        ctx.set_source_rgba(*INK)
+        ctx.set_line_width(3)
+        ctx.stroke_preserve()
+        ctx.set_source(radial(cx - r * 0.4, cy - r * 0.5, r * 1.6, colour("#7fbf5a"), colour("#3f7f3a")))
+        ctx.fill()
+    for _ in range(40):
+        cx, cy, r = rng.choice(crowns[:2] + crowns[3:])
+        a, rr = rng.uniform(math.pi * 0.9, math.pi * 1.7), rng.uniform(0.3, 0.85)
+        ellipse(ctx, cx + rr * r * math.cos(a), cy + rr * r * math.sin(a), rng.uniform(6, 10), rng.uniform(3, 5))
+        ctx.set_source_rgba(0.78, 0.92, 0.55, 0.3)
+        ctx.fill()
+    # the lake at the cliff's foot: its shore round the water mesh, the water inside
+    _lake_path(ctx, 22)
+    fill(ctx, "#c9b48a")
+    _lake_path(ctx, 4)
+    ctx.set_source(vertical(LAKE[1], LAKE[3], colour("#4fa8cf"), colour("#21628a")))
+    ctx.fill()
+    water_lines(ctx, LAKE[0] + 30, LAKE[1] + 20, w - 20, LAKE[3] - 10, 30, rng, 0.45, (10, 30))
+
+
+def fam_menu_front(ctx, w, h, p):
+    """What stands in front of the menu's water: the rock edges the fall pours between, the
+    foam at its foot and the lake's stony shore, which hide the meshes' straight edges."""
+    rng = random.Random("front")
+    ctx.translate(-float(p.get("left", "0")), -float(p.get("top", "0")))
+    x0, y0, x1, y1 = FALL
+    for x, side in ((x0, -1), (x1, 1)):  # rock edges along the fall
+        ctx.move_to(x + side * 10, y0 - 6)
+        for k in range(9):
+            y = y0 + k * (y1 - y0) / 8
+            ctx.line_to(x - side * rng.uniform(2, 6), y)
+        ctx.line_to(x + side * 10, y1)
+        ctx.close_path()
+        ctx.set_source(lit(ctx, x - 10, y0, x + 10, y1, "#8f8270", 0.1, -0.3))
+        ctx.fill_preserve()
+        outline(ctx, 1.6)
+    ctx.move_to(x0 - 6, y0 + 2)  # the lip the water pours over
+    ctx.curve_to(x0 + 10, y0 - 6, x1 - 10, y0 - 6, x1 + 6, y0 + 2)
+    outline(ctx, 5, "#6f9f45")
+    _lake_path(ctx, 24)  # the shore ring over the water mesh's edges
+    _lake_path(ctx, -10)
+    ctx.set_fill_rule(cairo.FILL_RULE_EVEN_ODD)
+    ctx.set_source(vertical(LAKE[1], LAKE[3], colour("#cdb88e"), colour("#a8916a")))
+    ctx.fill()
+    ctx.set_fill_rule(cairo.FILL_RULE_WINDING)
+    _lake_path(ctx, -10)
+    ctx.set_source_rgba(0.3, 0.22, 0.12, 0.6)
+    ctx.set_line_width(2)
+    ctx.stroke()
+    for k in range(28):  # foam at the fall's foot
+        ellipse(ctx, rng.uniform(x0 - 14, x1 + 14), y1 + rng.uniform(-4, 10), rng.uniform(6, 13), rng.uniform(3, 6))
+        ctx.set_source_rgba(1, 1, 1, rng.uniform(0.5, 0.9))
+        ctx.fill()
+    for t in range(16):  # pebbles along the shore
+        u = t / 15.0
+        x = LAKE[0] - 8 + math.sin(u * math.pi) * -8
+        y = LAKE[1] + 8 + u * (LAKE[3] - LAKE[1])
+        rock(ctx, x, y, rng.uniform(6, 10), rng, "#9a928a")
+    for k in range(14):
+        rock(ctx, LAKE[0] + 30 + k * 14, LAKE[3] + rng.uniform(8, 16), rng.uniform(6, 10), rng, "#9a928a")
+    for k in range(10):
+        rock(ctx, LAKE[0] + 40 + k * 16, LAKE[1] - rng.uniform(2, 10), rng.uniform(5, 8), rng, "#9a928a")
+    for x, y in ((800, 650), (812, 716), (1010, 606)):
+        reeds(ctx, x, y, 36, rng)
+
+
+def fam_title(ctx, w, h, p):
+    """The game's title as lettering: warm gradient letters with a thick outline, a light
+    rim and a drop shadow, bobbing along a gentle arc, a leaf sprig on either side."""
+    text = p.get("text", "Solvenna")
+    size = float(p.get("font", "84"))
+    ctx.select_font_face("DejaVu Sans", cairo.FONT_SLANT_NORMAL, cairo.FONT_WEIGHT_BOLD)
+    ctx.set_font_size(size)
+    widths = [ctx.text_extents(ch).x_advance for ch in text]
+    total = sum(widths) * 0.96
+    x = (w - total) / 2
+    base = h * 0.68
+    letters = []
+    for i, ch in enumerate(text):
+        t = (i + 0.5) / len(text)
+        dy = -math.sin(t * math.pi) * h * 0.08 + (3 if i % 2 else -3)
+        letters.append((ch, x, base + dy, (t - 0.5) * 0.22))
+        x += widths[i] * 0.96
+    for leaf_x, flip in ((w * 0.5 - total / 2 - 16, -1), (w * 0.5 + total / 2 + 16, 1)):
+        for k in range(3):
+            ctx.save()
+            ctx.translate(leaf_x, base - size * 0.25)
+            ctx.rotate(flip * (0.5 + k * 0.5))
+            ellipse(ctx, flip * 13, 0, 13, 5.5)
+            ctx.restore()
+            fill(ctx, "#5fae4a", True)
+            outline(ctx, 2.2)
+
+    def letters_path(dx=0, dy=0):
+        for ch, lx, ly, rot in letters:
+            ctx.save()
+            ctx.translate(lx + dx, ly + dy)
+            ctx.rotate(rot)
+            ctx.move_to(0, 0)
+            ctx.text_path(ch)
+            ctx.restore()
+
+    letters_path(4, 7)  # shadow
+    ctx.set_source_rgba(0.1, 0.05, 0.0, 0.35)
+    ctx.set_line_width(16)
+    ctx.set_line_join(cairo.LINE_JOIN_ROUND)
+    ctx.stroke_preserve()
+    ctx.fill()
+    letters_path()
+    ctx.set_source_rgba(0.30, 0.18, 0.08, 1)
+    ctx.set_line_width(14)
+    ctx.stroke_preserve()
+    ctx.set_source_rgba(1, 0.98, 0.9, 1)  # a cream rim between outline and fill
+    ctx.set_line_width(6)
+    ctx.stroke_preserve()
+    g = cairo.LinearGradient(0, base - size * 0.8, 0, base)
+    g.add_color_stop_rgba(0, 1.0, 0.86, 0.36, 1)
+    g.add_color_stop_rgba(0.55, 0.98, 0.62, 0.20, 1)
+    g.add_color_stop_rgba(1, 0.86, 0.36, 0.16, 1)
+    ctx.set_source(g)
+    ctx.fill()
+    ctx.save()  # a glossy highlight on the letters' upper half
+    letters_path()
+    ctx.clip()
+    ctx.rectangle(0, 0, w, base - size * 0.42)
+    ctx.set_source_rgba(1, 1, 1, 0.28)
+    ctx.fill()
+    ctx.restore()
+
+
+
+# ------------------------------------------------------------------ the habitat scenes
+# Top-left 1024 x 768, behind the decorations (a row near y = 300), the animals (rows at
+# y = 430, 530 and 630) and the water meshes of gamedata.xml: "waterfall_back1" 700..790 x
+# 150..570 and "water_back1" 560..980 x 560..710 in the meadow, "waterfall_back5" 30..100 x
+# 120..500 and "water_back2" 0..300 x 500..640 on the reef's shore.
+
+def _fall_under(ctx, x0, y0, x1, y1, rng):
+    ctx.rectangle(x0, y0, x1 - x0, y1 - y0)
+    ctx.set_source(vertical(y0, y1, colour("#dff5fc"), colour("#9ad6ec")))
+    ctx.fill()
+    ctx.set_line_cap(cairo.LINE_CAP_ROUND)
+    for k in range(12):
+        x = x0 + 3 + k * (x1 - x0 - 6) / 11
+        ctx.move_to(x, y0)
+        ctx.line_to(x + rng.uniform(-2, 2), y1)
+        ctx.set_source_rgba(1, 1, 1, rng.uniform(0.3, 0.7))
+        ctx.set_line_width(rng.uniform(1.5, 3.5))
+        ctx.stroke()
+
+
+def _fall_front(ctx, x0, y0, x1, y1, rng, stone="#8f8270"):
+    """Rock edges along a fall's mesh, a lip at its top and foam at its foot."""
+    for x, side in ((x0, -1), (x1, 1)):
+        ctx.move_to(x + side * 14, y0 - 8)
+        for k in range(11):
+            y = y0 + k * (y1 - y0) / 10
+            ctx.line_to(x - side * rng.uniform(3, 8), y)
+        ctx.line_to(x + side * 14, y1)
+        ctx.close_path()
+        ctx.set_source(lit(ctx, x - 14, y0, x + 14, y1, stone, 0.1, -0.3))
+        ctx.fill_preserve()
+        outline(ctx, 1.8)
+    ctx.move_to(x0 - 10, y0 + 3)
+    ctx.curve_to(x0 + 10, y0 - 8, x1 - 10, y0 - 8, x1 + 10, y0 + 3)
+    outline(ctx, 6, "#6f9f45")
+    for _ in range(34):
+        ellipse(ctx, rng.uniform(x0 - 16, x1 + 16), y1 + rng.uniform(-6, 10), rng.uniform(7, 15), rng.uniform(3, 7))
+        ctx.set_source_rgba(1, 1, 1, rng.uniform(0.5, 0.9))
+        ctx.fill()
+
+
+def _pool_path(ctx, x0, y0, x1, y1, grow):
+    x0, y0, x1, y1 = x0 - grow, y0 - grow * 0.7, x1 + grow, y1 + grow * 0.7
+    r = min(60.0, (y1 - y0) / 2)
+    ctx.move_to(x0 + r, y0)
+    ctx.curve_to(x0 + (x1 - x0) * 0.4, y0 - 8, x1 - r, y0 + 6, x1 - r * 0.4, y0 + r * 0.3)
+    ctx.curve_to(x1 + 6, y0 + r, x1, y1 - r * 0.5, x1 - r, y1)
+    ctx.curve_to(x0 + (x1 - x0) * 0.6, y1 + 10, x0 + r, y1 + 4, x0 + r * 0.3, y1 - r * 0.4)
+    ctx.curve_to(x0 - 6, y1 - r, x0, y0 + r * 0.3, x0 + r, y0)
+    ctx.close_path()
+
+
+def _pool_under(ctx, box, rng, deep="#2f7ea8", light="#6fc0dd", bank="#c9b48a"):
+    _pool_path(ctx, *box, 22)
+    fill(ctx, bank)
+    _pool_path(ctx, *box, 4)
+    ctx.set_source(vertical(box[1], box[3], colour(light), colour(deep)))
+    ctx.fill()
+    water_lines(ctx, box[0] + 20, box[1] + 14, box[2] - 20, box[3] - 10, 24, rng, 0.45, (10, 30))
+
+
+def _pool_front(ctx, box, rng, bank="#b9a37a", stone="#9a928a"):
+    _pool_path(ctx, *box, 24)
+    _pool_path(ctx, *box, -10)
+    ctx.set_fill_rule(cairo.FILL_RULE_EVEN_ODD)
+    ctx.set_source(vertical(box[1], box[3], shade(colour(bank), 0.1), shade(colour(bank), -0.15)))
+    ctx.fill()
+    ctx.set_fill_rule(cairo.FILL_RULE_WINDING)
+    _pool_path(ctx, *box, -10)
+    ctx.set_source_rgba(0.3, 0.22, 0.12, 0.6)
+    ctx.set_line_width(2)
+    ctx.stroke()
+    x0, y0, x1, y1 = box
+    n = int((x1 - x0) / 16)
+    for k in range(n):
+        rock(ctx, x0 + 10 + k * (x1 - x0 - 20) / max(1, n - 1), y1 + rng.uniform(8, 16), rng.uniform(6, 10), rng, stone)
+        rock(ctx, x0 + 10 + k * (x1 - x0 - 20) / max(1, n - 1), y0 - rng.uniform(0, 8), rng.uniform(5, 8), rng, stone)
+
+
+def _meadow(ctx, w, h, rng):
+    sky(ctx, w, 300, colour("#7cc3ec"), colour("#e8f4e0"), (180, 90, 30))
+    for x, y, s in ((120, 150, 30), (420, 80, 36), (600, 190, 24)):
+        cloud(ctx, x, y, s, rng, 0.9)
+    far = ridge(ctx, w, h, 250, 16, rng, "#9cc98a", 6)
+    for _ in range(20):
+        x = rng.uniform(0, 660)
+        round_tree(ctx, x, ridge_y(far, x) + 10, rng.uniform(8, 12), rng, "#6aa860")
+    mid = ridge(ctx, w, h, 300, 12, rng, "#8ccf6a", 5)
+    speckle(ctx, 0, 290, w, h, 2200, [colour("#5c9e3c"), colour("#d8f0a0")], rng)
+    for y0 in range(330, 760, 60):  # mown bands
+        ctx.move_to(0, y0)
+        ctx.curve_to(300, y0 - 16, 700, y0 + 16, w, y0)
+        ctx.set_source_rgba(1, 1, 0.8, 0.07)
+        ctx.set_line_width(26)
+        ctx.stroke()
+    grass_tufts(ctx, 0, 320, w, h, 420, "#4f9a3c", rng, (8, 20))
+    flowers(ctx, 0, 330, w, h, 220, rng, size=3.0)
+    # the rocky hill on the right, its waterfall and pines
+    ctx.move_to(640, 620)
+    ctx.curve_to(650, 400, 660, 220, 700, 150)
+    ctx.line_to(790, 150)
+    ctx.curve_to(830, 120, 900, 100, 960, 96)
+    ctx.curve_to(1000, 94, 1020, 100, 1034, 104)
+    ctx.line_to(1034, 620)
+    ctx.close_path()
+    ctx.set_source(lit(ctx, 640, 100, 1024, 620, "#a89a86", 0.2, -0.35))
+    ctx.fill_preserve()
+    ctx.save()
+    ctx.clip()
+    for k in range(12):
+        y = 150 + k * 38
+        ctx.move_to(640, y + rng.uniform(-6, 6))
+        ctx.curve_to(760, y - 14, 900, y + 10, 1034, y - 6)
+        ctx.set_source_rgba(0.3, 0.25, 0.2, 0.3)
+        ctx.set_line_width(2)
+        ctx.stroke()
+    speckle(ctx, 640, 90, w, 620, 1200, [colour("#6f6456"), colour("#d8cfc0")], rng)
+    ctx.restore()
+    ctx.move_to(640, 620)
+    ctx.curve_to(650, 400, 660, 220, 700, 150)
+    ctx.move_to(790, 150)
+    ctx.curve_to(830, 120, 900, 100, 960, 96)
+    ctx.curve_to(1000, 94, 1020, 100, 1034, 104)
+    outline(ctx, 2.4)
+    ctx.move_to(790, 150)
+    ctx.curve_to(830, 120, 900, 100, 960, 96)
+    ctx.curve_to(1000, 94, 1020, 100, 1034, 104)
+    outline(ctx, 8, "#6faa4a")
+    for x, y, sz in ((700, 160, 50), (830, 132, 70), (990, 110, 80), (900, 120, 56), (1010, 470, 90), (880, 520, 70)):
+        pine(ctx, x, y, sz, "#2f6f4a")
+    _fall_under(ctx, 700, 150, 790, 570, rng)
+    _pool_under(ctx, (560, 560, 980, 710), rng)
+
+
+def _meadow_front(ctx, w, h, rng):
+    _fall_front(ctx, 700, 150, 790, 570, rng)
+    _pool_front(ctx, (560, 560, 980, 710), rng)
+    for x, y in ((560, 600), (980, 580), (600, 724), (940, 728)):
+        reeds(ctx, x, y, 40, rng)
+
+
+def _forest(ctx, w, h, rng):
+    ctx.set_source(vertical(0, h, colour("#cfe8c0"), colour("#5f8f4a")))
+    ctx.paint()
+    for k, (c, n, y, sz) in enumerate((("#9cc490", 22, 250, 150), ("#6f9f64", 16, 300, 210), ("#4a7a44", 11, 340, 280))):
+        for _ in range(n):  # layers of trunks and crowns, paler (further in the haze) far away
+            x = rng.uniform(-40, w + 40)
+            tw = sz * 0.08
+            ctx.rectangle(x - tw / 2, 0, tw, y + 10)
+            fill(ctx, shade(colour(c), -0.3))
+            if rng.random() < 0.55:
+                for j in range(4):
+                    half, top = sz * (0.32 - 0.06 * j), y - sz * (0.25 + 0.22 * j)
+                    ctx.move_to(x - half, top + sz * 0.3)
+                    ctx.line_to(x, top - sz * 0.12)
+                    ctx.line_to(x + half, top + sz * 0.3)
+                    ctx.close_path()
+            else:
+                for dx, dy, r in ((0, -0.5, 0.3), (-0.2, -0.35, 0.22), (0.2, -0.38, 0.22)):
+                    ctx.arc(x + dx * sz, y + dy * sz, r * sz, 0, 2 * math.pi)
+            ctx.set_source(vertical(y - sz, y, shade(colour(c), 0.15), shade(colour(c), -0.15)))
+            ctx.fill()
+        ctx.rectangle(0, 0, w, h)  # haze between the layers
+        ctx.set_source_rgba(0.9, 0.96, 0.85, 0.07)
+        ctx.fill()
+    ctx.set_source(radial(560, -40, 520, (1, 0.97, 0.75, 0.55), (1, 0.97, 0.75, 0)))
+    ctx.paint()
+    for k in range(6):  # sun shafts
+        x = 180 + k * 140
+        ctx.move_to(x, -10)
+        ctx.line_to(x + 60, -10)
+        ctx.line_to(x + 260, h * 0.75)
+        ctx.line_to(x + 150, h * 0.75)
+        ctx.close_path()
+        ctx.set_source(vertical(0, h * 0.75, (1, 0.98, 0.8, 0.15), (1, 0.98, 0.8, 0)))
+        ctx.fill()
+    floor = ridge(ctx, w, h, 330, 10, rng, "#6f9a45", 6)
+    speckle(ctx, 0, 320, w, h, 2600, [colour("#4f6f30"), colour("#c8d890"), colour("#8a6a3a")], rng, (1.2, 3.2))
+    # the brook across the clearing, under the moving water
+    ctx.move_to(0, 352)
+    ctx.curve_to(300, 344, 700, 362, w, 350)
+    ctx.line_to(w, 432)
+    ctx.curve_to(700, 440, 300, 424, 0, 434)
+    ctx.close_path()
+    ctx.set_source(vertical(350, 434, colour("#7fb8c0"), colour("#3f7f8a")))
+    ctx.fill()
+    for x in range(0, w, 34):
+        rock(ctx, x + rng.uniform(-8, 8), 352 + rng.uniform(-4, 4), rng.uniform(6, 11), rng, "#8f8a7a")
+        rock(ctx, x + rng.uniform(-8, 8), 440 + rng.uniform(-4, 4), rng.uniform(7, 12), rng, "#8f8a7a")
+    grass_tufts(ctx, 0, 450, w, h, 360, "#4f7f30", rng, (8, 18))
+    for _ in range(16):  # ferns
+        x, y = rng.uniform(0, w), rng.uniform(460, h)
+        for k in range(7):
+            a = math.pi + k * math.pi / 6
+            ctx.move_to(x, y)
+            ctx.curve_to(x + 14 * math.cos(a), y + 14 * math.sin(a) - 6, x + 22 * math.cos(a), y + 22 * math.sin(a),
+                         x + 28 * math.cos(a), y + 18 * math.sin(a) + 4)
+        ctx.set_source_rgba(*colour("#3f7f3a"))
+        ctx.set_line_width(4)
+        ctx.stroke()
+    for x, y in ((60, 768), (1000, 768)):  # big trunks framing the clearing
+        ctx.rectangle(x - 40, -10, 80, y + 10)
+        ctx.set_source(lit(ctx, x - 40, 0, x + 40, 0, "#6d4c35", 0.2, -0.45))
+        ctx.fill_preserve()
+        outline(ctx, 2.4)
+        for k in range(8):
+            yy = rng.uniform(0, h)
+            ctx.move_to(x - 30, yy)
+            ctx.curve_to(x - 10, yy + 10, x + 10, yy - 6, x + 30, yy + 4)
+            ctx.set_source_rgba(0.2, 0.12, 0.06, 0.5)
+            ctx.set_line_width(2)
+            ctx.stroke()
+    ctx.rectangle(0, 0, w, 46)  # the canopy's edge over everything
+    ctx.set_source(vertical(0, 46, colour("#2f5f33"), colour("#3f7f3a")))
+    ctx.fill()
+    for k in range(40):
+        ctx.arc(k * 27 + rng.uniform(-6, 6), 44 + rng.uniform(-6, 10), rng.uniform(16, 26), 0, 2 * math.pi)
+        fill(ctx, shade(colour("#3f8a3a"), rng.uniform(-0.2, 0.15)))
+
+
+def _lake(ctx, w, h, rng):
+    sky(ctx, w, 280, colour("#8ccbe8"), colour("#f4ecd0"), (820, 110, 28))
+    cloud(ctx, 260, 110, 40, rng, 0.9)
+    cloud(ctx, 640, 70, 28, rng, 0.9)
+    far = ridge(ctx, w, h, 236, 10, rng, "#8fb88a", 6, rim=False)
+    for _ in range(40):
+        x = rng.uniform(0, w)
+        round_tree(ctx, x, ridge_y(far, x) + 16, rng.uniform(10, 16), rng, "#5f9a55")
+    for x in (60, 420, 790):
+        _willow(ctx, x, ridge_y(far, x) + 26, rng)
+    # the lake, with the far trees mirrored in it
+    ctx.rectangle(0, 262, w, 330)
+    ctx.set_source(vertical(262, 592, colour("#6fb8d4"), colour("#2f7e9f")))
+    ctx.fill()
+    ctx.save()
+    ctx.rectangle(0, 262, w, 90)
+    ctx.clip()
+    ctx.translate(0, 2 * 262)
+    ctx.scale(1, -1)
+    rr = random.Random(5)
+    for _ in range(40):
+        x = rr.uniform(0, w)
+        ctx.arc(x, 262 - rr.uniform(10, 22), rr.uniform(10, 16), 0, 2 * math.pi)
+        ctx.set_source_rgba(0.25, 0.45, 0.3, 0.35)
+        ctx.fill()
+    ctx.restore()
+    water_lines(ctx, 0, 270, w, 590, 120, rng, 0.5, (14, 50))
+    # the near shore in a curve, reeds along it, lily pads on the water
+    ctx.move_to(0, 520)
+    ctx.curve_to(260, 470, 520, 640, 800, 560)
+    ctx.curve_to(900, 530, 980, 520, w + 10, 500)
+    ctx.line_to(w + 10, h)
+    ctx.line_to(0, h)
+    ctx.close_path()
+    ctx.set_source(vertical(480, h, colour("#9acb6a"), colour("#5f9a3a")))
+    ctx.fill_preserve()
+    ctx.set_source_rgba(0.4, 0.3, 0.15, 0.7)
+    ctx.set_line_width(6)
+    ctx.stroke()
+    speckle(ctx, 0, 480, w, h, 1600, [colour("#4f7f30"), colour("#c8e0a0")], rng)
+    grass_tufts(ctx, 0, 560, w, h, 260, "#4f8a30", rng, (8, 18))
+    for _ in range(26):
+        x, y = rng.uniform(0, w), rng.uniform(300, 520)
+        ctx.move_to(x, y)
+        ctx.save()
+        ctx.translate(x, y)
+        ctx.scale(1, 0.45)
+        ctx.arc(0, 0, rng.uniform(9, 16), 0.4, 2 * math.pi - 0.1)
+        ctx.line_to(0, 0)
+        ctx.restore()
+        fill(ctx, "#5fa84a", True)
+        outline(ctx, 1)
+    for x in list(range(10, w, 46)):
+        y = 520 - 50 * math.sin(x / w * math.pi) + rng.uniform(-6, 6) if x < 800 else 540
+        reeds(ctx, x, y + 20, rng.uniform(40, 70), rng)
+
+
+def _willow(ctx, x, y, rng):
+    """A willow on the far shore, its fronds hanging to the water."""
+    shadow(ctx, x, y, 40, 6)
+    ctx.rectangle(x - 5, y - 50, 10, 50)
+    fill(ctx, "#6d4c41", True)
+    outline(ctx, 1.2)
+    ellipse(ctx, x, y - 62, 46, 24)
+    ctx.set_source(radial(x - 14, y - 74, 60, colour("#a8d070"), colour("#6f9f40")))
+    ctx.fill()
+    ctx.set_line_cap(cairo.LINE_CAP_ROUND)
+    for k in range(22):
+        sx = x - 44 + k * 4.2
+        top = y - 62 + abs(sx - x) * 0.2
+        ctx.move_to(sx, top)
+        ctx.curve_to(sx - 2, top + 20, sx + 2, top + 40, sx + rng.uniform(-3, 3), y - rng.uniform(0, 10))
+        ctx.set_source_rgba(*shade(colour("#8fbf55"), rng.uniform(-0.3, 0.15)))
+        ctx.set_line_width(3)
+        ctx.stroke()
+
+
+def _dunes(ctx, w, h, rng):
+    sky(ctx, w, 260, colour("#6fb8e8"), colour("#fff0cc"), (860, 80, 32))
+    cloud(ctx, 200, 90, 30, rng, 0.9)
+    cloud(ctx, 560, 140, 24, rng, 0.9)
+    ctx.rectangle(0, 232, w, 60)
+    ctx.set_source(vertical(232, 292, colour("#4fa0c8"), colour("#7fd0d8")))
+    ctx.fill()
+    water_lines(ctx, 0, 236, w, 290, 70, rng, 0.6, (10, 30))
+    ctx.move_to(0, 290)  # surf on the beach
+    for k in range(16):
+        ctx.curve_to(k * 64 + 20, 282, k * 64 + 44, 282, k * 64 + 64, 290)
+    outline(ctx, 4, (1, 1, 1, 0.85))
+    ctx.rectangle(0, 290, w, 30)
+    fill(ctx, "#e6cf98")
+    for k, (y, amp, c) in enumerate(((300, 24, "#f1d9a0"), (380, 34, "#ecd095"), (470, 40, "#e8c98a"), (590, 44, "#e3c282"))):
+        pts = ridge(ctx, w, h, y, amp, rng, c, 4, 0.2)
+        ctx.save()  # the dune's lee shadow under its crest
+        ctx.move_to(-10, h + 10)
+        for (xa, ya), (xb, yb) in zip(pts, pts[1:]):
+            ctx.line_to(xa, ya)
+        ctx.line_to(pts[-1][0], pts[-1][1])
+        ctx.line_to(w + 10, h + 10)
+        ctx.close_path()
+        ctx.clip()
+        for (xa, ya), (xb, yb) in zip(pts, pts[1:]):
+            ctx.move_to(xa, ya + 8)
+            ctx.curve_to(xa + (xb - xa) * 0.45, ya + 8, xb - (xb - xa) * 0.45, yb + 8, xb, yb + 8)
+        ctx.set_source_rgba(0.6, 0.42, 0.2, 0.18)
+        ctx.set_line_width(16)
+        ctx.stroke()
+        for r in range(4):  # wind ripples
+            yy = y + 30 + r * 18
+            ctx.move_to(0, yy)
+            ctx.curve_to(300, yy - 10 + rng.uniform(-4, 4), 700, yy + 10, w, yy)
+            ctx.set_source_rgba(0.6, 0.45, 0.25, 0.16)
+            ctx.set_line_width(1.5)
+            ctx.stroke()
+        ctx.restore()
+        speckle(ctx, 0, y - amp, w, y + 140, 500, [colour("#b8904e"), colour("#fff3d0")], rng, (0.8, 1.8))
+        for _ in range(10 + 6 * k):
+            x = rng.uniform(0, w)
+            yy = ridge_y(pts, x) + rng.uniform(4, 30)
+            grass_tufts(ctx, x - 10, yy - 2, x + 10, yy + 2, 6, "#93a84a", rng, (10 + 4 * k, 20 + 6 * k), 1.5)
+
+
+def _reef(ctx, w, h, rng):
+    sky(ctx, w, 260, colour("#5fb0e8"), colour("#dff3f8"), (700, 70, 26))
+    cloud(ctx, 420, 90, 30, rng, 0.9)
+    cloud(ctx, 880, 150, 24, rng, 0.9)
+    ctx.rectangle(0, 230, w, 100)  # the open sea and the reef's edge where it breaks
+    ctx.set_source(vertical(230, 330, colour("#2f7fb0"), colour("#3fa8c8")))
+    ctx.fill()
+    water_lines(ctx, 0, 236, w, 330, 80, rng, 0.5, (10, 30))
+    for x, hgt in ((860, 120), (960, 90), (600, 60)):  # sea stacks
+        ctx.move_to(x - 40, 330)
+        ctx.curve_to(x - 36, 300 - hgt * 0.6, x - 20, 300 - hgt, x, 300 - hgt)
+        ctx.curve_to(x + 20, 300 - hgt, x + 34, 300 - hgt * 0.6, x + 40, 330)
+        ctx.close_path()
+        ctx.set_source(lit(ctx, x - 40, 200, x + 40, 330, "#9a8a78", 0.2, -0.35))
+        ctx.fill_preserve()
+        outline(ctx, 2)
+    # the reef station far out: the scene's smoke rises from its chimney (560, 250)
+    post(ctx, 540, 280, 330, 3, "#6d4c41")
+    post(ctx, 590, 280, 330, 3, "#6d4c41")
+    wall(ctx, 530, 262, 70, 22, "#fbf3df")
+    roof(ctx, 530, 600, 263, 244, "#2f6f8f", 4)
+    ctx.rectangle(556, 242, 8, 14)
+    fill(ctx, "#8a8078", True)
+    outline(ctx, 1.2)
+    ctx.move_to(0, 330)  # surf along the reef
+    for k in range(20):
+        ctx.curve_to(k * 52 + 14, 322, k * 52 + 38, 322, k * 52 + 52, 330)
+    outline(ctx, 5, (1, 1, 1, 0.85))
+    # the clear lagoon over the reef
+    ctx.rectangle(0, 332, w, h - 332)
+    ctx.set_source(vertical(332, h, colour("#6fe0e0"), colour("#1f8fb0")))
+    ctx.fill()
+    for _ in range(14):  # sand patches and dark reef rock seen through the water
+        x, y = rng.uniform(0, w), rng.uniform(360, h)
+        sc = 0.5 + (y - 360) / 420.0
+        blob(ctx, x, y, rng.uniform(50, 90) * sc, rng.uniform(14, 26) * sc, rng, 0.2, 16)
+        ctx.set_source_rgba(*colour("#f1e0b0")[:3], 0.4)
+        ctx.fill()
+    for _ in range(16):
+        x, y = rng.uniform(300, w), rng.uniform(380, h)
+        sc = 0.5 + (y - 360) / 420.0
+        blob(ctx, x, y, rng.uniform(40, 70) * sc, rng.uniform(12, 22) * sc, rng, 0.25, 16)
+        ctx.set_source_rgba(0.12, 0.4, 0.45, 0.35)
+        ctx.fill()
+        for _ in range(5):  # coral heads on the rock
+            cx, cy = x + rng.uniform(-40, 40) * sc, y + rng.uniform(-10, 8) * sc
+            c = colour(rng.choice(("#ff8a80", "#ffb74d", "#f48fb1", "#ba68c8")))
+            for k in range(5):
+                ctx.arc(cx + rng.uniform(-8, 8) * sc, cy + rng.uniform(-5, 5) * sc, rng.uniform(3, 6) * sc, 0, 2 * math.pi)
+            ctx.set_source_rgba(c[0], c[1], c[2], 0.7)
+            ctx.fill()
+    for _ in range(70):  # light rippling on the bottom
+        x, y = rng.uniform(0, w), rng.uniform(350, h)
+        ctx.move_to(x, y)
+        ctx.curve_to(x + 8, y - 6, x + 18, y + 4, x + 28, y - 2)
+        ctx.set_source_rgba(0.9, 1, 1, 0.3)
+        ctx.set_line_width(1.6)
+        ctx.stroke()
+    water_lines(ctx, 0, 340, w, h, 80, rng, 0.35, (14, 50))
+    # the cliff on the left, its waterfall into a rock pool
+    _reef_cliff(ctx, h)
+    ctx.close_path()
+    ctx.set_source(lit(ctx, 0, 60, 340, h, "#9a8a78", 0.2, -0.4))
+    ctx.fill_preserve()
+    ctx.save()
+    ctx.clip()
+    for k in range(14):
+        y = 100 + k * 44
+        ctx.move_to(-10, y)
+        ctx.curve_to(100, y - 14, 200, y + 12, 360, y - 4)
+        ctx.set_source_rgba(0.3, 0.25, 0.2, 0.3)
+        ctx.set_line_width(2)
+        ctx.stroke()
+    speckle(ctx, 0, 60, 360, h, 900, [colour("#6f6456"), colour("#d8cfc0")], rng)
+    ctx.restore()
+    ctx.new_path()
+    _reef_cliff(ctx, h)
+    outline(ctx, 2.4)
+    ctx.move_to(-10, 70)
+    ctx.curve_to(60, 60, 120, 80, 140, 120)
+    ctx.move_to(96, 332)
+    ctx.line_to(206, 334)
+    outline(ctx, 8, "#6faa4a")
+    _fall_under(ctx, 30, 120, 100, 500, rng)
+    _pool_under(ctx, (0, 500, 300, 640), rng, "#1f8fb0", "#7fe0e8", "#a89a86")
+
+
+def _reef_cliff(ctx, h):
+    """The sea cliff: narrow over the rock pool at its foot, with a grassy ledge at y 332 and
+    the rocks going on below the pool."""
+    ctx.move_to(-10, h)
+    ctx.line_to(-10, 70)
+    ctx.curve_to(60, 60, 120, 80, 140, 120)
+    ctx.curve_to(150, 200, 120, 280, 110, 326)
+    ctx.line_to(200, 332)
+    ctx.curve_to(210, 350, 150, 370, 124, 400)
+    ctx.curve_to(110, 430, 112, 470, 120, 500)
+    ctx.line_to(300, 640)
+    ctx.curve_to(310, 690, 240, 730, 200, h)
+
+
+def _reef_front(ctx, w, h, rng):
+    _fall_front(ctx, 30, 120, 100, 500, rng)
+    _pool_front(ctx, (0, 500, 300, 640), rng, "#a09280", "#8f8a80")
+
+
+def _castle_yard(ctx, w, h, rng):
+    sky(ctx, w, 420, colour("#f0a868"), colour("#ffe2a8"), (512, 300, 50), 0.9)
+    for x, y, s in ((150, 120, 40), (820, 90, 46)):
+        cloud(ctx, x, y, s, rng, 0.6)
+    stone = "#c9b9a0"
+    for x0, x1, top in ((40, 300, 250), (724, 984, 250)):  # walls and towers round the yard
+        wall(ctx, x0, top, x1 - x0, 560 - top, stone)
+        for k in range(int((x1 - x0) / 30)):
+            ctx.rectangle(x0 + k * 30, top - 16, 18, 16)
+        fill(ctx, stone, True)
+        outline(ctx, 1.6)
+    for x in (20, 280, 704, 964):
+        wall(ctx, x, 150, 60, 410, shade(colour(stone), -0.05))
+        roof(ctx, x, x + 60, 152, 70, "#b03a2e", 6)
+        window(ctx, x + 24, 230, 12)
+    wall(ctx, 370, 120, 284, 440, stone)  # the keep, its gate open to the artefact's hall
+    roof(ctx, 370, 654, 122, 30, "#b03a2e", 10)
+    ctx.move_to(452, 560)
+    ctx.line_to(452, 380)
+    ctx.arc(512, 380, 60, math.pi, 2 * math.pi)
+    ctx.line_to(572, 560)
+    ctx.close_path()
+    ctx.set_source(radial(512, 420, 160, (1, 0.9, 0.55, 1), (0.55, 0.35, 0.18, 1)))
+    ctx.fill_preserve()
+    outline(ctx, 2.4)
+    for x in (400, 600):
+        ctx.rectangle(x, 200, 22, 40)
+        fill(ctx, "#ffe9a0", True)
+        outline(ctx, 1.4)
+    for x in (330, 694):  # banners
+        ctx.move_to(x, 160)
+        ctx.line_to(x + 30, 160)
+        ctx.line_to(x + 30, 250)
+        ctx.line_to(x + 15, 236)
+        ctx.line_to(x, 250)
+        ctx.close_path()
+        fill(ctx, "#2f6f8f", True)
+        outline(ctx, 1.4)
+    ctx.rectangle(0, 556, w, h - 556)  # the cobbled yard
+    ctx.set_source(vertical(556, h, colour("#bfae92"), colour("#8f7f66")))
+    ctx.fill()
+    for row in range(10):
+        y = 560 + row * (20 + row * 2)
+        for k in range(int(w / (30 + row * 4)) + 2):
+            x = k * (30 + row * 4) - (row % 2) * 15
+            ellipse(ctx, x, y, 12 + row * 1.6, 6 + row * 0.8)
+            ctx.set_source_rgba(0.35, 0.28, 0.2, 0.35)
+            ctx.set_line_width(1.2)
+            ctx.stroke()
+    for x in (200, 824):
+        rock(ctx, x, 640, 22, rng, "#a89a86")
+    round_tree(ctx, 130, 700, 40, rng, "#5f9a4a")
+    round_tree(ctx, 900, 710, 44, rng, "#5f9a4a")
+
+
+SCENES = {"meadow": (_meadow, _meadow_front), "forest": (_forest, None), "lake": (_lake, None),
+          "dunes": (_dunes, None), "reef": (_reef, _reef_front), "castle": (_castle_yard, None)}
+
+
+def fam_habitat(ctx, w, h, p):
+    """A habitat scene's backdrop ('scene' names it, in the scene's pixels); 'front' draws what
+    stands in front of its water instead, the part of the scene from (left, top) on; 'whole'
+    draws both."""
+    under, front = SCENES[p.get("scene", "meadow")]
+    ctx.translate(-float(p.get("left", "0")), -float(p.get("top", "0")))
+    rng = random.Random(p.get("scene"))
+    if not p.get("front"):
+        under(ctx, 1024, 768, rng)
+    if front and (p.get("front") or p.get("whole")):  # a wallpaper shows the scene whole
+        front(ctx, 1024, 768, rng)
+
+
+def fam_brook(ctx, w, h, p):
+    """The forest brook's moving surface: translucent water with ripples and a bright upper bank
+    line; the scene waves its lower edge."""
+    g = cairo.LinearGradient(0, 0, 0, h)
+    for at, a in ((0, 0.0), (0.15, 0.6), (0.8, 0.7), (1, 0.0)):  # soft banks above and below
+        g.add_color_stop_rgba(at, 0.45, 0.72, 0.8, a)
+    ctx.set_source(g)
+    ctx.paint()
+    water_lines(ctx, 0, h * 0.2, w, h * 0.8, 40, random.Random(3), 0.6, (10, 30))
+
+
+def fam_camera_edge(ctx, w, h, p):
+    """One side of the camera's frame: a soft dark vignette towards the screen's edge with a thin
+    light line along the view and corner marks; 'side' top, bottom, left or right."""
+    side = p.get("side", "top")
+    g = {"top": cairo.LinearGradient(0, 0, 0, h), "bottom": cairo.LinearGradient(0, h, 0, 0),
+         "left": cairo.LinearGradient(0, 0, w, 0), "right": cairo.LinearGradient(w, 0, 0, 0)}[side]
+    g.add_color_stop_rgba(0, 0.06, 0.08, 0.1, 0.6)
+    g.add_color_stop_rgba(1, 0.06, 0.08, 0.1, 0.0)
+    ctx.set_source(g)
+    ctx.paint()
+    ctx.set_source_rgba(1, 1, 1, 0.85)
+    ctx.set_line_width(3)
+    ctx.set_line_cap(cairo.LINE_CAP_ROUND)
+    if side in ("top", "bottom"):
+        y = h - 6 if side == "top" else 6
+        for x, d in ((w * 0.07, 1), (w * 0.93, -1)):
+            ctx.move_to(x + d * 40, y)
+            ctx.line_to(x, y)
+            ctx.line_to(x, y + (-1 if side == "top" else 1) * 30)
+        ctx.stroke()
+        ctx.arc(w / 2, y, 4, 0, 2 * math.pi)
+        ctx.fill()
+
+
+def fam_mote(ctx, w, h, p):
+    """A speck of pollen lit by the sun: what drifts up through the forest's light."""
+    ctx.set_source(radial(w / 2, h / 2, w / 2, (1, 0.97, 0.75, 0.95), (1, 0.9, 0.5, 0)))
+    ctx.paint()
+
+
+def fam_dapple(ctx, w, h, p):
+    """One frame of sunlight dappled by leaves, tiling both ways: soft flecks drifting on small
+    circles, so that frame `frames` is frame 0 again (the forest's light, laid additively)."""
+    t = 2 * math.pi * int(p.get("frame", "0")) / max(1, int(p.get("frames", "32")))
+    rng = random.Random("dapple")
+    for _ in range(11):
+        x, y = rng.uniform(0, w), rng.uniform(0, h)
+        orbit, phase = rng.uniform(w * 0.02, w * 0.06), rng.uniform(0, 2 * math.pi)
+        r = rng.uniform(w * 0.06, w * 0.14)
+        x += orbit * math.cos(t + phase)
+        y += orbit * math.sin(t + phase)
+        a = 0.35 + 0.25 * math.sin(t * 2 + phase)
+        for dx in (-w, 0, w):
+            for dy in (-h, 0, h):
+                ctx.set_source(radial(x + dx, y + dy, r, (1, 0.97, 0.8, a), (1, 0.97, 0.8, 0)))
+                ctx.arc(x + dx, y + dy, r, 0, 2 * math.pi)
+                ctx.fill()
+
+
 FAMILIES = {name[4:]: fn for name, fn in globals().items() if name.startswith("fam_")}
