@@ -1162,17 +1162,25 @@ def _region_texture(ctx, v, cx, cy, rx, ry, rng):
         for _ in range(45):
             grass_tufts(ctx, *(lambda x, y: (x - 6, y - 3, x + 6, y + 3))(rng.uniform(x0, x1), rng.uniform(y0, y1)),
                         5, "#93a84a", rng, (8, 15), 1.3)
-    elif v == 5:  # reef lagoon: turquoise shallows over sand, coral heads, rocks
-        ctx.set_source(radial(cx - rx * 0.2, cy - ry * 0.3, rx * 1.3, colour("#8ee3e0"), colour("#2f9fbf")))
+    elif v == 5:  # reef lagoon: turquoise shallows over sand, coral heads, rocks, a sandy rim
+        import island
+        ctx.set_source(radial(cx - rx * 0.2, cy - ry * 0.3, rx * 1.3, colour("#8ee3e0"), colour("#2a8fb5")))
         ctx.paint()
+        for width, c in ((44, (0.95, 0.87, 0.62, 0.55)), (30, (0.95, 0.87, 0.62, 1)), (20, (0.55, 0.85, 0.8, 0.8)),
+                         (12, (1, 1, 1, 0.55))):
+            island.region(ctx, v)
+            ctx.set_source_rgba(*c)
+            ctx.set_line_width(width)
+            ctx.stroke()
         for _ in range(26):
             x, y = rng.uniform(x0, x1), rng.uniform(y0, y1)
             blob(ctx, x, y, rng.uniform(8, 18), rng.uniform(5, 10), rng, 0.25, 14)
             ctx.set_source_rgba(*colour(rng.choice(("#ff8a80", "#ffb74d", "#f48fb1", "#ba68c8")))[:3], 0.55)
             ctx.fill()
         water_lines(ctx, x0, y0, x1, y1, 60, rng, 0.45, (10, 30))
-        for _ in range(10):
-            rock(ctx, rng.uniform(x0, x1), rng.uniform(y0, y1), rng.uniform(5, 10), rng, "#7f8a8a")
+        for _ in range(14):  # rocks along the rim
+            a = rng.uniform(0, 2 * math.pi)
+            rock(ctx, cx + rx * 0.92 * math.cos(a), cy + ry * 0.92 * math.sin(a), rng.uniform(6, 11), rng, "#8a8f8a")
     else:  # castle hill: rocky grass, cobbles and a winding road
         ctx.set_source(radial(cx - rx * 0.3, cy - ry * 0.4, rx * 1.4, colour("#a8b88a"), colour("#7d8a6a")))
         ctx.paint()
@@ -1182,8 +1190,13 @@ def _region_texture(ctx, v, cx, cy, rx, ry, rng):
         ctx.set_source_rgba(*colour("#d8c8a0"))
         ctx.set_line_width(10)
         ctx.stroke()
+        grass_tufts(ctx, x0, y0, x1, y1, 120, "#6f8a4a", rng, (5, 10))
         for _ in range(12):
             rock(ctx, rng.uniform(x0, x1), rng.uniform(y0, y1), rng.uniform(4, 9), rng, "#9a958a")
+        for _ in range(7):  # shrubs round the hill's foot
+            a = rng.uniform(0, 2 * math.pi)
+            round_tree(ctx, cx + rx * 0.85 * math.cos(a), cy + ry * 0.85 * math.sin(a) + 8, rng.uniform(7, 10), rng,
+                       "#5f8f4a", trunk=False)
 
 
 def fam_island_scene(ctx, w, h, p):
@@ -1492,20 +1505,7 @@ def fam_menu_front(ctx, w, h, p):
     foam at its foot and the lake's stony shore, which hide the meshes' straight edges."""
     rng = random.Random("front")
     ctx.translate(-float(p.get("left", "0")), -float(p.get("top", "0")))
-    x0, y0, x1, y1 = FALL
-    for x, side in ((x0, -1), (x1, 1)):  # rock edges along the fall
-        ctx.move_to(x + side * 10, y0 - 6)
-        for k in range(9):
-            y = y0 + k * (y1 - y0) / 8
-            ctx.line_to(x - side * rng.uniform(2, 6), y)
-        ctx.line_to(x + side * 10, y1)
-        ctx.close_path()
-        ctx.set_source(lit(ctx, x - 10, y0, x + 10, y1, "#8f8270", 0.1, -0.3))
-        ctx.fill_preserve()
-        outline(ctx, 1.6)
-    ctx.move_to(x0 - 6, y0 + 2)  # the lip the water pours over
-    ctx.curve_to(x0 + 10, y0 - 6, x1 - 10, y0 - 6, x1 + 6, y0 + 2)
-    outline(ctx, 5, "#6f9f45")
+    _fall_front(ctx, *FALL, rng, "#8f8270", 10)
     _lake_path(ctx, 24)  # the shore ring over the water mesh's edges
     _lake_path(ctx, -10)
     ctx.set_fill_rule(cairo.FILL_RULE_EVEN_ODD)
@@ -1516,10 +1516,6 @@ def fam_menu_front(ctx, w, h, p):
     ctx.set_source_rgba(0.3, 0.22, 0.12, 0.6)
     ctx.set_line_width(2)
     ctx.stroke()
-    for k in range(28):  # foam at the fall's foot
-        ellipse(ctx, rng.uniform(x0 - 14, x1 + 14), y1 + rng.uniform(-4, 10), rng.uniform(6, 13), rng.uniform(3, 6))
-        ctx.set_source_rgba(1, 1, 1, rng.uniform(0.5, 0.9))
-        ctx.fill()
     for t in range(16):  # pebbles along the shore
         u = t / 15.0
         x = LAKE[0] - 8 + math.sin(u * math.pi) * -8
@@ -1618,18 +1614,32 @@ def _fall_under(ctx, x0, y0, x1, y1, rng):
         ctx.stroke()
 
 
-def _fall_front(ctx, x0, y0, x1, y1, rng, stone="#8f8270"):
-    """Rock edges along a fall's mesh, a lip at its top and foam at its foot."""
+def _fall_front(ctx, x0, y0, x1, y1, rng, stone="#8f8270", reach=14):
+    """Rocks along a fall's mesh, a mossy lip at its top and foam at its foot: they hide the
+    mesh's straight edges."""
     for x, side in ((x0, -1), (x1, 1)):
-        ctx.move_to(x + side * 14, y0 - 8)
-        for k in range(11):
-            y = y0 + k * (y1 - y0) / 10
-            ctx.line_to(x - side * rng.uniform(3, 8), y)
-        ctx.line_to(x + side * 14, y1)
-        ctx.close_path()
-        ctx.set_source(lit(ctx, x - 14, y0, x + 14, y1, stone, 0.1, -0.3))
-        ctx.fill_preserve()
-        outline(ctx, 1.8)
+        ctx.move_to(x - side * 4, y0 - 4)  # a wet dark band where the water meets the rock
+        ctx.line_to(x - side * 4, y1)
+        ctx.set_source_rgba(0.15, 0.2, 0.25, 0.35)
+        ctx.set_line_width(8)
+        ctx.stroke()
+        y = y0 - 10
+        while y < y1 - 30:
+            hgt = rng.uniform(26, 48)
+            inner = x - side * rng.uniform(2, 7)
+            outer = x + side * reach
+            ctx.move_to(outer, y)
+            ctx.curve_to(inner, y + 2, inner - side * 2, y + hgt * 0.5, inner, y + hgt)
+            ctx.line_to(outer, y + hgt + 4)
+            ctx.close_path()
+            ctx.set_source(lit(ctx, x - reach, y, x + reach, y + hgt, shade(colour(stone), rng.uniform(-0.1, 0.1)),
+                               0.2, -0.3))
+            ctx.fill_preserve()
+            outline(ctx, 1.5)
+            if rng.random() < 0.4:  # a tuft of moss on the stone
+                ellipse(ctx, inner + side * 5, y + 4, 6, 3)
+                fill(ctx, "#6f9f45")
+            y += hgt - 4
     ctx.move_to(x0 - 10, y0 + 3)
     ctx.curve_to(x0 + 10, y0 - 8, x1 - 10, y0 - 8, x1 + 10, y0 + 3)
     outline(ctx, 6, "#6f9f45")
@@ -1840,8 +1850,8 @@ def _lake(ctx, w, h, rng):
     rr = random.Random(5)
     for _ in range(40):
         x = rr.uniform(0, w)
-        ctx.arc(x, 262 - rr.uniform(10, 22), rr.uniform(10, 16), 0, 2 * math.pi)
-        ctx.set_source_rgba(0.25, 0.45, 0.3, 0.35)
+        ellipse(ctx, x, 262 - rr.uniform(8, 16), rr.uniform(12, 18), rr.uniform(6, 9))
+        ctx.set_source_rgba(0.25, 0.45, 0.3, 0.22)
         ctx.fill()
     ctx.restore()
     water_lines(ctx, 0, 270, w, 590, 120, rng, 0.5, (14, 50))
@@ -1870,9 +1880,21 @@ def _lake(ctx, w, h, rng):
         ctx.restore()
         fill(ctx, "#5fa84a", True)
         outline(ctx, 1)
-    for x in list(range(10, w, 46)):
-        y = 520 - 50 * math.sin(x / w * math.pi) + rng.uniform(-6, 6) if x < 800 else 540
-        reeds(ctx, x, y + 20, rng.uniform(40, 70), rng)
+    segments = (((0, 520), (260, 470), (520, 640), (800, 560)), ((800, 560), (900, 530), (980, 520), (w + 10, 500)))
+    for p0, p1, p2, p3 in segments:  # reeds along the shore
+        for k in range(12):
+            t = (k + rng.uniform(0.1, 0.9)) / 12
+            x = (1 - t) ** 3 * p0[0] + 3 * (1 - t) ** 2 * t * p1[0] + 3 * (1 - t) * t * t * p2[0] + t ** 3 * p3[0]
+            y = (1 - t) ** 3 * p0[1] + 3 * (1 - t) ** 2 * t * p1[1] + 3 * (1 - t) * t * t * p2[1] + t ** 3 * p3[1]
+            reeds(ctx, x, y + 6, rng.uniform(40, 64), rng)
+    for x, y in ((150, 300), (330, 296), (520, 300), (700, 296), (880, 300)):  # islets the decorations stand on
+        blob(ctx, x, y + 36, 56, 13, rng, 0.15)
+        fill(ctx, "#c9b27a", True)
+        outline(ctx, 1.2, (0.3, 0.25, 0.1, 0.6))
+        blob(ctx, x - 4, y + 33, 46, 9, rng, 0.15)
+        fill(ctx, "#8fbf5a")
+        reeds(ctx, x - 48, y + 40, 26, rng)
+        reeds(ctx, x + 50, y + 40, 22, rng)
 
 
 def _willow(ctx, x, y, rng):
@@ -1938,6 +1960,37 @@ def _dunes(ctx, w, h, rng):
             x = rng.uniform(0, w)
             yy = ridge_y(pts, x) + rng.uniform(4, 30)
             grass_tufts(ctx, x - 10, yy - 2, x + 10, yy + 2, 6, "#93a84a", rng, (10 + 4 * k, 20 + 6 * k), 1.5)
+    # a boardwalk over the dunes down to the beach, driftwood and shells on the sand
+    for k in range(26):
+        t = k / 25.0
+        x = 980 - t * 160 + math.sin(t * 5) * 30
+        y = h + 10 - t * (h - 310)
+        half = 46 - t * 36
+        ctx.move_to(x - half, y)
+        ctx.line_to(x + half, y)
+        ctx.line_to(x + half * 0.97, y - 9 + t * 5)
+        ctx.line_to(x - half * 0.97, y - 9 + t * 5)
+        ctx.close_path()
+        ctx.set_source(lit(ctx, x - half, y - 9, x + half, y, "#b98a5a", 0.15, -0.25))
+        ctx.fill_preserve()
+        outline(ctx, 1 + (1 - t))
+    for x, y, ln in ((120, 712, 90), (700, 468, 60), (400, 306, 40)):
+        ctx.move_to(x, y)
+        ctx.curve_to(x + ln * 0.3, y - 6, x + ln * 0.7, y + 4, x + ln, y - 2)
+        ctx.set_source_rgba(*INK)
+        ctx.set_line_width(ln / 7 + 2)
+        ctx.stroke_preserve()
+        ctx.set_source_rgba(*colour("#c8b090"))
+        ctx.set_line_width(ln / 7)
+        ctx.stroke()
+    for _ in range(30):
+        x, y = rng.uniform(0, 900), rng.uniform(300, h)
+        s = 2 + (y - 300) / 100
+        ctx.move_to(x, y)
+        ctx.arc(x, y, s, math.pi * 1.05, math.pi * 1.95)
+        ctx.close_path()
+        fill(ctx, rng.choice(("#f8bbd0", "#ffe0b2", "#ffffff")), True)
+        outline(ctx, 0.6)
 
 
 def _reef(ctx, w, h, rng):
@@ -2176,6 +2229,37 @@ def fam_dapple(ctx, w, h, p):
                 ctx.set_source(radial(x + dx, y + dy, r, (1, 0.97, 0.8, a), (1, 0.97, 0.8, 0)))
                 ctx.arc(x + dx, y + dy, r, 0, 2 * math.pi)
                 ctx.fill()
+
+
+_WHOLE = {}  # (scene, width, height) -> the scene drawn once, for the puzzle's pieces
+
+
+def _scene_picture(scene, w, h):
+    """The habitat's scene, whole, scaled to cover w x h (cropped evenly), drawn once a build."""
+    key = (scene, w, h)
+    if key not in _WHOLE:
+        surface = cairo.ImageSurface(cairo.FORMAT_ARGB32, w, h)
+        ctx = cairo.Context(surface)
+        s = max(w / 1024.0, h / 768.0)
+        ctx.translate((w - 1024 * s) / 2, (h - 768 * s) / 2)
+        ctx.scale(s, s)
+        fam_habitat(ctx, 1024, 768, {"scene": scene, "whole": "1"})
+        _WHOLE[key] = surface
+    return _WHOLE[key]
+
+
+def fam_habitat_photo(ctx, w, h, p):
+    """A habitat's picture for its jigsaw: its scene, or one piece (col, row; 0-based) of it
+    cut cols x rows, so that the pieces tile the picture exactly."""
+    cols, rows = int(p.get("cols", "1")), int(p.get("rows", "1"))
+    c, r = int(p.get("col", "0")), int(p.get("row", "0"))
+    ctx.set_source_surface(_scene_picture(p.get("scene", "meadow"), w * cols, h * rows), -c * w, -r * h)
+    ctx.paint()
+    if p.get("outline"):
+        rounded_box(ctx, 1, 1, w - 2, h - 2, 6)
+        ctx.set_source_rgba(1, 1, 1, 0.5)
+        ctx.set_line_width(2)
+        ctx.stroke()
 
 
 FAMILIES = {name[4:]: fn for name, fn in globals().items() if name.startswith("fam_")}
