@@ -115,13 +115,19 @@ void CBoardHelpStrategy::OnValueChanged(CMatchBoard& board, int32_t id, int32_t 
                                         const CellPair& extra) {
     const std::string level = board.GetLevel() ? board.GetLevel()->name : std::string();
     if (id == LevelOver) {
-        // The level screen waits for an idle board: nothing of the hints may run on for ever.
+        // The level screen waits for an idle board: nothing of the hints may run on for ever. A
+        // hint on screen with its own "Ok" is read first (the level's last piece may have brought
+        // it); the results follow its press.
         for (const auto& action : m_standalone) action->SetFinished(true);
         m_standalone.clear();
-        m_closedByValue = true;
-        if (m_closeWait) m_closeWait->SetFinished(true);
         if (m_longWait) m_longWait->SetFinished(true);
-        ReleaseScreen();
+        const bool answered =
+            m_closeWait && !m_closeWait->IsFinished() && m_ownOk && LiveInstance(m_hintMovie);
+        if (!answered) {
+            m_closedByValue = true;
+            if (m_closeWait) m_closeWait->SetFinished(true);
+            ReleaseScreen();
+        }
     }
     if (id == PowerUpCollected) {
         const auto& objects = GetLevelData().gameObjectDefs;
@@ -205,8 +211,6 @@ void CBoardHelpStrategy::ShowHint(CMatchBoard& board, int32_t index, CellPair po
     const uint32_t serial = ++m_serial;
     m_hintMovie = movieHandle;
     movie->MoveToFront();
-    // The level's clock stands while the player reads.
-    board.SetHintShown(true);
     if (hint->placement == 0) {
         movie->SetPosition(512.0f, 384.0f);
     } else if (hint->placement == 1) {
@@ -221,7 +225,8 @@ void CBoardHelpStrategy::ShowHint(CMatchBoard& board, int32_t index, CellPair po
 
     const THolder<CActionBase> start = CCallAction::Create([this] { Lock(kPauseResultsOpening); });
     m_okButton = movie->FindChildByPath(u"Ok");
-    if (!LiveInstance(m_okButton)) m_okButton = movie->CreateEmptyInstance(u"Ok");
+    m_ownOk = LiveInstance(m_okButton) != nullptr;
+    if (!m_ownOk) m_okButton = movie->CreateEmptyInstance(u"Ok");
     if (Instance_Movie* ok = LiveMovie(m_okButton)) ok->EnableInputWithChildren(true);
     DisableMenuButton();
 
@@ -260,7 +265,7 @@ void CBoardHelpStrategy::ShowHint(CMatchBoard& board, int32_t index, CellPair po
     }));
     tail =
         tail->AddNextAction(THolder<CActionBase>(CAnimationWaitAction::Create(movieHandle, u"hide", true)));
-    // Gone from the screen: a hint that waits for its close id lets the clock run meanwhile.
+    // Gone from the screen: nothing is kept in front of the board's effects any more.
     tail = tail->AddNextAction(CCallAction::Create([this, serial] {
         if (serial == m_serial) ReleaseScreen();
     }));
@@ -306,9 +311,7 @@ void CBoardHelpStrategy::SetUpCheckBox() {
 }
 
 void CBoardHelpStrategy::ReleaseScreen() {
-    if (!m_board) return;
-    m_board->SetHintShown(false);
-    m_board->SetFrontMovies({});
+    if (m_board) m_board->SetFrontMovies({});
 }
 
 void CBoardHelpStrategy::CloseHint(bool scheduleNext) {

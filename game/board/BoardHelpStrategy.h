@@ -47,7 +47,7 @@ private:
     // scheduleNext: the closed hint may lead on to its next (not when another hint takes its
     // place).
     void CloseHint(bool scheduleNext);
-    // The hint has left the screen: the clock runs again and nothing is kept in front.
+    // The hint has left the screen: nothing is kept in front of the board's effects.
     void ReleaseScreen();
     int32_t PrepareSpecialHint(CMatchBoard& board, int32_t index, CellPair point);
     void AddHintStep(CMatchBoard& board, const HintStepDef& step);
@@ -71,6 +71,7 @@ private:
     int32_t m_current = -1;
     int32_t m_pending = -1;
     ZelvEngine::Handle_IMovie m_okButton;
+    bool m_ownOk = false;  // the hint movie has an "Ok" of its own (else only its close id ends it)
     std::vector<QZ::THolder<CGameObjectBase>> m_anchors;
     CMatchBoard* m_board = nullptr;  // the board that owns this strategy, from Start
     std::vector<QZ::THolder<CActionBase>> m_highlights;

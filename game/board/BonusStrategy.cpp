@@ -185,8 +185,9 @@ void CPowerUpPanel::OnMouseDown(const Handle_IMovie& movie, int32_t /*button*/) 
     m_tooltipHover = false;
     RemoveTooltip();
     m_miss = false;
-    // An ended level takes no press, also in the frame before the level screen holds the board.
-    if (!m_board || m_board->GetPauseType() != kPauseNone || m_board->GetLevelOver() != 0 || m_busy) return;
+    // Only while the board takes moves: an ended level takes no press, also in the frame before
+    // the level screen holds the board.
+    if (!m_board || !m_board->IsPlayable() || m_busy) return;
     for (size_t i = 0; i < m_slots.size(); ++i) {
         if (!m_slots[i] || m_slots[i]->movie != movie) continue;
         Play(movie, u"down");

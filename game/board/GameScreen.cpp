@@ -227,6 +227,7 @@ void GameScreen::Update() {
         board->SetMenuLock(kPauseLevelEnding);
     }
     if (LiveInstance(m_results) || m_finished) return;
+    HoldUnderPopup(*board);
     float step = CActionBase::kStep;
     board->Update(step);
     CheckDrag();
@@ -258,6 +259,19 @@ void GameScreen::FinishLevel() {
     if (!LiveInstance(m_results)) {
         // No results to show: leave the level rather than wait under a frozen board.
         FadeChanger::StartScreenChange(GetName(), u"IslandScreen", nullptr);
+    }
+}
+
+void GameScreen::HoldUnderPopup(CMatchBoard& board) {
+    ZelvEngine::_ScreenMgr* screens = ZelvEngine::_ScreenMgr::Instance();
+    const ZelvEngine::Screen* top = screens ? screens->GetTopModalScreen() : nullptr;
+    const bool covered = top && top != this && !m_menuOpen;
+    if (covered && !m_popupHold && board.GetLevelOver() == 0 && board.GetPauseType() == kPauseNone) {
+        m_popupHold = true;
+        board.SetMenuLock(kPauseMenu);
+    } else if (!covered && m_popupHold) {
+        m_popupHold = false;
+        if (board.GetPauseType() == kPauseMenu) board.SetMenuLock(kPauseNone);
     }
 }
 

@@ -85,6 +85,9 @@ private:
     // The pointer relative to the interface root.
     QZ::TPoint<float> MousePosition() const;
     void FinishLevel();
+    // A popup that takes the mouse over the running level holds the board while it is there
+    // (the menu holds it itself): the clock must not run while no move can be made.
+    void HoldUnderPopup(CMatchBoard& board);
     ZelvEngine::Instance_Base* FindInScreen(const ZelvEngine::WString& path) const;
     void SetMenuButtonEnabled(bool on);
 
@@ -98,4 +101,5 @@ private:
     bool m_menuOpen = false;
     BoardPauseType m_pauseBeforeMenu = kPauseNone;
     bool m_menuButtonBeforeMenu = false;
+    bool m_popupHold = false;  // the board is held for a popup over the level
 };

@@ -153,7 +153,7 @@ void CMatchBoard::Update(float& step) {
 }
 
 bool CMatchBoard::IsPlayable() const {
-    return m_levelOver == 0 && m_pauseType == kPauseNone && !m_hintShown && GetValue(GamePaused) == 0.0f;
+    return m_levelOver == 0 && m_pauseType == kPauseNone && GetValue(GamePaused) == 0.0f;
 }
 
 void CMatchBoard::PlaceInView(const Handle_IMovie& movie) const {
@@ -242,7 +242,7 @@ void CMatchBoard::DropSelection() {
 
 bool CMatchBoard::SelectCell(const CellHolder& cell) {
     // After the end nothing may start an endless pulse: the results wait for an idle worker.
-    if (m_pauseType != kPauseNone || m_levelOver != 0) return false;
+    if (!IsPlayable()) return false;
     if (m_matchStrategy && m_matchStrategy->IsCellSelectable(*this, cell)) {
         m_selected = cell;
         DropSelection();
@@ -256,8 +256,9 @@ bool CMatchBoard::SelectCell(const CellHolder& cell) {
 }
 
 bool CMatchBoard::TrySwap(const CellHolder& a, const CellHolder& b) {
-    if (m_pauseType != kPauseNone || m_levelOver != 0) return false;
+    if (!IsPlayable()) return false;
     if (!m_matchStrategy || !m_matchStrategy->CanSwap(*this, a, b)) return false;
+    ++m_swaps;
     m_lastSwap = CellPair(b->column, b->row);
     CCellBase::SwapChips(*a, *b);
     CellList found;

@@ -169,12 +169,12 @@ public:
     void SetMenuLock(BoardPauseType type);
     BoardPauseType GetPauseType() const { return m_pauseType; }
 
-    // A tutorial hint stands on the screen (the help strategy says so while its movie is up).
-    void SetHintShown(bool shown) { m_hintShown = shown; }
-    bool IsHintShown() const { return m_hintShown; }
-    // The player has the board: the level runs, nothing holds it, no hint and no pause overlay
-    // covers it. Only such time counts on the level's clock.
+    // The board takes moves: the level runs, no pause holds it (a hint that must be read first
+    // holds it with its own) and the window has not lost the game. Selections, swaps and the
+    // power-up panel's presses are taken exactly then, and only that time counts on the clock.
     bool IsPlayable() const;
+    // Swaps taken since the build, each once (a swap that makes no run goes there and back).
+    int32_t GetSwapCount() const { return m_swaps; }
 
     // Movies of the host kept in front of everything else the host holds, in this order, at
     // every update: what the board's effects create later stays beneath them.
@@ -223,7 +223,7 @@ private:
 
     CellHolder m_hovered;
     BoardPauseType m_pauseType = kPauseNone;
-    bool m_hintShown = false;
+    int32_t m_swaps = 0;
     std::vector<ZelvEngine::Handle_IMovie> m_frontMovies;
     int32_t m_levelNumber = 0;
     std::array<float, kBoardValueCount> m_values{};

@@ -80,6 +80,7 @@ public:
             if (quitMessage || engine->quit) return false;
             GameStep();
             ++steps;
+            if (afterStep) afterStep();
         }
         return true;
     }
@@ -119,7 +120,8 @@ public:
     std::unique_ptr<SimpleGame> game;
     bool started = false;
     bool quitMessage = false;
-    long steps = 0;  // game steps run through Step
+    long steps = 0;                   // game steps run through Step
+    std::function<void()> afterStep;  // called after each of them, for a test that watches every step
 };
 
 }  // namespace ZelvTest

@@ -45,7 +45,7 @@ TEST_F(ShippedTutorial, TheFirstLevelsHintsComeOncePerPlayer) {
     Open();
     Instance_Movie* hint = WaitForHint(u"tutorial5", 60 * 20);
     ASSERT_NE(hint, nullptr) << "the first hint never came";
-    EXPECT_EQ(screen->GetBoard()->GetPauseType(), kPauseNone) << "the board stays playable under it";
+    EXPECT_FALSE(screen->GetBoard()->IsPlayable()) << "the board waits until it is read";
     PressOk(hint);
     Instance_Movie* next = WaitForHint(u"tutorial8", 120);
     ASSERT_NE(next, nullptr) << "the first hint leads to the map piece's";

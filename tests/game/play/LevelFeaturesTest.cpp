@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -182,7 +183,17 @@ protected:
     bool AnswerHint(CMatchBoard& board) {
         Instance_Movie* ok = WaitingOk(board);
         if (!ok) return false;
-        hintsAnswered.push_back(WideToNarrow(ok->GetParent()->GetName()));
+        const std::string name = WideToNarrow(ok->GetParent()->GetName());
+        if (hintPatience > 0) {
+            // A player who reads slowly: the hint stays open a while, and he tries to play under it.
+            if (name != hintWaiting) {
+                hintWaiting = name;
+                hintSince = run->steps;
+            }
+            if (run->steps - hintSince < hintPatience) return false;
+            hintWaiting.clear();
+        }
+        hintsAnswered.push_back(name);
         run->Click(ok);
         return true;
     }
@@ -193,7 +204,8 @@ protected:
         for (int i = 0; i < limit && !LiveInstance(level->GetResultsScreen()) && !(stop && stop()); ++i) {
             CMatchBoard* board = level->GetBoard();
             if (board && AnswerHint(*board)) continue;
-            const bool free = board && board->GetLevelOver() == 0 && board->GetPauseType() == kPauseNone &&
+            const bool free = board && board->GetLevelOver() == 0 &&
+                              (board->GetPauseType() == kPauseNone || hintPatience > 0) &&
                               !board->IsChanged() && ActiveCellActionCount == 0 && !FadeChanger::IsFading();
             if (free) {
                 CDefaultBonusStrategy* bonus = Strategy<CDefaultBonusStrategy>(*board);
@@ -212,6 +224,10 @@ protected:
     }
 
     static bool HintShown(const std::string& name) { return TimesShown(name) == 1; }
+    static std::vector<std::string> Without(std::vector<std::string> names, const std::string& name) {
+        names.erase(std::remove(names.begin(), names.end(), name), names.end());
+        return names;
+    }
 
     void ExpectWon(Screen* results) {
         ASSERT_NE(instance_cast<LevelStatisticsScreen>(results), nullptr) << movesPlayed << " moves";
@@ -219,6 +235,9 @@ protected:
     }
 
     bool bonusFirst = false;
+    int hintPatience = 0;  // steps a hint stays unanswered while the player tries to play under it
+    std::string hintWaiting;
+    long hintSince = 0;
     MoveFinder finder;
     int movesPlayed = 0;
     std::vector<std::string> hintsAnswered;
@@ -293,8 +312,11 @@ TEST_F(LevelFeatures, AKeyFromTheBonusOpensTheGateOverAPieceAndTheLevelIsWon) {
     ExpectWon(PlayToTheEnd(60 * 60 * 4));
     EXPECT_EQ(fired, std::set<int32_t>{kPowerUpKey});
     EXPECT_TRUE(Strategy<CKeyLockStrategy>(*Level()->GetBoard())->GetLocks().empty());
-    // The gate explained at the start, the key when it comes, then its icon in the panel.
-    EXPECT_EQ(hintsAnswered, (std::vector<std::string>{"tutorial29", "tutorial30", "tutorial31"}));
+    // The gate explained at the start, the key when it comes, then its icon in the panel (and,
+    // for this new player, the first piece he digs out).
+    EXPECT_EQ(Without(hintsAnswered, "tutorial9"),
+              (std::vector<std::string>{"tutorial29", "tutorial30", "tutorial31"}));
+    EXPECT_TRUE(HintShown("tutorial9"));
 }
 
 // The tiles' features on one board: bordered tiles with their border pieces on their
@@ -476,9 +498,114 @@ TEST_F(LevelFeatures, EveryPowerUpFromTheBonusesIsFiredOnceAndTheLevelIsWon) {
     for (const std::string& name : kinds) EXPECT_TRUE(HintShown(name)) << name;
     EXPECT_GE(hintsAnswered.size(), 5u);
     std::set<std::string> answered;
-    for (const std::string& name : hintsAnswered) {
+    // A new player's first piece dug out brings its own hint.
+    for (const std::string& name : Without(hintsAnswered, "tutorial9")) {
         EXPECT_TRUE(kinds.count(name)) << name;
         EXPECT_TRUE(answered.insert(name).second) << name << " came twice";
+    }
+}
+
+// One rule on every level that carries hints: the clock counts exactly the time in which the
+// board takes moves. A player who leaves every hint open for some seconds and goes on trying
+// swaps and icons under it gets no swap while the clock stands. The hints to be read before playing (the
+// first level's, the openings, the key's arrival, the power-ups') hold the board and the clock;
+// those that show a move (a piece dug out, the key's icon, the map) leave both running. The
+// first level's piece, which wins it, brings its hint before the results.
+TEST_F(LevelFeatures, NoSwapIsTakenWhileTheClockStands) {
+    struct Case {
+        const char* level;
+        bool bonuses;
+        std::set<std::string> held, running;
+    };
+    const std::vector<Case> cases = {
+        {"Stage1_1", false, {"tutorial5", "tutorial8"}, {}},
+        {"Stage1_4", false, {"tutorial15"}, {"tutorial9", "tutorial9b"}},
+        {"Stage1_5", false, {"tutorial29", "tutorial30"}, {"tutorial9", "tutorial31"}},
+        {"Stage1_2", true, {"Earthquake_n", "Lightning_n"}, {"tutorial9"}},
+        {"Stage1_13", false, {"tutorial14"}, {"tutorial9"}},
+        {"Stage1_10", false, {}, {"tutorial9", "tutorial38"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        ASSERT_NO_FATAL_FAILURE(Start(c.level));
+        if (IsSkipped()) return;
+        bonusFirst = c.bonuses;
+        // Long enough on the gate's level for the key's icon to land under the key's hint.
+        hintPatience = std::string_view(c.level) == "Stage1_5" ? 300 : 180;
+        struct Under {
+            int steps = 0, clockRan = 0, swaps = 0;
+        };
+        std::map<std::string, Under> under;
+        int swapsWhileStill = 0, swaps = 0;
+        bool keyHintSeen = false, keyArmedFirst = false, keyHintCoversGate = false;
+        float lastElapsed = 0.0f;
+        int lastSwaps = 0;
+        run->afterStep = [&] {
+            GameScreen* level = Level();
+            CMatchBoard* board = level ? level->GetBoard() : nullptr;
+            const CBoardStatisticStrategy* clock =
+                board ? Strategy<CBoardStatisticStrategy>(*board) : nullptr;
+            if (!clock) return;
+            const bool ran = clock->GetElapsed() > lastElapsed;
+            const int taken = board->GetSwapCount() - lastSwaps;
+            swaps += taken;
+            if (taken > 0 && !ran) ++swapsWhileStill;
+            if (Instance_Movie* ok = WaitingOk(*board); ok && board->GetLevelOver() == 0) {
+                Under& u = under[WideToNarrow(ok->GetParent()->GetName())];
+                ++u.steps;
+                u.clockRan += ran ? 1 : 0;
+                u.swaps += taken;
+            }
+            // The key's icon hint comes before the icon is pressed, beside the gate it names.
+            const CPowerUpPanel& panel = Strategy<CDefaultBonusStrategy>(*board)->GetPanel();
+            if (panel.GetArmedIcon() && panel.GetArmedIcon()->ItemId() == kPowerUpKey && !keyHintSeen)
+                keyArmedFirst = true;
+            if (Instance_Base* hint = LiveInstance(level->FindChildByPath(u"tutorial31"))) {
+                keyHintSeen = true;
+                float l = 0, t = 0, r = 0, b = 0;
+                hint->GetBounds(l, t, r, b);
+                for (const auto& lock : board->GetObjectsWithAttribute(kAttrLock)) {
+                    Instance_Base* gate = LiveInstance(lock->movie);
+                    float gl = 0, gt = 0, gr = 0, gb = 0;
+                    if (gate) gate->GetBounds(gl, gt, gr, gb);
+                    if (gate && hint->GetOpacity() > 0.0f && l < gr && gl < r && t < gb && gt < b)
+                        keyHintCoversGate = true;
+                }
+            }
+            lastElapsed = clock->GetElapsed();
+            lastSwaps = board->GetSwapCount();
+        };
+        ExpectWon(PlayToTheEnd(60 * 60 * 6));
+        run->afterStep = nullptr;
+        EXPECT_EQ(swapsWhileStill, 0) << "of " << swaps << " swaps";
+        for (const auto& [name, u] : under) {
+            SCOPED_TRACE(name);
+            // A power-up's hint ("<item>_n") comes wherever its bonus is first collected.
+            const bool held = c.held.count(name) || name.ends_with("_n");
+            EXPECT_TRUE(held || c.running.count(name)) << "an unexpected hint";
+            if (held) {
+                EXPECT_EQ(u.clockRan, 0) << "the clock ran under a hint that holds the board";
+                EXPECT_EQ(u.swaps, 0);
+            } else if (u.steps > 30) {
+                EXPECT_GT(u.clockRan, u.steps / 2) << "the clock stood under a hint that shows a move";
+            }
+        }
+        for (const std::string& name : c.held) EXPECT_TRUE(under.count(name)) << name << " never came";
+        if (std::string_view(c.level) == "Stage1_5") {
+            EXPECT_TRUE(keyHintSeen);
+            EXPECT_FALSE(keyArmedFirst) << "the key's icon was pressed before its hint said so";
+            EXPECT_FALSE(keyHintCoversGate) << "the key's icon hint covers the gate";
+        }
+        if (std::string_view(c.level) == "Stage1_1") {
+            ASSERT_FALSE(hintsAnswered.empty());
+            EXPECT_EQ(hintsAnswered.back(), "tutorial9") << "the piece gave no hint before the results";
+        }
+        TearDown();
+        finder = MoveFinder();
+        hintsAnswered.clear();
+        movesPlayed = 0;
+        fired.clear();
+        tried.clear();
     }
 }
 
@@ -529,9 +656,10 @@ TEST_F(LevelFeatures, APowerUpsHintShowsOnceForThePlayer) {
     ASSERT_TRUE(run->StepUntil([&] { return board->GetPauseType() == kPauseNone; }, 120))
         << "the OK gives the board back";
     ExpectWon(PlayToTheEnd(60 * 60 * 3));
+    // And his first piece dug out its own.
     EXPECT_EQ(std::set<std::string>(hintsAnswered.begin(), hintsAnswered.end()),
-              (std::set<std::string>{"Earthquake_n", "Lightning_n"}));
-    EXPECT_EQ(hintsAnswered.size(), 2u);
+              (std::set<std::string>{"Earthquake_n", "Lightning_n", "tutorial9"}));
+    EXPECT_EQ(hintsAnswered.size(), 3u);
 
     // The same player starts the program again: the power-ups come, their hints do not.
     ASSERT_NO_FATAL_FAILURE(StartAgain("Stage1_2"));
