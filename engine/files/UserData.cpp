@@ -136,14 +136,17 @@ UserData::~UserData() {
 UserData* UserData::Get() { return g_userData; }
 
 WString UserData::FindFolder(FolderKind kind, bool create) const {
+    const WString folder = PlannedFolder(kind);
+    return TestFolder(folder, create) ? folder : WString();
+}
+
+WString UserData::PlannedFolder(FolderKind kind) const {
     const bool saved = kind == FolderKind::SavedGames;
     const std::string base = platform::os::GetKnownFolder(saved ? platform::os::KnownFolder::SavedGames
                                                                 : platform::os::KnownFolder::LocalData);
     // Without a known system folder the stand-in lies under the working folder.
-    const WString folder =
-        base.empty() ? WString(saved ? u"./Saved Games/" : u"./Local Data/")
-                     : WithTrailingSlash(NarrowToWide(base)) + u"Zelvar Games/" + m_folderTitle + u"/";
-    return TestFolder(folder, create) ? folder : WString();
+    return base.empty() ? WString(saved ? u"./Saved Games/" : u"./Local Data/")
+                        : WithTrailingSlash(NarrowToWide(base)) + u"Zelvar Games/" + m_folderTitle + u"/";
 }
 
 WString UserData::GetFolder(FolderKind kind, bool create) {

@@ -75,6 +75,10 @@ public:
     // The 16-byte file key from the key title; false for a title without a non-zero byte.
     bool BuildFileKey(uint8_t key[16]) const;
 
+    // Where the folder of that kind is or would be, whether or not it can be made (for telling
+    // the player where saving failed).
+    WString PlannedFolder(FolderKind kind) const;
+
 private:
     WString FindFolder(FolderKind kind, bool create) const;
 

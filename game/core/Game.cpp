@@ -1,5 +1,6 @@
 #include "game/core/Game.h"
 
+#include "engine/scene/TextInstance.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/UserInterface.h"
 #include "game/core/FadeChanger.h"
@@ -77,8 +78,29 @@ void Game::StartNormally() {
     FadeChanger::StartScreenChange(WString(), kMainMenu, nullptr);
 }
 
+void Game::ShowNotices() {
+    auto* screens = ZelvEngine::_ScreenMgr::Instance();
+    Instance_Movie* layer = screens ? screens->GetLayer().GetMovie() : nullptr;
+    if (!layer) return;
+    if (ZelvEngine::Screen* open = screens->FindScreen(kNotice)) {
+        if (!layer->GetChildren().empty() && layer->GetChildren().back() != open) screens->BringToFront(open);
+        return;
+    }
+    // A fade would close the screen beneath and, with it, hide the popup behind the next one.
+    std::string text;
+    if (!HasSavedGameNotice() || FadeChanger::IsFading() || !TakeSavedGameNotice(text)) return;
+    // Without the popup the notice stays on standard error, where it was written.
+    Instance_Movie* notice = screens->CreateScreen(kNotice, WString(), false, false).GetMovie();
+    if (auto* message = notice ? ZelvEngine::instance_cast<ZelvEngine::Instance_Text>(
+                                     notice->FindChildByPath(u"message").Get())
+                               : nullptr)
+        message->SetText(ZelvEngine::NarrowToWide(text));
+}
+
 void Game::OnUpdate(int32_t state) {
-    if (state != kRunning || cursorFrontSuspended) return;
+    if (state != kRunning) return;
+    ShowNotices();
+    if (cursorFrontSuspended) return;
     auto* screens = ZelvEngine::_ScreenMgr::Instance();
     ZelvEngine::Instance_Base* cursor = m_cursor.Get();
     if (screens && cursor) cursor->KeepInFrontOf(screens->GetLayer());

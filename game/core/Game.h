@@ -2,7 +2,8 @@
 // The game's top-level state machine and the owner of the game-wide interface pieces: the
 // custom cursor and the tutorial hint worker. On its first update it chooses the first screen:
 // straight into a level when the level-override text names one (a developer start), otherwise
-// a fade to the main menu. A click on the interface root ends a pause.
+// a fade to the main menu. A click on the interface root ends a pause. What the player must be
+// told of the saved game comes up in its own popup.
 
 #include "engine/scene/InstanceMovie.h"
 #include "engine/ui/StateMachine.h"
@@ -19,6 +20,8 @@ public:
     static constexpr char16_t kLevelScreen[] = u"GameScreen";
     static constexpr char16_t kIsland[] = u"IslandScreen";
     static constexpr char16_t kTester[] = u"Tester";
+    // The popup that tells the player of the saved game (its text in the child "message").
+    static constexpr char16_t kNotice[] = u"NoticeScreen";
 
     // owner: not owned, may be null (then no pause to end).
     explicit Game(SimpleGame* owner);
@@ -47,6 +50,9 @@ protected:
 
 private:
     void StartNormally();
+    // A notice of the saved game waiting, and no fade: the popup opens with it over whatever
+    // is shown, and stays in front of what opens later.
+    void ShowNotices();
 
     SimpleGame* m_owner;
     CGameHelpWorker m_hints;

@@ -9,6 +9,8 @@
 #include "platform/os/DiskFile.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <deque>
 #include <string>
 #include <utility>
 
@@ -192,6 +194,10 @@ public:
         auto* store = ZelvEngine::UserData::Get();
         return store ? store->GetSavedGamesFolder(true) : WString();
     }
+    WString GetPlannedSavedGamesFolder() override {
+        auto* store = ZelvEngine::UserData::Get();
+        return store ? store->PlannedFolder(ZelvEngine::UserData::FolderKind::SavedGames) : WString();
+    }
     void DeleteSavedFile(const WString& name) override {
         if (auto* store = ZelvEngine::UserData::Get())
             store->DeleteFile(name, ZelvEngine::UserData::FolderKind::SavedGames);
@@ -203,6 +209,14 @@ ISettingsEnvironment* g_environment = nullptr;
 SettingFileState g_fileState = SettingFileState::Missing;
 // Where the file that must stay as it is lies; empty when none must.
 std::string g_protectedPath;
+// What waits to be told to the player, oldest first; whether a failed save was told this run.
+std::deque<std::string> g_notices;
+bool g_saveFailureTold = false;
+
+void AddNotice(std::string text) {
+    std::fprintf(stderr, "%s\n", text.c_str());
+    g_notices.push_back(std::move(text));
+}
 
 // The local path of a file of the saved-games folder (its case as on disk when it exists).
 std::string LocalPath(const WString& path) {
@@ -374,19 +388,50 @@ std::string SettingFileLocation() {
 
 bool IsSettingFileProtected() { return !g_protectedPath.empty() && g_protectedPath == SettingFileLocation(); }
 
+namespace {
+
+// A failed save reported as a success would let the player play on, losing all of it.
+bool SaveFailed(const WString& folder) {
+    if (g_saveFailureTold) return false;
+    g_saveFailureTold = true;
+    std::string where;
+    if (folder.empty()) {
+        const WString planned = GetSettingsEnvironment().GetPlannedSavedGamesFolder();
+        where = "the folder for saved games cannot be made" +
+                (planned.empty() ? std::string() : ":\n" + ZelvEngine::WideToNarrow(planned));
+    } else {
+        where = "the disk may be full or the folder read-only:\n" + SettingFileLocation();
+    }
+    AddNotice("Your progress cannot be saved: " + where +
+              "\nYou can play on, but what you do now is lost when the game ends. The game saved "
+              "before is left as it was.");
+    return false;
+}
+
+}  // namespace
+
 bool SaveSettingsFile() {
-    // A saved game the run could not take stays as it is on disk.
+    // A saved game the run could not take stays as it is on disk (the start said so).
     if (IsSettingFileProtected()) return false;
     ISettingsEnvironment& env = GetSettingsEnvironment();
     const WString folder = env.GetSavedGamesFolder();
-    if (folder.empty()) return false;
+    if (folder.empty()) return SaveFailed(folder);
     // The stream writes beside the file and replaces it only once every byte is on disk.
     auto out = QZ::HGENS::CDataOutputStream::Create();
-    if (!out->Open(folder + kSettingFileName)) return false;
+    if (!out->Open(folder + kSettingFileName)) return SaveFailed(folder);
     GetCurrentProfile().fullScreen = env.IsFullscreen();
     QZ::WriteUInt32(*out, kSettingFileVersion);
     GetSettings().Write(*out);
-    return out->Close();
+    return out->Close() || SaveFailed(folder);
+}
+
+bool HasSavedGameNotice() { return !g_notices.empty(); }
+
+bool TakeSavedGameNotice(std::string& text) {
+    if (g_notices.empty()) return false;
+    text = std::move(g_notices.front());
+    g_notices.pop_front();
+    return true;
 }
 
 bool LoadSettingsFile() {
@@ -394,6 +439,8 @@ bool LoadSettingsFile() {
     const WString folder = GetSettingsEnvironment().GetSavedGamesFolder();
     std::vector<uint8_t> bytes;
     g_fileState = SettingFileState::Missing;
+    g_notices.clear();
+    g_saveFailureTold = false;
     if (folder.empty()) {
         // No saved-games folder: nothing to read, nothing to protect.
     } else if (ReadWholeFile(folder + kSettingFileName, bytes)) {
@@ -407,11 +454,20 @@ bool LoadSettingsFile() {
                 loaded = true;
             }
         }
-        if (loaded)
+        if (loaded) {
             g_fileState = SettingFileState::Taken;
-        else
-            g_fileState =
-                KeepRejectedFile(folder, bytes) ? SettingFileState::KeptAside : SettingFileState::NotKept;
+        } else if (KeepRejectedFile(folder, bytes)) {
+            g_fileState = SettingFileState::KeptAside;
+            // Met with nothing but a new player's name, the player would think it lost (an
+            // empty file held nothing to lose).
+            if (!bytes.empty())
+                AddNotice(
+                    "Your saved game could not be read: it is damaged or from another version. A copy "
+                    "of it is kept as\n" +
+                    LocalPath(folder + kRejectedSettingFileName) + "\nand a new game begins.");
+        } else {
+            g_fileState = SettingFileState::NotKept;
+        }
     } else if (SomethingThere(folder + kSettingFileName)) {
         g_fileState = SettingFileState::Unreadable;
     }

@@ -137,6 +137,8 @@ public:
     virtual void SetCustomCursorEnabled(bool on) = 0;
     // The saved-games folder, ending with a separator; empty when there is none.
     virtual ZelvEngine::WString GetSavedGamesFolder() = 0;
+    // Where that folder is or would be, though it cannot be made: for telling the player.
+    virtual ZelvEngine::WString GetPlannedSavedGamesFolder() { return GetSavedGamesFolder(); }
     // Deletes a file of the saved-games folder.
     virtual void DeleteSavedFile(const ZelvEngine::WString& name) = 0;
 };
@@ -191,14 +193,23 @@ std::string SettingFileLocation();
 
 // Writes the Setting file: version 33, then the block, with the engine's display mode copied
 // into the current profile first. The file is replaced only by a complete new one; false (and
-// the previous file untouched) when it cannot be written or is protected.
+// the previous file untouched) when it cannot be written or is protected. The first save of a
+// run that fails (and is not held back by protection) says so on standard error and leaves a
+// notice for the player.
 bool SaveSettingsFile();
+
+// What the player must be told of the saved game, a sentence or two each: that progress cannot
+// be saved and where (once a run), that the file found was damaged and where its copy lies.
+// Take answers them one at a time, oldest first, and false when none waits.
+bool HasSavedGameNotice();
+bool TakeSavedGameNotice(std::string& text);
 // Reads the Setting file. A file of version 33 whose block is complete replaces the settings
 // (true). A missing file changes nothing; one that is there but cannot be read changes
 // nothing and is protected. A file of another version or a cut or damaged one is ignored and
 // a copy of it is kept aside as the newest "Setting.bak" before a later save replaces it (no
-// new copy when the newest holds the same bytes); when no copy can be made the file is
-// protected. ApplyVolumes(true) follows in every case.
+// new copy when the newest holds the same bytes), with a notice that says where; when no copy
+// can be made the file is protected. ApplyVolumes(true) follows in every case. Notices left
+// from before are dropped: a load starts a session.
 bool LoadSettingsFile();
 // Deletes the Setting file (unless protected), empties the settings (the gamedata.bin defaults
 // are not put back) and loads again.

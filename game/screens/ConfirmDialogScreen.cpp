@@ -6,6 +6,7 @@
 using namespace ZelvEngine;
 
 GAME_DEFINE_CLASS(ConfirmDialogScreen, Screen)
+GAME_DEFINE_CLASS(NoticeScreen, Screen)
 
 void CQuestionScreen::FireClosed(bool answer) { m_closed.Fire(GetHandle(), answer); }
 
@@ -29,5 +30,13 @@ void ConfirmDialogScreen::OnStart(const Handle_IMovie& movie) {
     SetScreenPosition(512, 384);
     m_yesButton = FindChildAs<CButtonControl>(*this, u"YesButton");
     m_noButton = FindChildAs<CButtonControl>(*this, u"NoButton");
+    if (SetFrameFromLabel(u"show")) SetPlaying(true);
+}
+
+void NoticeScreen::OnStart(const Handle_IMovie& movie) {
+    if (movie.Get() != this) return;
+    CreateBackground(true);
+    SetScreenPosition(512, 384);
+    m_yesButton = FindChildAs<CButtonControl>(*this, u"OkButton");
     if (SetFrameFromLabel(u"show")) SetPlaying(true);
 }

@@ -33,6 +33,17 @@ protected:
     CButtonControl* m_noButton = nullptr;
 };
 
+// What the player is told of the saved game ("NoticeScreen"): the game writes its message into
+// the child "message"; the one button, "OkButton", closes it. Modal, so that nothing beneath it
+// takes a click while it is up.
+class NoticeScreen : public CQuestionScreen {
+    GAME_DECLARE_CLASS(NoticeScreen)
+
+    NoticeScreen() = default;
+
+    void OnStart(const ZelvEngine::Handle_IMovie& movie) override;
+};
+
 class ConfirmDialogScreen : public CQuestionScreen {
     GAME_DECLARE_CLASS(ConfirmDialogScreen)
 

@@ -24,6 +24,7 @@ public:
     }
     void SetCustomCursorEnabled(bool on) override { cursor = on; }
     ZelvEngine::WString GetSavedGamesFolder() override { return folder; }
+    ZelvEngine::WString GetPlannedSavedGamesFolder() override { return planned.empty() ? folder : planned; }
     void DeleteSavedFile(const ZelvEngine::WString& name) override {
         std::filesystem::remove(std::filesystem::path(ZelvEngine::WideToNarrow(folder + name)));
     }
@@ -33,6 +34,7 @@ public:
     int fullscreenSwitches = 0;
     bool cursor = false;
     ZelvEngine::WString folder;
+    ZelvEngine::WString planned;  // where the folder would be; the folder itself when empty
 };
 
 }  // namespace gametest

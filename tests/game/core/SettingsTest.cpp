@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 
@@ -412,6 +413,76 @@ TEST_F(SettingsTest, AFailedSaveLeavesThePreviousFile) {
     env.folder.clear();
     EXPECT_FALSE(SaveSettingsFile());
     EXPECT_FALSE(LoadSettingsFile());
+}
+
+// A save that fails, whatever the cause, is told once in a run: one notice (also on standard
+// error) that says where the game would be saved, the file saved before left as it was. A load
+// starts a new run's telling.
+TEST_F(SettingsTest, AFailedSaveIsToldOnceWithWhereTheGameWouldBeSaved) {
+    GetSettings() = PopulatedSettings();
+    ASSERT_TRUE(SaveSettingsFile());
+    const auto before = FileBytes(File());
+    const WString folder = env.folder;
+    const std::string planned = (dir / "not made").string() + "/";
+    const struct {
+        const char* what;
+        std::function<void()> breakIt, mend;
+        std::string where;
+    } cases[] = {
+        {"a full disk",
+         [] { platform::os::SetWriteFaultHook([](const std::string&, size_t count) { return count / 2; }); },
+         [] { platform::os::SetWriteFaultHook(nullptr); }, File().string()},
+        {"a file that cannot be made beside it", [&] { fs::create_directory(dir / "Setting.sxs"); },
+         [&] { fs::remove(dir / "Setting.sxs"); }, File().string()},
+        {"a folder that cannot be made",
+         [&] {
+             env.folder.clear();
+             env.planned = ZelvEngine::NarrowToWide(planned);
+         },
+         [&] { env.folder = folder; }, planned},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(LoadSettingsFile());
+        EXPECT_FALSE(HasSavedGameNotice());
+        c.breakIt();
+        GetSettings().profiles[u"Ann"].levelNumber = 99;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(SaveSettingsFile());
+        EXPECT_FALSE(SaveSettingsFile());
+        const std::string said = testing::internal::GetCapturedStderr();
+        c.mend();
+        std::string text;
+        ASSERT_TRUE(TakeSavedGameNotice(text));
+        EXPECT_NE(text.find("cannot be saved"), std::string::npos) << text;
+        EXPECT_NE(text.find(c.where), std::string::npos) << text;
+        EXPECT_NE(said.find(text), std::string::npos) << said;
+        EXPECT_FALSE(TakeSavedGameNotice(text)) << "told twice: " << text;
+        EXPECT_EQ(FileBytes(File()), before);
+    }
+    // A saved game the run must leave alone is not a failure to tell: the start said it.
+    WriteBytes(File(), {33, 0, 0, 0, 0xEE});
+    fs::create_directory(Kept().string() + ".new");
+    EXPECT_FALSE(LoadSettingsFile());
+    ASSERT_TRUE(IsSettingFileProtected());
+    EXPECT_FALSE(SaveSettingsFile());
+    EXPECT_FALSE(HasSavedGameNotice());
+}
+
+// A damaged file kept aside is told at its loading with the copy's place; an empty one held
+// nothing and is not.
+TEST_F(SettingsTest, ADamagedFileKeptAsideIsToldWithWhereItsCopyLies) {
+    WriteBytes(File(), {33, 0, 0, 0, 0xEE, 1});
+    EXPECT_FALSE(LoadSettingsFile());
+    ASSERT_EQ(GetSettingFileState(), SettingFileState::KeptAside);
+    std::string text;
+    ASSERT_TRUE(TakeSavedGameNotice(text));
+    EXPECT_NE(text.find("damaged"), std::string::npos) << text;
+    EXPECT_NE(text.find(Kept().string()), std::string::npos) << text;
+    EXPECT_FALSE(TakeSavedGameNotice(text));
+    WriteBytes(File(), {});
+    EXPECT_FALSE(LoadSettingsFile());
+    EXPECT_FALSE(HasSavedGameNotice());
 }
 
 // A Setting file that is there but cannot be read is never replaced nor removed. A folder in

@@ -1,0 +1,125 @@
+// The saved game of the shipped game when it cannot be written or could not be read: the player
+// is told in the game's own popup, once, and where; the game plays on and the file on disk
+// stays as it was.
+
+#include "PlayRun.h"
+
+#include "engine/scene/TextInstance.h"
+#include "game/core/FadeChanger.h"
+#include "game/core/Settings.h"
+#include "platform/os/DiskFile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+using namespace PlayTest;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<char> Bytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class SavedGamePlay : public PlayFixture {
+protected:
+    void TearDown() override {
+        platform::os::SetWriteFaultHook(nullptr);
+        PlayFixture::TearDown();
+    }
+    fs::path SavedGames() const { return fs::path(home->path) / "data/Zelvar Games/Solvenna"; }
+    // The game started again in the same home, its saved-games place prepared first.
+    void StartAgain(const std::function<void()>& prepare) {
+        run.reset();
+        GetSettings() = CSettings();
+        prepare();
+        run = std::make_unique<PlayRun>(pack);
+        ASSERT_TRUE(run->started);
+    }
+    // The notice is up, in front of every screen: its message.
+    std::string Notice() {
+        if (!run->StepUntil([&] { return run->Settled(u"NoticeScreen"); }, 300)) return {};
+        Screen* notice = run->Find(u"NoticeScreen");
+        const auto& screens = notice->GetParent()->GetChildren();
+        EXPECT_EQ(screens.back(), notice) << "the notice stands behind another screen";
+        auto* message = instance_cast<Instance_Text>(notice->FindChild(u"message"));
+        return message ? WideToNarrow(message->GetText()) : std::string();
+    }
+    void CloseNotice() {
+        run->Click(run->Find(u"NoticeScreen")->FindChild(u"OkButton"));
+        ASSERT_TRUE(run->StepUntil([&] { return !run->Find(u"NoticeScreen"); }, 120));
+    }
+    // Play from the main menu, on to the island (which saves as it opens).
+    void PlayToTheIsland() {
+        GetCurrentProfile().progressGroups[5].clear();  // the intro comics were seen
+        GetCurrentProfile().hintsEnabled = false;
+        run->Click(run->Find(u"MainMenuScreen")->FindChildByPath(u"PanelBottom.PlayButton").Get());
+        ASSERT_TRUE(run->StepUntil(
+            [&] { return run->Settled(u"IslandScreen") && !run->Find(u"MainMenuScreen"); }, 900));
+    }
+};
+
+// No saved-games folder can be made (XDG_DATA_HOME names a file): the first save, as the game
+// starts, fails, and the popup says so with the folder's place, in front of the name question;
+// it closes and the game goes on: the player is named, and the island's save fails as well
+// and says nothing more.
+TEST_F(SavedGamePlay, NoFolderForTheSavesIsToldOnceAndTheGamePlaysOn) {
+    const std::string blocker = home->path + "/data-file";
+    testing::internal::CaptureStderr();
+    ASSERT_NO_FATAL_FAILURE(StartAgain([&] {
+        std::ofstream(blocker) << "not a folder";
+        setenv("XDG_DATA_HOME", blocker.c_str(), 1);
+    }));
+    const std::string text = Notice();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(text.find("cannot be saved"), std::string::npos) << text;
+    EXPECT_NE(text.find(blocker + "/Zelvar Games/Solvenna/"), std::string::npos) << text;
+    EXPECT_NE(said.find("cannot be saved"), std::string::npos) << said;
+    ASSERT_NO_FATAL_FAILURE(CloseNotice());
+    NewPlayer();
+    EXPECT_EQ(GetSettings().currentProfileName, u"ann");
+    ASSERT_NO_FATAL_FAILURE(PlayToTheIsland());
+    run->Step(120);
+    EXPECT_EQ(run->Find(u"NoticeScreen"), nullptr) << "told twice";
+}
+
+// The disk fills up: the island's save fails and says where; the file saved before is left
+// whole.
+TEST_F(SavedGamePlay, AFullDiskIsToldAndTheFileSavedBeforeStays) {
+    NewPlayer();
+    ASSERT_TRUE(fs::exists(SavedGames() / "Setting"));
+    const std::vector<char> before = Bytes(SavedGames() / "Setting");
+    platform::os::SetWriteFaultHook([](const std::string&, size_t count) { return count / 2; });
+    ASSERT_NO_FATAL_FAILURE(PlayToTheIsland());
+    const std::string text = Notice();
+    EXPECT_NE(text.find("cannot be saved"), std::string::npos) << text;
+    EXPECT_NE(text.find((SavedGames() / "Setting").string()), std::string::npos) << text;
+    ASSERT_NO_FATAL_FAILURE(CloseNotice());
+    EXPECT_EQ(Bytes(SavedGames() / "Setting"), before);
+    EXPECT_NE(run->Find(u"IslandScreen"), nullptr);
+}
+
+// A damaged Setting is put aside; the player is told so, and where the copy lies, before he
+// is asked for a new name.
+TEST_F(SavedGamePlay, ADamagedSavedGameIsToldWithWhereItsCopyLies) {
+    ASSERT_NO_FATAL_FAILURE(StartAgain([&] {
+        fs::create_directories(SavedGames());
+        std::ofstream(SavedGames() / "Setting", std::ios::binary) << std::string("\x21\0\0\0\xEE\x01", 6);
+    }));
+    const std::string text = Notice();
+    EXPECT_NE(text.find("damaged"), std::string::npos) << text;
+    EXPECT_NE(text.find((SavedGames() / "Setting.bak").string()), std::string::npos) << text;
+    EXPECT_TRUE(fs::exists(SavedGames() / "Setting.bak"));
+    EXPECT_NE(run->Find(u"NewPlayerScreen"), nullptr) << "the name is asked behind it";
+    ASSERT_NO_FATAL_FAILURE(CloseNotice());
+    NewPlayer();
+    EXPECT_EQ(GetSettings().currentProfileName, u"ann");
+}
+
+}  // namespace
