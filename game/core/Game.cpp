@@ -8,6 +8,8 @@
 #include "game/core/Settings.h"
 #include "game/core/SimpleGame.h"
 
+#include <algorithm>
+
 using ZelvEngine::Handle_IMovie;
 using ZelvEngine::Instance_Movie;
 using ZelvEngine::WString;
@@ -83,7 +85,12 @@ void Game::ShowNotices() {
     Instance_Movie* layer = screens ? screens->GetLayer().GetMovie() : nullptr;
     if (!layer) return;
     if (ZelvEngine::Screen* open = screens->FindScreen(kNotice)) {
-        if (!layer->GetChildren().empty() && layer->GetChildren().back() != open) screens->BringToFront(open);
+        const auto& drawn = layer->GetDrawList();
+        const auto at = std::find(drawn.begin(), drawn.end(), open);
+        if (at != drawn.end() && std::any_of(at + 1, drawn.end(), [](ZelvEngine::Instance_Base* s) {
+                return ZelvEngine::instance_cast<ZelvEngine::Screen>(s) != nullptr;
+            }))
+            screens->BringToFront(open);
         return;
     }
     // A fade would close the screen beneath and, with it, hide the popup behind the next one.

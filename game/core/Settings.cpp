@@ -156,6 +156,11 @@ void Serialize(Ar& ar, CSettings& s) {
     ar.U32(s.value4);
 }
 
+ProfileRunId::ProfileRunId() {
+    static uint64_t last = 0;
+    value = ++last;
+}
+
 bool PlayerProfile::Read(QZ::CInputStream& in) {
     *this = PlayerProfile();
     return ReadRecord(in, *this);

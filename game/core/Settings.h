@@ -67,6 +67,16 @@ struct AnimalPhoto {
     bool operator==(const AnimalPhoto&) const = default;
 };
 
+// Which profile record of the run one is: each new record takes a number no other record of
+// the run has had, and a copy keeps it. A new player made under a deleted one's name, whose
+// record may even stand where the old one stood, is told apart by it. Not in the file, and no
+// part of a record's equality.
+struct ProfileRunId {
+    ProfileRunId();
+    uint64_t value;
+    bool operator==(const ProfileRunId&) const { return true; }
+};
+
 // A freshly constructed profile has every number 0, every flag false and every list empty;
 // ResetProfileToDefaults gives it a new player's values.
 struct PlayerProfile {
@@ -97,6 +107,7 @@ struct PlayerProfile {
     uint32_t pendingArtefactTiles = 0;  // artefact tiles still to appear on boards
     float effectsVolume = 0.0f;         // percent, 0 to 100
     bool untimed = false;               // levels without the clock
+    ProfileRunId runId;
 
     // One profile in the file's layout. Read answers false when the stream failed on the way
     // (the record then holds what was read up to the break).

@@ -8,6 +8,8 @@
 #include "game/screens/CreditsScreen.h"
 #include "game/screens/ScreenSupport.h"
 
+#include <algorithm>
+
 using namespace ZelvEngine;
 
 GAME_DEFINE_CLASS(ComicsScreen, Screen)
@@ -116,8 +118,19 @@ void ComicsScreen::OnTimelineStop(const Handle_IMovie& movie) {
         m_endReached = true;
 }
 
+bool ComicsScreen::IsShown() const {
+    if (FadeChanger::IsFading()) return false;
+    const Instance_Movie* layer = GetParent();
+    if (!layer) return true;
+    const auto& screens = layer->GetDrawList();
+    const auto self = std::find(screens.begin(), screens.end(), this);
+    return self == screens.end() ||
+           std::none_of(self + 1, screens.end(), [](Instance_Base* s) { return instance_cast<Screen>(s); });
+}
+
 void ComicsScreen::OnMouseDown(const Handle_IMovie& movie, int32_t button) {
     Screen::OnMouseDown(movie, button);
+    if (!IsShown()) return;
     uint32_t frame = 0;
     if (FindLabelFrame(u"frame" + NarrowToWide(std::to_string(m_picture + 1)), frame)) {
         SetFrame(frame);

@@ -28,6 +28,9 @@ class ComicsScreen : public ZelvEngine::Screen {
     void ShowIslandUpgrades(bool upgraded);
 
     int32_t GetPicture() const { return m_picture; }
+    // The page is seen: no fade runs and no other screen stands in front of it. Only then does
+    // a click turn it; one meant for the menu that hides over it must not.
+    bool IsShown() const;
     bool IsEndReached() const { return m_endReached; }
     const ZelvEngine::Handle_IMovie& GetIsland() const { return m_island; }
 

@@ -68,7 +68,7 @@ void IslandScreen::Init(const WString& name) {
     m_tutorialLocation = 0;
     m_pendingPurchase = {};
     m_showPending = false;
-    m_player = nullptr;
+    m_player = 0;
     m_playerName.clear();
 }
 
@@ -81,7 +81,7 @@ void IslandScreen::OnStart(const Handle_IMovie& movie) {
     if (movie.Get() != this) return;
     CreateBackground(false);
     PlayerProfile& p = GetCurrentProfile();
-    m_player = &p;
+    m_player = p.runId.value;
     m_playerName = GetSettings().currentProfileName;
     p.resources.resize(4, 0.0f);
     AddAsGlobalHandler();
@@ -316,8 +316,8 @@ void IslandScreen::CloseAfterDelay() {
 
 bool IslandScreen::ShowsCurrentPlayer() const {
     // Not set up yet: its start will take whoever is current then.
-    return !m_player ||
-           (m_player == &GetCurrentProfile() && m_playerName == GetSettings().currentProfileName);
+    return m_player == 0 ||
+           (m_player == GetCurrentProfile().runId.value && m_playerName == GetSettings().currentProfileName);
 }
 
 void IslandScreen::StartFromMainMenu() {

@@ -111,7 +111,8 @@ private:
     int32_t m_tutorialLocation = 0;
     QZ::THolder<CActionBase> m_pendingPurchase;
     bool m_showPending = false;
-    // The player the island was set up for: its counters, built upgrades and hints are his.
-    const PlayerProfile* m_player = nullptr;
+    // The player the island was set up for (0: none yet): its counters, built upgrades and
+    // hints are his.
+    uint64_t m_player = 0;
     ZelvEngine::WString m_playerName;
 };

@@ -468,6 +468,69 @@ TEST_F(IslandPlay, PlayAfterAPlayerSwitchShowsTheNewPlayersIsland) {
     EXPECT_FALSE(island->GetUpgradeButton(1)->IsGlowShown()) << "bob's first location is ahead of the others";
 }
 
+// A player deleted in the player list and made again under his name within the island's few
+// seconds beneath the menu is a new player: Play shows a new player's island, not the deleted
+// one's (whose record the new one may take the place of in memory).
+TEST_F(IslandPlay, APlayerDeletedAndMadeAgainUnderHisNameGetsANewIsland) {
+    NewPlayer();
+    const WString name = GetSettings().currentProfileName;
+    PlayerProfile& old = GetCurrentProfile();
+    old.progressGroups[5].clear();  // the intro comics were seen
+    old.hintsEnabled = false;
+    old.resources = {777.0f, 777.0f, 777.0f};
+    old.upgrades = {{1, 1}};
+    ASSERT_TRUE(CreateProfile(u"bob", false));
+    ASSERT_NO_FATAL_FAILURE(PlayThenBackToTheMenu());
+    Screen* menu = nullptr;
+    auto* players = static_cast<CButtonControl*>(nullptr);
+    ASSERT_TRUE(run->StepUntil([&] {
+        menu = run->Find(u"MainMenuScreen");
+        players = menu ? FindChildAs<CButtonControl>(*menu, u"PanelLeft.PlayerButton") : nullptr;
+        return players && players->GetEnabled() && !FadeChanger::IsFading();
+    }));
+    run->Click(players);
+    ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"PlayersScreen"); }));
+    Screen* list = run->Find(u"PlayersScreen");
+    auto* rows = FindChildAs<CListBoxControl>(*list, u"ListBox");
+    ASSERT_EQ(rows->GetItemText(rows->selectedIndex), name);
+    run->Click(list->FindChild(u"DeletePlayerButton"));
+    ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"DeleteConfirmScreen"); }));
+    run->Click(run->Find(u"DeleteConfirmScreen")->FindChild(u"YesButton"));
+    ASSERT_TRUE(run->StepUntil([&] { return !run->Find(u"DeleteConfirmScreen"); }));
+    ASSERT_FALSE(ProfileExists(name));
+    auto* newPlayer = FindChildAs<CButtonControl>(*list, u"NewPlayerButton");
+    ASSERT_TRUE(run->StepUntil([&] { return newPlayer->GetEnabled(); }));
+    run->Click(newPlayer);
+    ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"NewPlayerScreen"); }));
+    for (uint16_t key : {'A', 'N', 'N'}) run->Key(key);
+    run->Step(2);
+    run->Click(run->Find(u"NewPlayerScreen")->FindChild(u"OkButton"));
+    ASSERT_TRUE(run->StepUntil([&] { return !run->Find(u"NewPlayerScreen"); }));
+    ASSERT_TRUE(ProfileExists(name));
+    PlayerProfile& made = GetSettings().profiles.at(name);
+    made.progressGroups[5].clear();
+    made.hintsEnabled = false;
+    auto* ok = FindChildAs<CButtonControl>(*list, u"OkButton");
+    ASSERT_TRUE(run->StepUntil([&] { return ok->GetEnabled(); }));
+    run->Click(ok);
+    ASSERT_TRUE(run->StepUntil([&] { return !run->Find(u"PlayersScreen"); }));
+    ASSERT_EQ(GetSettings().currentProfileName, name);
+    ASSERT_NE(Island(), nullptr) << "the island closed before Play: nothing left to reuse";
+    auto* play = FindChildAs<CButtonControl>(*menu, u"PanelBottom.PlayButton");
+    ASSERT_TRUE(run->StepUntil([&] { return play->GetEnabled(); }));
+    run->Click(play);
+    ASSERT_TRUE(run->StepUntil([&] { return !run->Find(u"MainMenuScreen"); }, 900));
+    ASSERT_NE(Island(), nullptr);
+    ASSERT_TRUE(run->StepUntil([&] { return Island()->GetPauseFlags() == 0; }, 300));
+    auto* counter = FindChildAs<Instance_Text>(*Island(), u"TopPanel.tile_1");
+    ASSERT_NE(counter, nullptr);
+    EXPECT_EQ(counter->GetText(), u"0") << "the deleted player's resources";
+    const UpgradeDef& first = GetGameData().upgrades.at(1).upgrades.at(0);
+    auto* element = instance_cast<Instance_Movie>(Island()->FindChildByPath(first.mainElement.name).Get());
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->GetFrame(), 0u) << "the deleted player's upgrade is shown built";
+}
+
 // Back from the journal with the first habitat's picture whole, the island first tells how to
 // visit it, before any pointer at an upgrade; once the habitat has a photo it no longer does.
 TEST_F(IslandPlay, TheRestoredFirstHabitatIsAnnouncedBeforeAnyUpgradePointer) {

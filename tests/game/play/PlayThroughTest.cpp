@@ -16,6 +16,7 @@
 #include "game/core/SceneActions.h"
 #include "game/core/Settings.h"
 #include "game/effects/PageEffect.h"
+#include "game/screens/ComicsScreen.h"
 #include "game/screens/JournalScreen.h"
 #include "game/screens/LevelResultsScreens.h"
 
@@ -509,6 +510,35 @@ TEST_F(PlayThrough, WinningTheThirdLevelTellsItsStoryAndSetsItsArtefactInTheJour
 
 // Back from the credits, the menu answers its first click on Quit as soon as it shows, wherever
 // the pointer rested while the credits left (only while the display is dark is a click dropped).
+// A new player's Play clicked twice, and again while the menu hides: the intro comic opens
+// behind the menu and takes none of those clicks; its first picture shows, then turns on a
+// click once it is seen.
+TEST_F(PlayThrough, ADoubleClickOnTheFirstPlayShowsTheComicsFirstPicture) {
+    NewPlayer();
+    Instance_Base* play = run->Find(u"MainMenuScreen")->FindChildByPath(u"PanelBottom.PlayButton").Get();
+    ASSERT_NE(play, nullptr);
+    float l = 0, t = 0, r = 0, b = 0;
+    play->GetBounds(l, t, r, b);
+    const int x = int((l + r) / 2), y = int((t + b) / 2);
+    run->MoveTo(x, y);
+    run->Step();
+    for (int i = 0; i < 6; ++i) {
+        run->Press(x, y);
+        run->Step(4);
+    }
+    ASSERT_TRUE(
+        run->StepUntil([&] { return run->Find(u"ComicsScreen1") && !run->Find(u"MainMenuScreen"); }, 900));
+    auto* comic = instance_cast<ComicsScreen>(run->Find(u"ComicsScreen1"));
+    ASSERT_NE(comic, nullptr);
+    run->Step(30);
+    run->Draw().SaveIfAsked("comic_first_picture");
+    EXPECT_EQ(comic->GetPicture(), 1) << "a click meant for the menu turned the page";
+    EXPECT_TRUE(comic->IsShown());
+    run->Click(comic);
+    run->Step(2);
+    EXPECT_EQ(comic->GetPicture(), 2);
+}
+
 TEST_F(PlayThrough, BackFromTheCreditsTheFirstClickOnQuitAsks) {
     NewPlayer();
     Instance_Base* quit = run->Find(u"MainMenuScreen")->FindChildByPath(u"PanelBottom.QuitButton").Get();

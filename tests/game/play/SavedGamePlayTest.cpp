@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -46,8 +47,11 @@ protected:
     std::string Notice() {
         if (!run->StepUntil([&] { return run->Settled(u"NoticeScreen"); }, 300)) return {};
         Screen* notice = run->Find(u"NoticeScreen");
-        const auto& screens = notice->GetParent()->GetChildren();
-        EXPECT_EQ(screens.back(), notice) << "the notice stands behind another screen";
+        const auto& drawn = notice->GetParent()->GetDrawList();
+        const auto at = std::find(drawn.begin(), drawn.end(), notice);
+        EXPECT_TRUE(std::none_of(at, drawn.end(), [&](Instance_Base* s) {
+            return s != notice && instance_cast<Screen>(s);
+        })) << "the notice stands behind another screen";
         auto* message = instance_cast<Instance_Text>(notice->FindChild(u"message"));
         return message ? WideToNarrow(message->GetText()) : std::string();
     }

@@ -288,6 +288,33 @@ TEST_F(IslandScreenTest, TheJournalButtonAsksForThePuzzlePageOfTheFirstOpenHabit
 }
 
 // The map menu is a screen of its own: closed after the island is gone, it calls nothing of it.
+// The island knows the player it was set up for: another player, or a new one made under the
+// same name, even one whose record takes the old one's place in memory, is not him.
+TEST_F(IslandScreenTest, TheIslandKnowsItsPlayerApartFromANewOneOfTheSameName) {
+    IslandScreen* island = OpenIsland();
+    ASSERT_NE(island, nullptr);
+    EXPECT_TRUE(island->ShowsCurrentPlayer());
+    ASSERT_TRUE(CreateProfile(u"Bob", false));
+    ASSERT_TRUE(SelectProfile(u"Bob", false));
+    EXPECT_FALSE(island->ShowsCurrentPlayer()) << "another player";
+    ASSERT_TRUE(SelectProfile(u"Ann", false));
+    EXPECT_TRUE(island->ShowsCurrentPlayer()) << "Ann again";
+    // Deleted and made again: a new record in the old one's place.
+    PlayerProfile& record = GetSettings().profiles.at(u"Ann");
+    const PlayerProfile* place = &record;
+    record = PlayerProfile();
+    record.name = u"Ann";
+    ResetProfileToDefaults(u"Ann");
+    ASSERT_EQ(&GetCurrentProfile(), place);
+    EXPECT_FALSE(island->ShowsCurrentPlayer()) << "the deleted player's island";
+    // And made again through the player list's own calls.
+    SelectProfile(u"Bob", false);
+    ASSERT_TRUE(DeleteProfile(u"Ann"));
+    ASSERT_TRUE(CreateProfile(u"Ann", false));
+    ASSERT_TRUE(SelectProfile(u"Ann", false));
+    EXPECT_FALSE(island->ShowsCurrentPlayer());
+}
+
 TEST_F(IslandScreenTest, TheMapMenuClosedAfterTheIslandIsGoneCallsNothingOfIt) {
     IslandScreen* island = OpenIsland();
     ASSERT_NE(island, nullptr);
