@@ -2188,10 +2188,18 @@ def fam_camera_edge(ctx, w, h, p):
     side = p.get("side", "top")
     g = {"top": cairo.LinearGradient(0, 0, 0, h), "bottom": cairo.LinearGradient(0, h, 0, 0),
          "left": cairo.LinearGradient(0, 0, w, 0), "right": cairo.LinearGradient(w, 0, 0, 0)}[side]
-    g.add_color_stop_rgba(0, 0.06, 0.08, 0.1, 0.6)
+    g.add_color_stop_rgba(0, 0.06, 0.08, 0.1, 0.5)
     g.add_color_stop_rgba(1, 0.06, 0.08, 0.1, 0.0)
     ctx.set_source(g)
     ctx.paint()
+    if side in ("top", "bottom"):  # the sides' shade goes on through the corners
+        for x0, x1 in ((0, 70), (w, w - 70)):
+            g = cairo.LinearGradient(x0, 0, x1, 0)
+            g.add_color_stop_rgba(0, 0.06, 0.08, 0.1, 0.5)
+            g.add_color_stop_rgba(1, 0.06, 0.08, 0.1, 0.0)
+            ctx.set_source(g)
+            ctx.rectangle(min(x0, x1), 0, 70, h)
+            ctx.fill()
     ctx.set_source_rgba(1, 1, 1, 0.85)
     ctx.set_line_width(3)
     ctx.set_line_cap(cairo.LINE_CAP_ROUND)
@@ -2260,6 +2268,75 @@ def fam_habitat_photo(ctx, w, h, p):
         ctx.set_source_rgba(1, 1, 1, 0.5)
         ctx.set_line_width(2)
         ctx.stroke()
+
+
+def fam_cloud_puff(ctx, w, h, p):
+    """A puffy cloud for the menu's passing clouds: shaded underneath, soft at its rim."""
+    rng = random.Random(p.get("seed", "puff"))
+    puffs = [(w * 0.5, h * 0.58, h * 0.36)] + [(rng.uniform(0.22, 0.78) * w, rng.uniform(0.4, 0.62) * h,
+                                                 rng.uniform(0.2, 0.3) * h) for _ in range(7)]
+    ellipse(ctx, w * 0.5, h * 0.68, w * 0.4, h * 0.16)  # a flat base
+    ctx.set_source_rgba(0.88, 0.92, 0.97, 1)
+    ctx.fill()
+    for cx, cy, r in puffs:  # the soft rim
+        ctx.set_source(radial(cx, cy, r * 1.35, (1, 1, 1, 0.9), (1, 1, 1, 0)))
+        ctx.arc(cx, cy, r * 1.35, 0, 2 * math.pi)
+        ctx.fill()
+    for cx, cy, r in puffs:
+        ctx.set_source(radial(cx - r * 0.3, cy - r * 0.5, r * 1.3, (1, 1, 1, 1), (0.86, 0.9, 0.96, 1)))
+        ctx.arc(cx, cy, r, 0, 2 * math.pi)
+        ctx.fill()
+
+
+def fam_butterfly(ctx, w, h, p):
+    """The menu's butterfly from above, its wings 'open' or shut (seen edge on)."""
+    c = colour(p.get("color", "#f4a261"))
+    shut = p.get("pose") == "shut"
+    cx, cy = w / 2, h / 2
+    k = 0.35 if shut else 1.0
+    for side in (-1, 1):
+        for top, (rx, ry, dy) in ((True, (0.42, 0.32, -0.16)), (False, (0.3, 0.24, 0.2))):
+            ellipse(ctx, cx + side * w * rx * 0.55 * k, cy + h * dy, w * rx * 0.5 * k, h * ry)
+            ctx.set_source(radial(cx, cy, w * 0.5, shade(c, 0.25), shade(c, -0.25)))
+            ctx.fill_preserve()
+            outline(ctx, 1.0)
+        if not shut:
+            ctx.arc(cx + side * w * 0.27, cy - h * 0.2, w * 0.05, 0, 2 * math.pi)
+            fill(ctx, "white")
+    ellipse(ctx, cx, cy, w * 0.04, h * 0.3)
+    fill(ctx, "ink")
+
+
+def fam_plank(ctx, w, h, p):
+    """A wooden plank bar (the island's top panel): grain, nail heads, a lit upper edge."""
+    rng = random.Random("plank")
+    ctx.set_source(vertical(0, h, colour("#8a6440"), colour("#5a3f28")))
+    ctx.paint()
+    for k in range(int(w / 200) + 1):  # boards
+        x = k * 200 + rng.uniform(-20, 20)
+        ctx.move_to(x, 0)
+        ctx.line_to(x, h)
+        ctx.set_source_rgba(0.2, 0.12, 0.05, 0.7)
+        ctx.set_line_width(2)
+        ctx.stroke()
+        for y in (10, h - 10):
+            ctx.arc(x + 10, y, 2.4, 0, 2 * math.pi)
+            ctx.set_source_rgba(0.85, 0.8, 0.7, 0.8)
+            ctx.fill()
+    for _ in range(40):  # grain
+        y = rng.uniform(4, h - 4)
+        x = rng.uniform(0, w)
+        ctx.move_to(x, y)
+        ctx.curve_to(x + 40, y - 2, x + 80, y + 2, x + rng.uniform(100, 220), y)
+        ctx.set_source_rgba(0.25, 0.15, 0.06, 0.35)
+        ctx.set_line_width(1.2)
+        ctx.stroke()
+    ctx.rectangle(0, 0, w, 3)
+    ctx.set_source_rgba(1, 0.9, 0.7, 0.35)
+    ctx.fill()
+    ctx.rectangle(0, h - 3, w, 3)
+    ctx.set_source_rgba(0, 0, 0, 0.35)
+    ctx.fill()
 
 
 FAMILIES = {name[4:]: fn for name, fn in globals().items() if name.startswith("fam_")}
