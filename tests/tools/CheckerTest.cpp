@@ -707,4 +707,109 @@ TEST(ContentChecker, AFixturePackWithTablesOnlyLacksTheTables) {
     fs::remove_all(root);
 }
 
+// ---------------------------------------------------------------- one picture per resource
+
+// Library "a" of the fixture pack, with two resources' pictures, their counters (one reached
+// by a path through a screen and its panel), a chip paying each and a key chip that pays
+// nothing; "b" as the fixture has it.
+fs::path MakeResourcePack(const std::string& name) {
+    const fs::path root = MakePack(name);
+    auto track = [](const char* instance, const char* def) {
+        return std::string("<Instance type='library' instancename='") + instance + "' definition='" + def +
+               "' depth='1' create='0' death='2' regx='0' regy='0'><Frame alpha='100' "
+               "transform='1,0,0,1,0,0'/><Frame alpha='100' transform='1,0,0,1,0,0'/></Instance>";
+    };
+    auto movie = [](const char* movieName, const std::string& tracks) {
+        return std::string("<Definition type='movie' name='") + movieName + "' length='2' fps='30'>" +
+               tracks + "</Definition>";
+    };
+    Write(root / "a/a_defs.xml",
+          "<D><Definition type='image' name='img' src='images\\p.png'/>"
+          "<Definition type='image' name='wood' src='images\\p.png'/>"
+          "<Definition type='image' name='stone' src='images\\p.png'/>" +
+              movie("m", track("i", "img")) + movie("counter1", track("icon", "wood")) +
+              movie("counter2", track("icon", "stone")) + movie("top", track("res1", "counter1")) +
+              movie("screen", track("top", "top")) + movie("offer1", track("icon", "wood")) +
+              movie("chipA", track("body", "img") + track("over", "wood")) +
+              movie("chipB", track("body", "img") + track("over", "stone")) +
+              movie("keychip", track("body", "img")) + "</D>");
+    LevelDataTables t;
+    t.chipDefs.resize(4);
+    t.chipDefs[1].movieName = u"chipA";
+    t.chipDefs[1].amount = 1;
+    t.chipDefs[2].movieName = u"chipB";
+    t.chipDefs[2].kind = 1;
+    t.chipDefs[2].amount = 2;
+    t.chipDefs[3].movieName = u"keychip";
+    t.chipDefs[3].attributes = {10, 4};
+    content::WriteBytes((root / "leveldata.bin").string(), content::LevelDataBytes(t));
+    return root;
+}
+
+const char* const kResourcePlaces =
+    "<Required><ResourcePicture resource='1'>counter1</ResourcePicture>"
+    "<ResourcePicture resource='2'>counter2</ResourcePicture>"
+    "<ResourcePicture resource='1'>screen.top.res1</ResourcePicture>"
+    "<ResourcePicture resource='1'>offer1</ResourcePicture></Required>";
+
+std::vector<content::Finding> ResourceFindings(const fs::path& root) {
+    std::vector<content::Finding> out;
+    for (const content::Finding& f : CheckFolder(root, kResourcePlaces))
+        if (f.rule == "resource-picture") out.push_back(f);
+    return out;
+}
+
+TEST(ContentChecker, EachResourceHasOnePictureOnItsChipsCountersAndOffers) {
+    {
+        const fs::path root = MakeResourcePack("zelv_check_resources");
+        for (const content::Finding& f : ResourceFindings(root)) ADD_FAILURE() << f.Text();
+        fs::remove_all(root);
+    }
+    const struct {
+        const char* what;
+        const char* from;
+        const char* to;
+        const char* file;
+    } cases[] = {
+        {"a chip showing another resource's picture",
+         "name='chipA' length='2' fps='30'><Instance "
+         "type='library' instancename='body' definition='img'",
+         "name='chipA' length='2' fps='30'><Instance type='library' instancename='body' definition='stone'",
+         "a/a_defs.xml"},
+        {"a chip without its resource's picture", "instancename='over' definition='stone'",
+         "instancename='over' definition='img'", "a/a_defs.xml"},
+        {"a chip whose picture is never seen",
+         "instancename='over' definition='wood' depth='1' create='0' "
+         "death='2' regx='0' regy='0'><Frame alpha='100' transform='1,0,0,1,0,0'/><Frame alpha='100'",
+         "instancename='over' definition='wood' depth='1' create='0' death='2' regx='0' regy='0'><Frame "
+         "alpha='0' transform='1,0,0,1,0,0'/><Frame alpha='0'",
+         "a/a_defs.xml"},
+        {"a key chip showing a resource's picture",
+         "name='keychip' length='2' fps='30'><Instance "
+         "type='library' instancename='body' definition='img'",
+         "name='keychip' length='2' fps='30'><Instance type='library' instancename='body' definition='wood'",
+         "a/a_defs.xml"},
+        {"a counter on another screen showing another picture", "instancename='res1' definition='counter1'",
+         "instancename='res1' definition='counter2'", "a/a_defs.xml"},
+        {"an offer's cost showing a chip",
+         "name='offer1' length='2' fps='30'><Instance type='library' "
+         "instancename='icon' definition='wood'",
+         "name='offer1' length='2' fps='30'><Instance type='library' instancename='icon' definition='chipB'",
+         "a/a_defs.xml"},
+        {"two resources with one picture", "instancename='icon' definition='stone'",
+         "instancename='icon' definition='wood'", "required.xml"},
+        {"a place that is no track", "instancename='top' definition='top'",
+         "instancename='panel' definition='top'", "required.xml"},
+    };
+    for (const auto& c : cases) {
+        const fs::path root = MakeResourcePack("zelv_check_resources");
+        Replace(root / "a/a_defs.xml", c.from, c.to);
+        const std::vector<content::Finding> findings = ResourceFindings(root);
+        EXPECT_TRUE(std::any_of(findings.begin(), findings.end(),
+                                [&](const content::Finding& f) { return f.file == c.file; }))
+            << c.what << ": expected " << c.file << ": resource-picture";
+        fs::remove_all(root);
+    }
+}
+
 }  // namespace

@@ -375,9 +375,11 @@ struct Definition {
     bool movie = false;
     int length = 0;
     std::set<std::string> labels;
-    std::vector<std::string> tracks;   // the definitions its library tracks name
-    std::set<std::string> trackNames;  // the instance names of all its tracks
-    std::string movieClass;            // from the meta file
+    std::vector<std::string> tracks;              // the definitions its library tracks name
+    std::set<std::string> trackNames;             // the instance names of all its tracks
+    std::map<std::string, std::string> children;  // library track name -> the definition it names
+    std::set<std::string> shown;                  // definitions of library tracks seen at a key
+    std::string movieClass;                       // from the meta file
     std::string hitTest;
     bool clickSound = false;  // a "bttn_click" sound nugget
 };
@@ -586,8 +588,16 @@ private:
                 const std::string track = t->Attribute("instancename") ? t->Attribute("instancename") : "";
                 def.trackNames.insert(track);
                 if (Lower(t->Attribute("type") ? t->Attribute("type") : "") == "library" &&
-                    t->Attribute("definition"))
+                    t->Attribute("definition")) {
                     def.tracks.push_back(t->Attribute("definition"));
+                    def.children.emplace(track, t->Attribute("definition"));
+                    for (const TiXmlElement* k = t->FirstChildElement("Frame"); k;
+                         k = k->NextSiblingElement("Frame")) {
+                        int alpha = 0;
+                        k->QueryIntAttribute("alpha", &alpha);
+                        if (alpha > 0) def.shown.insert(t->Attribute("definition"));
+                    }
+                }
                 if (Lower(t->Attribute("type") ? t->Attribute("type") : "") == "library")
                     m_tracks.push_back({name, track,
                                         t->Attribute("definition") ? t->Attribute("definition") : "", index,
@@ -1161,6 +1171,7 @@ private:
                 m_fail(it->second.file, "class",
                        "\"" + name + "\" needs the class " + cls + ", not \"" + it->second.movieClass + "\"");
         }
+        CheckResourcePictures(*doc.RootElement());
     }
 
     // A file the game opens by its path (through every mounted source, case aside): it must be
@@ -1241,6 +1252,121 @@ private:
         CheckReadFile(text.substr(at + 8, end - at - 8), false, false, rel);
     }
 
+    // ---- one picture per resource ----
+
+    // The image definitions a definition shows: itself when it is an image, else what its
+    // tracks that are seen (a key above alpha 0) show, all the way down.
+    const std::set<std::string>& PicturesOf(const std::string& name) {
+        static const std::set<std::string> kNone;
+        const auto known = m_pictureSets.find(name);
+        if (known != m_pictureSets.end()) return known->second;
+        std::set<std::string>& out = m_pictureSets[name];  // empty while it is walked: no cycles
+        const auto it = m_defs.find(name);
+        if (it == m_defs.end()) return kNone;
+        if (!it->second.movie) {
+            out.insert(name);
+            return out;
+        }
+        std::set<std::string> all;
+        for (const std::string& shown : it->second.shown) {
+            const std::set<std::string>& below = PicturesOf(shown);
+            all.insert(below.begin(), below.end());
+        }
+        return m_pictureSets[name] = std::move(all);
+    }
+
+    // The definition at a path of track names below a definition ("GameScreen.TopPanel.res1"),
+    // or "" when a step is missing.
+    std::string DefinitionAt(const std::string& path) {
+        std::string def;
+        size_t from = 0;
+        while (from <= path.size()) {
+            const size_t dot = std::min(path.find('.', from), path.size());
+            const std::string step = path.substr(from, dot - from);
+            if (def.empty()) {
+                def = m_defs.count(step) ? step : "";
+            } else {
+                const auto it = m_defs.find(def);
+                if (it == m_defs.end()) return {};
+                const auto child = it->second.children.find(step);
+                def = child == it->second.children.end() ? "" : child->second;
+            }
+            if (def.empty()) return {};
+            from = dot + 1;
+        }
+        return def;
+    }
+
+    // A resource has one picture wherever a player meets it: required.xml names the places
+    // that show resource n (<ResourcePicture resource="n">path</ResourcePicture>), the first
+    // of which names its picture; every other place, and every chip of the tables that pays
+    // the resource (and so every chip a level deals or places), shows that picture and no
+    // other resource's; a chip that pays nothing shows none.
+    void CheckResourcePictures(const TiXmlElement& required) {
+        std::map<int, std::vector<std::string>> places;
+        for (const TiXmlElement* e = required.FirstChildElement("ResourcePicture"); e;
+             e = e->NextSiblingElement("ResourcePicture")) {
+            int resource = 0;
+            e->QueryIntAttribute("resource", &resource);
+            places[resource].push_back(e->GetText() ? e->GetText() : "");
+        }
+        if (places.empty()) return;
+        const std::string rule = "resource-picture";
+        std::map<int, std::string> picture;  // resource (1..) -> its picture
+        for (const auto& [resource, paths] : places) {
+            const std::string at = "resource " + std::to_string(resource) + ": ";
+            const std::string def = DefinitionAt(paths.front());
+            const std::set<std::string>& shown = PicturesOf(def);
+            if (shown.size() != 1) {
+                m_fail("required.xml", rule,
+                       at + "\"" + paths.front() + "\" must show one picture, the resource's own (it shows " +
+                           std::to_string(shown.size()) + ")");
+                continue;
+            }
+            for (const auto& [other, its] : picture)
+                if (its == *shown.begin())
+                    m_fail("required.xml", rule,
+                           at + "shows the picture \"" + its + "\" of resource " + std::to_string(other));
+            picture[resource] = *shown.begin();
+        }
+        // What a definition shows of the resources' pictures, against what it should show.
+        auto expect = [&](const std::string& def, int resource, const std::string& what) {
+            const auto it = m_defs.find(def);
+            const std::set<std::string>& shown = PicturesOf(def);
+            for (const auto& [other, its] : picture) {
+                const bool shows = shown.count(its) > 0;
+                if (shows == (other == resource)) continue;
+                m_fail(it == m_defs.end() ? "required.xml" : it->second.file, rule,
+                       what +
+                           (shows ? " shows the picture of resource " + std::to_string(other)
+                                  : " lacks the picture of resource " + std::to_string(other)) +
+                           " (\"" + its + "\")");
+            }
+        };
+        for (const auto& [resource, paths] : places)
+            for (size_t i = 1; i < paths.size(); ++i) {
+                const std::string def = DefinitionAt(paths[i]);
+                if (def.empty())
+                    m_fail("required.xml", rule, "\"" + paths[i] + "\" is no definition's track");
+                else
+                    expect(def, resource, "\"" + paths[i] + "\"");
+            }
+        std::vector<uint8_t> bytes;
+        LevelDataTables level;
+        if (!ReadBytes((fs::path(m_folder) / kLevelFile).string(), bytes)) return;
+        QZ::CMemoryInputStream in(bytes.data(), bytes.size());
+        if (!ReadLevelData(in, level)) return;  // the tables' rule says so
+        for (size_t i = 1; i < level.chipDefs.size(); ++i) {
+            const ObjectDef& chip = level.chipDefs[i];
+            const std::string movie = WideToNarrow(chip.movieName);
+            if (movie.empty() || !m_defs.count(movie)) continue;
+            const int resource = chip.amount > 0 ? int(chip.kind) + 1 : 0;
+            expect(movie, resource,
+                   "chip " + std::to_string(i) + " (\"" + movie + "\", paying " +
+                       (resource ? "resource " + std::to_string(resource) : std::string("nothing")) + ")");
+        }
+    }
+
     struct Track {
         std::string movie, track, definition;
         size_t order;
@@ -1267,6 +1393,7 @@ private:
     };
     std::map<std::string, Atlas> m_atlas;  // image definition -> its part of the picture
     std::map<std::string, std::unique_ptr<ZelvEngine::DecodedImage>> m_pictures;
+    std::map<std::string, std::set<std::string>> m_pictureSets;  // definition -> the images it shows
     std::vector<std::unique_ptr<TiXmlDocument>> m_docs;
 };
 

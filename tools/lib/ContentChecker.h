@@ -37,6 +37,11 @@
 //                    also against its pictures at every point of a highlight's tint
 //   animal-edge      an animal's picture (what its child in its habitat's scene draws) with
 //                    a visible pixel on its outer rows or columns: the animal shows cut off
+//   resource-picture one picture per resource across the tables and the levels: a place that
+//                    required.xml says shows a resource (counters, offers, help) showing
+//                    another picture than the resource's own, or a chip of the tables (so any
+//                    chip a level deals or places) lacking the picture of the resource it pays
+//                    or showing another resource's
 //   chips, tiles, items, puzzles, animals, hints, upgrades: the tables' own rules
 
 #include "game/core/GameData.h"
