@@ -2,7 +2,6 @@
 
 #include "engine/core/Random.h"
 #include "engine/scene/InstanceMovie.h"
-#include "game/board/GameScreen.h"
 #include "game/core/FlyAction.h"
 #include "game/core/GameServices.h"
 #include "game/core/LevelData.h"
@@ -23,12 +22,6 @@ using ZelvEngine::WString;
 namespace {
 
 constexpr float kScreenWidth = 1024.0f, kScreenHeight = 768.0f;
-
-THolder<IBoardStrategy> MakeBack(const Handle_IMovie&) { return CBoardBackStrategy::Create(); }
-THolder<IBoardStrategy> MakeEffect(const Handle_IMovie&) { return CBoardEffectStrategy::Create(); }
-
-const bool kRegistered = (SetBoardStrategyFactory(BoardStrategySlot::Back, &MakeBack),
-                          SetBoardStrategyFactory(BoardStrategySlot::Effect, &MakeEffect), true);
 
 THolder<CFlyAction> MakeFade(const Handle_IMovie& movie, float from, float to) {
     return CFlyAction::Create(movie, 0.1f, DoNothingStrategy<TPoint<float>>::Create(),

@@ -27,9 +27,6 @@ namespace {
 constexpr char16_t kStarFile[] = u"effects\\rect_star.fgp";
 constexpr float kLongWait = 10000000.0f;
 
-THolder<IBoardStrategy> MakeHelp(const Handle_IMovie& screen) { return CBoardHelpStrategy::Create(screen); }
-const bool kRegistered = (SetBoardStrategyFactory(BoardStrategySlot::Help, &MakeHelp), true);
-
 // One call at the point a chain reaches it.
 class CCallAction : public CActionBase {
 public:

@@ -2,7 +2,6 @@
 
 #include "engine/scene/InstanceImage.h"
 #include "engine/ui/UserInterface.h"
-#include "game/board/GameScreen.h"
 #include "game/core/FlyAction.h"
 
 #include <algorithm>
@@ -22,9 +21,6 @@ constexpr float kBoardRectWidth = static_cast<float>(CMatchBoard::kBoardRight - 
 constexpr float kBoardRectHeight = static_cast<float>(CMatchBoard::kBoardBottom - CMatchBoard::kBoardTop);
 constexpr float kRaisedScale = 1.5f;
 constexpr float kMoveTime = 0.3f;
-
-THolder<IBoardStrategy> MakeMap(const Handle_IMovie& screen) { return CBoardMapStrategy::Create(screen); }
-const bool kRegistered = (SetBoardStrategyFactory(BoardStrategySlot::Map, &MakeMap), true);
 
 float BoardScale(const CMatchBoard& board) {
     const Instance_Base* movie = LiveInstance(board.GetBoardMovie());

@@ -28,9 +28,6 @@ namespace {
 constexpr float kFar = 10000.0f;
 constexpr float kPi = std::numbers::pi_v<float>;
 
-THolder<IBoardStrategy> MakeMove(const Handle_IMovie&) { return CBoardMoveStrategy::Create(); }
-const bool kRegistered = (SetBoardStrategyFactory(BoardStrategySlot::Move, &MakeMove), true);
-
 // One call at the point a chain reaches it.
 class CCallAction : public CActionBase {
 public:

@@ -529,10 +529,3 @@ void CDefaultBonusStrategy::ShowItemLetters(CMatchBoard& board, const CPowerUpIc
     board.PlaceInView(letters);
     if (LiveInstance(letters)) board.StartAction(CAnimationWaitAction::Create(letters, u"", true, false));
 }
-
-namespace {
-THolder<IBoardStrategy> MakeBonus(const Handle_IMovie& /*screen*/) {
-    return THolder<IBoardStrategy>(CDefaultBonusStrategy::Create());
-}
-const bool kRegistered = (SetBoardStrategyFactory(BoardStrategySlot::Bonus, &MakeBonus), true);
-}  // namespace

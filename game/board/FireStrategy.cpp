@@ -2,7 +2,6 @@
 
 #include "engine/scene/InstanceImage.h"
 #include "engine/ui/UserInterface.h"
-#include "game/board/GameScreen.h"
 #include "game/core/GameServices.h"
 #include "game/core/SceneRoots.h"
 #include "game/effects/FGParticle.h"
@@ -24,9 +23,6 @@ constexpr char16_t kFireTexture[] = u"images\\particles_001.png";
 constexpr char16_t kTorchSound[] = u"Torch";
 // The torch cursor is a small copy of the fire: its emitter is a tenth of the file's size.
 constexpr float kTorchExtent = 0.1f;
-
-THolder<IBoardStrategy> MakeFire(const Handle_IMovie&) { return CFireStrategy::Create(); }
-const bool kRegistered = (SetBoardStrategyFactory(BoardStrategySlot::Fire, &MakeFire), true);
 
 bool InAnyCircle(const CMatchBoard& board, int32_t column, int32_t row) {
     return std::any_of(board.AllowedAreas.begin(), board.AllowedAreas.end(),

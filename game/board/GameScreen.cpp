@@ -7,7 +7,17 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/UserInterface.h"
 #include "framework/Placeholder.h"
+#include "game/board/BoardDressing.h"
+#include "game/board/BoardHelpStrategy.h"
+#include "game/board/BoardMapStrategy.h"
+#include "game/board/BoardMoveStrategy.h"
+#include "game/board/BonusStrategy.h"
 #include "game/board/DefaultMatchStrategy.h"
+#include "game/board/FireStrategy.h"
+#include "game/board/KeyLockStrategy.h"
+#include "game/board/MapPiecesStrategy.h"
+#include "game/board/StatisticStrategy.h"
+#include "game/board/WinesStrategy.h"
 #include "game/core/FadeChanger.h"
 #include "game/core/GameData.h"
 #include "game/core/GameServices.h"
@@ -27,7 +37,32 @@ GAME_DEFINE_CLASS(GameScreen, ZelvEngine::Screen)
 
 namespace {
 
-std::array<BoardStrategyFactory, static_cast<size_t>(BoardStrategySlot::Count)> g_strategyFactories{};
+template <class Strategy>
+THolder<IBoardStrategy> Make(const Handle_IMovie& /*screen*/) {
+    return THolder<IBoardStrategy>(Strategy::Create());
+}
+template <class Strategy>
+THolder<IBoardStrategy> MakeOnScreen(const Handle_IMovie& screen) {
+    return THolder<IBoardStrategy>(Strategy::Create(screen));
+}
+
+// Every level's board strategies, by slot: the one list of them.
+constexpr size_t At(BoardStrategySlot slot) { return static_cast<size_t>(slot); }
+constinit std::array<BoardStrategyFactory, At(BoardStrategySlot::Count)> g_strategyFactories = [] {
+    std::array<BoardStrategyFactory, At(BoardStrategySlot::Count)> f{};
+    f[At(BoardStrategySlot::Effect)] = &Make<CBoardEffectStrategy>;
+    f[At(BoardStrategySlot::Move)] = &Make<CBoardMoveStrategy>;
+    f[At(BoardStrategySlot::Fire)] = &Make<CFireStrategy>;
+    f[At(BoardStrategySlot::MapPieces)] = &Make<CMapPiecesStrategy>;
+    f[At(BoardStrategySlot::KeyLock)] = &Make<CKeyLockStrategy>;
+    f[At(BoardStrategySlot::Statistics)] = &MakeOnScreen<CBoardStatisticStrategy>;
+    f[At(BoardStrategySlot::Map)] = &MakeOnScreen<CBoardMapStrategy>;
+    f[At(BoardStrategySlot::Back)] = &Make<CBoardBackStrategy>;
+    f[At(BoardStrategySlot::Bonus)] = &Make<CDefaultBonusStrategy>;
+    f[At(BoardStrategySlot::Help)] = &MakeOnScreen<CBoardHelpStrategy>;
+    f[At(BoardStrategySlot::Vines)] = &Make<CWinesStrategy>;
+    return f;
+}();
 PowerUpFactory g_powerUpFactory = nullptr;
 
 constexpr uint32_t kKeyEscape = 0x1B;

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-// The board strategies in the order every board notification reaches them. A slot without a
-// factory is left out; each strategy's own file registers the factory for its slot.
+// The board strategies in the order every board notification reaches them. Each slot's factory
+// is listed in GameScreen.cpp; a slot whose factory is set to null is left out.
 // clang-format off
 enum class BoardStrategySlot : int32_t {
     Effect, Move, Fire, MapPieces, KeyLock, Statistics, Map, Back, Bonus, Help, Vines, Count

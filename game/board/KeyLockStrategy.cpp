@@ -1,7 +1,6 @@
 #include "game/board/KeyLockStrategy.h"
 
 #include "engine/scene/InstanceMovie.h"
-#include "game/board/GameScreen.h"
 #include "game/core/FlyAction.h"
 #include "game/core/GameServices.h"
 #include "game/core/SceneActions.h"
@@ -16,9 +15,6 @@ using ZelvEngine::Instance_Base;
 using ZelvEngine::Instance_Movie;
 
 namespace {
-
-THolder<IBoardStrategy> MakeKeyLock(const Handle_IMovie&) { return CKeyLockStrategy::Create(); }
-const bool kRegistered = (SetBoardStrategyFactory(BoardStrategySlot::KeyLock, &MakeKeyLock), true);
 
 int32_t KindOf(const ObjectDef* definition) {
     return definition ? static_cast<int32_t>(definition->kind) : -1;

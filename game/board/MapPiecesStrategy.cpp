@@ -2,7 +2,6 @@
 
 #include "engine/core/Random.h"
 #include "framework/Placeholder.h"
-#include "game/board/GameScreen.h"
 #include "game/board/MapPieceMesh.h"
 #include "game/core/FlyAction.h"
 #include "game/core/GameServices.h"
@@ -243,10 +242,3 @@ void CMapPiecesStrategy::ShowMapPieceFound(MapPlaceDisplay& display, CMatchBoard
         THolder<CActionBase>(CFlyMapPiceAction::Create(spin, true, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f)));
     board.StartAction(fly);
 }
-
-namespace {
-THolder<IBoardStrategy> MakeMapPieces(const Handle_IMovie&) {
-    return THolder<IBoardStrategy>(CMapPiecesStrategy::Create());
-}
-const bool kRegistered = (SetBoardStrategyFactory(BoardStrategySlot::MapPieces, &MakeMapPieces), true);
-}  // namespace

@@ -5,7 +5,6 @@
 #include "engine/ui/UserInterface.h"
 #include "framework/Placeholder.h"
 #include "game/board/CellActions.h"
-#include "game/board/GameScreen.h"
 #include "game/core/FlyAction.h"
 #include "game/core/GameData.h"
 #include "game/core/GameServices.h"
@@ -524,10 +523,3 @@ void CBoardStatisticStrategy::OnLevelComplete(CMatchBoard& board, LevelStatistic
         if (amount > 0.0f) amount = (amount + static_cast<float>(statistics.timeBonus)) * product;
     }
 }
-
-namespace {
-THolder<IBoardStrategy> MakeStatistics(const Handle_IMovie& screen) {
-    return THolder<IBoardStrategy>(CBoardStatisticStrategy::Create(screen));
-}
-const bool kRegistered = (SetBoardStrategyFactory(BoardStrategySlot::Statistics, &MakeStatistics), true);
-}  // namespace

@@ -2,7 +2,6 @@
 
 #include "engine/core/Random.h"
 #include "engine/scene/InstanceMovie.h"
-#include "game/board/GameScreen.h"
 #include "game/core/FlyAction.h"
 #include "game/core/GameServices.h"
 #include "game/core/SceneActions.h"
@@ -17,9 +16,6 @@ using ZelvEngine::Instance_Base;
 using ZelvEngine::Instance_Movie;
 
 namespace {
-
-THolder<IBoardStrategy> MakeWines(const Handle_IMovie&) { return CWinesStrategy::Create(); }
-const bool kRegistered = (SetBoardStrategyFactory(BoardStrategySlot::Vines, &MakeWines), true);
 
 bool IsRoot(const CGameObjectBase& vine) {
     return vine.definition && vine.definition->movieName == u"root_9";
