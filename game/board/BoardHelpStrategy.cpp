@@ -195,9 +195,9 @@ void CBoardHelpStrategy::ShowHint(CMatchBoard& board, int32_t index, CellPair po
     if (board.GetLevelOver() != 0) return;
     CloseHint(false);
     const int32_t current = PrepareSpecialHint(board, index, point);
-    const TutorialHintDef* hint = Hint(current);
+    const TutorialHintDef& hint = *Hint(current);
     Instance_Movie* host = LiveMovie(m_host);
-    const Handle_IMovie movieHandle = host ? host->CreateInstance(hint->name, hint->name) : Handle_IMovie();
+    const Handle_IMovie movieHandle = host ? host->CreateInstance(hint.name, hint.name) : Handle_IMovie();
     Instance_Movie* movie = LiveMovie(movieHandle);
     if (!movie) {
         // Nothing to click: the board would wait under the hint's pause for ever.
@@ -208,28 +208,45 @@ void CBoardHelpStrategy::ShowHint(CMatchBoard& board, int32_t index, CellPair po
     const uint32_t serial = ++m_serial;
     m_hintMovie = movieHandle;
     movie->MoveToFront();
-    if (hint->placement == 0) {
-        movie->SetPosition(512.0f, 384.0f);
-    } else if (hint->placement == 1) {
-        movie->SetPosition(hint->x, hint->y);
-    } else if (hint->placement == 2) {
+    PlaceHint(board, *movie, hint, point);
+    PrepareOk(*movie);
+    const THolder<CActionBase> start = MakeShowChain(movieHandle, hint, serial);
+    AddDecorations(board, hint, movieHandle);
+    AddCloseChain(movieHandle, *given, serial);
+    StartShowing(board, hint, start);
+    if (!RaiseMarkers(board, hint, serial)) return;
+    for (const auto& h : m_highlights) start->AddNextAction(h);
+}
+
+void CBoardHelpStrategy::PlaceHint(CMatchBoard& board, Instance_Movie& movie, const TutorialHintDef& hint,
+                                   CellPair point) {
+    if (hint.placement == 0) {
+        movie.SetPosition(512.0f, 384.0f);
+    } else if (hint.placement == 1) {
+        movie.SetPosition(hint.x, hint.y);
+    } else if (hint.placement == 2) {
         const float s = board.GetLevel() ? board.GetLevel()->spacing.columnSpacing : 0.0f;
         ZelvEngine::Vector2 p{static_cast<float>(point.x) * s, static_cast<float>(point.y) * s};
         if (Instance_Base* boardMovie = LiveInstance(board.GetBoardMovie())) boardMovie->LocalToGlobal(p);
-        if (Instance_Movie* parent = movie->GetParent()) parent->GlobalToLocal(p);
-        movie->SetPosition(p.x, p.y);
+        if (Instance_Movie* parent = movie.GetParent()) parent->GlobalToLocal(p);
+        movie.SetPosition(p.x, p.y);
     }
+}
 
-    const THolder<CActionBase> start = CCallAction::Create([this] { Lock(kPauseResultsOpening); });
-    m_okButton = movie->FindChildByPath(u"Ok");
+void CBoardHelpStrategy::PrepareOk(Instance_Movie& movie) {
+    m_okButton = movie.FindChildByPath(u"Ok");
     m_ownOk = LiveInstance(m_okButton) != nullptr;
-    if (!m_ownOk) m_okButton = movie->CreateEmptyInstance(u"Ok");
+    if (!m_ownOk) m_okButton = movie.CreateEmptyInstance(u"Ok");
     if (Instance_Movie* ok = LiveMovie(m_okButton)) ok->EnableInputWithChildren(true);
     DisableMenuButton();
+}
 
+THolder<CActionBase> CBoardHelpStrategy::MakeShowChain(const Handle_IMovie& movie,
+                                                       const TutorialHintDef& hint, uint32_t serial) {
+    const THolder<CActionBase> start = CCallAction::Create([this] { Lock(kPauseResultsOpening); });
     m_closeWait = CWaitMouseAction::Create(m_okButton, CWaitMouseAction::kMouseDown);
-    const BoardPauseType after = static_cast<BoardPauseType>(hint->pause);
-    start->AddNextAction(THolder<CActionBase>(CAnimationWaitAction::Create(movieHandle, u"show")))
+    const BoardPauseType after = static_cast<BoardPauseType>(hint.pause);
+    start->AddNextAction(THolder<CActionBase>(CAnimationWaitAction::Create(movie, u"show")))
         ->AddNextAction(CCallAction::Create([this, after, serial] {
             if (serial != m_serial) return;
             Lock(after);
@@ -239,35 +256,42 @@ void CBoardHelpStrategy::ShowHint(CMatchBoard& board, int32_t index, CellPair po
         }))
         ->AddNextAction(THolder<CActionBase>(m_closeWait));
     start->AddNextAction(THolder<CActionBase>(CPlaySoundAction::Create(u"Tutorial_show")));
+    return start;
+}
 
-    for (const HintStepDef& step : hint->steps) AddHintStep(board, step);
+void CBoardHelpStrategy::AddDecorations(CMatchBoard& board, const TutorialHintDef& hint,
+                                        const Handle_IMovie& movie) {
+    for (const HintStepDef& step : hint.steps) AddHintStep(board, step);
     // The hint and its decorations stand above whatever the board's effects create later.
-    std::vector<Handle_IMovie> front{movieHandle};
+    const Instance_Movie* host = LiveMovie(m_host);
+    std::vector<Handle_IMovie> front{movie};
     for (const Handle_IMovie& extra : m_extras) {
         const Instance_Base* made = LiveInstance(extra);
         if (made && made->GetParent() == host) front.push_back(extra);
     }
     board.SetFrontMovies(std::move(front));
-    for (const HintRectDef& r : hint->rectangles) {
+    for (const HintRectDef& r : hint.rectangles) {
         board.AllowedCells.push_back({static_cast<int32_t>(r.leftColumn), static_cast<int32_t>(r.topRow),
                                       static_cast<int32_t>(r.leftColumn + r.columns) - 1,
                                       static_cast<int32_t>(r.topRow + r.rows) - 1});
         ++m_rectangles;
     }
-    const THolder<CWaitMouseAction> closeWait = m_closeWait;
+}
+
+void CBoardHelpStrategy::AddCloseChain(const Handle_IMovie& movie, const TutorialHintDef& given,
+                                       uint32_t serial) {
     m_closedByValue = false;
     // The press on "Ok" also reaches the board under it: the chip it selected there goes again.
-    THolder<CActionBase> tail = closeWait->AddNextAction(CCallAction::Create([this, serial] {
+    THolder<CActionBase> tail = m_closeWait->AddNextAction(CCallAction::Create([this, serial] {
         if (serial == m_serial && !m_closedByValue && m_board) m_board->SelectCell(CellHolder());
     }));
-    tail =
-        tail->AddNextAction(THolder<CActionBase>(CAnimationWaitAction::Create(movieHandle, u"hide", true)));
+    tail = tail->AddNextAction(THolder<CActionBase>(CAnimationWaitAction::Create(movie, u"hide", true)));
     // Gone from the screen: nothing is kept in front of the board's effects any more.
     tail = tail->AddNextAction(CCallAction::Create([this, serial] {
         if (serial == m_serial) ReleaseScreen();
     }));
     m_longWait.Reset();
-    if (given->closeId != 0) {
+    if (given.closeId != 0) {
         m_longWait = THolder<CActionBase>(CWaitAction::Create(kLongWait));
         tail = tail->AddNextAction(m_longWait);
     }
@@ -278,23 +302,28 @@ void CBoardHelpStrategy::ShowHint(CMatchBoard& board, int32_t index, CellPair po
     tail->AddNextAction(CCallAction::Create([this, serial] {
         if (serial == m_serial) CloseHint(true);
     }));
+}
 
-    if (hint->delay > 0.0f) {
+void CBoardHelpStrategy::StartShowing(CMatchBoard& board, const TutorialHintDef& hint,
+                                      const THolder<CActionBase>& start) {
+    if (hint.delay > 0.0f) {
         Lock(kPauseLevelEnding);
-        THolder<CActionBase> wait(CWaitAction::Create(hint->delay));
+        THolder<CActionBase> wait(CWaitAction::Create(hint.delay));
         wait->AddNextAction(start);
         board.AddAction(wait);
     } else {
         board.AddAction(start);
     }
+}
 
-    const std::vector<HintMarkerDef> markers = hint->markers;  // a marker may show another hint
+bool CBoardHelpStrategy::RaiseMarkers(CMatchBoard& board, const TutorialHintDef& hint, uint32_t serial) {
+    const std::vector<HintMarkerDef> markers = hint.markers;  // a marker may show another hint
     for (const HintMarkerDef& m : markers) {
         board.SetValue(static_cast<int32_t>(m.id), m.argument, m.value,
                        CellPair(static_cast<int32_t>(m.x), static_cast<int32_t>(m.y)));
-        if (serial != m_serial) return;
+        if (serial != m_serial) return false;
     }
-    for (const auto& h : m_highlights) start->AddNextAction(h);
+    return true;
 }
 
 void CBoardHelpStrategy::SetUpCheckBox() {

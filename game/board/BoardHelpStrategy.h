@@ -44,6 +44,23 @@ private:
     explicit CBoardHelpStrategy(const ZelvEngine::Handle_IMovie& host) : m_host(host) {}
     const TutorialHintDef* Hint(int32_t index) const;
     void ShowHint(CMatchBoard& board, int32_t index, CellPair point);
+    // The steps of ShowHint, in their order.
+    void PlaceHint(CMatchBoard& board, ZelvEngine::Instance_Movie& movie, const TutorialHintDef& hint,
+                   CellPair point);
+    // Finds the hint's "Ok" (or makes an empty one that only its close id answers).
+    void PrepareOk(ZelvEngine::Instance_Movie& movie);
+    // show, then the hint's own pause, then the wait for the "Ok"; with the sound beside it.
+    QZ::THolder<CActionBase> MakeShowChain(const ZelvEngine::Handle_IMovie& movie,
+                                           const TutorialHintDef& hint, uint32_t serial);
+    // The hint's steps, the movies kept in front and the allowed cells.
+    void AddDecorations(CMatchBoard& board, const TutorialHintDef& hint,
+                        const ZelvEngine::Handle_IMovie& movie);
+    // After the "Ok": hide, the wait for the close id of the hint given, the board back, the close.
+    void AddCloseChain(const ZelvEngine::Handle_IMovie& movie, const TutorialHintDef& given, uint32_t serial);
+    // At once, or after the hint's delay with the board held.
+    void StartShowing(CMatchBoard& board, const TutorialHintDef& hint, const QZ::THolder<CActionBase>& start);
+    // False when a marker brought another hint in this one's place.
+    bool RaiseMarkers(CMatchBoard& board, const TutorialHintDef& hint, uint32_t serial);
     // scheduleNext: the closed hint may lead on to its next (not when another hint takes its
     // place).
     void CloseHint(bool scheduleNext);

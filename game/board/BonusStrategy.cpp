@@ -421,39 +421,58 @@ void CDefaultBonusStrategy::CollectBonus(CMatchBoard& board, int32_t kind, const
     const CellHolder cell = board.GetCell(point.x, point.y);
     if (cell) cell->floorMarker = 0;
     IconHolder icon;
-    THolder<CActionBase> animation;
-    if (index == -1) {
-        animation = CWaitAction::Create(1.0f);
-    } else {
-        Instance_Movie* boardMovie = LiveMovie(board.GetBoardMovie());
-        const Handle_IMovie parent =
-            kind == kItemExtraResources ? board.GetBoardMovie() : board.GetHostMovie();
-        icon = CPowerUpIcon::Create(index, parent, kind);
+    if (index != -1) {
+        icon = MakeBonusIcon(board, kind, cell, index);
         if (!icon && kind != kItemExtraResources) {
             // No icon for an item the tables lack: it pays as extra resources.
             CollectExtraResources(board, point);
             return;
         }
-        Instance_Movie* movie = icon ? LiveMovie(icon->movie) : nullptr;
-        const float cx = cell ? cell->x : 0.0f, cy = cell ? cell->y : 0.0f;
-        if (movie) {
-            const TPoint<float> at = kind == kItemExtraResources
-                                         ? TPoint<float>(cx, cy)
-                                         : Convert(boardMovie, LiveMovie(parent), cx, cy);
-            movie->SetPosition(at.x, at.y);
-        }
-        if (kind == kItemExtraResources) {
-            animation = CAnimationWaitAction::Create(icon ? icon->movie : Handle_IMovie(), u"", false, true);
-        } else {
-            const TPoint<float> from = movie ? TPoint<float>(movie->GetX(), movie->GetY()) : TPoint<float>();
-            const TPoint<float> scale =
-                movie ? TPoint<float>(movie->GetScaleX(), movie->GetScaleY()) : TPoint<float>(1.0f, 1.0f);
-            animation = CFlyAction::Create(
-                icon->movie, 1.0f, DoLineStrategy<TPoint<float>>::Create(from, TPoint<float>(512.0f, 384.0f)),
-                DoLineStrategy<TPoint<float>>::Create(scale, TPoint<float>(2.0f, 2.0f)),
-                DoLineStrategy<float>::Create(0.0f, 2.0f * kPi), nullptr);
-        }
     }
+    const THolder<CActionBase> animation = MakeBonusAnimation(kind, index, icon);
+    QueueBonus(board, animation, index);
+    if (kind == kItemSpecialBonus) {
+        FinishSpecialBonus(board, animation, icon);
+    } else if (kind == kItemExtraResources) {
+        PayExtraResources(board, animation, icon, point);
+    } else if (icon) {
+        SendIconToPanel(board, animation, icon, kind, index, point);
+    }
+}
+
+IconHolder CDefaultBonusStrategy::MakeBonusIcon(CMatchBoard& board, int32_t kind, const CellHolder& cell,
+                                                int32_t index) {
+    // Extra resources show on the board; the other icons fly over the screen into the panel.
+    const Handle_IMovie parent = kind == kItemExtraResources ? board.GetBoardMovie() : board.GetHostMovie();
+    IconHolder icon = CPowerUpIcon::Create(index, parent, kind);
+    Instance_Movie* movie = icon ? LiveMovie(icon->movie) : nullptr;
+    if (!movie) return icon;
+    const float cx = cell ? cell->x : 0.0f, cy = cell ? cell->y : 0.0f;
+    const TPoint<float> at = kind == kItemExtraResources
+                                 ? TPoint<float>(cx, cy)
+                                 : Convert(LiveMovie(board.GetBoardMovie()), LiveMovie(parent), cx, cy);
+    movie->SetPosition(at.x, at.y);
+    return icon;
+}
+
+THolder<CActionBase> CDefaultBonusStrategy::MakeBonusAnimation(int32_t kind, int32_t index,
+                                                               const IconHolder& icon) {
+    if (index == -1) return CWaitAction::Create(1.0f);
+    if (kind == kItemExtraResources)
+        return CAnimationWaitAction::Create(icon ? icon->movie : Handle_IMovie(), u"", false, true);
+    // A power-up or a key: to the middle of the screen at twice its size, turning once.
+    Instance_Movie* movie = LiveMovie(icon->movie);
+    const TPoint<float> from = movie ? TPoint<float>(movie->GetX(), movie->GetY()) : TPoint<float>();
+    const TPoint<float> scale =
+        movie ? TPoint<float>(movie->GetScaleX(), movie->GetScaleY()) : TPoint<float>(1.0f, 1.0f);
+    return CFlyAction::Create(icon->movie, 1.0f,
+                              DoLineStrategy<TPoint<float>>::Create(from, TPoint<float>(512.0f, 384.0f)),
+                              DoLineStrategy<TPoint<float>>::Create(scale, TPoint<float>(2.0f, 2.0f)),
+                              DoLineStrategy<float>::Create(0.0f, 2.0f * kPi), nullptr);
+}
+
+void CDefaultBonusStrategy::QueueBonus(CMatchBoard& board, const THolder<CActionBase>& animation,
+                                       int32_t index) {
     // Bonuses found together show one after the other.
     if (!m_lastBonus || m_lastBonus->IsFinished()) {
         board.StartAction(animation);
@@ -462,47 +481,58 @@ void CDefaultBonusStrategy::CollectBonus(CMatchBoard& board, int32_t kind, const
     }
     if (index != -1) board.SetValue(BonusShown, 0, 0.0f);
     m_lastBonus = animation;
+}
 
-    THolder<CActionBase> tail = animation;
-    if (kind == kItemSpecialBonus) {
-        tail = tail->AddNextAction(THolder<CActionBase>(CWaitAction::Create(0.8f)));
-        if (icon) tail->AddNextAction(FadeAndDelete(icon->movie, 0.2f));
-        board.SetValue(SpecialBonusCollected, 0, 1.0f);
-    } else if (kind == kItemExtraResources) {
-        PlaySoundEffect(u"ExtraRes", false);
-        if (Instance_Movie* host = LiveMovie(board.GetHostMovie())) {
-            const Handle_IMovie show = host->CreateInstance(u"Extra_resources", MakeAnimName());
-            if (Instance_Base* s = LiveInstance(show)) {
-                s->SetPosition(512.0f, 384.0f);
-                s->SetVisible(false);  // shown when its turn in the chain comes
-                animation->AddNextAction(THolder<CActionBase>(CAnimationWaitAction::Create(show, u"", true)));
-            }
+void CDefaultBonusStrategy::FinishSpecialBonus(CMatchBoard& board, const THolder<CActionBase>& animation,
+                                               const IconHolder& icon) {
+    const THolder<CActionBase> tail =
+        animation->AddNextAction(THolder<CActionBase>(CWaitAction::Create(0.8f)));
+    if (icon) tail->AddNextAction(FadeAndDelete(icon->movie, 0.2f));
+    board.SetValue(SpecialBonusCollected, 0, 1.0f);
+}
+
+void CDefaultBonusStrategy::PayExtraResources(CMatchBoard& board, const THolder<CActionBase>& animation,
+                                              const IconHolder& icon, const CellPair& point) {
+    PlaySoundEffect(u"ExtraRes", false);
+    if (Instance_Movie* host = LiveMovie(board.GetHostMovie())) {
+        const Handle_IMovie show = host->CreateInstance(u"Extra_resources", MakeAnimName());
+        if (Instance_Base* s = LiveInstance(show)) {
+            s->SetPosition(512.0f, 384.0f);
+            s->SetVisible(false);  // shown when its turn in the chain comes
+            animation->AddNextAction(THolder<CActionBase>(CAnimationWaitAction::Create(show, u"", true)));
         }
-        PlaySoundEffect(u"Resource fly 1", false);
-        const TPoint<int32_t> at(point.x, point.y);
-        for (int round = 0; round < 15; ++round) {
-            tail = tail->AddNextAction(THolder<CActionBase>(CWaitAction::Create(0.1f)));
-            for (int k = 0; k < 2; ++k) {
-                tail = tail->AddNextAction(THolder<CActionBase>(CExecuteAction1<TPoint<int32_t>>::Create(
-                    at, QZ::MakeMethodDelegate1(this, &CDefaultBonusStrategy::GrantExtraResource))));
-            }
-        }
-        tail = tail->AddNextAction(THolder<CActionBase>(CWaitAction::Create(0.7f)));
-        if (icon && LiveInstance(icon->movie)) tail->AddNextAction(FadeAndDelete(icon->movie, 0.3f));
-        board.SetValue(ExtraResourcesDone, 0, 0.0f, point);
-    } else if (icon) {
-        if (kind == kPowerUpKey) {
-            ++m_maxIcons;
-            ShowItemLetters(board, *icon);
-            board.SetValue(KeyItemCollected, index, 0.0f, point);
-        } else {
-            PlaySoundEffect(u"Power up get", false);
-            board.SetValue(PowerUpCollected, index, 0.0f, point);
-        }
-        tail = tail->AddNextAction(THolder<CActionBase>(CWaitAction::Create(0.8f)));
-        tail->AddNextAction(THolder<CActionBase>(CExecuteAction1<IconHolder>::Create(
-            icon, QZ::MakeMethodDelegate1(&m_panel, &CPowerUpPanel::AddIcon))));
     }
+    PlaySoundEffect(u"Resource fly 1", false);
+    // 15 rounds of two grants, a tenth of a second apart.
+    const TPoint<int32_t> at(point.x, point.y);
+    THolder<CActionBase> tail = animation;
+    for (int round = 0; round < 15; ++round) {
+        tail = tail->AddNextAction(THolder<CActionBase>(CWaitAction::Create(0.1f)));
+        for (int k = 0; k < 2; ++k) {
+            tail = tail->AddNextAction(THolder<CActionBase>(CExecuteAction1<TPoint<int32_t>>::Create(
+                at, QZ::MakeMethodDelegate1(this, &CDefaultBonusStrategy::GrantExtraResource))));
+        }
+    }
+    tail = tail->AddNextAction(THolder<CActionBase>(CWaitAction::Create(0.7f)));
+    if (icon && LiveInstance(icon->movie)) tail->AddNextAction(FadeAndDelete(icon->movie, 0.3f));
+    board.SetValue(ExtraResourcesDone, 0, 0.0f, point);
+}
+
+void CDefaultBonusStrategy::SendIconToPanel(CMatchBoard& board, const THolder<CActionBase>& animation,
+                                            const IconHolder& icon, int32_t kind, int32_t index,
+                                            const CellPair& point) {
+    if (kind == kPowerUpKey) {
+        ++m_maxIcons;
+        ShowItemLetters(board, *icon);
+        board.SetValue(KeyItemCollected, index, 0.0f, point);
+    } else {
+        PlaySoundEffect(u"Power up get", false);
+        board.SetValue(PowerUpCollected, index, 0.0f, point);
+    }
+    const THolder<CActionBase> tail =
+        animation->AddNextAction(THolder<CActionBase>(CWaitAction::Create(0.8f)));
+    tail->AddNextAction(THolder<CActionBase>(CExecuteAction1<IconHolder>::Create(
+        icon, QZ::MakeMethodDelegate1(&m_panel, &CPowerUpPanel::AddIcon))));
 }
 
 void CDefaultBonusStrategy::GrantExtraResource(TPoint<int32_t> point) {

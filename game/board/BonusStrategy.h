@@ -103,6 +103,17 @@ public:
 private:
     CDefaultBonusStrategy() = default;
     void CollectBonus(CMatchBoard& board, int32_t kind, const CellPair& point, int32_t index);
+    // The steps of CollectBonus: the icon over the bonus's cell, its animation, its turn after
+    // the bonuses before it, then what the kind pays.
+    IconHolder MakeBonusIcon(CMatchBoard& board, int32_t kind, const CellHolder& cell, int32_t index);
+    QZ::THolder<CActionBase> MakeBonusAnimation(int32_t kind, int32_t index, const IconHolder& icon);
+    void QueueBonus(CMatchBoard& board, const QZ::THolder<CActionBase>& animation, int32_t index);
+    void FinishSpecialBonus(CMatchBoard& board, const QZ::THolder<CActionBase>& animation,
+                            const IconHolder& icon);
+    void PayExtraResources(CMatchBoard& board, const QZ::THolder<CActionBase>& animation,
+                           const IconHolder& icon, const CellPair& point);
+    void SendIconToPanel(CMatchBoard& board, const QZ::THolder<CActionBase>& animation,
+                         const IconHolder& icon, int32_t kind, int32_t index, const CellPair& point);
     void CollectExtraResources(CMatchBoard& board, const CellPair& point);
     void GrantExtraResource(QZ::TPoint<int32_t> point);
     void ShowItemLetters(CMatchBoard& board, const CPowerUpIcon& icon);
