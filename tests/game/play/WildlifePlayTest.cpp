@@ -1,7 +1,7 @@
 // The photo screen and the journal's pages on the shipped pack: an animal of the first habitat
 // photographed through the real viewfinder, its photo kept by the popup, still in the profile
-// after a restart and shown on the wildlife page; the first habitat's jigsaw assembled piece by
-// piece with the pointer.
+// after a restart and shown on the wildlife page, whose slots hold every animal's names; the
+// first habitat's jigsaw assembled piece by piece with the pointer.
 #include "PlayRun.h"
 
 #include "engine/scene/Definition.h"
@@ -112,6 +112,30 @@ void ExpectEveryNameFits(Instance_Text* line) {
     line->SetText(shown);
 }
 
+// Every animal's Latin label, made in a photo slot as the page makes it, fits there: its text
+// within its box and its box within the slot.
+void ExpectEveryLatinLabelFits(Instance_Movie& slot) {
+    auto* place = FindChildAs<Instance_Movie>(slot, u"LatinPlace");
+    ASSERT_NE(place, nullptr);
+    float l = 0, t = 0, r = 0, b = 0;
+    slot.GetBounds(l, t, r, b);
+    for (const auto& a : GetGameData().animals) {
+        auto* label = instance_cast<Instance_Movie>(place->CreateInstance(a.name, u"latin_probe").Get());
+        ASSERT_NE(label, nullptr) << WideToNarrow(a.name);
+        label->Update();
+        Instance_Text* text = nullptr;
+        for (Instance_Base* child : label->GetChildren())
+            if (!text) text = instance_cast<Instance_Text>(child);
+        ASSERT_NE(text, nullptr) << WideToNarrow(a.name);
+        EXPECT_LE(text->MeasureOwnText().width, int32_t(text->GetBoxWidth())) << WideToNarrow(a.name);
+        float tl = 0, tt = 0, tr = 0, tb = 0;
+        text->GetBounds(tl, tt, tr, tb);
+        EXPECT_TRUE(tl >= l && tr <= r)
+            << WideToNarrow(a.name) << ": " << tl << ".." << tr << " out of the slot's " << l << ".." << r;
+        label->RemoveFromParent(true);
+    }
+}
+
 TEST_F(WildlifePlay, PhotoOfAnAnimalIsKeptAcrossARestartAndShownOnTheWildlifePage) {
     NewPlayer();
 
@@ -184,6 +208,7 @@ TEST_F(WildlifePlay, PhotoOfAnAnimalIsKeptAcrossARestartAndShownOnTheWildlifePag
     EXPECT_FALSE(GetCurrentProfile().progressGroups[0].count(0));
     ASSERT_TRUE(run->StepUntil([&] { return journal->GetPauseFlags() == 0; }, 600));
     ExpectEveryNameFits(FindChildAs<Instance_Text>(*sheet->Slot(0), u"text.text"));
+    ExpectEveryLatinLabelFits(*sheet->Slot(0));
     const Picture page = run->Draw();
     page.SaveIfAsked("wildlife_page");
     // The photo stays inside its frame: each corner of the frame shows the frame, as its top edge does.
