@@ -1,4 +1,5 @@
 #include "IncludeCheck.h"
+#include "support/FileBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -8,13 +9,6 @@
 
 namespace structure {
 namespace {
-
-std::string ReadAll(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // One violation the check must name: its file, line and a part of its message.
 struct Expected {
@@ -35,7 +29,7 @@ void ExpectViolations(const std::vector<Violation>& found, const Expected (&expe
 }
 
 TEST(IncludeCheck, EveryIncludeFollowsTheModuleGraph) {
-    const std::vector<ModuleRule> modules = ParseModuleGraph(ReadAll(ZELV_MODULE_GRAPH));
+    const std::vector<ModuleRule> modules = ParseModuleGraph(ZelvTest::ReadFileBytes(ZELV_MODULE_GRAPH));
     ASSERT_GE(modules.size(), 10u) << "no module graph at " << ZELV_MODULE_GRAPH;
     const std::vector<Violation> found = CheckIncludes(modules, ZELV_SOURCE_DIR);
     EXPECT_TRUE(found.empty()) << Describe(found);

@@ -175,9 +175,9 @@ TEST(EngineMedia, AudioFollowsThePreferenceAndTheConsole) {
     ContentFolder content;
     CallLog log;
     FakePlatform platform(log);  // with a user home of its own
-    WriteBytes(platform.home.LocalData() + "System.prefs",
-               "<Settings><Version>2</Version><Fullscreen>0</Fullscreen><AudioEnabled>0</AudioEnabled>"
-               "<SoftwareDevice>0</SoftwareDevice></Settings>");
+    WriteFileBytes(platform.home.LocalData() + "System.prefs",
+                   "<Settings><Version>2</Version><Fullscreen>0</Fullscreen><AudioEnabled>0</AudioEnabled>"
+                   "<SoftwareDevice>0</SoftwareDevice></Settings>");
     FakingServiceFactory factory(log, kFakeRender);
     FakeGame game(log);
     {

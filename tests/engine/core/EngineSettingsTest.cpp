@@ -47,7 +47,7 @@ TEST(EngineSettings, SystemPrefsCases) {
     for (const Case& c : cases) {
         StartedEngine s;
         const std::string file = s.platform.home.LocalData() + "System.prefs";
-        WriteBytes(file, c.file);  // a plain file, as written by hand
+        WriteFileBytes(file, c.file);  // a plain file, as written by hand
         ASSERT_TRUE(s.Start(params)) << c.name;
         const EnginePrefs& p = s.engine->Prefs();
         EXPECT_EQ(p.fullscreen, c.expected.fullscreen) << c.name;
@@ -83,7 +83,7 @@ TEST(EngineSettings, ShippedDefaultsApplyOnlyWithoutSystemPrefs) {
         ContentFolder content;
         if (!c.shipped.empty()) content.Write("input/DefaultSystemPreferences.xml", c.shipped);
         StartedEngine s;
-        if (c.withSystemPrefs) WriteBytes(s.platform.home.LocalData() + "System.prefs", kPrefsXmlGood);
+        if (c.withSystemPrefs) WriteFileBytes(s.platform.home.LocalData() + "System.prefs", kPrefsXmlGood);
         ASSERT_TRUE(s.Start()) << c.name;
         EXPECT_EQ(s.engine->Prefs().audioEnabled, c.audio) << c.name;
         s.engine->SaveSettingsAndQuit();
@@ -163,8 +163,8 @@ TEST(EngineSettings, WindowPrefsStoreRoundTripAndPlacement) {
         EXPECT_EQ(Text(*doc, u"WindowY"), "-34");
 
         // Hand-written, with a hexadecimal coordinate.
-        WriteBytes(home.LocalData() + "Window.prefs",
-                   "<Root><WindowX>0x10</WindowX><WindowY>5</WindowY></Root>");
+        WriteFileBytes(home.LocalData() + "Window.prefs",
+                       "<Root><WindowX>0x10</WindowX><WindowY>5</WindowY></Root>");
         ASSERT_TRUE(prefs.Load(x, y));
         EXPECT_EQ(x, 16);
         EXPECT_EQ(y, 5);
@@ -173,8 +173,8 @@ TEST(EngineSettings, WindowPrefsStoreRoundTripAndPlacement) {
     // The engine places its window from the file and saves the position when the window closes.
     StartedEngine s;
     FakePlatform& platform = s.platform;
-    WriteBytes(platform.home.LocalData() + "Window.prefs",
-               "<Root><WindowX>100</WindowX><WindowY>50</WindowY></Root>");
+    WriteFileBytes(platform.home.LocalData() + "Window.prefs",
+                   "<Root><WindowX>100</WindowX><WindowY>50</WindowY></Root>");
     ASSERT_TRUE(s.Start());
     EngineManager& engine = *s.engine;
     EXPECT_EQ(s.log.Count("window.place 100,50"), 1u);

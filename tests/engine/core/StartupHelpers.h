@@ -5,6 +5,7 @@
 
 #include "engine/files/UserData.h"
 #include "engine/files/XmlNode.h"
+#include "support/FileBytes.h"
 
 #include <zlib.h>
 
@@ -20,20 +21,11 @@ namespace startup {
 
 using namespace ZelvTest;
 
-inline std::vector<uint8_t> ReadBytes(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void WriteBytes(const std::string& file, const std::string& bytes) {
-    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
-    std::ofstream(file, std::ios::binary) << bytes;
-}
-
 // A user file as the engine stores it: true when its first four bytes are the CRC-32 of the
 // rest; then doc is the deciphered tree (key from the record's title), else null.
 inline bool ReadEnciphered(const std::string& file, const WString& keyTitle, std::unique_ptr<XmlNode>& doc) {
-    const std::vector<uint8_t> bytes = ReadBytes(file);
+    const std::string text = ReadFileBytes(file);
+    const std::vector<uint8_t> bytes(text.begin(), text.end());
     doc.reset();
     if (bytes.size() <= 4) return false;
     const uint32_t stored = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | uint32_t(bytes[3]) << 24;

@@ -2,6 +2,8 @@
 // Helpers for the file tests: a temporary folder, file writing, a small ZIP writer whose records
 // can be damaged on purpose, and running the outside archivers.
 
+#include "support/FileBytes.h"
+
 #include <zlib.h>
 
 #include <cstdint>
@@ -44,20 +46,8 @@ private:
     fs::path path_;
 };
 
-inline void WriteFile(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-}
-
-inline void WriteFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
-    WriteFile(path, std::string(bytes.begin(), bytes.end()));
-}
-
-inline std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using ZelvTest::ReadFileBytes;
+using ZelvTest::WriteFileBytes;
 
 // Compressible but not trivial content: words from a small vocabulary picked by a fixed
 // generator, so every run writes the same bytes.

@@ -48,12 +48,12 @@ std::string Text(const FileSource& f) {
 class LooseFolder : public ::testing::Test {
 protected:
     void SetUp() override {
-        WriteFile(tmp.Path() / "Input/Fonts/Arial.TTF", "arial");
-        WriteFile(tmp.Path() / "Input/Fonts/second.ttf", "second");
-        WriteFile(tmp.Path() / "Input/Fonts/Sub/deep.ttf", "deep");
-        WriteFile(tmp.Path() / "Input/script/Main.lua", "print()");
-        WriteFile(tmp.Path() / "Input/empty.bin", "");
-        WriteFile(tmp.Path() / "secret.txt", "outside");
+        WriteFileBytes(tmp.Path() / "Input/Fonts/Arial.TTF", "arial");
+        WriteFileBytes(tmp.Path() / "Input/Fonts/second.ttf", "second");
+        WriteFileBytes(tmp.Path() / "Input/Fonts/Sub/deep.ttf", "deep");
+        WriteFileBytes(tmp.Path() / "Input/script/Main.lua", "print()");
+        WriteFileBytes(tmp.Path() / "Input/empty.bin", "");
+        WriteFileBytes(tmp.Path() / "secret.txt", "outside");
         // "input\" as the engine names it, under the temporary folder.
         folder = NarrowToWide(tmp.Path().string()) + u"/input\\";
     }
@@ -81,7 +81,7 @@ TEST_F(LooseFolder, NamesResolveWithoutRegardToCaseOrSeparator) {
 
 TEST_F(LooseFolder, NamesReachTheParentFolderButNoFurther) {
     // The folder the source sits in holds the start-up files ("..\\SplashScreens.xml").
-    WriteFile(tmp.Path().parent_path() / (tmp.Path().filename().string() + "-beyond.txt"), "beyond");
+    WriteFileBytes(tmp.Path().parent_path() / (tmp.Path().filename().string() + "-beyond.txt"), "beyond");
     const std::string beyond = "..\\..\\" + tmp.Path().filename().string() + "-beyond.txt";
     FSLooseFiles src(folder, u"System");
     const NameCase cases[] = {
@@ -105,7 +105,7 @@ TEST_F(LooseFolder, NamesReachTheParentFolderButNoFurther) {
 TEST_F(LooseFolder, WithoutItsFolderTheFilesBesideItAreStillFound) {
     // "content" does not exist; secret.txt lies beside where it would be.
     FSLooseFiles src(NarrowToWide(tmp.Path().string()) + u"/content\\", u"System");
-    WriteFile(tmp.Path().parent_path() / (tmp.Path().filename().string() + "-beyond.txt"), "beyond");
+    WriteFileBytes(tmp.Path().parent_path() / (tmp.Path().filename().string() + "-beyond.txt"), "beyond");
     const std::string beyond = "..\\..\\" + tmp.Path().filename().string() + "-beyond.txt";
     const NameCase cases[] = {
         {u"..\\secret.txt", "outside"},
@@ -166,7 +166,7 @@ TEST_F(LooseFolder, EnumerateListsTheFolderInLowerCase) {
 // The engine's arrangement: the archive first, then the loose folder.
 TEST_F(LooseFolder, ArchiveComesBeforeTheLooseFolder) {
     // clang-format off
-    WriteFile(tmp.Path() / "data.dat", BuildZip({
+    WriteFileBytes(tmp.Path() / "data.dat", BuildZip({
         {.name = "fonts/arial.ttf", .data = "from archive"},
         {.name = "Fonts/Other.ttf", .data = "other", .method = 8},
     }));

@@ -3,6 +3,7 @@
 #include "engine/files/Stream_Base.h"
 #include "engine/files/XmlNode.h"
 #include "platform/os/DiskFile.h"
+#include "support/FileBytes.h"
 #include "support/MemorySource.h"
 
 #include <gtest/gtest.h>
@@ -17,18 +18,6 @@ using namespace ZelvEngine;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-void WriteAll(const fs::path& p, const std::string& bytes) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << bytes;
-}
 
 // Each test gets its own home: the XDG folders point into a fresh temporary folder.
 class UserDataTest : public ::testing::Test {
@@ -89,7 +78,7 @@ TEST_F(UserDataTest, CreateFolderPathStopsAtTheLastSeparator) {
     EXPECT_TRUE(CreateFolderPath(NarrowToWide(p.string() + "\\c/file.txt")));
     EXPECT_TRUE(fs::is_directory(p / "c"));
     EXPECT_FALSE(fs::exists(p / "c" / "file.txt"));
-    WriteAll(home / "f", "x");
+    ZelvTest::WriteFileBytes(home / "f", "x");
     EXPECT_FALSE(CreateFolderPath(NarrowToWide((home / "f" / "g").string() + "/")));
 }
 
@@ -110,7 +99,7 @@ TEST_F(UserDataTest, EncipheredRoundTripAndDamagedCrc) {
     auto prefs = Prefs();
     ASSERT_TRUE(UserData::SaveXml(*prefs, &store, u"System.prefs", UserData::FolderKind::LocalData, true));
     EXPECT_FALSE(fs::exists(localDir / "System.prefs.sxs"));
-    const std::string bytes = ReadAll(localDir / "System.prefs");
+    const std::string bytes = ZelvTest::ReadFileBytes(localDir / "System.prefs");
     ASSERT_GT(bytes.size(), 4u);
     EXPECT_EQ((bytes.size() - 4) % 4, 0u);
     const uint32_t crc =
@@ -130,7 +119,7 @@ TEST_F(UserDataTest, EncipheredRoundTripAndDamagedCrc) {
 
     std::string damaged = bytes;
     damaged[10] = static_cast<char>(damaged[10] ^ 0x01);
-    WriteAll(localDir / "System.prefs", damaged);
+    ZelvTest::WriteFileBytes(localDir / "System.prefs", damaged);
     EXPECT_EQ(UserData::LoadXml(u"System.prefs", &store), nullptr);
 }
 
@@ -148,7 +137,7 @@ TEST_F(UserDataTest, CrcMismatchIsReadAsPlainText) {
         {"not XML", "garbage!", false},
     };
     for (const auto& c : cases) {
-        WriteAll(localDir / "Window.prefs", c.bytes);
+        ZelvTest::WriteFileBytes(localDir / "Window.prefs", c.bytes);
         auto tree = UserData::LoadXml(u"Window.prefs", &store);
         EXPECT_EQ(tree != nullptr, c.parses) << c.name;
         if (tree) {
@@ -163,7 +152,8 @@ TEST_F(UserDataTest, PlainSaveIsUtf16WithBomAndPaddingIsCoveredByTheCrc) {
     tiny.SetName(u"a");  // "<a/>\n": 5 units, 10 bytes + BOM = 12 bytes
     ASSERT_TRUE(
         UserData::SaveXml(tiny, &store, u"sub\\dir/plain.xml", UserData::FolderKind::SavedGames, false));
-    EXPECT_EQ(ReadAll(savedDir / "sub" / "dir" / "plain.xml"), ZelvTest::Utf16LeWithBom(u"<a/>\n"));
+    EXPECT_EQ(ZelvTest::ReadFileBytes(savedDir / "sub" / "dir" / "plain.xml"),
+              ZelvTest::Utf16LeWithBom(u"<a/>\n"));
 
     // A 6-byte payload is padded to 8 before enciphering and the CRC covers all 8.
     Stream_Base s;
@@ -192,13 +182,13 @@ TEST_F(UserDataTest, SafeSaveReplacesAndAFailedWriteKeepsTheOldFile) {
     first.Seek(0, 0);
     ASSERT_TRUE(store.SafeSave(u"data.bin", UserData::FolderKind::LocalData, first));
     EXPECT_EQ(first.Position(), 3u);
-    EXPECT_EQ(ReadAll(localDir / "data.bin"), "old");
+    EXPECT_EQ(ZelvTest::ReadFileBytes(localDir / "data.bin"), "old");
 
     Stream_Base second;
     second.Write(9, "xxnewdata");
     second.Seek(2, 0);  // from the position to the end
     ASSERT_TRUE(store.SafeSave(u"data.bin", UserData::FolderKind::LocalData, second));
-    EXPECT_EQ(ReadAll(localDir / "data.bin"), "newdata");
+    EXPECT_EQ(ZelvTest::ReadFileBytes(localDir / "data.bin"), "newdata");
 
     // The disk gives out half-way through the temporary file.
     Stream_Base third;
@@ -207,7 +197,7 @@ TEST_F(UserDataTest, SafeSaveReplacesAndAFailedWriteKeepsTheOldFile) {
     platform::os::SetWriteFaultHook([](const std::string&, size_t n) { return n / 2; });
     EXPECT_FALSE(store.SafeSave(u"data.bin", UserData::FolderKind::LocalData, third));
     platform::os::SetWriteFaultHook(nullptr);
-    EXPECT_EQ(ReadAll(localDir / "data.bin"), "newdata");
+    EXPECT_EQ(ZelvTest::ReadFileBytes(localDir / "data.bin"), "newdata");
     EXPECT_FALSE(fs::exists(localDir / "data.bin.sxs"));
     EXPECT_EQ(third.Position(), 0u);
 
@@ -217,14 +207,14 @@ TEST_F(UserDataTest, SafeSaveReplacesAndAFailedWriteKeepsTheOldFile) {
     fourth.Write(1, "z");
     fourth.Seek(0, 0);
     EXPECT_FALSE(store.SafeSave(u"blocked", UserData::FolderKind::LocalData, fourth));
-    EXPECT_EQ(ReadAll(localDir / "blocked.sxs"), "z");
+    EXPECT_EQ(ZelvTest::ReadFileBytes(localDir / "blocked.sxs"), "z");
 
     store.DeleteFile(u"data.bin", UserData::FolderKind::LocalData);
     EXPECT_FALSE(fs::exists(localDir / "data.bin"));
 }
 
 TEST_F(UserDataTest, ReadFileAppendsAtThePosition) {
-    WriteAll(localDir / "r.bin", "tail");
+    ZelvTest::WriteFileBytes(localDir / "r.bin", "tail");
     Stream_Base s;
     s.Write(4, "head");
     ASSERT_TRUE(store.ReadFile(u"r.bin", s));

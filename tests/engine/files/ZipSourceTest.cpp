@@ -54,7 +54,7 @@ struct SampleTree {
         // clang-format on
     }
     void WriteUnder(const fs::path& root) const {
-        for (const Entry& e : entries) WriteFile(root / e.path, e.data);
+        for (const Entry& e : entries) WriteFileBytes(root / e.path, e.data);
     }
 };
 
@@ -104,7 +104,7 @@ TEST_P(ZipInterop, ReadsEveryMemberBackExactly) {
     const std::string src = tmp / "src", archive = tmp / "data.dat";
     std::string command;
     if (tool == "python") {
-        WriteFile(tmp.Path() / "pack.py", std::string(kPythonPacker));
+        WriteFileBytes(tmp.Path() / "pack.py", std::string(kPythonPacker));
         command = "python3 " + Quote(tmp / "pack.py") + " " + Quote(src) + " " + Quote(archive);
     } else if (tool == "zip") {
         // .txt and .bin stored, the rest deflated; Info-ZIP also writes extra fields.
@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(Tools, ZipInterop, ::testing::Values("python", "zip", "
 
 TEST(ZipSource, ArchivePathIsFoundWithoutRegardToCase) {
     TempFolder tmp;
-    WriteFile(tmp.Path() / "Main.dat", BuildZip({{.name = "a.txt", .data = "x"}}));
+    WriteFileBytes(tmp.Path() / "Main.dat", BuildZip({{.name = "a.txt", .data = "x"}}));
     FSCompressedSource zip(NarrowToWide(tmp / "MAIN.DAT"), u"main");
     EXPECT_TRUE(zip.Open());
     FSCompressedSource missing(NarrowToWide(tmp / "other.dat"), u"other");
@@ -324,7 +324,7 @@ TEST(ZipSource, DamagedMembersFailToLoad) {
 
 TEST(ZipSource, ServesTheFileManager) {
     TempFolder tmp;
-    WriteFile(tmp.Path() / "data.dat", BuildZip({{.name = "fonts/fonts.xml", .data = "<fonts/>"}}));
+    WriteFileBytes(tmp.Path() / "data.dat", BuildZip({{.name = "fonts/fonts.xml", .data = "<fonts/>"}}));
     FileManager fm;
     ASSERT_TRUE(fm.AddSource(new FSCompressedSource(NarrowToWide(tmp / "data.dat"), u"System")));
     EXPECT_FALSE(fm.AddSource(new FSCompressedSource(NarrowToWide(tmp / "none.dat"), u"x")));

@@ -12,6 +12,7 @@
 #include "engine/files/FileManager.h"
 #include "engine/files/UserData.h"
 #include "engine/render/ImageLoader.h"
+#include "support/FileBytes.h"
 #include "support/MemorySource.h"
 
 using namespace ZelvEngine;
@@ -19,13 +20,6 @@ using namespace ZelvTest;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 // Each test gets a fresh local-data folder and its own content.
 class ImageCacheTest : public ::testing::Test {
@@ -95,7 +89,7 @@ TEST_F(ImageCacheTest, RoundTripStoresOnlyThePicture) {
     EXPECT_EQ(decoded.TextureHeight(), 256u);
 
     const fs::path file = localDir / "cache" / "1.00.00007" / "art" / "bg.tga";
-    const std::string bytes = ReadAll(file);
+    const std::string bytes = ZelvTest::ReadFileBytes(file);
     ASSERT_EQ(bytes.size(), 18u + 300u * 200u * 4u);
     const uint8_t header[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 300 & 0xFF, 300 >> 8, 200, 0, 32, 8};
     EXPECT_EQ(bytes.substr(0, 18), std::string(reinterpret_cast<const char*>(header), 18));

@@ -263,9 +263,9 @@ namespace {
 
 TEST(LuaMgrFiles, ScriptsAndIncludesComeFromTheFileManager) {
     filetest::TempFolder folder;
-    filetest::WriteFile(folder.Path() / "input/Script/UI/Defs.lua", "#define TITLE 'menu'\n");
-    filetest::WriteFile(folder.Path() / "input/Script/UI/Menu.lua",
-                        "#include \"ui/defs.lua\"\ntitle = TITLE\n");
+    filetest::WriteFileBytes(folder.Path() / "input/Script/UI/Defs.lua", "#define TITLE 'menu'\n");
+    filetest::WriteFileBytes(folder.Path() / "input/Script/UI/Menu.lua",
+                             "#include \"ui/defs.lua\"\ntitle = TITLE\n");
     ScriptPreprocessor::ResetSystemMacrosForTesting();
     {
         FileManager files;

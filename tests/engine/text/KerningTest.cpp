@@ -164,7 +164,7 @@ namespace {
 // DejaVu Sans with its sfnt tag made "OTTO" and (optionally) its kern table hidden, so that
 // its GPOS is read and used as a CFF font's would be.
 std::string DejaVuAsOpenType(bool hideKernTable) {
-    std::string bytes = texttest::ReadBytes(std::string(texttest::kDejaVu) + "DejaVuSans.ttf");
+    std::string bytes = texttest::ReadFileBytes(std::string(texttest::kDejaVu) + "DejaVuSans.ttf");
     std::memcpy(&bytes[0], "OTTO", 4);
     if (hideKernTable) {
         const uint16_t n = uint16_t((uint8_t(bytes[4]) << 8) | uint8_t(bytes[5]));
@@ -183,7 +183,7 @@ TEST(KerningDejaVu, GposOfARealFontKernsAVAndTo) {
     FT_Library lib;
     ASSERT_EQ(FT_Init_FreeType(&lib), 0);
     FT_Face face;
-    std::string ttf = texttest::ReadBytes(std::string(texttest::kDejaVu) + "DejaVuSans.ttf");
+    std::string ttf = texttest::ReadFileBytes(std::string(texttest::kDejaVu) + "DejaVuSans.ttf");
     ASSERT_EQ(
         FT_New_Memory_Face(lib, reinterpret_cast<const FT_Byte*>(ttf.data()), FT_Long(ttf.size()), 0, &face),
         0);

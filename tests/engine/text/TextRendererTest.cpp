@@ -133,7 +133,7 @@ TEST_F(TextRendererFixture, TextFolderScanLoadsFontsWithoutConfiguration) {
 TEST_F(TextRendererFixture, TextBadFontFilesAreSkipped) {
     content.Write("fonts/garbage.ttf", std::string(4096, '\x5A'));
     content.Write("fonts/empty.otf", "");
-    std::string sans = texttest::ReadBytes(std::string(texttest::kDejaVu) + "DejaVuSerif.ttf");
+    std::string sans = texttest::ReadFileBytes(std::string(texttest::kDejaVu) + "DejaVuSerif.ttf");
     content.Write("fonts/cut.ttf", sans.substr(0, 2000));
     content.Write("fonts/cut.otf", "OTTO" + sans.substr(4, 300));
     TextEnv env(content);

@@ -7,6 +7,7 @@
 #include "engine/files/XmlCache.h"
 #include "engine/text/FontLibrary.h"
 #include "engine/text/TextRenderer.h"
+#include "support/FileBytes.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -25,16 +26,8 @@ namespace fs = std::filesystem;
 
 inline const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/";
 
-inline std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void WriteBytes(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-}
+using ZelvTest::ReadFileBytes;
+using ZelvTest::WriteFileBytes;
 
 class ContentFolder {
 public:
@@ -52,10 +45,10 @@ public:
     }
     const fs::path& Path() const { return path_; }
     void CopyFont(const std::string& dejaVuFile, const std::string& as = "") {
-        WriteBytes(path_ / "fonts" / (as.empty() ? dejaVuFile : as),
-                   ReadBytes(fs::path(kDejaVu) / dejaVuFile));
+        WriteFileBytes(path_ / "fonts" / (as.empty() ? dejaVuFile : as),
+                       ReadFileBytes(fs::path(kDejaVu) / dejaVuFile));
     }
-    void Write(const std::string& rel, const std::string& bytes) { WriteBytes(path_ / rel, bytes); }
+    void Write(const std::string& rel, const std::string& bytes) { WriteFileBytes(path_ / rel, bytes); }
 
 private:
     fs::path path_;

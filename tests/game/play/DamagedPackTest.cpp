@@ -8,6 +8,7 @@
 
 #include "game/board/BoardObjects.h"
 #include "game/core/Settings.h"
+#include "support/FileBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -33,16 +34,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<char> ReadAll(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteAll(const fs::path& file, const std::vector<char>& bytes) {
-    std::ofstream(file, std::ios::binary | std::ios::trunc)
-        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
 enum class Damage { None, Remove, CutInHalf, CutTail, FlipMiddle, Empty, Garbage };
 
 struct Case {
@@ -66,7 +57,7 @@ public:
                 fs::copy_file(entry.path(), folder / name);
         }
         const fs::path file = folder / c.file;
-        std::vector<char> bytes = ReadAll(file);
+        std::string bytes = ZelvTest::ReadFileBytes(file);
         switch (c.damage) {
         case Damage::None: return;
         case Damage::Remove: fs::remove(file); return;
@@ -81,7 +72,7 @@ public:
             for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 131 + 7);
             break;
         }
-        WriteAll(file, bytes);
+        ZelvTest::WriteFileBytes(file, bytes);
     }
     ~DamagedPack() { fs::remove_all(folder); }
     fs::path folder;
@@ -115,8 +106,7 @@ int RunProgramIn(const fs::path& folder, const fs::path& program, std::string& e
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    const std::vector<char> text = ReadAll(log);
-    errors.assign(text.begin(), text.end());
+    errors = ZelvTest::ReadFileBytes(log);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -253,10 +243,10 @@ TEST(DamagedSetting, ACutSettingFileStartsAFreshGameAndIsKeptBesideTheNewOne) {
     ZelvTest::TempUserHome home;
     fs::path setting;
     ASSERT_NO_FATAL_FAILURE(SaveAFirstPlayer(pack, home.path, setting));
-    std::vector<char> cut = ReadAll(setting);
+    std::string cut = ZelvTest::ReadFileBytes(setting);
     ASSERT_GT(cut.size(), 8u);
     cut.resize(cut.size() / 2);
-    WriteAll(setting, cut);
+    ZelvTest::WriteFileBytes(setting, cut);
     {
         PlayRun run(pack);
         ASSERT_TRUE(run.started);
@@ -265,7 +255,7 @@ TEST(DamagedSetting, ACutSettingFileStartsAFreshGameAndIsKeptBesideTheNewOne) {
         PlayALittle(run);
     }
     GetSettings() = CSettings();
-    EXPECT_EQ(ReadAll(setting.parent_path() / "Setting.bak"), cut);
+    EXPECT_EQ(ZelvTest::ReadFileBytes(setting.parent_path() / "Setting.bak"), cut);
 }
 
 // A Setting file that is there but cannot be read: the real program says where it is, ends with
@@ -281,11 +271,11 @@ TEST(DamagedSetting, AnUnreadableSettingFileEndsTheGameAndStaysAsItIs) {
         ZelvTest::TempUserHome home;
         fs::path setting;
         ASSERT_NO_FATAL_FAILURE(SaveAFirstPlayer(pack, home.path, setting));
-        const std::vector<char> saved = ReadAll(setting);
+        const std::string saved = ZelvTest::ReadFileBytes(setting);
         if (folder) {
             fs::remove(setting);
             fs::create_directory(setting);
-            WriteAll(setting / "inside", saved);
+            ZelvTest::WriteFileBytes(setting / "inside", saved);
         } else {
             fs::permissions(setting, fs::perms::owner_write);
         }
@@ -302,10 +292,10 @@ TEST(DamagedSetting, AnUnreadableSettingFileEndsTheGameAndStaysAsItIs) {
         ASSERT_TRUE(fs::exists(setting));
         if (folder) {
             EXPECT_TRUE(fs::is_directory(setting));
-            EXPECT_EQ(ReadAll(setting / "inside"), saved);
+            EXPECT_EQ(ZelvTest::ReadFileBytes(setting / "inside"), saved);
         } else {
             fs::permissions(setting, fs::perms::owner_read | fs::perms::owner_write);
-            EXPECT_EQ(ReadAll(setting), saved);
+            EXPECT_EQ(ZelvTest::ReadFileBytes(setting), saved);
         }
         EXPECT_FALSE(fs::exists(setting.parent_path() / "Setting.bak"));
     }

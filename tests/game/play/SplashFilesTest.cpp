@@ -10,6 +10,7 @@
 #include "engine/render/ImageDecoders.h"
 #include "engine/ui/SplashScreens.h"
 #include "game/core/SimpleGame.h"
+#include "support/FileBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -19,13 +20,6 @@
 using namespace PlayTest;
 
 namespace {
-
-std::string ReadAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 TEST(SplashFiles, TheShippedSplashListNamesPicturesTheEngineDrawsAndTheMusicIsAFileOfItsOwn) {
     const char* stage = std::getenv("ZELV_CONTENT");
@@ -70,7 +64,7 @@ TEST(SplashFiles, TheShippedSplashListNamesPicturesTheEngineDrawsAndTheMusicIsAF
     std::string music;
     ASSERT_TRUE(load(SimpleGame::kSplashMusic, music));
     EXPECT_EQ(music.substr(0, 4), "OggS");
-    const std::string audio = ReadAll(std::filesystem::path(stage) / "input/Audio/Audio.xml");
+    const std::string audio = ZelvTest::ReadFileBytes(std::filesystem::path(stage) / "input/Audio/Audio.xml");
     ASSERT_FALSE(audio.empty());
     EXPECT_EQ(audio.find("KestSplash3"), std::string::npos);
 }
