@@ -394,6 +394,56 @@ TEST_F(LevelFeatures, EachResourceHasOnePictureOnItsCounterAndOnEveryChipThatPay
     }
 }
 
+// A chip covers the middle of its tile: each tile kind shows itself on the rim around the chip,
+// and so does the mark a hint names (the sun-marked sand, edged sand, glinting tiles). Each rim
+// differs from plain sand's on the same board, point by point.
+TEST_F(LevelFeatures, EachTileKindShowsOnTheRimAroundItsChip) {
+    const struct {
+        const char* level;
+        std::vector<int32_t> kinds;  // tile kinds: 1 floor, 5 sun-marked, 7 ice, 9 edged, 15 glinting
+    } boards[] = {{"Stage1_5", {1, 5}}, {"Stage1_4", {1, 7, 9, 15}}};
+    for (const auto& b : boards) {
+        SCOPED_TRACE(b.level);
+        ASSERT_NO_FATAL_FAILURE(Start(b.level));
+        if (IsSkipped()) return;
+        CMatchBoard* board = Level()->GetBoard();
+        while (run->StepUntil([&] { return WaitingOk(*board); }, 240)) ASSERT_TRUE(AnswerHint(*board));
+        run->Step(30);
+        const Picture shot = run->Draw();
+        // The first cell of the kind on screen whose chip stands still, not hovered.
+        auto find = [&](int32_t kind) -> const CCellBase* {
+            for (const CellHolder& cell : board->GetCells())
+                if (cell->IsActive() && cell->HasChip() && cell->TopTile() && cell->TopTile()->kind == kind &&
+                    MoveFinder::OnScreen(*board, *cell) && cell.Get() != board->GetHoveredCell().Get())
+                    return cell.Get();
+            return nullptr;
+        };
+        const CCellBase* sand = find(2);
+        ASSERT_NE(sand, nullptr);
+        float pitch = 0.0f;  // a cell's width on screen
+        if (const CellHolder right = board->GetCell(sand->column + 1, sand->row))
+            pitch = float(At(*board, *right).first - At(*board, *sand).first);
+        ASSERT_GT(pitch, 30.0f);
+        // The square ring between the chip's edge and the tile's.
+        std::vector<std::pair<int, int>> rim;
+        for (int dy = -int(pitch * 0.49f); dy <= int(pitch * 0.49f); ++dy)
+            for (int dx = -int(pitch * 0.49f); dx <= int(pitch * 0.49f); ++dx)
+                if (std::max(std::abs(dx), std::abs(dy)) >= int(pitch * 0.45f)) rim.emplace_back(dx, dy);
+        const auto [sx, sy] = At(*board, *sand);
+        for (int32_t kind : b.kinds) {
+            const CCellBase* cell = find(kind);
+            ASSERT_NE(cell, nullptr) << "no tile of kind " << kind << " on screen";
+            const auto [x, y] = At(*board, *cell);
+            size_t differ = 0;
+            for (const auto& [dx, dy] : rim)
+                differ += Picture::Distance(shot.At(x + dx, y + dy), shot.At(sx + dx, sy + dy)) > 40 ? 1 : 0;
+            EXPECT_GT(double(differ) / double(rim.size()), 0.25)
+                << "the rim of tile kind " << kind << " reads as plain sand's";
+        }
+        TearDown();
+    }
+}
+
 // The first level with sandstone floors says what they are for.
 TEST_F(LevelFeatures, SandstoneFloorsAreExplainedOnTheirFirstLevelAndItIsWon) {
     ASSERT_NO_FATAL_FAILURE(Start("Stage1_13"));
