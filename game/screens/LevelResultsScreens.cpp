@@ -127,6 +127,11 @@ void LevelStatisticsScreen::LayoutPanel() {
     SetBitmapNumber(panel, u"Num",
                     m_levelNumber >= 0 ? m_levelNumber : static_cast<int32_t>(profile.levelNumber) - 1);
     for (int32_t i = 1; i <= 4; ++i) SetVisibleAt(panel, u"bonus_goal_" + IntToWString(i) + u"_t", false);
+    // The line on what the stars stand for belongs to a win that has one: a goal met.
+    const auto& goals = m_statistics.bonusGoals;
+    SetVisibleAt(panel, u"StarsCaption", std::any_of(goals.begin(), goals.end(), [](const BonusGoal& g) {
+                     return g.multiplier != 1.0f;
+                 }));
     Instance_Base* first = LiveInstance(panel->FindChildByPath(u"bonus_goal_1_t"));
     const float spacing = (first ? first->GetWidth() : 0.0f) + 10.0f;
     const float count = static_cast<float>(m_statistics.bonusGoals.size());
