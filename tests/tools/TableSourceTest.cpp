@@ -2,14 +2,17 @@
 // where a record is small enough to spell out.
 
 #include "tools/lib/TableSource.h"
+#include "tools/lib/ToolFiles.h"
 
 #include "framework/DataStream.h"
+#include "game/core/GameServices.h"
 #include "game/core/Settings.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <iomanip>
 #include <set>
 #include <sstream>
@@ -355,6 +358,66 @@ TEST(ContentTables, DescriptionsKeyEveryAnimalAndUpgradeAsTheGameLooksThemUp) {
 
     EXPECT_FALSE(content::DescriptionsXml(t, "<Names><Animal name='Fox'/></Names>", "names.xml", xml, error));
     EXPECT_NE(error.find("names.xml: 2 animals need names, 1 are given"), std::string::npos) << error;
+}
+
+// content/README.md's offers by round and its list of the purchases that bring an artefact are
+// those of the shipped tables: the test fails, printing how they must read, when they are not.
+TEST(ContentTables, TheEconomyDocumentedIsTheShippedTables) {
+    const char* source = std::getenv("ZELV_CONTENT_SOURCE");
+    ASSERT_NE(source, nullptr);
+    std::string xml, readme;
+    ASSERT_TRUE(content::ReadText(std::string(source) + "/data/gamedata.xml", xml));
+    ASSERT_TRUE(content::ReadText(std::string(source) + "/README.md", readme));
+    const GameDataTables t = ReadGame(xml);
+    const auto cost = [&](uint32_t location, size_t n) {
+        const UpgradeDef& u = t.upgrades.at(location).upgrades.at(n);
+        if (u.cost0 + u.cost1 + u.cost2 == 0) return std::string("free");
+        return std::to_string(u.cost0) + " / " + std::to_string(u.cost1) + " / " + std::to_string(u.cost2);
+    };
+    std::string rounds;
+    for (size_t n = 0; n < 4; ++n) {
+        rounds += "| " + std::to_string(n + 1) + " |";
+        for (uint32_t location = 1; location <= 4; ++location) rounds += " " + cost(location, n) + " |";
+        rounds += "\n";
+    }
+    const size_t last = t.upgrades.at(1).upgrades.size() - 1;
+    rounds += "| 5-" + std::to_string(last + 1) + " |";
+    for (uint32_t location = 1; location <= 4; ++location)
+        rounds += " rising to " + cost(location, last) + " |";
+    rounds += "\n";
+    EXPECT_NE(readme.find(rounds), std::string::npos) << "content/README.md's offers must read:\n" << rounds;
+
+    // "the 3rd, the 5th to 13th and the 15th": the purchases whose step brings one of the
+    // artefacts that the third level's first leaves to find.
+    std::vector<std::pair<size_t, size_t>> runs;
+    size_t found = 1;
+    for (size_t i = 0; i < t.decorations.size() && found < kArtefactCount; ++i) {
+        if (!t.decorations[i].artefact) continue;
+        ++found;
+        if (!runs.empty() && runs.back().second == i) {
+            runs.back().second = i + 1;
+        } else {
+            runs.push_back({i + 1, i + 1});
+        }
+    }
+    const auto nth = [](size_t n) {
+        const char* suffix = n % 10 == 1 && n % 100 != 11   ? "st"
+                             : n % 10 == 2 && n % 100 != 12 ? "nd"
+                             : n % 10 == 3 && n % 100 != 13 ? "rd"
+                                                            : "th";
+        return std::to_string(n) + suffix;
+    };
+    std::string purchases;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        purchases += i == 0 ? "the " : i + 1 == runs.size() ? " and the " : ", the ";
+        purchases += nth(runs[i].first);
+        if (runs[i].second != runs[i].first) purchases += " to " + nth(runs[i].second);
+    }
+    purchases += " purchases the rest";
+    // The prose is wrapped: compare it with its line breaks as blanks.
+    std::string flat = readme;
+    std::replace(flat.begin(), flat.end(), '\n', ' ');
+    EXPECT_NE(flat.find(purchases), std::string::npos) << "content/README.md must say: " << purchases;
 }
 
 }  // namespace

@@ -29,7 +29,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -767,7 +769,9 @@ namespace {
 // allowed offer first (through the island's own purchase, an artefact's pending tile with it):
 // he buys about one upgrade in two to three levels, cannot take every offer at once, and finds
 // the last artefact, which opens the finale, near the last level. ZELV_PLAY_CURVE prints the
-// curve (income per level against the cost of what is on offer) for content/README.md.
+// curve (income per level against the cost of what is on offer). content/README.md's table of
+// the income and its line on the upgrades and the last artefact are what this player meets on
+// the boards every run deals: the test fails, printing them as they must read, when they are not.
 TEST_F(LevelFeatures, AWinnerBuysAnUpgradeEveryTwoToThreeLevelsAndFindsTheLastArtefactNearTheEnd) {
     ASSERT_NO_FATAL_FAILURE(Start("Stage1_1"));
     if (IsSkipped()) return;
@@ -784,6 +788,13 @@ TEST_F(LevelFeatures, AWinnerBuysAnUpgradeEveryTwoToThreeLevelsAndFindsTheLastAr
         return u.cost0 + u.cost1 + u.cost2;
     };
     int purchases = 0, visitsWithAChoice = 0, visitsTakingAll = 0, finale = 0;
+    // Each five levels: income by resource, the costs of the upgrades bought, artefacts after.
+    struct Block {
+        double income[3] = {0, 0, 0};
+        std::vector<uint32_t> costs;
+        uint32_t artefacts = 0;
+    };
+    std::vector<Block> blocks;
     for (int32_t n = 1; n <= levels; ++n) {
         SCOPED_TRACE("Stage1_" + std::to_string(n));
         if (n > 1) {
@@ -799,6 +810,8 @@ TEST_F(LevelFeatures, AWinnerBuysAnUpgradeEveryTwoToThreeLevelsAndFindsTheLastAr
             PlayToTheEnd(int(GetLevelData().levels.at("Stage1_" + std::to_string(n)).timeLimit) * 60 + 600));
         ASSERT_NE(results, nullptr) << "lost";
         const std::vector<float> income = results->GetStatistics().resources;
+        if ((n - 1) % 5 == 0) blocks.emplace_back();
+        for (size_t k = 0; k < 3; ++k) blocks.back().income[k] += double(income.at(k));
         results->Close(true);
         ASSERT_TRUE(run->StepUntil([&] { return !Level(); }, 300));
         if (p.artefactsFound == kArtefactCount && finale == 0) finale = n;
@@ -823,7 +836,9 @@ TEST_F(LevelFeatures, AWinnerBuysAnUpgradeEveryTwoToThreeLevelsAndFindsTheLastAr
                 if (step->upgradeSet == 2 || step->upgradeSet == 3)
                     UnlockItemsForUpgradeSet(step->upgradeSet);
             bought += " " + std::to_string(best) + "(" + std::to_string(c) + ")";
+            blocks.back().costs.push_back(c);
         }
+        blocks.back().artefacts = p.artefactsFound;
         purchases += int(taken);
         // The free first upgrade stands alone at its visit; later he picks one of several.
         if (taken > 0 && offered.size() > 1) visitsWithAChoice += int(taken);
@@ -847,6 +862,32 @@ TEST_F(LevelFeatures, AWinnerBuysAnUpgradeEveryTwoToThreeLevelsAndFindsTheLastAr
     EXPECT_GT(finale, 0) << "the last artefact never came";
     EXPECT_GE(visitsWithAChoice * 2, purchases) << "most upgrades are picked from several offers";
     EXPECT_EQ(visitsTakingAll, 0) << "every offer bought at one visit";
+
+    // The documentation describes the boards of the default seed.
+    if (PlayRun::GameSeed() != PlayRun::kGameSeed) return;
+    std::string rows;
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        const Block& b = blocks[i];
+        char line[160];
+        std::snprintf(line, sizeof line, "| %zu-%zu | %.0f / %.0f / %.0f | %.0f | %zu (", i * 5 + 1,
+                      i * 5 + 5, b.income[0], b.income[1], b.income[2],
+                      (b.income[0] + b.income[1] + b.income[2]) / 5.0, b.costs.size());
+        rows += line;
+        for (size_t k = 0; k < b.costs.size(); ++k) rows += (k ? ", " : "") + std::to_string(b.costs[k]);
+        rows += ") | " + std::to_string(b.artefacts) + " |\n";
+    }
+    char summary[160];
+    std::snprintf(summary, sizeof summary,
+                  "%d upgrades in %d levels (one in %.1f); the twelfth artefact on level %d.", purchases,
+                  levels, perPurchase, finale);
+    std::string readme;
+    const char* source = std::getenv("ZELV_CONTENT_SOURCE");
+    ASSERT_NE(source, nullptr);
+    std::ifstream in(std::string(source) + "/README.md");
+    readme.assign(std::istreambuf_iterator<char>(in), {});
+    EXPECT_NE(readme.find(rows), std::string::npos) << "content/README.md's income table must read:\n"
+                                                    << rows;
+    EXPECT_NE(readme.find(summary), std::string::npos) << "content/README.md must say:\n" << summary;
 }
 
 }  // namespace
