@@ -11,6 +11,7 @@
 #include "game/board/GameScreen.h"
 #include "game/board/PowerUps.h"
 #include "game/board/StatisticStrategy.h"
+#include "game/core/Game.h"
 #include "game/core/GameData.h"
 #include "game/core/GameServices.h"
 #include "game/core/LevelData.h"
@@ -96,21 +97,40 @@ TEST_F(ShippedClock, AHintLeftOpenHoldsTheClockTheDialAndTheSky) {
     }
 }
 
-// The pause overlay (the window lost the focus) and the level's menu hold the clock too.
-TEST_F(ShippedClock, ThePauseOverlayAndTheMenuHoldTheClock) {
+// The pause overlay (the window lost the focus), the level's menu and any other popup that
+// takes the mouse hold the clock and the board alike: no swap is taken under them.
+TEST_F(ShippedClock, ThePauseOverlayTheMenuAndAPopupHoldTheClockAndTheBoard) {
     ASSERT_NO_FATAL_FAILURE(OpenLevel("Stage1_2"));
     Step(60);
+    CellList moves;
+    Board().GetMatchStrategy()->FindPossibleMoves(Board(), moves);
+    ASSERT_GE(moves.size(), 2u);
     const float start = Elapsed();
     screen->OnMessage(u"GamePause", u"On");
     Step(10 * 60);
     EXPECT_FLOAT_EQ(Elapsed(), start) << "the clock ran under the pause overlay";
+    EXPECT_FALSE(Board().TrySwap(moves[0], moves[1])) << "a swap under the pause overlay";
     screen->OnMessage(u"GamePause", u"Off");
     Step(60);
     const float resumed = Elapsed();
     EXPECT_GT(resumed, start + 0.9f);
+
+    // The game's notice (a save that failed, say), which takes the mouse over the whole window.
+    ASSERT_TRUE(LiveInstance(screens->CreateScreen(Game::kNotice, u"", false, false)));
+    Step(10 * 60);
+    EXPECT_FLOAT_EQ(Elapsed(), resumed) << "the clock ran under the popup";
+    EXPECT_FALSE(Board().TrySwap(moves[0], moves[1])) << "a swap under the popup";
+    screens->CloseScreen(Game::kNotice, true);
+    for (int i = 0; i < 120 && !Board().IsPlayable(); ++i) Step();
+    ASSERT_TRUE(Board().IsPlayable()) << "the board stays held once the popup is gone";
+    Step(60);
+    const float afterPopup = Elapsed();
+    EXPECT_GT(afterPopup, resumed + 0.9f);
+
     screen->OpenMenu();
     Step(10 * 60);
-    EXPECT_FLOAT_EQ(Elapsed(), resumed) << "the clock ran under the menu";
+    EXPECT_FLOAT_EQ(Elapsed(), afterPopup) << "the clock ran under the menu";
+    EXPECT_FALSE(Board().TrySwap(moves[0], moves[1])) << "a swap under the menu";
 }
 
 // A first-time player who reads each of the first level's two hints for a minute still has the

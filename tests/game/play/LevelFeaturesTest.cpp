@@ -196,6 +196,8 @@ protected:
             hintWaiting.clear();
         }
         hintsAnswered.push_back(name);
+        if (const char* shots = std::getenv("ZELV_PLAY_SHOTS"); shots && *shots)
+            run->Draw().SaveIfAsked("hint_" + name);
         run->Click(ok);
         return true;
     }
@@ -589,7 +591,7 @@ TEST_F(LevelFeatures, NoSwapIsTakenWhileTheClockStands) {
         };
         std::map<std::string, Under> under;
         int swapsWhileStill = 0, swaps = 0;
-        bool keyHintSeen = false, keyArmedFirst = false, keyHintCoversGate = false;
+        bool keyHintSeen = false, keyArmedFirst = false, hintCoversGate = false;
         float lastElapsed = 0.0f;
         int lastSwaps = 0;
         run->afterStep = [&] {
@@ -608,12 +610,15 @@ TEST_F(LevelFeatures, NoSwapIsTakenWhileTheClockStands) {
                 u.clockRan += ran ? 1 : 0;
                 u.swaps += taken;
             }
-            // The key's icon hint comes before the icon is pressed, beside the gate it names.
+            // The key's icon hint comes before the icon is pressed; it and the gate's hint stand
+            // beside the gate they name.
             const CPowerUpPanel& panel = Strategy<CDefaultBonusStrategy>(*board)->GetPanel();
             if (panel.GetArmedIcon() && panel.GetArmedIcon()->ItemId() == kPowerUpKey && !keyHintSeen)
                 keyArmedFirst = true;
-            if (Instance_Base* hint = LiveInstance(level->FindChildByPath(u"tutorial31"))) {
-                keyHintSeen = true;
+            keyHintSeen = keyHintSeen || LiveInstance(level->FindChildByPath(u"tutorial31"));
+            for (const char16_t* name : {u"tutorial29", u"tutorial31"}) {
+                Instance_Base* hint = LiveInstance(level->FindChildByPath(name));
+                if (!hint) continue;
                 float l = 0, t = 0, r = 0, b = 0;
                 hint->GetBounds(l, t, r, b);
                 for (const auto& lock : board->GetObjectsWithAttribute(kAttrLock)) {
@@ -621,7 +626,7 @@ TEST_F(LevelFeatures, NoSwapIsTakenWhileTheClockStands) {
                     float gl = 0, gt = 0, gr = 0, gb = 0;
                     if (gate) gate->GetBounds(gl, gt, gr, gb);
                     if (gate && hint->GetOpacity() > 0.0f && l < gr && gl < r && t < gb && gt < b)
-                        keyHintCoversGate = true;
+                        hintCoversGate = true;
                 }
             }
             lastElapsed = clock->GetElapsed();
@@ -646,7 +651,7 @@ TEST_F(LevelFeatures, NoSwapIsTakenWhileTheClockStands) {
         if (std::string_view(c.level) == "Stage1_5") {
             EXPECT_TRUE(keyHintSeen);
             EXPECT_FALSE(keyArmedFirst) << "the key's icon was pressed before its hint said so";
-            EXPECT_FALSE(keyHintCoversGate) << "the key's icon hint covers the gate";
+            EXPECT_FALSE(hintCoversGate) << "a hint covers the gate it names";
         }
         if (std::string_view(c.level) == "Stage1_1") {
             ASSERT_FALSE(hintsAnswered.empty());
