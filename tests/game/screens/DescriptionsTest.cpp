@@ -1,14 +1,9 @@
 #include "ScreensTestSupport.h"
 
 #include "engine/core/Random.h"
-#include "engine/files/FileManager.h"
-#include "engine/files/LooseFiles.h"
-#include "engine/files/XmlCache.h"
 #include "engine/scene/TextInstance.h"
 #include "game/screens/Descriptions.h"
 #include "game/screens/NewAnimalScreen.h"
-
-#include <fstream>
 
 using namespace ZelvEngine;
 using namespace screentest;
@@ -31,22 +26,14 @@ class DescriptionsTest : public ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
-        std::filesystem::create_directories(folder / "texts");
-        files = std::make_unique<FileManager>();
-        files->AddSource(new FSLooseFiles(NarrowToWide(folder.string()) + u"/", u"System"));
-        cache = std::make_unique<XmlCache>();
+        texts.emplace(folder);
     }
     void TearDown() override {
-        cache.reset();
-        files.reset();
+        texts.reset();
         ScreenTest::TearDown();
     }
-    void WriteDescriptions(const std::string& text) {
-        std::ofstream(folder / "texts" / "Descriptions.xml", std::ios::binary) << text;
-        cache->RemoveDocument(kDescriptionsFile);
-    }
-    std::unique_ptr<FileManager> files;
-    std::unique_ptr<XmlCache> cache;
+    void WriteDescriptions(const std::string& text) { texts->Write(kDescriptionsFile, text); }
+    std::optional<FolderTexts> texts;
 };
 
 TEST_F(DescriptionsTest, FirstExactIdWinsAndMissingTextsReadNotFound) {

@@ -1,8 +1,5 @@
 #include "PopupLibrary.h"
 
-#include "engine/files/FileManager.h"
-#include "engine/files/LooseFiles.h"
-#include "engine/files/XmlCache.h"
 #include "game/board/BoardObjects.h"
 #include "game/core/GameServices.h"
 #include "game/screens/ConfirmDialogScreen.h"
@@ -11,7 +8,6 @@
 #include "game/screens/MainMenuScreen.h"
 
 #include <algorithm>
-#include <fstream>
 
 using namespace ZelvEngine;
 using namespace screentest;
@@ -115,10 +111,7 @@ class DialogScreenTest : public ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
-        std::filesystem::create_directories(folder / "texts");
-        files = std::make_unique<FileManager>();
-        files->AddSource(new FSLooseFiles(NarrowToWide(folder.string()) + u"/", u"System"));
-        cache = std::make_unique<XmlCache>();
+        texts.emplace(folder);
         Load(DialogLibrary(), Meta() + MetaClass("DialogScreen", "DialogScreen") +
                                   MetaClass("DialogConfirmScreen", "ConfirmDialogScreen") +
                                   MetaClass("JournalScreen", "TestJournalScreen") +
@@ -129,14 +122,11 @@ protected:
         DialogBlockSelector = savedSelector;
         DebugModeEnabled = false;
         screens.reset();
-        cache.reset();
-        files.reset();
+        texts.reset();
         ScreenTest::TearDown();
     }
     void WriteDialogs(const std::string& lines) {
-        std::ofstream(folder / "texts" / "Dialogs.xml", std::ios::binary)
-            << "<Dialogs><ADialog>" << lines << "</ADialog></Dialogs>";
-        cache->RemoveDocument(kDialogsFile);
+        texts->Write(kDialogsFile, "<Dialogs><ADialog>" + lines + "</ADialog></Dialogs>");
     }
     // The dialog opened the way the game opens it: by a fade from the island, still lifting.
     DialogScreen* OpenByFade(int32_t selector) {
@@ -165,8 +155,7 @@ protected:
         }
         return IsOpen(name) && !FadeChanger::IsFading();
     }
-    std::unique_ptr<FileManager> files;
-    std::unique_ptr<XmlCache> cache;
+    std::optional<FolderTexts> texts;
     int32_t savedSelector = -1;
 };
 

@@ -5,6 +5,9 @@
 // engine settings the screens ask for, taken as text.
 
 #include "engine/core/EngineManager.h"
+#include "engine/files/FileManager.h"
+#include "engine/files/LooseFiles.h"
+#include "engine/files/XmlCache.h"
 #include "engine/files/XmlNode.h"
 #include "engine/scene/Definition.h"
 #include "engine/ui/Screen.h"
@@ -21,10 +24,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -112,6 +118,31 @@ inline std::string ControlMeta() {
 
 // "DarkFade": "show" on frames 1-2, "hide" on 3-4.
 inline std::string FadeDefinition() { return Movie("DarkFade", {"show", "hide"}, {}); }
+
+// The game's texts read from a test's folder as from the content: a file manager over the
+// folder and a document cache, the current ones while they live.
+class FolderTexts {
+public:
+    explicit FolderTexts(const std::filesystem::path& folder) : m_folder(folder) {
+        std::filesystem::create_directories(folder / "texts");
+        files = std::make_unique<FileManager>();
+        files->AddSource(new FSLooseFiles(NarrowToWide(folder.string()) + u"/", u"System"));
+        cache = std::make_unique<XmlCache>();
+    }
+    // The content file name (u"texts\\Dialogs.xml") holds text from now on, read afresh.
+    void Write(const WString& name, const std::string& text) {
+        std::string path = WideToNarrow(name);
+        std::replace(path.begin(), path.end(), '\\', '/');
+        std::ofstream(m_folder / path, std::ios::binary) << text;
+        cache->RemoveDocument(name);
+    }
+
+    std::unique_ptr<FileManager> files;
+    std::unique_ptr<XmlCache> cache;  // declared last, gone first
+
+private:
+    std::filesystem::path m_folder;
+};
 
 class ScreenTest : public ::testing::Test {
 protected:

@@ -1,13 +1,9 @@
 #include "ScreensTestSupport.h"
 
-#include "engine/files/FileManager.h"
-#include "engine/files/LooseFiles.h"
-#include "engine/files/XmlCache.h"
 #include "engine/scene/TextInstance.h"
 #include "game/core/GameData.h"
+#include "game/screens/Descriptions.h"
 #include "game/screens/UpgradeHint.h"
-
-#include <fstream>
 
 using namespace ZelvEngine;
 using namespace screentest;
@@ -18,13 +14,11 @@ class UpgradeHintTest : public ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
-        std::filesystem::create_directories(folder / "texts");
-        std::ofstream(folder / "texts" / "Descriptions.xml")
-            << "<D><Animals><Animal id=\"idFox\" name=\"Red fox\"/><Animal id=\"idOwl\" name=\"Owl\"/></Animals>"
-               "<Upgrades><Upgrade id=\"pier\" name=\"The pier\"/><Upgrade id=\"hut\"/></Upgrades></D>";
-        files = std::make_unique<FileManager>();
-        files->AddSource(new FSLooseFiles(NarrowToWide(folder.string()) + u"/", u"System"));
-        cache = std::make_unique<XmlCache>();
+        texts.emplace(folder);
+        texts->Write(
+            kDescriptionsFile,
+            "<D><Animals><Animal id=\"idFox\" name=\"Red fox\"/><Animal id=\"idOwl\" name=\"Owl\"/></Animals>"
+            "<Upgrades><Upgrade id=\"pier\" name=\"The pier\"/><Upgrade id=\"hut\"/></Upgrades></D>");
 
         GetSettings().currentProfileName = u"P";
         PlayerProfile& p = GetCurrentProfile();
@@ -75,8 +69,7 @@ protected:
     }
     void TearDown() override {
         GetGameData().Clear();
-        cache.reset();
-        files.reset();
+        texts.reset();
         ScreenTest::TearDown();
     }
     CUpgradeHint* OpenHint(int32_t index, bool tutorial = false) {
@@ -99,8 +92,7 @@ protected:
         return Find<Instance_Movie>(hint, n == 1 ? u"TextData.Resource1" : u"TextData.Resource2");
     }
 
-    std::unique_ptr<FileManager> files;
-    std::unique_ptr<XmlCache> cache;
+    std::optional<FolderTexts> texts;
     Screen* holder = nullptr;
     std::vector<bool> closed;
 };

@@ -6,16 +6,11 @@
 
 #include "PopupLibrary.h"
 #include "SceneTestSupport.h"
-#include "engine/files/FileManager.h"
-#include "engine/files/LooseFiles.h"
-#include "engine/files/XmlCache.h"
 #include "engine/scene/InstanceImage.h"
 #include "game/core/GameData.h"
 #include "game/screens/AnimalDescriptionScreen.h"
 #include "game/screens/IslandScreen.h"
 #include "game/screens/WildlifeScreen.h"
-
-#include <fstream>
 
 namespace wildlifetest {
 
@@ -63,18 +58,14 @@ class WildlifeTest : public ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
-        std::filesystem::create_directories(folder / "texts");
-        files = std::make_unique<FileManager>();
-        files->AddSource(new FSLooseFiles(NarrowToWide(folder.string()) + u"/", u"System"));
-        cache = std::make_unique<XmlCache>();
+        texts.emplace(folder);
         // Every animal but A14 has a description.
-        std::string texts = "<Descriptions><Animals>";
+        std::string descriptions = "<Descriptions><Animals>";
         for (int i = 0; i < 14; ++i)
-            texts += "<Animal id=\"id" + AnimalName(i) + "\" name=\"Name " + AnimalName(i) +
-                     "\" description=\"About " + AnimalName(i) + "\"/>";
-        texts += "</Animals></Descriptions>";
-        std::ofstream(folder / "texts" / "Descriptions.xml", std::ios::binary) << texts;
-        cache->RemoveDocument(u"texts\\Descriptions.xml");
+            descriptions += "<Animal id=\"id" + AnimalName(i) + "\" name=\"Name " + AnimalName(i) +
+                            "\" description=\"About " + AnimalName(i) + "\"/>";
+        descriptions += "</Animals></Descriptions>";
+        texts->Write(u"texts\\Descriptions.xml", descriptions);
 
         saved = GetGameData();
         GetGameData().animals.clear();
@@ -100,8 +91,7 @@ protected:
     void TearDown() override {
         SetViewfinder(nullptr);
         GetGameData() = saved;
-        cache.reset();
-        files.reset();
+        texts.reset();
         ScreenTest::TearDown();
     }
 
@@ -181,8 +171,7 @@ protected:
     }
 
     FakeViewfinder viewfinder;
-    std::unique_ptr<FileManager> files;
-    std::unique_ptr<XmlCache> cache;
+    std::optional<FolderTexts> texts;
     GameDataTables saved;
 };
 
