@@ -558,7 +558,7 @@ FAMILIES = {name[4:]: fn for name, fn in globals().items() if name.startswith("f
 # Seen around a chip: a chip covers the middle of its tile, so that each kind shows itself on
 # its rim and in its corners (what a hint names of a tile, it names there).
 TILE_GROUNDS = {
-    "floor": "#c6cbc2", "sand": "#e9c374", "stone": "#9ba1a7", "sandstone": "#b7683f",
+    "floor": "#d3cebf", "sand": "#e9c374", "stone": "#9ba1a7", "sandstone": "#b7683f",
     "bonus": "#e9c374", "extra": "#e9c374", "ice": "#d4effa", "turf": "#86b85c",
     "edged": "#e9c374", "root": "#6e4a2e", "glint": "#efd894",
 }

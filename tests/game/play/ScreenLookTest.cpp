@@ -128,10 +128,11 @@ TEST_F(ScreenLook, HelpPagesTurnToTheLastAndEscClosesThem) {
             300);
     };
     ASSERT_TRUE(cameTo(1));
+    run->Draw().SaveIfAsked("help_1");
     for (int k = 0; k < 12; ++k) {  // three past the last page
         run->Click(next);
         ASSERT_TRUE(cameTo(std::min(k + 2, 10))) << "click " << k + 1 << " turned no page";
-        if (k + 2 == 5) run->Draw().SaveIfAsked("help_5");
+        if (k + 2 <= 10) run->Draw().SaveIfAsked("help_" + std::to_string(k + 2));
     }
     EXPECT_EQ(help->GetPage(), 9);
     run->Step(120);
