@@ -192,10 +192,7 @@ TEST_F(CanvasTest, LinesAndRectanglesLandOnTheirPixels) {
     EXPECT_TRUE(NearRgb(Pixel(40, 30), kBackground)) << "outline is hollow";
 
     // The matrix moves everything: translated by (30, 20) the filled square sits at (34..42, 24..32).
-    Matrix3 moved;
-    moved.SetIdentity();
-    moved.m[2][0] = 30, moved.m[2][1] = 20;
-    DrawFrame(moved);
+    DrawFrame(Matrix3::Translation(30, 20));
     EXPECT_TRUE(NearRgb(Pixel(38, 28), 0xFF0000));
     EXPECT_TRUE(NearRgb(Pixel(8, 8), kBackground));
 

@@ -70,9 +70,7 @@ TEST_F(ImageShowsTest, AMovieRenderedIntoATargetIsCopiedIntoAnImageByHandle) {
 
     RenderTarget target;
     ASSERT_TRUE(target.Resize(32, 32));
-    Matrix3 toOrigin = Matrix3::Identity();
-    toOrigin.m[2][0] = -12.0f;
-    toOrigin.m[2][1] = -8.0f;
+    const Matrix3 toOrigin = Matrix3::Translation(-12.0f, -8.0f);
     ASSERT_TRUE(render->RenderToTarget(&target, scene, &toOrigin));
     target.CopyToImage(copyHandle);
     EXPECT_FALSE(render->RenderToTarget(&target, Handle_IMovie{}, nullptr))

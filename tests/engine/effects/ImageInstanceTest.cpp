@@ -431,9 +431,7 @@ TEST_F(ImageInstanceSamplePack, TheSampleMovieDrawsItsChipsOverTheSky) {
     EXPECT_EQ(AsImage(movie->FindChild(u"red"))->GetImageWidth(), 64u);
 
     // The part of the window around the red chip: its centre, and the sky in the gap after it.
-    Matrix3 view = Matrix3::Identity();
-    view.m[2][0] = -360.0f;
-    view.m[2][1] = -360.0f;
+    const Matrix3 view = Matrix3::Translation(-360.0f, -360.0f);
     Frame([&] { root.Render(view, 1.0f); });
     const uint32_t chip = Pixel(8, 24);
     const int red = (chip >> 16) & 0xFF, green = (chip >> 8) & 0xFF, blue = chip & 0xFF;

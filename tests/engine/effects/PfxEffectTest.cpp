@@ -191,10 +191,7 @@ TEST_F(PfxEffectTest, OpacityScaleAndColourFollowTheirCurvesOnScreen) {
     EXPECT_EQ(p->blue, 0.0f);
 
     RecordingSink sink;
-    Matrix3 world;
-    world.SetIdentity();
-    world.m[2][0] = 300.0f;
-    world.m[2][1] = 200.0f;
+    const Matrix3 world = Matrix3::Translation(300.0f, 200.0f);
     effect->Draw(world, 0.5f, sink);
     ASSERT_EQ(sink.quads.size(), 1u);
     const Quad& q = sink.quads[0];

@@ -159,8 +159,7 @@ TEST_F(StateCacheTest, VertexAppendsCopyToTheStartAndTransformUnlessIdentity) {
     nearlyIdentity.m[0][0] = 1.0005f;
     EXPECT_EQ(vb->Append(2, src, &nearlyIdentity), 0u);
     EXPECT_FLOAT_EQ(read(1).x, 3.0f) << "within 0.001 counts as the identity";
-    Matrix3 shift = Matrix3::Identity();
-    shift.m[2][0] = 0.5f;
+    const Matrix3 shift = Matrix3::Translation(0.5f, 0.0f);
     EXPECT_EQ(vb->Append(2, src, &shift), 2u);
     EXPECT_FLOAT_EQ(read(0).x, 1.5f) << "written at the start, not at the cursor";
     EXPECT_FLOAT_EQ(read(0).y, 2.0f);
