@@ -157,6 +157,9 @@ GameScreen::~GameScreen() {
     // Every way out of a level must break the board's holder cycle, also one that skips Close.
     if (m_board) m_board->Clear();
     ResetPowerUpLevelState();
+    // The flag this screen took down at its start: a game shut down under a level would keep
+    // the next game's island scenery unmasked.
+    SceneryUpdatesEnabled = true;
     // The chip containers live under this screen's board; their handles must not outlive the
     // interface that resolves them (a game started again in one process has a new one).
     ClearChipContainerCache();

@@ -138,6 +138,18 @@ TEST_F(GameScreenTest, OpensTheProfilesLevelWithItsNumberAndTheFirstLevelsKinds)
     EXPECT_TRUE(SceneryUpdatesEnabled);
 }
 
+// A level screen that goes without its close (the game shut down under it) gives the island's
+// scenery back too: a next game in the process draws its masks.
+TEST_F(GameScreenTest, ALevelScreenGoneWithoutItsCloseGivesTheSceneryBack) {
+    AddLevel("Stage1_1", kLevel);
+    ASSERT_NE(Open(), nullptr);
+    EXPECT_FALSE(SceneryUpdatesEnabled);
+    screen->RemoveFromParent(true);
+    screen = nullptr;
+    Step(3);
+    EXPECT_TRUE(SceneryUpdatesEnabled);
+}
+
 TEST_F(GameScreenTest, StageChoiceFoldsIntoTheLevelsAndIgnoresForeignOverrides) {
     for (int n = 1; n <= 5; ++n) AddLevel("Stage1_" + std::to_string(n), kLevel);
     GetLevelData().levelOverrideText = "-windowed";
