@@ -280,6 +280,7 @@ TEST_F(LevelFeatures, AnArmedIconHighlightsWhatItWouldTakeUnderThePointer) {
     ASSERT_NE(tip, nullptr);
     EXPECT_EQ(tip->GetDefinitionName(), LiveInstance(icon->movie)->GetDefinitionName() + u"_t");
     EXPECT_GT(tip->GetOpacity(), 0.5f);
+    run->Draw().SaveIfAsked("power_up_tooltip");
     ASSERT_TRUE(run->StepUntil([&] { return !panel.IsBusy(); }));  // another icon may fly in meanwhile
     run->Click(LiveInstance(icon->movie));
     ASSERT_EQ(panel.GetArmedIcon(), icon);
@@ -297,6 +298,7 @@ TEST_F(LevelFeatures, AnArmedIconHighlightsWhatItWouldTakeUnderThePointer) {
         EXPECT_NE(panel.GetHighlight(), nullptr);
         // The icon follows the pointer.
         EXPECT_NEAR(LiveInstance(icon->movie)->GetX(), float(x), 1.0f);
+        run->Draw().SaveIfAsked("power_up_armed");
     }
     // A press beside the board sends it back, and the highlight ends with it.
     run->Press(70, 740);
