@@ -27,6 +27,9 @@ TEST(StringUtilCompare, EqualsPrefixSuffixFind) {
     EXPECT_EQ(StringUtil::ReverseFind(u"abc", u'.'), -1);
     EXPECT_EQ(StringUtil::LastChar(u"abc"), u"c");
     EXPECT_EQ(StringUtil::LastChar(u""), u"");
+    EXPECT_EQ(StringUtil::WithoutExtension(u"images\\chip.v2.png"), u"images\\chip.v2");
+    EXPECT_EQ(StringUtil::WithoutExtension(u"noext"), u"noext");
+    EXPECT_EQ(StringUtil::WithoutExtension(u".png"), u"");
 }
 
 TEST(StringUtilNumbers, IntegersWithBasePrefixesAndClamping) {
@@ -60,6 +63,10 @@ TEST(StringUtilNumbers, IntegersWithBasePrefixesAndClamping) {
         EXPECT_EQ(StringUtil::ToUInt(c.text), c.asUInt) << N(c.text);
         EXPECT_EQ(StringUtil::ToInt(c.text), c.asInt) << N(c.text);
     }
+    for (const int32_t n :
+         {0, 7, -12, std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::min()})
+        EXPECT_EQ(StringUtil::ToInt(StringUtil::IntToWString(n)), n) << n;
+    EXPECT_EQ(StringUtil::IntToWString(-12), u"-12");
 }
 
 TEST(StringUtilNumbers, FloatsReadTheLeadingDecimalPart) {
