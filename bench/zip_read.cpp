@@ -49,7 +49,7 @@ struct Corpus {
             zipMembers.push_back(std::move(m));
         }
         path = folder / "bench.dat";
-        filetest::WriteFile(path, filetest::BuildZip(zipMembers));
+        filetest::WriteFileBytes(path, filetest::BuildZip(zipMembers));
     }
 };
 
