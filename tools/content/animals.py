@@ -9,6 +9,8 @@ import math
 
 import cairo
 
+import shapes
+
 INK = (0.13, 0.12, 0.12, 1.0)
 
 
@@ -28,14 +30,7 @@ def oval(ctx, cx, cy, rx, ry, angle=0.0):
 
 
 def paint(ctx, fill, line=INK, width=1.4):
-    ctx.set_source_rgba(*fill)
-    if line is None:
-        ctx.fill()
-        return
-    ctx.fill_preserve()
-    ctx.set_source_rgba(*line)
-    ctx.set_line_width(width)
-    ctx.stroke()
+    shapes.paint(ctx, fill, line, width)
 
 
 def poly(ctx, points):

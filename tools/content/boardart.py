@@ -13,6 +13,7 @@ import random
 import cairo
 
 import draw
+import shapes
 
 INK = (0.16, 0.13, 0.11, 1.0)
 CREAM = (0.99, 0.96, 0.88, 1.0)
@@ -23,14 +24,7 @@ def rgb(hexcode, a=1.0):
 
 
 def _fill(ctx, fill, line=INK, width=1.5):
-    ctx.set_source_rgba(*fill)
-    if line is None:
-        ctx.fill()
-        return
-    ctx.fill_preserve()
-    ctx.set_source_rgba(*line)
-    ctx.set_line_width(width)
-    ctx.stroke()
+    shapes.paint(ctx, fill, line, width)
 
 
 def _oval(ctx, cx, cy, rx, ry, angle=0.0):

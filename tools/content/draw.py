@@ -11,6 +11,7 @@ import cairo
 
 import animals
 import finale
+from shapes import rounded  # noqa: F401  (drawn with as draw.rounded too)
 
 # The finale's wall and door (tools/content/finale.py).
 fam_final_wall = finale.wall
@@ -54,16 +55,6 @@ def shade(c, f):
     if f >= 0:
         return (r + (1 - r) * f, g + (1 - g) * f, b + (1 - b) * f, a)
     return (r * (1 + f), g * (1 + f), b * (1 + f), a)
-
-
-def rounded(ctx, x, y, w, h, r):
-    r = min(r, w / 2, h / 2)
-    ctx.new_sub_path()
-    ctx.arc(x + w - r, y + r, r, -math.pi / 2, 0)
-    ctx.arc(x + w - r, y + h - r, r, 0, math.pi / 2)
-    ctx.arc(x + r, y + h - r, r, math.pi / 2, math.pi)
-    ctx.arc(x + r, y + r, r, math.pi, 3 * math.pi / 2)
-    ctx.close_path()
 
 
 def vertical(y0, y1, top, bottom):

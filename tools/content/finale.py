@@ -9,6 +9,8 @@ import random
 
 import cairo
 
+from shapes import rounded
+
 SANDSTONE = [(0.80, 0.66, 0.47), (0.74, 0.60, 0.42), (0.85, 0.72, 0.52), (0.70, 0.55, 0.38), (0.78, 0.62, 0.40)]
 MORTAR = (0.30, 0.22, 0.15)
 MOSS = (0.36, 0.48, 0.22)
@@ -18,12 +20,7 @@ SAND = (0.91, 0.80, 0.57)
 def _block(ctx, rng, x, y, w, h, tone):
     """One dressed stone: rounded a little by wear, lit from the top left."""
     r = min(w, h) * 0.12
-    ctx.new_sub_path()
-    ctx.arc(x + w - r, y + r, r, -math.pi / 2, 0)
-    ctx.arc(x + w - r, y + h - r, r, 0, math.pi / 2)
-    ctx.arc(x + r, y + h - r, r, math.pi / 2, math.pi)
-    ctx.arc(x + r, y + r, r, math.pi, 3 * math.pi / 2)
-    ctx.close_path()
+    rounded(ctx, x, y, w, h, r)
     g = cairo.LinearGradient(x, y, x + w * 0.3, y + h)
     g.add_color_stop_rgb(0, *[min(1.0, c * 1.12) for c in tone])
     g.add_color_stop_rgb(1, *[c * 0.86 for c in tone])

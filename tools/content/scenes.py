@@ -12,6 +12,7 @@ import random
 import cairo
 
 from draw import PALETTE, colour, shade, vertical
+from shapes import rounded
 
 INK = (0.20, 0.16, 0.12, 1.0)  # outlines: a warm dark brown, softer than black
 
@@ -392,19 +393,10 @@ def _u_stonewall(ctx, rng):
             x = 4 + k * 11.5 + (row % 2) * 5
             if x > 54:
                 continue
-            rounded_box(ctx, x, 42 - row * 8, 11, 8, 3)
+            rounded(ctx, x, 42 - row * 8, 11, 8, 3)
             ctx.set_source(lit(ctx, x, 0, x + 11, 8, "#a09a8e", 0.2, -0.25))
             ctx.fill_preserve()
             outline(ctx, 1.1)
-
-
-def rounded_box(ctx, x, y, w, h, r):
-    ctx.new_sub_path()
-    ctx.arc(x + w - r, y + r, r, -math.pi / 2, 0)
-    ctx.arc(x + w - r, y + h - r, r, 0, math.pi / 2)
-    ctx.arc(x + r, y + h - r, r, math.pi / 2, math.pi)
-    ctx.arc(x + r, y + r, r, math.pi, 3 * math.pi / 2)
-    ctx.close_path()
 
 
 def _u_barn(ctx, rng):
@@ -591,7 +583,7 @@ def _u_jetty(ctx, rng):
 def _u_fishladder(ctx, rng):
     for k in range(4):
         x, y = 6 + k * 13, 24 + k * 8
-        rounded_box(ctx, x, y, 16, 30 - k * 6, 2)
+        rounded(ctx, x, y, 16, 30 - k * 6, 2)
         ctx.set_source(lit(ctx, x, y, x + 16, y + 20, "#a09a8e"))
         ctx.fill_preserve()
         outline(ctx, 1.2)
@@ -2264,7 +2256,7 @@ def fam_habitat_photo(ctx, w, h, p):
     ctx.set_source_surface(_scene_picture(p.get("scene", "meadow"), w * cols, h * rows), -c * w, -r * h)
     ctx.paint()
     if p.get("outline"):
-        rounded_box(ctx, 1, 1, w - 2, h - 2, 6)
+        rounded(ctx, 1, 1, w - 2, h - 2, 6)
         ctx.set_source_rgba(1, 1, 1, 0.5)
         ctx.set_line_width(2)
         ctx.stroke()
