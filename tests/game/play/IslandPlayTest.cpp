@@ -59,6 +59,19 @@ protected:
     static bool Shown(const char* name) { return TimesShown(name) > 0; }
     // From the main menu to the island by Play, and, once it takes input, back by its map
     // menu's Menu button (the main menu then on its way).
+    // Play, back to the menu while the island waits beneath it, then the player list: the menu
+    // comes back in `menu`.
+    void PlayThenOpenThePlayerList(Screen*& menu) {
+        ASSERT_NO_FATAL_FAILURE(PlayThenBackToTheMenu());
+        auto* players = static_cast<CButtonControl*>(nullptr);
+        ASSERT_TRUE(run->StepUntil([&] {
+            menu = run->Find(u"MainMenuScreen");
+            players = menu ? FindChildAs<CButtonControl>(*menu, u"PanelLeft.PlayerButton") : nullptr;
+            return players && players->GetEnabled() && !FadeChanger::IsFading();
+        }));
+        run->Click(players);
+        ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"PlayersScreen"); }));
+    }
     void PlayThenBackToTheMenu() {
         run->Click(run->Find(u"MainMenuScreen")->FindChildByPath(u"PanelBottom.PlayButton").Get());
         ASSERT_TRUE(run->StepUntil(
@@ -432,16 +445,8 @@ TEST_F(IslandPlay, PlayAfterAPlayerSwitchShowsTheNewPlayersIsland) {
     bob.hintsEnabled = false;
     bob.resources = {777.0f, 777.0f, 777.0f};
     bob.upgrades = {{1, 1}};
-    ASSERT_NO_FATAL_FAILURE(PlayThenBackToTheMenu());
     Screen* menu = nullptr;
-    auto* players = static_cast<CButtonControl*>(nullptr);
-    ASSERT_TRUE(run->StepUntil([&] {
-        menu = run->Find(u"MainMenuScreen");
-        players = menu ? FindChildAs<CButtonControl>(*menu, u"PanelLeft.PlayerButton") : nullptr;
-        return players && players->GetEnabled() && !FadeChanger::IsFading();
-    }));
-    run->Click(players);
-    ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"PlayersScreen"); }));
+    ASSERT_NO_FATAL_FAILURE(PlayThenOpenThePlayerList(menu));
     auto* list = FindChildAs<CListBoxControl>(*run->Find(u"PlayersScreen"), u"ListBox");
     ASSERT_NE(list, nullptr);
     run->Step(8);  // the rows slide into place
@@ -480,16 +485,8 @@ TEST_F(IslandPlay, APlayerDeletedAndMadeAgainUnderHisNameGetsANewIsland) {
     old.resources = {777.0f, 777.0f, 777.0f};
     old.upgrades = {{1, 1}};
     ASSERT_TRUE(CreateProfile(u"bob", false));
-    ASSERT_NO_FATAL_FAILURE(PlayThenBackToTheMenu());
     Screen* menu = nullptr;
-    auto* players = static_cast<CButtonControl*>(nullptr);
-    ASSERT_TRUE(run->StepUntil([&] {
-        menu = run->Find(u"MainMenuScreen");
-        players = menu ? FindChildAs<CButtonControl>(*menu, u"PanelLeft.PlayerButton") : nullptr;
-        return players && players->GetEnabled() && !FadeChanger::IsFading();
-    }));
-    run->Click(players);
-    ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"PlayersScreen"); }));
+    ASSERT_NO_FATAL_FAILURE(PlayThenOpenThePlayerList(menu));
     Screen* list = run->Find(u"PlayersScreen");
     auto* rows = FindChildAs<CListBoxControl>(*list, u"ListBox");
     ASSERT_EQ(rows->GetItemText(rows->selectedIndex), name);
