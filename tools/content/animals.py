@@ -20,13 +20,7 @@ def rgb(hexcode, a=1.0):
 
 
 def oval(ctx, cx, cy, rx, ry, angle=0.0):
-    ctx.save()
-    ctx.translate(cx, cy)
-    ctx.rotate(angle)
-    ctx.scale(max(rx, 0.01), max(ry, 0.01))
-    ctx.new_sub_path()
-    ctx.arc(0, 0, 1, 0, 2 * math.pi)
-    ctx.restore()
+    shapes.oval(ctx, cx, cy, rx, ry, angle)
 
 
 def paint(ctx, fill, line=INK, width=1.4):

@@ -14,6 +14,17 @@ def rounded(ctx, x, y, w, h, r):
     ctx.close_path()
 
 
+def oval(ctx, cx, cy, rx, ry, angle=0.0):
+    """An ellipse about (cx, cy), turned by angle; a flat one keeps a sliver of height."""
+    ctx.save()
+    ctx.translate(cx, cy)
+    ctx.rotate(angle)
+    ctx.scale(max(rx, 0.01), max(ry, 0.01))
+    ctx.new_sub_path()
+    ctx.arc(0, 0, 1, 0, 2 * math.pi)
+    ctx.restore()
+
+
 def paint(ctx, fill, line, width):
     """Fills the current path, then outlines it unless line is None."""
     ctx.set_source_rgba(*fill)

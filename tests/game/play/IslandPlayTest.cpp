@@ -72,6 +72,16 @@ protected:
         run->Click(players);
         ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"PlayersScreen"); }));
     }
+    // Play again while the island still waits beneath the menu, until it takes the player.
+    void PlayOverTheWaitingIsland(Screen& menu) {
+        ASSERT_NE(Island(), nullptr) << "the island closed before Play: nothing left to reuse";
+        auto* play = FindChildAs<CButtonControl>(menu, u"PanelBottom.PlayButton");
+        ASSERT_TRUE(run->StepUntil([&] { return play->GetEnabled(); }));
+        run->Click(play);
+        ASSERT_TRUE(run->StepUntil([&] { return !run->Find(u"MainMenuScreen"); }, 900));
+        ASSERT_NE(Island(), nullptr);
+        ASSERT_TRUE(run->StepUntil([&] { return Island()->GetPauseFlags() == 0; }, 300));
+    }
     void PlayThenBackToTheMenu() {
         run->Click(run->Find(u"MainMenuScreen")->FindChildByPath(u"PanelBottom.PlayButton").Get());
         ASSERT_TRUE(run->StepUntil(
@@ -455,13 +465,7 @@ TEST_F(IslandPlay, PlayAfterAPlayerSwitchShowsTheNewPlayersIsland) {
     run->Click(run->Find(u"PlayersScreen")->FindChild(u"OkButton"));
     ASSERT_TRUE(run->StepUntil([&] { return !run->Find(u"PlayersScreen"); }));
     ASSERT_EQ(GetSettings().currentProfileName, u"bob");
-    ASSERT_NE(Island(), nullptr) << "the island closed before Play: nothing left to reuse";
-    auto* play = FindChildAs<CButtonControl>(*menu, u"PanelBottom.PlayButton");
-    ASSERT_TRUE(run->StepUntil([&] { return play->GetEnabled(); }));
-    run->Click(play);
-    ASSERT_TRUE(run->StepUntil([&] { return !run->Find(u"MainMenuScreen"); }, 900));
-    ASSERT_NE(Island(), nullptr);
-    ASSERT_TRUE(run->StepUntil([&] { return Island()->GetPauseFlags() == 0; }, 300));
+    ASSERT_NO_FATAL_FAILURE(PlayOverTheWaitingIsland(*menu));
     IslandScreen* island = Island();
     auto* counter = FindChildAs<Instance_Text>(*island, u"TopPanel.tile_1");
     ASSERT_NE(counter, nullptr);
@@ -512,13 +516,7 @@ TEST_F(IslandPlay, APlayerDeletedAndMadeAgainUnderHisNameGetsANewIsland) {
     run->Click(ok);
     ASSERT_TRUE(run->StepUntil([&] { return !run->Find(u"PlayersScreen"); }));
     ASSERT_EQ(GetSettings().currentProfileName, name);
-    ASSERT_NE(Island(), nullptr) << "the island closed before Play: nothing left to reuse";
-    auto* play = FindChildAs<CButtonControl>(*menu, u"PanelBottom.PlayButton");
-    ASSERT_TRUE(run->StepUntil([&] { return play->GetEnabled(); }));
-    run->Click(play);
-    ASSERT_TRUE(run->StepUntil([&] { return !run->Find(u"MainMenuScreen"); }, 900));
-    ASSERT_NE(Island(), nullptr);
-    ASSERT_TRUE(run->StepUntil([&] { return Island()->GetPauseFlags() == 0; }, 300));
+    ASSERT_NO_FATAL_FAILURE(PlayOverTheWaitingIsland(*menu));
     auto* counter = FindChildAs<Instance_Text>(*Island(), u"TopPanel.tile_1");
     ASSERT_NE(counter, nullptr);
     EXPECT_EQ(counter->GetText(), u"0") << "the deleted player's resources";
