@@ -252,6 +252,16 @@ Screen* _ScreenMgr::GetTopModalScreen() const {
     return nullptr;
 }
 
+bool _ScreenMgr::IsDrawnOver(const Screen* screen) const {
+    const Instance_Movie* layer = m_layer.GetMovie();
+    if (!layer || !screen) return false;
+    const std::vector<Instance_Base*>& drawn = layer->GetDrawList();
+    const auto at = std::find(drawn.begin(), drawn.end(), screen);
+    return at != drawn.end() && std::any_of(at + 1, drawn.end(), [](Instance_Base* s) {
+               return instance_cast<Screen>(s) != nullptr;
+           });
+}
+
 void _ScreenMgr::BroadcastMessage(const WString& name, const WString& value) {
     // A screen may close or open screens on a message: walk the entries as they stood and
     // message only those still open and alive.

@@ -131,6 +131,8 @@ public:
     void RemoveScreen(Screen* screen);
     // The topmost open screen that is modal, or null.
     Screen* GetTopModalScreen() const;
+    // Another screen is drawn over this one in the layer; false for one not in the layer.
+    bool IsDrawnOver(const Screen* screen) const;
     // OnMessage on every open screen, bottom first.
     void BroadcastMessage(const WString& name, const WString& value);
     // One fixed step: destroys the screens closed in an earlier step (those still fading out

@@ -8,8 +8,6 @@
 #include "game/core/Settings.h"
 #include "game/core/SimpleGame.h"
 
-#include <algorithm>
-
 using ZelvEngine::Handle_IMovie;
 using ZelvEngine::Instance_Movie;
 using ZelvEngine::WString;
@@ -82,15 +80,9 @@ void Game::StartNormally() {
 
 void Game::ShowNotices() {
     auto* screens = ZelvEngine::_ScreenMgr::Instance();
-    Instance_Movie* layer = screens ? screens->GetLayer().GetMovie() : nullptr;
-    if (!layer) return;
+    if (!screens || !screens->IsLayerLive()) return;
     if (ZelvEngine::Screen* open = screens->FindScreen(kNotice)) {
-        const auto& drawn = layer->GetDrawList();
-        const auto at = std::find(drawn.begin(), drawn.end(), open);
-        if (at != drawn.end() && std::any_of(at + 1, drawn.end(), [](ZelvEngine::Instance_Base* s) {
-                return ZelvEngine::instance_cast<ZelvEngine::Screen>(s) != nullptr;
-            }))
-            screens->BringToFront(open);
+        if (screens->IsDrawnOver(open)) screens->BringToFront(open);
         return;
     }
     // A fade would close the screen beneath and, with it, hide the popup behind the next one.

@@ -8,8 +8,6 @@
 #include "game/screens/CreditsScreen.h"
 #include "game/screens/ScreenSupport.h"
 
-#include <algorithm>
-
 using namespace ZelvEngine;
 
 GAME_DEFINE_CLASS(ComicsScreen, Screen)
@@ -120,12 +118,8 @@ void ComicsScreen::OnTimelineStop(const Handle_IMovie& movie) {
 
 bool ComicsScreen::IsShown() const {
     if (FadeChanger::IsFading()) return false;
-    const Instance_Movie* layer = GetParent();
-    if (!layer) return true;
-    const auto& screens = layer->GetDrawList();
-    const auto self = std::find(screens.begin(), screens.end(), this);
-    return self == screens.end() ||
-           std::none_of(self + 1, screens.end(), [](Instance_Base* s) { return instance_cast<Screen>(s); });
+    const _ScreenMgr* screens = _ScreenMgr::Instance();
+    return !screens || !screens->IsDrawnOver(this);
 }
 
 void ComicsScreen::OnMouseDown(const Handle_IMovie& movie, int32_t button) {
