@@ -458,10 +458,14 @@ private:
     BackdropPicture backdrop_;
 
     // ---- Render targets (GlTargets.cpp) ----
-    void BindTargetFramebuffer();
+    // Binds the target's framebuffer. Its depth surface is attached with it, except while
+    // `depthFree_`: then only once a draw or clear needs depth (`needDepth`). A framebuffer
+    // without depth lets a software rasteriser take its fast paths for 2-D drawing.
+    void BindTargetFramebuffer(bool needDepth = false);
     // The GL side of a clear (no checks, no log).
+    // `depthWhole`: the depth and stencil part covers the whole target, whatever the rectangles.
     void ClearNow(uint32_t rectCount, const Rect* rects, uint32_t flags, uint32_t color, float z,
-                  uint32_t stencil);
+                  uint32_t stencil, bool depthWhole = false);
     void ClearPendingDepth();
     // One checked rectangle of CopyRects; false when the source cannot be read.
     bool CopyRect(GlSurface* src, GlSurface* dst, const Rect& r, const Point& p);
@@ -469,6 +473,8 @@ private:
     GlSurface* target_ = nullptr;  // not owned: back buffer or a texture level
     GlSurface* depth_ = nullptr;   // not owned
     bool targetDirty_ = true;
+    bool depthFree_ = false;    // while a recorded frame that tests no depth is drawn
+    GLuint attachedDepth_ = 0;  // drawFbo_'s depth attachment
     PendingDepthClear pendingDepth_;
 
     // ---- The frame kept in the back buffer (GlKeptFrame.cpp) ----
@@ -490,6 +496,9 @@ private:
     // The boxes this frame differs from the last one in; false when it is to be drawn whole.
     bool FrameDamage(std::vector<Rect>& damage, uint64_t& area) const;
     void Replay(const Recorded& c);
+    // The frame's records drawn again (inside the replay scissor when there is one). Under the
+    // frame's last cover only depth is drawn: the colour there is painted over.
+    void ReplayFrame(const std::vector<Recorded>& frame);
     // A recorded draw issued again: from its buffers while they hold what it read, else from
     // its copy of their contents.
     void ReplayDraw(const Recorded& c, const FvfLayout& layout, GLenum mode, uint32_t n);
@@ -511,6 +520,17 @@ private:
         Matrix world, view, proj;
     };
     void ApplyReplayScissor();
+    // While this lives, a frame that tests no depth is drawn into a framebuffer without it.
+    struct DepthFree {
+        DepthFree(GlDevice& d, bool on) : device(d) {
+            device.depthFree_ = on;
+            if (on && device.attachedDepth_) device.targetDirty_ = true;  // detached at the next bind
+        }
+        ~DepthFree() { device.depthFree_ = false; }
+        DepthFree(const DepthFree&) = delete;
+        DepthFree& operator=(const DepthFree&) = delete;
+        GlDevice& device;
+    };
 
     std::vector<Recorded> frame_, last_;
     bool lastShown_ = false;  // last_ is what the back buffer holds

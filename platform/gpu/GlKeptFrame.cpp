@@ -55,6 +55,23 @@ void AddOutside(const Rect& r, const std::vector<Rect>& boxes, size_t from, std:
     out.push_back(r);
 }
 
+// No draw of the frame tests depth.
+bool TestsNoDepth(const std::vector<Recorded>& frame) {
+    return std::none_of(frame.begin(), frame.end(),
+                        [](const Recorded& c) { return !c.clear && c.rs[kRsZEnable]; });
+}
+
+// The frame's last record that paints every pixel: the colour of all before it is painted over.
+size_t LastCover(const std::vector<Recorded>& frame) {
+    for (size_t i = frame.size(); i-- > 0;)
+        if (frame[i].covers) return i;
+    return 0;
+}
+
+bool Overlaps(const Rect& a, const Rect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
 bool SameRect(const Rect& a, const Rect& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
@@ -239,14 +256,20 @@ void GlDevice::Replay(const Recorded& c) {
                      c.z, c.stencil);
             return;
         }
-        // Only inside the part drawn again.
+        // Only inside the part drawn again. In a frame that tests no depth, a clear of all the
+        // depth surface stays one, which waits for the first draw that tests depth as it did
+        // when the frame was drawn whole: the frame's framebuffer then goes without depth.
         const Rect& s = *replayScissor_;
         std::vector<Rect> rects;
         for (const Rect& r : c.rects.empty() ? std::vector<Rect>{ViewportRect(c.viewport)} : c.rects) {
             const Rect i = Intersect(r, s);
             if (i.left < i.right && i.top < i.bottom) rects.push_back(i);
         }
-        if (!rects.empty()) ClearNow(uint32_t(rects.size()), rects.data(), c.flags, c.color, c.z, c.stencil);
+        const SurfaceDesc td = target_->GetDesc();
+        const bool depthWhole = depthFree_ && c.rects.empty() && c.viewport.x == 0 && c.viewport.y == 0 &&
+                                c.viewport.width >= td.width && c.viewport.height >= td.height;
+        if (!rects.empty())
+            ClearNow(uint32_t(rects.size()), rects.data(), c.flags, c.color, c.z, c.stencil, depthWhole);
         return;
     }
     rs_ = c.rs;
@@ -298,6 +321,24 @@ void GlDevice::ReplayDraw(const Recorded& c, const FvfLayout& layout, GLenum mod
     }
 }
 
+void GlDevice::ReplayFrame(const std::vector<Recorded>& frame) {
+    const size_t cover = LastCover(frame);
+    for (size_t i = 0; i < frame.size(); ++i) {
+        const Recorded& c = frame[i];
+        if (replayScissor_ && !Overlaps(c.box, *replayScissor_)) continue;
+        if (i < cover && c.clear) {
+            // Only its depth and stencil count.
+            if (!(c.flags & (kClearZBuffer | kClearStencil))) continue;
+            Recorded depth = c;
+            depth.flags &= ~kClearTarget;
+            Replay(depth);
+            continue;
+        }
+        if (i < cover && !c.rs[kRsZEnable]) continue;  // a draw that leaves nothing but colour
+        Replay(c);
+    }
+}
+
 void GlDevice::IssueRecorded() {
     if (frame_.empty()) return;
     MakeCurrent();
@@ -305,7 +346,8 @@ void GlDevice::IssueRecorded() {
     frame_.clear();
     {
         const KeptState kept(*this);
-        for (const Recorded& c : frame) Replay(c);
+        const DepthFree free(*this, TestsNoDepth(frame));
+        ReplayFrame(frame);
     }
     frameIssued_ = true;
     lastShown_ = false;
@@ -346,15 +388,13 @@ void GlDevice::FinishFrame() {
     uint64_t area = 0;
     const bool whole = !FrameDamage(damage, area);
     const KeptState kept(*this);
+    const DepthFree free(*this, TestsNoDepth(frame_));
     if (whole) {
-        for (const Recorded& c : frame_) Replay(c);
+        ReplayFrame(frame_);
     } else {
         for (const Rect& d : damage) {
             replayScissor_ = &d;
-            for (const Recorded& c : frame_)
-                if (c.box.left < d.right && d.left < c.box.right && c.box.top < d.bottom &&
-                    d.top < c.box.bottom)
-                    Replay(c);
+            ReplayFrame(frame_);
         }
         replayScissor_ = nullptr;
         glDisable(GL_SCISSOR_TEST);

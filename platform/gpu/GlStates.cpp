@@ -253,8 +253,9 @@ Result GlDevice::GetIndices(IndexBuffer** out, uint32_t* baseVertexIndex) {
 }
 
 void GlDevice::ApplyPipeline(const FvfLayout& layout, bool points, bool blendWritesSource, bool wholeTexels) {
-    if (rs_[kRsZEnable] && depth_ && depth_->glName() != 0) ClearPendingDepth();
-    BindTargetFramebuffer();
+    const bool testsDepth = rs_[kRsZEnable] && depth_ && depth_->glName() != 0;
+    if (testsDepth) ClearPendingDepth();
+    BindTargetFramebuffer(testsDepth);
     ApplyViewport(layout.preTransformed);
     ApplyOutputStates(blendWritesSource);
     ApplyStage(layout, points);

@@ -12,7 +12,7 @@
 
 namespace platform::gpu {
 
-void GlDevice::BindTargetFramebuffer() {
+void GlDevice::BindTargetFramebuffer(bool needDepth) {
     if (DrawingToWindow()) {
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         if (targetDirty_) glDrawBuffer(GL_BACK);
@@ -21,15 +21,20 @@ void GlDevice::BindTargetFramebuffer() {
     }
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFbo_);
     if (target_->container()) target_->container()->Touch();
-    if (!targetDirty_) return;
-    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target_->glName(), 0);
-    const GLuint depth = depth_ ? depth_->glName() : 0;
+    const GLuint depth = depth_ && (needDepth || !depthFree_) ? depth_->glName() : 0;
+    if (targetDirty_) {
+        glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target_->glName(),
+                               0);
+        glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    } else if (attachedDepth_ == depth || !depth) {
+        return;  // a depth surface attached stays for the rest of the frame: no flush for it
+    }
     const bool stencil = depth_ && depth_->GetDesc().format == kFmtD24S8;
     glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
     glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER,
                               stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
                               depth);
-    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    attachedDepth_ = depth;
     targetDirty_ = false;
 }
 
@@ -61,9 +66,8 @@ Result GlDevice::Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, ui
 }
 
 void GlDevice::ClearNow(uint32_t rectCount, const Rect* rects, uint32_t flags, uint32_t color, float z,
-                        uint32_t stencil) {
+                        uint32_t stencil, bool depthWhole) {
     MakeCurrent();
-    BindTargetFramebuffer();
     GLbitfield bits = 0;
     if (flags & kClearTarget) bits |= GL_COLOR_BUFFER_BIT;
     if (flags & kClearZBuffer) bits |= GL_DEPTH_BUFFER_BIT;
@@ -77,8 +81,9 @@ void GlDevice::ClearNow(uint32_t rectCount, const Rect* rects, uint32_t flags, u
     // clear depth and never use it.
     const GLbitfield depthBits = bits & (GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     const SurfaceDesc td = target_->GetDesc();
-    const bool wholeTarget = (rectCount == 0 || !rects) && viewport_.x == 0 && viewport_.y == 0 &&
-                             viewport_.width >= td.width && viewport_.height >= td.height;
+    const bool wholeTarget =
+        depthWhole || ((rectCount == 0 || !rects) && viewport_.x == 0 && viewport_.y == 0 &&
+                       viewport_.width >= td.width && viewport_.height >= td.height);
     if (depthBits && wholeTarget && (depthBits & pendingDepth_.bits) == pendingDepth_.bits) {
         pendingDepth_ = PendingDepthClear{depthBits, std::clamp(z, 0.0f, 1.0f), GLint(stencil)};
         bits &= ~depthBits;
@@ -86,6 +91,7 @@ void GlDevice::ClearNow(uint32_t rectCount, const Rect* rects, uint32_t flags, u
         ClearPendingDepth();
     }
     if (!bits) return;
+    BindTargetFramebuffer((bits & (GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT)) != 0);
     // A clear ignores the write masks and blending, and stays inside the viewport.
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
@@ -117,7 +123,7 @@ void GlDevice::ClearPendingDepth() {
     if (!pendingDepth_.bits) return;
     const PendingDepthClear p = std::exchange(pendingDepth_, PendingDepthClear{});
     MakeCurrent();
-    BindTargetFramebuffer();
+    BindTargetFramebuffer(true);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glStencilMask(0xFF);

@@ -359,6 +359,61 @@ TEST_P(GpuDrawTest, DepthMasksWithPreTransformedZ) {
     EXPECT_TRUE(Near(Pixel(2, 7), 0xFF000000));
 }
 
+// A frame drawn again paints only what its last cover leaves visible, but the depth of what
+// lies under the cover still counts; a frame that tests no depth keeps its depth clear for the
+// first frame that does.
+TEST_P(GpuDrawTest, DepthUnderACoverAndAcrossFramesThatTestNoDepthIsKept) {
+    constexpr uint32_t kRed = 0xFFC02020, kGreen = 0xFF00FF00, kBlue = 0xFF123456, kOrange = 0xFFFF8000,
+                       kWhite = 0xFFFFFFFF;
+    auto depth = [&](bool on, uint32_t func = kCmpAlways, bool write = true) {
+        device_->SetRenderState(kRsZEnable, on ? 1 : 0);
+        device_->SetRenderState(kRsZFunc, func);
+        device_->SetRenderState(kRsZWriteEnable, write ? 1 : 0);
+    };
+    // `clear`: the frame starts with a colour and depth clear; `near`: a quad writes depth 0.25
+    // at columns 0-7 under the cover; `tested`: a quad at 0.5 tested with LESS over columns 0-15.
+    auto frame = [&](bool clear, bool near, bool tested, float x) {
+        ASSERT_EQ(device_->BeginScene(), kOk);
+        if (clear) {
+            ASSERT_EQ(device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, kRed, 1.0f, 0), kOk);
+        }
+        depth(near);
+        Quad(0, 0, 8, 8, kGreen, 0.25f);
+        depth(false);
+        device_->SetRenderState(kRsCullMode, kCullNone);
+        Quad(0, 0, float(kWidth), float(kHeight), kBlue);  // the cover
+        device_->SetRenderState(kRsCullMode, kCullCcw);
+        Quad(x, 20, x + 4, 24, kOrange);
+        if (tested) {
+            depth(true, kCmpLess, false);
+            Quad(0, 0, 16, 8, kWhite, 0.5f);
+        }
+        ASSERT_EQ(device_->EndScene(), kOk);
+        ASSERT_EQ(device_->Present(), kOk);
+    };
+    device_->ResetCounters();
+    frame(true, true, true, 30);
+    EXPECT_TRUE(Near(Pixel(2, 2), kBlue));  // behind the depth written under the cover
+    EXPECT_TRUE(Near(Pixel(10, 2), kWhite));
+    frame(true, true, true, 40);  // drawn again around the moving quad only
+    EXPECT_TRUE(Near(Pixel(2, 2), kBlue));
+    EXPECT_TRUE(Near(Pixel(41, 21), kOrange));
+    EXPECT_TRUE(Near(Pixel(31, 21), kBlue));
+    frame(true, false, true, 40);  // the quad under the cover no longer writes depth
+    EXPECT_TRUE(Near(Pixel(2, 2), kWhite));
+    frame(true, true, true, 40);
+    EXPECT_TRUE(Near(Pixel(2, 2), kBlue));
+    frame(true, false, false, 40);  // no depth tested: the depth clear waits
+    EXPECT_TRUE(Near(Pixel(2, 2), kBlue));
+    frame(true, false, false, 44);
+    frame(false, false, true, 44);  // no clear: the depth is the one cleared two frames ago
+    EXPECT_TRUE(Near(Pixel(2, 2), kWhite));
+    EXPECT_TRUE(Near(Pixel(10, 2), kWhite));
+    EXPECT_TRUE(Near(Pixel(45, 21), kOrange));
+    EXPECT_GE(device_->GetCounters().partialFrames, 2u);
+    depth(true, kCmpLessEqual, true);
+}
+
 // A depth clear may wait for the first draw that tests depth; it still lands on the surface it
 // was made for, before a later partial clear, across a change of target.
 TEST_P(GpuDrawTest, DepthClearsReachTheirSurfaceInOrder) {
