@@ -496,9 +496,10 @@ private:
     // The boxes this frame differs from the last one in; false when it is to be drawn whole.
     bool FrameDamage(std::vector<Rect>& damage, uint64_t& area) const;
     void Replay(const Recorded& c);
-    // The frame's records drawn again (inside the replay scissor when there is one). Under the
-    // frame's last cover only depth is drawn: the colour there is painted over.
-    void ReplayFrame(const std::vector<Recorded>& frame);
+    // The frame's records drawn again, inside each of `parts` in turn when given. Under the
+    // frame's last cover (record `cover`) only depth is drawn: the colour there is painted over.
+    void ReplayFrame(const std::vector<Recorded>& frame, const std::vector<Rect>* parts = nullptr);
+    void ReplayRecords(const std::vector<Recorded>& frame, size_t cover);
     // A recorded draw issued again: from its buffers while they hold what it read, else from
     // its copy of their contents.
     void ReplayDraw(const Recorded& c, const FvfLayout& layout, GLenum mode, uint32_t n);

@@ -68,10 +68,6 @@ size_t LastCover(const std::vector<Recorded>& frame) {
     return 0;
 }
 
-bool Overlaps(const Rect& a, const Rect& b) {
-    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
-
 bool SameRect(const Rect& a, const Rect& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
@@ -321,11 +317,23 @@ void GlDevice::ReplayDraw(const Recorded& c, const FvfLayout& layout, GLenum mod
     }
 }
 
-void GlDevice::ReplayFrame(const std::vector<Recorded>& frame) {
+void GlDevice::ReplayFrame(const std::vector<Recorded>& frame, const std::vector<Rect>* parts) {
     const size_t cover = LastCover(frame);
+    if (parts) {
+        for (const Rect& d : *parts) {
+            replayScissor_ = &d;
+            ReplayRecords(frame, cover);
+        }
+        replayScissor_ = nullptr;
+        return;
+    }
+    ReplayRecords(frame, cover);
+}
+
+void GlDevice::ReplayRecords(const std::vector<Recorded>& frame, size_t cover) {
     for (size_t i = 0; i < frame.size(); ++i) {
         const Recorded& c = frame[i];
-        if (replayScissor_ && !Overlaps(c.box, *replayScissor_)) continue;
+        if (replayScissor_ && !Area(Intersect(c.box, *replayScissor_))) continue;
         if (i < cover && c.clear) {
             // Only its depth and stencil count.
             if (!(c.flags & (kClearZBuffer | kClearStencil))) continue;
@@ -392,11 +400,7 @@ void GlDevice::FinishFrame() {
     if (whole) {
         ReplayFrame(frame_);
     } else {
-        for (const Rect& d : damage) {
-            replayScissor_ = &d;
-            ReplayFrame(frame_);
-        }
-        replayScissor_ = nullptr;
+        ReplayFrame(frame_, &damage);
         glDisable(GL_SCISSOR_TEST);
         ++(damage.empty() ? counters_.unchangedFrames : counters_.partialFrames);
         counters_.redrawnPixels += area;
