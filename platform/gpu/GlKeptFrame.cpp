@@ -68,6 +68,14 @@ size_t LastCover(const std::vector<Recorded>& frame) {
     return 0;
 }
 
+// Both records draw one thing of the picture, as it was and as it is: whatever differs between
+// them lies in their vertices.
+bool Alike(const Recorded& a, const Recorded& b) {
+    if (a.clear || b.clear) return a.clear == b.clear && a.flags == b.flags;
+    return a.texture == b.texture && a.serial == b.serial && a.fvf == b.fvf && a.type == b.type &&
+           a.rs == b.rs && a.tss == b.tss;
+}
+
 bool SameRect(const Rect& a, const Rect& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
@@ -364,14 +372,25 @@ void GlDevice::IssueRecorded() {
 bool GlDevice::FrameDamage(std::vector<Rect>& damage, uint64_t& area) const {
     // Everywhere outside the boxes of what differs, both frames drew the same things on the same
     // pixels, from a cover that repainted them: those pixels in the window are this frame's.
-    if (!lastShown_ || frame_.size() != last_.size() ||
-        std::none_of(frame_.begin(), frame_.end(), [](const Recorded& c) { return c.covers; }))
+    if (!lastShown_ || std::none_of(frame_.begin(), frame_.end(), [](const Recorded& c) { return c.covers; }))
         return false;
     // Many boxes or most of the window: one pass over everything costs less.
     constexpr size_t kMaxBoxes = 16;
-    for (size_t i = 0; i < frame_.size(); ++i)
-        if (!Same(frame_[i], last_[i]))
-            for (const Rect& r : ChangedBoxes(frame_[i], last_[i])) damage.push_back(r);
+    // The records pair up in order, from the start and from the end while they are alike, and
+    // in between. What one frame has more there (a draw that came or went) differs all over.
+    const size_t n = frame_.size(), m = last_.size();
+    size_t head = 0, tail = 0;
+    while (head < std::min(n, m) && Alike(frame_[head], last_[head])) ++head;
+    while (tail < std::min(n, m) - head && Alike(frame_[n - 1 - tail], last_[m - 1 - tail])) ++tail;
+    const size_t paired = std::min(n, m) - tail;
+    const auto pair = [&](size_t i, size_t j) {
+        if (!Same(frame_[i], last_[j]))
+            for (const Rect& r : ChangedBoxes(frame_[i], last_[j])) damage.push_back(r);
+    };
+    for (size_t i = 0; i < paired; ++i) pair(i, i);
+    for (size_t i = paired; i < n - tail; ++i) damage.push_back(frame_[i].box);
+    for (size_t j = paired; j < m - tail; ++j) damage.push_back(last_[j].box);
+    for (size_t k = 0; k < tail; ++k) pair(n - 1 - k, m - 1 - k);
     // Changes in very many places (a fade, say) are not sorted out: the frame goes whole.
     if (damage.size() > 8 * kMaxBoxes) return false;
     MergeClose(damage);

@@ -1222,6 +1222,75 @@ TEST_P(GpuShownFrameTest, FramesAreDrawnAgainOnlyWhereTheyDiffer) {
     device_->CaptureShownFrames(false);
 }
 
+// A draw that comes or goes between frames (a caret that blinks, a sprite that appears) is drawn
+// again only around itself and what changed with it, not with the whole frame, and the window
+// shows what drawing the frame whole shows. Some scenes repeat one picture, so that a draw
+// meets an alike one in the other frame.
+TEST_P(GpuShownFrameTest, DrawsThatComeOrGoAreDrawnAgainOnlyAroundThem) {
+    if (!device_->BackBufferInWindow()) GTEST_SKIP() << kNoWindowPlacement;
+    constexpr uint32_t kBlue = 0xFF123456;
+    std::vector<Ref<Texture>> pictures;
+    for (const uint32_t c : {0xFFFF8000u, 0xFF00FF00u, 0xFFC02020u, 0xFFFFFFFFu})
+        pictures.push_back(MakeTexture(2, 2, std::vector<uint32_t>(4, c)));
+    struct Placed {
+        size_t picture;
+        float x, y;  // a 4 x 4 quad's top left pixel
+    };
+    using Scene = std::vector<Placed>;
+    device_->CaptureShownFrames(true);
+    auto frame = [&](const Scene& scene, bool issueEarly) {
+        ASSERT_EQ(device_->BeginScene(), kOk);
+        ASSERT_EQ(device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, kBlue, 1.0f, 0), kOk);
+        for (const Placed& p : scene) {
+            device_->SetTexture(0, pictures[p.picture].get());
+            Quad(p.x, p.y, p.x + 4, p.y + 4, 0xFFFFFFFF);
+        }
+        device_->SetTexture(0, nullptr);
+        if (issueEarly) Pixel(0, 0);  // a read issues the frame as it comes: drawn whole
+        ASSERT_EQ(device_->EndScene(), kOk);
+        ASSERT_EQ(device_->Present(), kOk);
+    };
+    // A quad's box (its pixels and the reach of its edges) is 8 x 8; the most counts the boxes
+    // of what came, went or moved, merged where they lie close.
+    const struct {
+        const char* what;
+        Scene from, to;
+        uint64_t most;
+    } steps[] = {
+        {"one comes between two", {{0, 4, 4}, {2, 50, 4}}, {{0, 4, 4}, {1, 28, 30}, {2, 50, 4}}, 8 * 8},
+        {"the last goes", {{0, 4, 4}, {1, 28, 30}, {2, 50, 4}}, {{0, 4, 4}, {1, 28, 30}}, 8 * 8},
+        {"one comes first while another moves",
+         {{1, 28, 30}, {2, 50, 4}},
+         {{0, 4, 4}, {1, 32, 30}, {2, 50, 4}},
+         8 * 8 + 12 * 8},
+        {"two go between alike ones",
+         {{3, 4, 4}, {3, 4, 38}, {3, 54, 20}, {0, 50, 4}},
+         {{3, 4, 4}, {0, 50, 4}},
+         2 * 8 * 8},
+        {"one comes among alike ones",
+         {{3, 4, 4}, {3, 50, 30}},
+         {{3, 4, 4}, {3, 28, 20}, {3, 50, 30}},
+         8 * 8 + 30 * 20},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        frame(step.from, false);
+        device_->ResetCounters();
+        frame(step.to, false);
+        const Counters& c = device_->GetCounters();
+        EXPECT_EQ(c.partialFrames, 1u);
+        EXPECT_GT(c.redrawnPixels, 0u);
+        EXPECT_LE(c.redrawnPixels, step.most);
+        const std::vector<uint8_t> partial = ShownFrame();
+        frame(step.to, true);
+        EXPECT_TRUE(ShownFrame() == partial);
+        frame(step.from, true);  // and back again
+        frame(step.to, false);
+        EXPECT_TRUE(ShownFrame() == partial);
+    }
+    device_->CaptureShownFrames(false);
+}
+
 // Scaled into a larger window (the back buffer off-screen), a frame is blitted into the window
 // again only around what it changed, and one alike the last not at all: the window shows, pixel
 // for pixel, what blitting the whole frame shows, bars included.
