@@ -992,6 +992,24 @@ protected:
         EXPECT_EQ(device_->ReadShownPixels(Rect{0, 0, width, height}, px.data(), width * 4), kOk);
         return px;
     }
+    // Shows `from`, then `to`, which must be drawn again only in part, in at most `most` pixels,
+    // and show what drawing it whole shows; gives what it shows. `frame(scene, issueEarly)`
+    // draws and presents a scene, drawn whole when `issueEarly`.
+    template <class Scene, class DrawFrame>
+    std::vector<uint8_t> ExpectDrawnAgainInPart(DrawFrame&& frame, const Scene& from, const Scene& to,
+                                                uint64_t most) {
+        frame(from, false);
+        device_->ResetCounters();
+        frame(to, false);
+        const Counters& c = device_->GetCounters();
+        EXPECT_EQ(c.partialFrames, 1u);
+        EXPECT_GT(c.redrawnPixels, 0u);
+        EXPECT_LE(c.redrawnPixels, most);
+        std::vector<uint8_t> partial = ShownFrame();
+        frame(to, true);
+        EXPECT_TRUE(ShownFrame() == partial);
+        return partial;
+    }
     void Frame(uint32_t clearFlags, uint32_t background, float x0, float x1, uint32_t color) {
         ASSERT_EQ(device_->BeginScene(), kOk);
         ASSERT_EQ(device_->Clear(0, nullptr, clearFlags, background, 1.0f, 0), kOk);
@@ -1087,16 +1105,7 @@ TEST_P(GpuShownFrameTest, QuadsChangingInsideOneDrawAreDrawnAgainOnlyAroundThem)
     Scene last{20, kGreen, kGreen};
     for (const auto& step : steps) {
         SCOPED_TRACE(step.what);
-        frame(last, false);  // the frame to differ from, recorded
-        device_->ResetCounters();
-        frame(step.scene, false);
-        const Counters& c = device_->GetCounters();
-        EXPECT_EQ(c.partialFrames, 1u);
-        EXPECT_GT(c.redrawnPixels, 0u);
-        EXPECT_LE(c.redrawnPixels, step.most);
-        const std::vector<uint8_t> partial = ShownFrame();
-        frame(step.scene, true);
-        EXPECT_TRUE(ShownFrame() == partial);
+        ExpectDrawnAgainInPart(frame, last, step.scene, step.most);
         last = step.scene;
     }
     EXPECT_TRUE(Near(Shown(21, 21), kBlue));
@@ -1274,16 +1283,7 @@ TEST_P(GpuShownFrameTest, DrawsThatComeOrGoAreDrawnAgainOnlyAroundThem) {
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.what);
-        frame(step.from, false);
-        device_->ResetCounters();
-        frame(step.to, false);
-        const Counters& c = device_->GetCounters();
-        EXPECT_EQ(c.partialFrames, 1u);
-        EXPECT_GT(c.redrawnPixels, 0u);
-        EXPECT_LE(c.redrawnPixels, step.most);
-        const std::vector<uint8_t> partial = ShownFrame();
-        frame(step.to, true);
-        EXPECT_TRUE(ShownFrame() == partial);
+        const std::vector<uint8_t> partial = ExpectDrawnAgainInPart(frame, step.from, step.to, step.most);
         frame(step.from, true);  // and back again
         frame(step.to, false);
         EXPECT_TRUE(ShownFrame() == partial);
