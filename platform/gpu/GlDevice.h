@@ -462,6 +462,8 @@ private:
     // `depthFree_`: then only once a draw or clear needs depth (`needDepth`). A framebuffer
     // without depth lets a software rasteriser take its fast paths for 2-D drawing.
     void BindTargetFramebuffer(bool needDepth = false);
+    // `vp` takes in every pixel of the current target.
+    bool ViewportCoversTarget(const Viewport& vp) const;
     // The GL side of a clear (no checks, no log).
     // `depthWhole`: the depth and stencil part covers the whole target, whatever the rectangles.
     void ClearNow(uint32_t rectCount, const Rect* rects, uint32_t flags, uint32_t color, float z,

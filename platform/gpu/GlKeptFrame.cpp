@@ -225,9 +225,7 @@ void GlDevice::RecordDraw(PrimitiveType type, uint32_t count, const FvfLayout& l
         for (uint64_t i = first; i < end; ++i) bounds.Add(base + i * stride);
         c.box = bounds.Box(Reach(type, rs_), vp);
     }
-    const SurfaceDesc td = target_->GetDesc();
-    c.covers = type == kPtTriangleList && viewport_.x == 0 && viewport_.y == 0 &&
-               viewport_.width >= td.width && viewport_.height >= td.height &&
+    c.covers = type == kPtTriangleList && ViewportCoversTarget(viewport_) &&
                CoversViewport(l, base, stride, triangles, writesSource);
     frame_.push_back(std::move(c));
 }
@@ -269,9 +267,7 @@ void GlDevice::Replay(const Recorded& c) {
             const Rect i = Intersect(r, s);
             if (i.left < i.right && i.top < i.bottom) rects.push_back(i);
         }
-        const SurfaceDesc td = target_->GetDesc();
-        const bool depthWhole = depthFree_ && c.rects.empty() && c.viewport.x == 0 && c.viewport.y == 0 &&
-                                c.viewport.width >= td.width && c.viewport.height >= td.height;
+        const bool depthWhole = depthFree_ && c.rects.empty() && ViewportCoversTarget(c.viewport);
         if (!rects.empty())
             ClearNow(uint32_t(rects.size()), rects.data(), c.flags, c.color, c.z, c.stencil, depthWhole);
         return;

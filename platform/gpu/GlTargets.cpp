@@ -65,6 +65,11 @@ Result GlDevice::Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, ui
     return Log(Call::Clear, kOk, rectCount, flags, color);
 }
 
+bool GlDevice::ViewportCoversTarget(const Viewport& vp) const {
+    const SurfaceDesc td = target_->GetDesc();
+    return vp.x == 0 && vp.y == 0 && vp.width >= td.width && vp.height >= td.height;
+}
+
 void GlDevice::ClearNow(uint32_t rectCount, const Rect* rects, uint32_t flags, uint32_t color, float z,
                         uint32_t stencil, bool depthWhole) {
     MakeCurrent();
@@ -80,10 +85,7 @@ void GlDevice::ClearNow(uint32_t rectCount, const Rect* rects, uint32_t flags, u
     // A clear of the whole depth surface waits for the first draw that tests depth: most frames
     // clear depth and never use it.
     const GLbitfield depthBits = bits & (GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    const SurfaceDesc td = target_->GetDesc();
-    const bool wholeTarget =
-        depthWhole || ((rectCount == 0 || !rects) && viewport_.x == 0 && viewport_.y == 0 &&
-                       viewport_.width >= td.width && viewport_.height >= td.height);
+    const bool wholeTarget = depthWhole || ((rectCount == 0 || !rects) && ViewportCoversTarget(viewport_));
     if (depthBits && wholeTarget && (depthBits & pendingDepth_.bits) == pendingDepth_.bits) {
         pendingDepth_ = PendingDepthClear{depthBits, std::clamp(z, 0.0f, 1.0f), GLint(stencil)};
         bits &= ~depthBits;
