@@ -484,8 +484,15 @@ private:
     static bool Same(const Recorded& a, const Recorded& b);
     // Where `a` (this frame's) and `b` (the last frame's), which differ, draw differently.
     std::vector<Rect> ChangedBoxes(const Recorded& a, const Recorded& b) const;
-    // How far past its vertices' pixel centres a primitive of `type` reaches.
-    float Reach(PrimitiveType type, const std::array<uint32_t, kRenderStateCount>& rs) const;
+    // How far past the pixel centre of `vertex` a primitive of `type` reaches: a point, by the
+    // size it is drawn at.
+    float Reach(PrimitiveType type, const std::array<uint32_t, kRenderStateCount>& rs, const FvfLayout& l,
+                const uint8_t* vertex) const;
+    // The sizes points are drawn at: within the states' range and the device's largest.
+    struct PointSizes {
+        float least, most;
+    };
+    PointSizes PointSizeRange(const std::array<uint32_t, kRenderStateCount>& rs) const;
     // A draw of vertices [first, end) of `base`; `triangles` names them in drawing order
     // (absolute numbers) when `indexed`.
     void RecordDraw(PrimitiveType type, uint32_t count, const FvfLayout& layout, const uint8_t* base,

@@ -16,24 +16,22 @@ namespace platform::gpu {
 namespace {
 
 // The pixels that pre-transformed vertices can touch: pixel centres inside their primitives
-// and `reach` more around them.
+// and each vertex's reach more around them.
 struct VertexBounds {
     float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
-    void Add(const uint8_t* vertex) {
+    void Add(const uint8_t* vertex, float reach) {
         float pos[2];
         std::memcpy(pos, vertex, sizeof pos);
-        x0 = std::min(x0, pos[0]), x1 = std::max(x1, pos[0]);
-        y0 = std::min(y0, pos[1]), y1 = std::max(y1, pos[1]);
+        x0 = std::min(x0, pos[0] - reach), x1 = std::max(x1, pos[0] + reach);
+        y0 = std::min(y0, pos[1] - reach), y1 = std::max(y1, pos[1] + reach);
     }
     // Within `vp`; all of it when the vertices are not all finite and near.
-    Rect Box(float reach, const Rect& vp) const {
+    Rect Box(const Rect& vp) const {
         if (!std::isfinite(x0) || !std::isfinite(x1) || !std::isfinite(y0) || !std::isfinite(y1) ||
             x1 - x0 >= 1e6f || y1 - y0 >= 1e6f)
             return vp;
-        const Rect b{int32_t(std::floor(std::max(x0 - reach, -1e6f))),
-                     int32_t(std::floor(std::max(y0 - reach, -1e6f))),
-                     int32_t(std::ceil(std::min(x1 + reach, 1e6f))) + 1,
-                     int32_t(std::ceil(std::min(y1 + reach, 1e6f))) + 1};
+        const Rect b{int32_t(std::floor(std::max(x0, -1e6f))), int32_t(std::floor(std::max(y0, -1e6f))),
+                     int32_t(std::ceil(std::min(x1, 1e6f))) + 1, int32_t(std::ceil(std::min(y1, 1e6f))) + 1};
         return Intersect(b, vp);
     }
 };
@@ -111,6 +109,27 @@ void MergeClose(std::vector<Rect>& boxes) {
     }
 }
 
+void MergeDownTo(std::vector<Rect>& boxes, size_t most) {
+    MergeClose(boxes);
+    most = std::max<size_t>(most, 1);
+    // Then the two whose box around both adds the fewest pixels, one pair at a time: a box that
+    // another takes in adds none.
+    while (boxes.size() > most) {
+        size_t bi = 0, bj = 1;
+        uint64_t least = UINT64_MAX;
+        for (size_t i = 0; i < boxes.size(); ++i)
+            for (size_t j = i + 1; j < boxes.size(); ++j) {
+                const Rect& r = boxes[i];
+                const Rect& d = boxes[j];
+                const uint64_t added = Area(Union(r, d)) + Area(Intersect(r, d)) - Area(r) - Area(d);
+                if (added < least) least = added, bi = i, bj = j;
+            }
+        boxes[bi] = Union(boxes[bi], boxes[bj]);
+        boxes[bj] = boxes.back();
+        boxes.pop_back();
+    }
+}
+
 std::vector<Rect> CutApart(const std::vector<Rect>& boxes) {
     std::vector<Rect> apart;
     for (const Rect& r : boxes) {
@@ -142,11 +161,17 @@ bool GlDevice::Same(const Recorded& a, const Recorded& b) {
            sameMatrix(a.proj, b.proj);
 }
 
-float GlDevice::Reach(PrimitiveType type, const std::array<uint32_t, kRenderStateCount>& rs) const {
+float GlDevice::Reach(PrimitiveType type, const std::array<uint32_t, kRenderStateCount>& rs,
+                      const FvfLayout& l, const uint8_t* vertex) const {
     // A point sprite's half size around its centre, a line's width, and a pixel more for the
     // rounding of edges.
-    if (type == kPtPointList)
-        return 1.0f + std::min(std::max(FloatBits(rs[kRsPointSizeMax]), 1.0f), caps_.maxPointSize) / 2.0f;
+    if (type == kPtPointList) {
+        const PointSizes range = PointSizeRange(rs);
+        float size = FloatBits(rs[kRsPointSize]);
+        if (l.psize >= 0) std::memcpy(&size, vertex + l.psize, sizeof size);
+        if (std::isnan(size)) size = range.most;
+        return 1.0f + std::min(std::max(size, range.least), range.most) / 2.0f;
+    }
     return type == kPtLineList || type == kPtLineStrip ? 2.0f : 1.0f;
 }
 
@@ -158,8 +183,10 @@ std::vector<Rect> GlDevice::ChangedBoxes(const Recorded& a, const Recorded& b) c
         a.writesSource != b.writesSource || a.wholeTexels != b.wholeTexels ||
         a.vertices.size() != b.vertices.size() || a.indices != b.indices || a.type != b.type ||
         a.count != b.count || a.fvf != b.fvf || a.stride != b.stride || !a.stride ||
-        !SameViewport(a.viewport, b.viewport) || !DecodeFvf(a.fvf).preTransformed)
+        !SameViewport(a.viewport, b.viewport))
         return whole;
+    const FvfLayout layout = DecodeFvf(a.fvf);
+    if (!layout.preTransformed) return whole;
     GLenum mode;
     uint32_t n;
     if (!PrimitiveMode(a.type, a.count, mode, n)) return whole;
@@ -167,14 +194,12 @@ std::vector<Rect> GlDevice::ChangedBoxes(const Recorded& a, const Recorded& b) c
     if (!unit) return whole;
     // Where the vertex of the k-th place starts in either frame's vertices.
     const auto offset = [&](uint32_t k) { return size_t(a.indices.empty() ? k : a.indices[k]) * a.stride; };
-    const float reach = Reach(a.type, a.rs);
     const Rect vp = ViewportRect(a.viewport);
-    // Beyond a few boxes, one around them all.
+    // Beyond a few boxes, boxes around the closest.
     constexpr size_t kMaxBoxesPerDraw = 4;
     constexpr uint32_t kMaxChangedPrimitives = 64;
     uint32_t changedPrimitives = 0;
     std::vector<Rect> boxes;
-    Rect all{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
     for (uint32_t p = 0; p + unit <= n; p += unit) {
         bool changed = false;
         for (uint32_t k = p; k < p + unit; ++k) {
@@ -184,20 +209,18 @@ std::vector<Rect> GlDevice::ChangedBoxes(const Recorded& a, const Recorded& b) c
         if (!changed) continue;
         if (++changedPrimitives > kMaxChangedPrimitives) return whole;  // most of it moves
         VertexBounds was, is;
-        for (uint32_t k = p; k < p + unit; ++k)
-            is.Add(&a.vertices[offset(k)]), was.Add(&b.vertices[offset(k)]);
-        for (const Rect& r : {is.Box(reach, vp), was.Box(reach, vp)}) {
+        for (uint32_t k = p; k < p + unit; ++k) {
+            const uint8_t* now = &a.vertices[offset(k)];
+            const uint8_t* then = &b.vertices[offset(k)];
+            is.Add(now, Reach(a.type, a.rs, layout, now)), was.Add(then, Reach(a.type, a.rs, layout, then));
+        }
+        for (const Rect& r : {is.Box(vp), was.Box(vp)}) {
             if (!Area(r)) continue;
-            all = Union(all, r);
             boxes.push_back(r);
-            if (boxes.size() == 4 * kMaxBoxesPerDraw) {
-                MergeClose(boxes);
-                if (boxes.size() > kMaxBoxesPerDraw) return whole;  // changes all over it
-            }
+            if (boxes.size() == 4 * kMaxBoxesPerDraw) MergeDownTo(boxes, kMaxBoxesPerDraw);
         }
     }
-    MergeClose(boxes);
-    if (boxes.size() > kMaxBoxesPerDraw) return {all};
+    MergeDownTo(boxes, kMaxBoxesPerDraw);
     return boxes;
 }
 
@@ -222,8 +245,9 @@ void GlDevice::RecordDraw(PrimitiveType type, uint32_t count, const FvfLayout& l
     c.box = vp;
     if (l.preTransformed && end > first) {
         VertexBounds bounds;
-        for (uint64_t i = first; i < end; ++i) bounds.Add(base + i * stride);
-        c.box = bounds.Box(Reach(type, rs_), vp);
+        for (uint64_t i = first; i < end; ++i)
+            bounds.Add(base + i * stride, Reach(type, rs_, l, base + i * stride));
+        c.box = bounds.Box(vp);
     }
     c.covers = type == kPtTriangleList && ViewportCoversTarget(viewport_) &&
                CoversViewport(l, base, stride, triangles, writesSource);
@@ -389,8 +413,7 @@ bool GlDevice::FrameDamage(std::vector<Rect>& damage, uint64_t& area) const {
     for (size_t k = 0; k < tail; ++k) pair(n - 1 - k, m - 1 - k);
     // Changes in very many places (a fade, say) are not sorted out: the frame goes whole.
     if (damage.size() > 8 * kMaxBoxes) return false;
-    MergeClose(damage);
-    if (damage.size() > kMaxBoxes) return false;
+    MergeDownTo(damage, kMaxBoxes);
     damage = CutApart(damage);
     for (const Rect& d : damage) area += Area(d);
     const uint64_t full = uint64_t(params_.backBufferWidth) * params_.backBufferHeight;

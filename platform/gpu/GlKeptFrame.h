@@ -51,6 +51,8 @@ struct Recorded {
 
 // Makes one box of every two whose box around both costs about what the two cost apart.
 void MergeClose(std::vector<Rect>& boxes);
+// MergeClose, then box by box around the closest, until at most `most` are left.
+void MergeDownTo(std::vector<Rect>& boxes, size_t most);
 // The same pixels in boxes that do not overlap: no pixel is drawn again twice.
 std::vector<Rect> CutApart(const std::vector<Rect>& boxes);
 

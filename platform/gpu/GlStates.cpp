@@ -83,6 +83,16 @@ bool OpReadsTexture(uint32_t op, uint32_t arg1, uint32_t arg2) {
 
 }  // namespace
 
+GlDevice::PointSizes GlDevice::PointSizeRange(const std::array<uint32_t, kRenderStateCount>& rs) const {
+    // The device's largest holds the states' range in: a point is never drawn past the reach
+    // the kept frame gives it.
+    const auto atLeastOne = [](float v) { return v >= 1.0f ? v : 1.0f; };  // and not NaN
+    const float cap = atLeastOne(caps_.maxPointSize);
+    const float least = std::min(atLeastOne(FloatBits(rs[kRsPointSizeMin])), cap);
+    const float most = std::min(atLeastOne(FloatBits(rs[kRsPointSizeMax])), cap);
+    return {least, std::max(least, most)};
+}
+
 void GlDevice::SetDefaultStates() {
     rs_.fill(0);
     rs_[kRsZEnable] = params_.enableAutoDepthStencil ? 1 : 0;
@@ -363,8 +373,8 @@ void GlDevice::ApplyStage(const FvfLayout& layout, bool points) {
     glUniform1i(u_.alphaFunc, GLint(rs_[kRsAlphaFunc]));
     glUniform1f(u_.alphaRef, float(rs_[kRsAlphaRef] & 0xFF));
     glUniform1i(u_.pointSprite, GLint(pointSprite));
-    glUniform2f(u_.pointRange, std::max(FloatBits(rs_[kRsPointSizeMin]), 1.0f),
-                std::max(FloatBits(rs_[kRsPointSizeMax]), 1.0f));
+    const PointSizes sizes = PointSizeRange(rs_);
+    glUniform2f(u_.pointRange, sizes.least, sizes.most);
     glUniform1i(u_.preTransformed, layout.preTransformed ? 1 : 0);
     const bool window = DrawingToWindow();
     glUniform2f(u_.flipY, window ? -1.0f : 1.0f,

@@ -4,6 +4,7 @@
 
 #include <epoxy/gl.h>
 
+#include <bit>
 #include <cstring>
 
 namespace gputest {
@@ -554,6 +555,23 @@ TEST_P(GpuDrawTest, PointSpritesFromUserMemory) {
     ASSERT_EQ(device_->GetStreamSource(0, bound.out(), &stride), kOk);
     EXPECT_FALSE(bound);
     EXPECT_EQ(stride, 0u);
+}
+
+// A point is drawn no larger than the device's largest point size, whatever the states ask.
+TEST_P(GpuDrawTest, PointsStayWithinTheLargestSize) {
+    struct P {
+        float x, y, z, rhw, size;
+        uint32_t color;
+    };
+    const float most = device_->GetDeviceCaps().maxPointSize;
+    ASSERT_LT(most / 2 + 4, float(kWidth));
+    device_->Clear(0, nullptr, kClearTarget, 0xFF000000, 1.0f, 0);
+    device_->SetRenderState(kRsPointSizeMax, std::bit_cast<uint32_t>(most + 40));
+    device_->SetVertexShader(kFvfXyzRhw | kFvfPSize | kFvfDiffuse);
+    const P point{4, 20, 0.5f, 1, most + 40, 0xFFFFFFFF};
+    ASSERT_EQ(device_->DrawPrimitiveUP(kPtPointList, 1, &point, sizeof(P)), kOk);
+    EXPECT_TRUE(Near(Pixel(int(most / 2) + 3, 20), 0xFFFFFFFF));
+    EXPECT_TRUE(Near(Pixel(int(most / 2) + 5, 20), 0xFF000000));
 }
 
 TEST_P(GpuDrawTest, IndexedDrawHonoursBaseVertexAndRefusesOutOfRange) {
@@ -1288,6 +1306,43 @@ TEST_P(GpuShownFrameTest, DrawsThatComeOrGoAreDrawnAgainOnlyAroundThem) {
         frame(step.to, false);
         EXPECT_TRUE(ShownFrame() == partial);
     }
+    device_->CaptureShownFrames(false);
+}
+
+// Points are drawn again only around each, by the size each is drawn at (sparkles over water,
+// say, each a few pixels across and far apart), and the window shows what drawing the frame
+// whole shows.
+TEST_P(GpuShownFrameTest, PointsAreDrawnAgainOnlyAroundEach) {
+    if (!device_->BackBufferInWindow()) GTEST_SKIP() << kNoWindowPlacement;
+    struct P {
+        float x, y, z, rhw, size;
+        uint32_t color;
+    };
+    using Scene = std::vector<P>;
+    device_->CaptureShownFrames(true);
+    auto frame = [&](const Scene& scene, bool issueEarly) {
+        ASSERT_EQ(device_->BeginScene(), kOk);
+        ASSERT_EQ(device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF123456, 1.0f, 0), kOk);
+        Quad(0, 0, float(kWidth), float(kHeight), 0xFF204060);  // the backdrop, which covers all
+        ASSERT_EQ(device_->SetVertexShader(kFvfXyzRhw | kFvfPSize | kFvfDiffuse), kOk);
+        ASSERT_EQ(device_->DrawPrimitiveUP(kPtPointList, uint32_t(scene.size()), scene.data(), sizeof(P)),
+                  kOk);
+        if (issueEarly) Pixel(0, 0);  // a read issues the frame as it comes: drawn whole
+        ASSERT_EQ(device_->EndScene(), kOk);
+        ASSERT_EQ(device_->Present(), kOk);
+    };
+    auto at = [](float x, float y, float size) { return P{x, y, 0.5f, 1, size, 0xFFFFC040}; };
+    const Scene first{at(6, 6, 2), at(32, 6, 3), at(57, 6, 2), at(6, 41, 4), at(32, 38, 10), at(57, 41, 3)};
+    Scene moved = first;
+    for (P& p : moved) p.x += 1, p.y += 1;
+    moved[4].size = 12;  // the large one grows as it moves
+    // Six small boxes, those that lie close joined: under half the frame, where a reach of the
+    // largest size a point may have would take in all of it.
+    const uint64_t most = kWidth * kHeight / 2;
+    ExpectDrawnAgainInPart(frame, first, moved, most);
+    ExpectDrawnAgainInPart(frame, moved, first, most);
+    EXPECT_TRUE(Near(Shown(32, 38), 0xFFFFC040));
+    EXPECT_TRUE(Near(Shown(32, 32), 0xFF204060));
     device_->CaptureShownFrames(false);
 }
 
