@@ -1,7 +1,8 @@
-// The real game's frames at rest: the shipped pack's main menu, the island and a level (with the
-// pointer away, then resting on a chip), each settled and then drawn for a fixed number of frames
-// as the main loop draws them (one game step, then the render manager's frame), headless on
-// SDL's offscreen driver by default.
+// The real game's frames at rest: the shipped pack's main menu (under a new player's name
+// question, then without it), the island and a level (with the pointer away, then resting on a
+// chip), each settled and then drawn for a fixed number of frames as the main loop draws them
+// (one game step, then the render manager's frame), headless on SDL's offscreen driver by
+// default.
 //
 // Per scene it prints the process CPU time per frame (every thread, the rasteriser's too, which
 // suffers less from other load on the machine than wall time), the wall time per frame, the
@@ -18,7 +19,7 @@
 // The game runs windowed (its 1024 x 768 frame 1:1 in the window); ZELV_LEVEL_WINDOW=fullscreen
 // runs it full screen as a new player's profile does, the frame scaled to the display. ZELV_LEVEL_FRAMES and
 // ZELV_LEVEL_WARMUP change the frame counts (300, 60), ZELV_LEVEL the level ("Stage1_1"),
-// ZELV_LEVEL_SCENES the scenes (comma-separated, "main_menu,island,level"), ZELV_PACK the folder
+// ZELV_LEVEL_SCENES the scenes (comma-separated, "name_question,main_menu,island,level"), ZELV_PACK the folder
 // of the pack (the program's folder of this build).
 
 #include "support/GameRun.h"
@@ -112,8 +113,11 @@ public:
 };
 
 // The first start's name question answered, on to the main menu.
+bool ToNameQuestion(Run& run) {
+    return run.StepUntil([&] { return run.Settled(u"NewPlayerScreen"); });
+}
+
 bool ToMainMenu(Run& run) {
-    if (!run.StepUntil([&] { return run.Settled(u"NewPlayerScreen"); })) return false;
     for (uint16_t key : {'A', 'N', 'N'}) run.Key(key);
     run.Step();
     run.Step();
@@ -226,7 +230,7 @@ int main() {
         return 1;
     }
     const int frames = EnvInt("ZELV_LEVEL_FRAMES", 300), warmup = EnvInt("ZELV_LEVEL_WARMUP", 60);
-    const std::string scenes = EnvText("ZELV_LEVEL_SCENES", "main_menu,island,level");
+    const std::string scenes = EnvText("ZELV_LEVEL_SCENES", "name_question,main_menu,island,level");
     const std::string level = EnvText("ZELV_LEVEL", "Stage1_1");
     const bool fullscreen = EnvText("ZELV_LEVEL_WINDOW", "windowed") == "fullscreen";
     std::printf("video driver: %s; LIBGL_ALWAYS_SOFTWARE=%s vblank_mode=%s; %s; load %s\n",
@@ -234,13 +238,21 @@ int main() {
                 fullscreen ? "full screen" : "windowed", LoadAverage().c_str());
     ZelvTest::TempUserHome home;
     int status = 0;
-    if (Wants(scenes, "main_menu") || Wants(scenes, "island")) {
+    if (Wants(scenes, "name_question") || Wants(scenes, "main_menu") || Wants(scenes, "island")) {
         Run run(pack, "");
-        if (!run.started || !ToMainMenu(run)) {
-            std::fprintf(stderr, "the main menu did not open\n");
+        if (!run.started || !ToNameQuestion(run)) {
+            std::fprintf(stderr, "the name question did not open\n");
             return 1;
         }
         run.SetWindowMode(fullscreen);
+        if (Wants(scenes, "name_question")) {
+            RestPointer(run, 60, 300);
+            Print("main_menu, a new player's name question", Measure(run, frames, warmup), frames);
+        }
+        if (!ToMainMenu(run)) {
+            std::fprintf(stderr, "the main menu did not open\n");
+            return 1;
+        }
         if (Wants(scenes, "main_menu")) {
             RestPointer(run, 60, 300);  // on the sky
             Print("main_menu", Measure(run, frames, warmup), frames);

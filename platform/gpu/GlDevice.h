@@ -503,7 +503,9 @@ private:
     // The frame at Present: drawn whole, in part, or not at all.
     void FinishFrame();
     // The boxes this frame differs from the last one in; false when it is to be drawn whole.
-    bool FrameDamage(std::vector<Rect>& damage, uint64_t& area) const;
+    bool FrameDamage(std::vector<Rect>& damage, uint64_t& area);
+    // Record `c` paints every pixel of `r`, whatever was there. Leaves the record's states set.
+    bool PaintsOver(const Recorded& c, const Rect& r);
     void Replay(const Recorded& c);
     // The frame's records drawn again, inside each of `parts` in turn when given. Under the
     // frame's last cover (record `cover`) only depth is drawn: the colour there is painted over.

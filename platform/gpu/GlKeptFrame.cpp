@@ -389,7 +389,27 @@ void GlDevice::IssueRecorded() {
     lastShown_ = false;
 }
 
-bool GlDevice::FrameDamage(std::vector<Rect>& damage, uint64_t& area) const {
+bool GlDevice::PaintsOver(const Recorded& c, const Rect& r) {
+    // One quad: six places, from indices or not, each a vertex the record keeps.
+    if (c.clear || c.type != kPtTriangleList || c.count != 2 || !c.stride) return false;
+    const size_t vertices = c.vertices.size() / c.stride;
+    const bool indexed = !c.indices.empty();
+    if (indexed ? c.indices.size() != 6 || std::any_of(c.indices.begin(), c.indices.end(),
+                                                       [&](uint32_t i) { return i >= vertices; })
+                : vertices < 6)
+        return false;
+    const FvfLayout l = DecodeFvf(c.fvf);
+    if (!l.preTransformed || !SameRect(Intersect(r, ViewportRect(c.viewport)), r)) return false;
+    // Asked as of a viewport of just those pixels, under the record's states.
+    rs_ = c.rs, tss_[0] = c.tss, textures_[0] = c.texture;
+    viewport_ = Viewport{uint32_t(r.left),           uint32_t(r.top), uint32_t(r.right - r.left),
+                         uint32_t(r.bottom - r.top), c.viewport.minZ, c.viewport.maxZ};
+    const TriangleList list{6, [&](uint32_t k) { return indexed ? uint64_t(c.indices[k]) : uint64_t(k); }};
+    const bool writes = BlendWritesSource(l, c.vertices.data(), c.stride, 0, vertices, false, &list);
+    return CoversViewport(l, c.vertices.data(), c.stride, list, writes);
+}
+
+bool GlDevice::FrameDamage(std::vector<Rect>& damage, uint64_t& area) {
     // Everywhere outside the boxes of what differs, both frames drew the same things on the same
     // pixels, from a cover that repainted them: those pixels in the window are this frame's.
     if (!lastShown_ || std::none_of(frame_.begin(), frame_.end(), [](const Recorded& c) { return c.covers; }))
@@ -403,16 +423,37 @@ bool GlDevice::FrameDamage(std::vector<Rect>& damage, uint64_t& area) const {
     while (head < std::min(n, m) && Alike(frame_[head], last_[head])) ++head;
     while (tail < std::min(n, m) - head && Alike(frame_[n - 1 - tail], last_[m - 1 - tail])) ++tail;
     const size_t paired = std::min(n, m) - tail;
+    // Each box of what differs, with the first of this frame's records that can still hide it.
+    struct Change {
+        Rect box;
+        size_t hiddenFrom;
+    };
+    std::vector<Change> changes;
+    std::vector<bool> same(n, false);
     const auto pair = [&](size_t i, size_t j) {
-        if (!Same(frame_[i], last_[j]))
-            for (const Rect& r : ChangedBoxes(frame_[i], last_[j])) damage.push_back(r);
+        same[i] = Same(frame_[i], last_[j]);
+        if (!same[i])
+            for (const Rect& r : ChangedBoxes(frame_[i], last_[j])) changes.push_back({r, i + 1});
     };
     for (size_t i = 0; i < paired; ++i) pair(i, i);
-    for (size_t i = paired; i < n - tail; ++i) damage.push_back(frame_[i].box);
-    for (size_t j = paired; j < m - tail; ++j) damage.push_back(last_[j].box);
+    for (size_t i = paired; i < n - tail; ++i) changes.push_back({frame_[i].box, n - tail});
+    for (size_t j = paired; j < m - tail; ++j) changes.push_back({last_[j].box, n - tail});
     for (size_t k = 0; k < tail; ++k) pair(n - 1 - k, m - 1 - k);
     // Changes in very many places (a fade, say) are not sorted out: the frame goes whole.
-    if (damage.size() > 8 * kMaxBoxes) return false;
+    if (changes.size() > 8 * kMaxBoxes) return false;
+    // A change under a later draw that both frames make alike and that paints over all of its
+    // box (a dialog over an animated scene) shows in neither. Depth could carry it through.
+    if (TestsNoDepth(frame_) && TestsNoDepth(last_)) {
+        const KeptState kept(*this);
+        std::erase_if(changes, [&](const Change& c) {
+            for (size_t k = n; k-- > c.hiddenFrom;)
+                if (same[k] && SameRect(Intersect(frame_[k].box, c.box), c.box) &&
+                    PaintsOver(frame_[k], c.box))
+                    return true;
+            return false;
+        });
+    }
+    for (const Change& c : changes) damage.push_back(c.box);
     MergeDownTo(damage, kMaxBoxes);
     damage = CutApart(damage);
     for (const Rect& d : damage) area += Area(d);

@@ -1346,6 +1346,65 @@ TEST_P(GpuShownFrameTest, PointsAreDrawnAgainOnlyAroundEach) {
     device_->CaptureShownFrames(false);
 }
 
+// What changes under a later draw that paints over it in both frames alike (a dialog over an
+// animated scene) is not drawn again, and the window shows what drawing the frame whole shows.
+// Where the panel lets any of it through (see-through texels, a see-through vertex colour), or
+// the change reaches past it, it is drawn again.
+TEST_P(GpuShownFrameTest, ChangesUnderAnOpaquePanelAreNotDrawnAgain) {
+    if (!device_->BackBufferInWindow()) GTEST_SKIP() << kNoWindowPlacement;
+    constexpr uint32_t kSolid = 0xFFC0A060, kClear = 0x00000000;
+    // A 32 x 32 panel texture whose right eight columns are see-through.
+    std::vector<uint32_t> texels(32 * 32, kSolid);
+    for (size_t y = 0; y < 32; ++y) std::fill_n(texels.begin() + ptrdiff_t(y * 32 + 24), 8, kClear);
+    auto panel = MakeTexture(32, 32, texels);
+    struct Scene {
+        float x;              // the moving quad's left
+        uint32_t panelColor;  // the panel's vertex colour
+    };
+    device_->CaptureShownFrames(true);
+    // As the 2-D renderer draws: no depth, which could carry a change through, and no culling.
+    device_->SetRenderState(kRsZEnable, 0);
+    device_->SetRenderState(kRsCullMode, kCullNone);
+    auto frame = [&](const Scene& scene, bool issueEarly) {
+        ASSERT_EQ(device_->BeginScene(), kOk);
+        ASSERT_EQ(device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF123456, 1.0f, 0), kOk);
+        Quad(scene.x, 20, scene.x + 4, 24, 0xFFFF8000);
+        // The panel: a texel a pixel from (16, 8), its alpha the texel's times the vertex's.
+        device_->SetTexture(0, panel.get());
+        device_->SetRenderState(kRsAlphaBlendEnable, 1);
+        device_->SetRenderState(kRsSrcBlend, kBlendSrcAlpha);
+        device_->SetRenderState(kRsDestBlend, kBlendInvSrcAlpha);
+        device_->SetTextureStageState(0, kTssAlphaOp, kTopModulate);
+        device_->SetTextureStageState(0, kTssAlphaArg1, kTaTexture);
+        device_->SetTextureStageState(0, kTssAlphaArg2, kTaDiffuse);
+        Quad(16, 8, 48, 40, scene.panelColor);
+        device_->SetTextureStageState(0, kTssAlphaOp, kTopSelectArg1);
+        device_->SetRenderState(kRsAlphaBlendEnable, 0);
+        device_->SetTexture(0, nullptr);
+        if (issueEarly) Pixel(0, 0);  // a read issues the frame as it comes: drawn whole
+        ASSERT_EQ(device_->EndScene(), kOk);
+        ASSERT_EQ(device_->Present(), kOk);
+    };
+    const Counters& c = device_->GetCounters();
+    for (const uint32_t color : {0xFFFFFFFFu, 0xFEFFFFFFu}) {
+        SCOPED_TRACE(color == 0xFFFFFFFF ? "opaque panel" : "a see-through vertex colour");
+        frame({20, color}, false);
+        device_->ResetCounters();
+        frame({24, color}, false);  // moves under the panel's solid texels
+        EXPECT_EQ(c.unchangedFrames + c.partialFrames, 1u);
+        EXPECT_EQ(c.unchangedFrames, color == 0xFFFFFFFF ? 1u : 0u);
+        const std::vector<uint8_t> shown = ShownFrame();
+        frame({24, color}, true);
+        EXPECT_TRUE(ShownFrame() == shown);
+    }
+    // Under the see-through columns, and from there out past the panel: drawn again there (the
+    // boxes before and after the move, and between them, joined).
+    ExpectDrawnAgainInPart(frame, Scene{24, 0xFFFFFFFF}, Scene{40, 0xFFFFFFFF}, 24 * 8);
+    ExpectDrawnAgainInPart(frame, Scene{40, 0xFFFFFFFF}, Scene{2, 0xFFFFFFFF}, 46 * 8);
+    EXPECT_TRUE(Near(Shown(3, 21), 0xFFFF8000));
+    device_->CaptureShownFrames(false);
+}
+
 // Scaled into a larger window (the back buffer off-screen), a frame is blitted into the window
 // again only around what it changed, and one alike the last not at all: the window shows, pixel
 // for pixel, what blitting the whole frame shows, bars included.
