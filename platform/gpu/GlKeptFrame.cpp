@@ -399,7 +399,7 @@ bool GlDevice::PaintsOver(const Recorded& c, const Rect& r) {
                 : vertices < 6)
         return false;
     const FvfLayout l = DecodeFvf(c.fvf);
-    if (!l.preTransformed || !SameRect(Intersect(r, ViewportRect(c.viewport)), r)) return false;
+    if (!l.preTransformed || !Contains(ViewportRect(c.viewport), r)) return false;
     // Asked as of a viewport of just those pixels, under the record's states.
     rs_ = c.rs, tss_[0] = c.tss, textures_[0] = c.texture;
     viewport_ = Viewport{uint32_t(r.left),           uint32_t(r.top), uint32_t(r.right - r.left),
@@ -447,9 +447,7 @@ bool GlDevice::FrameDamage(std::vector<Rect>& damage, uint64_t& area) {
         const KeptState kept(*this);
         std::erase_if(changes, [&](const Change& c) {
             for (size_t k = n; k-- > c.hiddenFrom;)
-                if (same[k] && SameRect(Intersect(frame_[k].box, c.box), c.box) &&
-                    PaintsOver(frame_[k], c.box))
-                    return true;
+                if (same[k] && Contains(frame_[k].box, c.box) && PaintsOver(frame_[k], c.box)) return true;
             return false;
         });
     }

@@ -35,6 +35,11 @@ inline Rect Union(const Rect& a, const Rect& b) {
                 std::max(a.bottom, b.bottom)};
 }
 
+// Every pixel of `r` is in `outer`.
+inline bool Contains(const Rect& outer, const Rect& r) {
+    return r.left >= outer.left && r.top >= outer.top && r.right <= outer.right && r.bottom <= outer.bottom;
+}
+
 inline uint64_t Area(const Rect& r) {
     return r.left < r.right && r.top < r.bottom ? uint64_t(r.right - r.left) * uint64_t(r.bottom - r.top) : 0;
 }

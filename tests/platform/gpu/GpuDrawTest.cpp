@@ -521,12 +521,6 @@ TEST_P(GpuDrawTest, AddressModesWrapAndClamp) {
 }
 
 TEST_P(GpuDrawTest, PointSpritesFromUserMemory) {
-    // Format 0x64: position with rhw, point size, colour; stride 24.
-    struct P {
-        float x, y, z, rhw, size;
-        uint32_t color;
-    };
-    static_assert(sizeof(P) == 24);
     auto tex = MakeTexture(2, 2, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF});
     ASSERT_TRUE(tex);
     Ref<VertexBuffer> vb;
@@ -535,9 +529,9 @@ TEST_P(GpuDrawTest, PointSpritesFromUserMemory) {
     device_->Clear(0, nullptr, kClearTarget, 0xFF000000, 1.0f, 0);
     device_->SetTexture(0, tex.get());
     device_->SetRenderState(kRsPointSpriteEnable, 1);
-    device_->SetVertexShader(kFvfXyzRhw | kFvfPSize | kFvfDiffuse);
-    const P points[2] = {{20, 20, 0.5f, 1, 3, 0xFFFFFFFF}, {40, 20, 0.5f, 1, 1, 0xFFFFFFFF}};
-    ASSERT_EQ(device_->DrawPrimitiveUP(kPtPointList, 2, points, sizeof(P)), kOk);
+    device_->SetVertexShader(kPointFvf);
+    const PointVertex points[2] = {{20, 20, 0.5f, 1, 3, 0xFFFFFFFF}, {40, 20, 0.5f, 1, 1, 0xFFFFFFFF}};
+    ASSERT_EQ(device_->DrawPrimitiveUP(kPtPointList, 2, points, sizeof(PointVertex)), kOk);
     // A 3-pixel sprite centred on pixel 20 covers columns and rows 19..21, with texture
     // coordinates 0..1 from its top-left corner.
     EXPECT_TRUE(Near(Pixel(19, 19), 0xFFFF0000));
@@ -559,17 +553,13 @@ TEST_P(GpuDrawTest, PointSpritesFromUserMemory) {
 
 // A point is drawn no larger than the device's largest point size, whatever the states ask.
 TEST_P(GpuDrawTest, PointsStayWithinTheLargestSize) {
-    struct P {
-        float x, y, z, rhw, size;
-        uint32_t color;
-    };
     const float most = device_->GetDeviceCaps().maxPointSize;
     ASSERT_LT(most / 2 + 4, float(kWidth));
     device_->Clear(0, nullptr, kClearTarget, 0xFF000000, 1.0f, 0);
     device_->SetRenderState(kRsPointSizeMax, std::bit_cast<uint32_t>(most + 40));
-    device_->SetVertexShader(kFvfXyzRhw | kFvfPSize | kFvfDiffuse);
-    const P point{4, 20, 0.5f, 1, most + 40, 0xFFFFFFFF};
-    ASSERT_EQ(device_->DrawPrimitiveUP(kPtPointList, 1, &point, sizeof(P)), kOk);
+    device_->SetVertexShader(kPointFvf);
+    const PointVertex point{4, 20, 0.5f, 1, most + 40, 0xFFFFFFFF};
+    ASSERT_EQ(device_->DrawPrimitiveUP(kPtPointList, 1, &point, sizeof(PointVertex)), kOk);
     EXPECT_TRUE(Near(Pixel(int(most / 2) + 3, 20), 0xFFFFFFFF));
     EXPECT_TRUE(Near(Pixel(int(most / 2) + 5, 20), 0xFF000000));
 }
@@ -1314,27 +1304,24 @@ TEST_P(GpuShownFrameTest, DrawsThatComeOrGoAreDrawnAgainOnlyAroundThem) {
 // whole shows.
 TEST_P(GpuShownFrameTest, PointsAreDrawnAgainOnlyAroundEach) {
     if (!device_->BackBufferInWindow()) GTEST_SKIP() << kNoWindowPlacement;
-    struct P {
-        float x, y, z, rhw, size;
-        uint32_t color;
-    };
-    using Scene = std::vector<P>;
+    using Scene = std::vector<PointVertex>;
     device_->CaptureShownFrames(true);
     auto frame = [&](const Scene& scene, bool issueEarly) {
         ASSERT_EQ(device_->BeginScene(), kOk);
         ASSERT_EQ(device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF123456, 1.0f, 0), kOk);
         Quad(0, 0, float(kWidth), float(kHeight), 0xFF204060);  // the backdrop, which covers all
-        ASSERT_EQ(device_->SetVertexShader(kFvfXyzRhw | kFvfPSize | kFvfDiffuse), kOk);
-        ASSERT_EQ(device_->DrawPrimitiveUP(kPtPointList, uint32_t(scene.size()), scene.data(), sizeof(P)),
-                  kOk);
+        ASSERT_EQ(device_->SetVertexShader(kPointFvf), kOk);
+        ASSERT_EQ(
+            device_->DrawPrimitiveUP(kPtPointList, uint32_t(scene.size()), scene.data(), sizeof(PointVertex)),
+            kOk);
         if (issueEarly) Pixel(0, 0);  // a read issues the frame as it comes: drawn whole
         ASSERT_EQ(device_->EndScene(), kOk);
         ASSERT_EQ(device_->Present(), kOk);
     };
-    auto at = [](float x, float y, float size) { return P{x, y, 0.5f, 1, size, 0xFFFFC040}; };
+    auto at = [](float x, float y, float size) { return PointVertex{x, y, 0.5f, 1, size, 0xFFFFC040}; };
     const Scene first{at(6, 6, 2), at(32, 6, 3), at(57, 6, 2), at(6, 41, 4), at(32, 38, 10), at(57, 41, 3)};
     Scene moved = first;
-    for (P& p : moved) p.x += 1, p.y += 1;
+    for (PointVertex& p : moved) p.x += 1, p.y += 1;
     moved[4].size = 12;  // the large one grows as it moves
     // Six small boxes, those that lie close joined: under half the frame, where a reach of the
     // largest size a point may have would take in all of it.

@@ -25,6 +25,14 @@ struct TlVertex {
 };
 constexpr uint32_t kTlFvf = gpu::kFvfXyzRhw | gpu::kFvfDiffuse | gpu::kFvfTex1;
 
+// A pre-transformed point with its size and colour (format 0x64, 24 bytes a vertex).
+struct PointVertex {
+    float x, y, z, rhw, size;
+    uint32_t color;
+};
+static_assert(sizeof(PointVertex) == 24);
+constexpr uint32_t kPointFvf = gpu::kFvfXyzRhw | gpu::kFvfPSize | gpu::kFvfDiffuse;
+
 // Starts SDL's video on `driver` (null: the one the environment names, as CTest sets it), with
 // the GL library. Video and the GL library stay loaded for the whole process, on the driver the
 // first device chose: unloading Mesa's driver would leave its own allocations without a module
