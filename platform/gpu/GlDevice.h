@@ -510,7 +510,11 @@ private:
     // The frame's records drawn again, inside each of `parts` in turn when given. Under the
     // frame's last cover (record `cover`) only depth is drawn: the colour there is painted over.
     void ReplayFrame(const std::vector<Recorded>& frame, const std::vector<Rect>* parts = nullptr);
-    void ReplayRecords(const std::vector<Recorded>& frame, size_t cover);
+    void ReplayRecords(const std::vector<Recorded>& frame, size_t cover, bool coverCopied = false);
+    // Where the frame's cover (record `cover`) is a backdrop its picture holds already, the
+    // picture's pixels in each of `parts`, copied into the target ahead of the rest; false,
+    // with nothing done, where it is not.
+    bool CopyBackdropFirst(const std::vector<Recorded>& frame, size_t cover, const std::vector<Rect>& parts);
     // A recorded draw issued again: from its buffers while they hold what it read, else from
     // its copy of their contents.
     void ReplayDraw(const Recorded& c, const FvfLayout& layout, GLenum mode, uint32_t n);

@@ -360,7 +360,9 @@ bool GlDevice::DrawBackdrop(const FvfLayout& l, const uint8_t* base, uint32_t st
         depth_ = depth;
         replayScissor_ = scissor;
         targetDirty_ = true;
-        backdrop_.key = backdrop_.seen;
+        // Making the picture forgets what was seen: both are this key now.
+        backdrop_.seen = key;
+        backdrop_.key = std::move(key);
     }
     BindTargetFramebuffer();
     ApplyReplayScissor();

@@ -348,9 +348,10 @@ void GlDevice::ReplayDraw(const Recorded& c, const FvfLayout& layout, GLenum mod
 void GlDevice::ReplayFrame(const std::vector<Recorded>& frame, const std::vector<Rect>* parts) {
     const size_t cover = LastCover(frame);
     if (parts) {
+        const bool coverCopied = CopyBackdropFirst(frame, cover, *parts);
         for (const Rect& d : *parts) {
             replayScissor_ = &d;
-            ReplayRecords(frame, cover);
+            ReplayRecords(frame, cover, coverCopied);
         }
         replayScissor_ = nullptr;
         return;
@@ -358,9 +359,43 @@ void GlDevice::ReplayFrame(const std::vector<Recorded>& frame, const std::vector
     ReplayRecords(frame, cover);
 }
 
-void GlDevice::ReplayRecords(const std::vector<Recorded>& frame, size_t cover) {
+bool GlDevice::CopyBackdropFirst(const std::vector<Recorded>& frame, size_t cover,
+                                 const std::vector<Rect>& parts) {
+    if (cover >= frame.size() || parts.empty() || DrawingToWindow()) return false;
+    const Recorded& c = frame[cover];
+    if (!c.covers || c.clear || c.wholeTexels || c.type != kPtTriangleList || c.rs[kRsZEnable]) return false;
+    // Before the cover only depth is drawn again, which the copy leaves alone.
+    for (size_t i = 0; i < cover; ++i)
+        if (!frame[i].clear && frame[i].rs[kRsZEnable]) return false;
+    GLenum mode;
+    uint32_t n;
+    if (!PrimitiveMode(c.type, c.count, mode, n)) return false;
+    rs_ = c.rs, tss_[0] = c.tss, textures_[0] = c.texture, fvf_ = c.fvf, viewport_ = c.viewport;
+    const TriangleList list{
+        n, [&](uint32_t k) { return c.indices.empty() ? uint64_t(k) : uint64_t(c.indices[k]); }};
+    std::vector<uint8_t> key;
+    if (!BackdropKey(DecodeFvf(c.fvf), c.vertices.data(), c.stride, list, c.writesSource, key) ||
+        key != backdrop_.key || !backdrop_.surface->AttachForRead()) {
+        GlSurface::DetachForRead();
+        return false;
+    }
+    BindTargetFramebuffer();
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    // Both store their top row first. Unscissored, one for one and before anything else of the
+    // frame reaches the target, the software rasteriser copies the rows itself, with no pass.
+    for (const Rect& d : parts)
+        glBlitFramebuffer(d.left, d.top, d.right, d.bottom, d.left, d.top, d.right, d.bottom,
+                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    GlSurface::DetachForRead();
+    ++counters_.backdropCopies;
+    return true;
+}
+
+void GlDevice::ReplayRecords(const std::vector<Recorded>& frame, size_t cover, bool coverCopied) {
     for (size_t i = 0; i < frame.size(); ++i) {
         const Recorded& c = frame[i];
+        if (coverCopied && i == cover) continue;
         if (replayScissor_ && !Area(Intersect(c.box, *replayScissor_))) continue;
         if (i < cover && c.clear) {
             // Only its depth and stencil count.

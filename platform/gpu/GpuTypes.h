@@ -305,6 +305,7 @@ struct Counters {
     uint64_t unchangedFrames = 0;  // presents of a frame alike the last one: nothing drawn again
     uint64_t partialFrames = 0;    // presents of a frame drawn again only where it differs
     uint64_t redrawnPixels = 0;    // the area of the boxes those frames were drawn again in
+    uint64_t backdropCopies = 0;   // of those frames, the ones whose backdrop went in by a copy
 };
 
 }  // namespace platform::gpu

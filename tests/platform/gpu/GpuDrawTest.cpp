@@ -89,7 +89,7 @@ TEST_P(GpuDrawTest, TexturedQuadAtOneToOneSamplesTexelCentres) {
     device_->SetTexture(0, nullptr);
 }
 
-// A scaled quad over the whole viewport, drawn frame after frame: from the third frame on it is
+// A scaled quad over the whole viewport, drawn frame after frame: from the second frame on it is
 // copied from a picture drawn once, and shows what drawing it shows, new texels included.
 TEST_P(GpuDrawTest, ARepeatedScaledBackdropShowsWhatDrawingItShows) {
     std::vector<uint32_t> texels(32 * 24);
@@ -1442,6 +1442,56 @@ TEST_P(GpuShownFrameTest, ScaledFramesAreShownAgainOnlyAroundWhatChanged) {
     EXPECT_TRUE(Near(Shown(30, 35), kOrange));  // 1:1, rows 14 to 62 of the window
     EXPECT_EQ(Shown(30, 5), 0xFF000000u);
     device_->CaptureShownFrames(false);
+}
+
+// Off screen, a frame drawn again in part takes its backdrop's picture into those parts by a
+// copy before anything else, and shows what drawing it whole shows.
+TEST_P(GpuShownFrameTest, ABackdropGoesIntoThePartsDrawnAgainByACopy) {
+    TearDown();
+    CreateDevice(110, 75, kWidth, kHeight);
+    ASSERT_FALSE(device_->BackBufferInWindow());
+    device_->CaptureShownFrames(true);
+    std::vector<uint32_t> texels(16 * 12);
+    for (uint32_t y = 0; y < 12; ++y)
+        for (uint32_t x = 0; x < 16; ++x)
+            texels[y * 16 + x] = 0xFF000000 | (y * 21) << 16 | (x * 15) << 8 | 0x40;
+    auto backdrop = MakeTexture(16, 12, texels);
+    for (uint32_t t : {kTssMagFilter, kTssMinFilter}) device_->SetTextureStageState(0, t, kTexfLinear);
+    for (uint32_t t : {kTssAddressU, kTssAddressV}) device_->SetTextureStageState(0, t, kTaddressClamp);
+    device_->SetRenderState(kRsCullMode, kCullNone);
+    device_->SetRenderState(kRsZEnable, 0);
+    // `whole`: a read before Present issues the frame as it comes, so it is drawn whole.
+    auto frame = [&](float x, bool whole = false) {
+        ASSERT_EQ(device_->BeginScene(), kOk);
+        ASSERT_EQ(device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF123456, 1.0f, 0), kOk);
+        device_->SetTexture(0, backdrop.get());
+        Quad(-3, -2, float(kWidth) + 5, float(kHeight) + 3, 0xFFFFFFFF);
+        device_->SetTexture(0, nullptr);
+        Quad(x, 20, x + 4, 24, 0xFFFF8000);
+        Quad(x + 20, 30, x + 23, 33, 0xFF00FF00);
+        if (whole) Pixel(0, 0);
+        ASSERT_EQ(device_->EndScene(), kOk);
+        ASSERT_EQ(device_->Present(), kOk);
+    };
+    device_->ResetCounters();
+    const Counters& c = device_->GetCounters();
+    frame(10);
+    frame(30);  // drawn again in part: the backdrop's picture is made there
+    EXPECT_EQ(c.partialFrames, 1u);
+    EXPECT_EQ(c.backdropCopies, 0u);
+    for (const float x : {10.0f, 33.0f}) {
+        SCOPED_TRACE(x);
+        frame(x);
+        EXPECT_EQ(c.backdropCopies, c.partialFrames - 1);
+        const std::vector<uint8_t> partial = ShownFrame(110, 75);
+        frame(x, true);
+        EXPECT_TRUE(ShownFrame(110, 75) == partial);
+        frame(x + 1);  // after a frame drawn whole, one drawn whole again
+    }
+    EXPECT_EQ(c.backdropCopies, 2u);
+    device_->CaptureShownFrames(false);
+    device_->SetRenderState(kRsCullMode, kCullCcw);
+    device_->SetRenderState(kRsZEnable, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, GpuShownFrameTest, ::testing::Values(Driver::Offscreen, Driver::X11),
