@@ -122,6 +122,9 @@ public:
     // X8R8G8B8 texture, never known of a render target, and in a managed A8R8G8B8 texture by
     // blocks of its CPU copy as last uploaded.
     bool OpaqueIn(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const;
+    // Every texel there has alpha 0, known as OpaqueIn knows it; never in an X8R8G8B8 texture.
+    bool ClearIn(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const;
+    bool HasClearBlocks() const { return clearBlocks_ > 0; }
     bool managed() const { return desc_.pool == kPoolManaged; }
     std::vector<uint8_t>& cpu() { return cpu_; }  // managed: BGRA rows, pitch width * 4
     GlSurface* level0() { return &level0_; }
@@ -144,8 +147,11 @@ private:
     bool lockReadOnly_ = false;
     Rect lockRect_;
     static constexpr uint32_t kOpacityBlock = 8;  // texels a side
-    std::vector<uint8_t> opaqueBlocks_;           // managed A8R8G8B8: 1 where a block is opaque
+    enum : uint8_t { kBlockMixed, kBlockOpaque, kBlockClear };
+    std::vector<uint8_t> blockAlpha_;  // managed A8R8G8B8: each block's alpha, as above
     uint32_t blocksWide_ = 0;
+    size_t clearBlocks_ = 0;
+    bool AllBlocksIn(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t alpha) const;
     uint64_t contentSerial_ = 0;
     void UpdateOpacity(const Rect& r);
 };
@@ -418,6 +424,11 @@ private:
     // Every texel stage 0 can sample for the draw is opaque (see BlendWritesSource).
     bool SampledTexelsOpaque(const FvfLayout& layout, const uint8_t* base, uint32_t stride, uint64_t first,
                              uint64_t end, bool points, const TriangleList* triangles) const;
+    // The current states leave the target as it was wherever the sampled texels have alpha 0
+    // (source-alpha blending of a fragment alpha the texel's alpha multiplies, no depth written).
+    bool BlendKeepsWhereTexelsClear() const;
+    // Every texel stage 0 samples for the pixels of `r` that quad `q` draws has alpha 0.
+    bool TexelsClearIn(const AxisQuad& q, const Rect& r) const;
     // A pre-transformed triangle list whose pixel centres all land on texel centres, one texel a
     // pixel (the texture neither scaled nor turned, at most mirrored): a filtered sample there is
     // that texel alone, so point sampling reads the same without the neighbours' fetches.
@@ -514,6 +525,9 @@ private:
     // Where the frame's cover (record `cover`) is a backdrop its picture holds already, the
     // picture's pixels in each of `parts`, copied into the target ahead of the rest; false,
     // with nothing done, where it is not.
+    // Where record `c`, inside `box`, samples texels of alpha 0 that its blend leaves out in
+    // enough of it: the few boxes that hold the rest, to draw it in instead (none: nothing).
+    bool PartsNotClear(const Recorded& c, const Rect& box, std::vector<Rect>& parts);
     bool CopyBackdropFirst(const std::vector<Recorded>& frame, size_t cover, const std::vector<Rect>& parts);
     // A recorded draw issued again: from its buffers while they hold what it read, else from
     // its copy of their contents.

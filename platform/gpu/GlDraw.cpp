@@ -197,6 +197,75 @@ bool GlDevice::SampledTexelsOpaque(const FvfLayout& l, const uint8_t* base, uint
     return tex->OpaqueIn(x0, y0, x1, y1);
 }
 
+bool GlDevice::BlendKeepsWhereTexelsClear() const {
+    if (!rs_[kRsAlphaBlendEnable] || rs_[kRsBlendOp] != kBlendOpAdd) return false;
+    if (rs_[kRsZEnable] && rs_[kRsZWriteEnable] && depth_ && depth_->glName() != 0) return false;
+    const uint32_t s = rs_[kRsSrcBlend], d = rs_[kRsDestBlend];
+    if (!(s == kBlendBothSrcAlpha || (s == kBlendSrcAlpha && (d == kBlendInvSrcAlpha || d == kBlendOne))))
+        return false;
+    // A fragment alpha of 0 where the texel's is: the texel's alpha chosen or multiplied in.
+    const auto& st = tss_[0];
+    if (!textures_[0] || st[kTssColorOp] == kTopDisable) return false;
+    const bool a1 = st[kTssAlphaArg1] == kTaTexture, a2 = st[kTssAlphaArg2] == kTaTexture;
+    switch (st[kTssAlphaOp]) {
+    case kTopSelectArg1: return a1;
+    case kTopSelectArg2: return a2;
+    case kTopModulate: return a1 || a2;
+    default: return false;
+    }
+}
+
+bool FindAxisQuad(const FvfLayout& l, const uint8_t* base, uint32_t stride, const TriangleList& triangles,
+                  AxisQuad& q) {
+    if (!l.preTransformed || l.texcoord < 0 || triangles.count != 6) return false;
+    float x[6], y[6], u[6], v[6], rhw[6];
+    for (uint32_t k = 0; k < 6; ++k) {
+        float pos[4], uv[2];
+        const uint8_t* p = base + triangles.at(k) * stride;
+        std::memcpy(pos, p, sizeof pos);
+        std::memcpy(uv, p + l.texcoord, sizeof uv);
+        x[k] = pos[0], y[k] = pos[1], rhw[k] = pos[3], u[k] = uv[0], v[k] = uv[1];
+        if (!std::isfinite(x[k]) || !std::isfinite(y[k]) || !std::isfinite(u[k]) || !std::isfinite(v[k]) ||
+            rhw[k] != rhw[0])
+            return false;
+    }
+    q.x0 = *std::min_element(x, x + 6), q.x1 = *std::max_element(x, x + 6);
+    q.y0 = *std::min_element(y, y + 6), q.y1 = *std::max_element(y, y + 6);
+    if (!(q.x0 < q.x1 && q.y0 < q.y1)) return false;
+    // u and v at the corners: one value at each side, each corner of the rectangle met.
+    float uAt[2] = {NAN, NAN}, vAt[2] = {NAN, NAN};
+    bool corner[4] = {};
+    for (uint32_t k = 0; k < 6; ++k) {
+        const int i = x[k] == q.x0 ? 0 : x[k] == q.x1 ? 1 : -1, j = y[k] == q.y0 ? 0 : y[k] == q.y1 ? 1 : -1;
+        if (i < 0 || j < 0) return false;
+        if (std::isnan(uAt[i])) uAt[i] = u[k];
+        if (std::isnan(vAt[j])) vAt[j] = v[k];
+        if (u[k] != uAt[i] || v[k] != vAt[j]) return false;
+        corner[j * 2 + i] = true;
+    }
+    if (!(corner[0] && corner[1] && corner[2] && corner[3])) return false;
+    q.du = (uAt[1] - uAt[0]) / (q.x1 - q.x0), q.u0 = uAt[0] - q.du * q.x0;
+    q.dv = (vAt[1] - vAt[0]) / (q.y1 - q.y0), q.v0 = vAt[0] - q.dv * q.y0;
+    return true;
+}
+
+bool GlDevice::TexelsClearIn(const AxisQuad& q, const Rect& r) const {
+    // The pixel centres of `r` inside the quad, and the texture coordinates they sample.
+    const float x0 = std::max(float(r.left), q.x0), x1 = std::min(float(r.right - 1), q.x1);
+    const float y0 = std::max(float(r.top), q.y0), y1 = std::min(float(r.bottom - 1), q.y1);
+    if (x0 > x1 || y0 > y1) return true;  // no pixel of `r` is drawn
+    const float ua = q.du * x0 + q.u0, ub = q.du * x1 + q.u0;
+    const float va = q.dv * y0 + q.v0, vb = q.dv * y1 + q.v0;
+    const GlTexture* tex = textures_[0];
+    const auto& st = tss_[0];
+    const int32_t tw = int32_t(tex->desc().width), th = int32_t(tex->desc().height);
+    const float reach = st[kTssMagFilter] != kTexfPoint || st[kTssMinFilter] != kTexfPoint ? 0.5f : 0.0f;
+    int32_t tx0, tx1, ty0, ty1;
+    TexelSpan(std::min(ua, ub), std::max(ua, ub), reach, tw, st[kTssAddressU], tx0, tx1);
+    TexelSpan(std::min(va, vb), std::max(va, vb), reach, th, st[kTssAddressV], ty0, ty1);
+    return tex->ClearIn(tx0, ty0, tx1, ty1);
+}
+
 bool GlDevice::SamplesWholeTexels(const FvfLayout& l, const uint8_t* base, uint32_t stride,
                                   const TriangleList* triangles) const {
     const GlTexture* tex = textures_[0];

@@ -15,6 +15,7 @@
 namespace platform::gpu {
 
 class GlSurface;
+struct FvfLayout;
 
 // The GL mode of a primitive type and the vertices (indices) `count` primitives take; false for
 // a type GL has no mode for.
@@ -28,6 +29,16 @@ struct TriangleList {
     uint32_t count;                        // vertices, three per triangle
     std::function<uint64_t(uint32_t)> at;  // the vertex of the k-th place
 };
+
+// One pre-transformed quad (two triangles on the corners of a rectangle, of one rhw) whose
+// texture coordinates follow the axes, u = du x + u0 and v = dv y + v0.
+struct AxisQuad {
+    float x0, y0, x1, y1;  // its rectangle, in the same coordinates as pixel centres
+    float du, u0, dv, v0;
+};
+// The quad a draw of `triangles` is, or false when it is no such quad.
+bool FindAxisQuad(const FvfLayout& layout, const uint8_t* base, uint32_t stride,
+                  const TriangleList& triangles, AxisQuad& quad);
 
 // A backdrop drawn frame after frame: one quad of a managed texture, scaled, unblended and
 // untested, over the whole viewport. Seen a second time alike, it is drawn once into a picture

@@ -406,8 +406,71 @@ void GlDevice::ReplayRecords(const std::vector<Recorded>& frame, size_t cover, b
             continue;
         }
         if (i < cover && !c.rs[kRsZEnable]) continue;  // a draw that leaves nothing but colour
+        std::vector<Rect> parts;
+        if (replayScissor_ && i >= cover && PartsNotClear(c, Intersect(c.box, *replayScissor_), parts)) {
+            const Rect* const whole = replayScissor_;
+            for (const Rect& p : parts) {
+                replayScissor_ = &p;
+                Replay(c);
+            }
+            replayScissor_ = whole;
+            continue;
+        }
         Replay(c);
     }
+}
+
+bool GlDevice::PartsNotClear(const Recorded& c, const Rect& box, std::vector<Rect>& parts) {
+    // Worth it for a large draw of a texture with clear blocks (a frame around a scene), whose
+    // clear texels would cost the rasteriser as much as any.
+    constexpr int32_t kCell = 8;
+    constexpr uint64_t kLeast = 32 * 32;
+    if (c.clear || c.type != kPtTriangleList || c.writesSource || !c.texture ||
+        !c.texture->HasClearBlocks() || Area(box) < kLeast)
+        return false;
+    const FvfLayout l = DecodeFvf(c.fvf);
+    if (!l.preTransformed || l.texcoord < 0) return false;
+    rs_ = c.rs, tss_[0] = c.tss, textures_[0] = c.texture;
+    if (!BlendKeepsWhereTexelsClear()) return false;
+    const TriangleList list{
+        c.count * 3, [&](uint32_t k) { return c.indices.empty() ? uint64_t(k) : uint64_t(c.indices[k]); }};
+    const size_t vertices = c.vertices.size() / std::max<uint32_t>(c.stride, 1);
+    if (c.count != 2 ||
+        (c.indices.empty() ? vertices < 6
+                           : c.indices.size() != 6 || std::any_of(c.indices.begin(), c.indices.end(),
+                                                                  [&](uint32_t i) { return i >= vertices; })))
+        return false;
+    AxisQuad quad;
+    if (!FindAxisQuad(l, c.vertices.data(), c.stride, list, quad)) return false;
+    // Cell by cell: runs of cells with texels to draw.
+    // A run goes on the one of the row above that spans the same columns.
+    std::vector<Rect> drawn;
+    const size_t kMost = 8;
+    const auto add = [&](int32_t x0, int32_t x1, int32_t y0, int32_t y1) {
+        for (Rect& r : drawn)
+            if (r.left == x0 && r.right == x1 && r.bottom == y0) {
+                r.bottom = y1;
+                return;
+            }
+        drawn.push_back(Rect{x0, y0, x1, y1});
+    };
+    for (int32_t y = box.top; y < box.bottom; y += kCell) {
+        const int32_t y1 = std::min(y + kCell, box.bottom);
+        int32_t run = -1;
+        for (int32_t x = box.left; x < box.right; x += kCell) {
+            const bool clear = TexelsClearIn(quad, Rect{x, y, std::min(x + kCell, box.right), y1});
+            if (!clear && run < 0) run = x;
+            if (clear && run >= 0) add(run, x, y, y1), run = -1;
+        }
+        if (run >= 0) add(run, box.right, y, y1);
+    }
+    const uint64_t all = Area(box);
+    uint64_t area = 0;
+    // Too many for their draws: joined closest first (they may overlap then, so cut apart).
+    if (drawn.size() > kMost) MergeDownTo(drawn, kMost);
+    parts = CutApart(drawn);
+    for (const Rect& p : parts) area += Area(p);
+    return area * 10 <= all * 9;  // a tenth left out at least, for the draws it adds
 }
 
 void GlDevice::IssueRecorded() {

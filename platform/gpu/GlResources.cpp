@@ -220,7 +220,9 @@ Result GlTexture::Create(GlDevice* device, uint32_t w, uint32_t h, uint32_t usag
     t->contentSerial_ = NextContentSerial();
     if (!renderTarget && format == kFmtA8R8G8B8) {  // starts clear
         t->blocksWide_ = (w + kOpacityBlock - 1) / kOpacityBlock;
-        t->opaqueBlocks_.assign(size_t(t->blocksWide_) * ((h + kOpacityBlock - 1) / kOpacityBlock), 0);
+        t->blockAlpha_.assign(size_t(t->blocksWide_) * ((h + kOpacityBlock - 1) / kOpacityBlock),
+                              kBlockClear);
+        t->clearBlocks_ = t->blockAlpha_.size();
     }
     if (!renderTarget) device->CountUpload(uint64_t(w) * h * 4);
     *out = t;
@@ -291,32 +293,44 @@ void GlTexture::Upload(const Rect& r) {
 }
 
 void GlTexture::UpdateOpacity(const Rect& r) {
-    if (opaqueBlocks_.empty() || r.left >= r.right || r.top >= r.bottom) return;
+    if (blockAlpha_.empty() || r.left >= r.right || r.top >= r.bottom) return;
     const uint32_t w = desc_.width, h = desc_.height;
     for (uint32_t by = uint32_t(r.top) / kOpacityBlock; by <= uint32_t(r.bottom - 1) / kOpacityBlock; ++by)
         for (uint32_t bx = uint32_t(r.left) / kOpacityBlock; bx <= uint32_t(r.right - 1) / kOpacityBlock;
              ++bx) {
-            bool all = true;
-            for (uint32_t y = by * kOpacityBlock; y < std::min(h, (by + 1) * kOpacityBlock) && all; ++y)
-                for (uint32_t x = bx * kOpacityBlock; x < std::min(w, (bx + 1) * kOpacityBlock); ++x)
-                    if (cpu_[(size_t(y) * w + x) * 4 + 3] != 0xFF) {
-                        all = false;
-                        break;
-                    }
-            opaqueBlocks_[size_t(by) * blocksWide_ + bx] = all ? 1 : 0;
+            bool opaque = true, clear = true;
+            for (uint32_t y = by * kOpacityBlock;
+                 y < std::min(h, (by + 1) * kOpacityBlock) && (opaque || clear); ++y)
+                for (uint32_t x = bx * kOpacityBlock; x < std::min(w, (bx + 1) * kOpacityBlock); ++x) {
+                    const uint8_t a = cpu_[(size_t(y) * w + x) * 4 + 3];
+                    opaque = opaque && a == 0xFF;
+                    clear = clear && a == 0;
+                }
+            uint8_t& block = blockAlpha_[size_t(by) * blocksWide_ + bx];
+            clearBlocks_ -= block == kBlockClear;
+            block = opaque ? kBlockOpaque : clear ? kBlockClear : kBlockMixed;
+            clearBlocks_ += block == kBlockClear;
         }
 }
 
-bool GlTexture::OpaqueIn(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const {
-    if (desc_.format == kFmtX8R8G8B8) return true;  // sampled with alpha 1
-    if (opaqueBlocks_.empty()) return false;
+bool GlTexture::AllBlocksIn(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t alpha) const {
+    if (blockAlpha_.empty()) return false;
     x0 = std::max(x0, 0), y0 = std::max(y0, 0);
     x1 = std::min(x1, int32_t(desc_.width)), y1 = std::min(y1, int32_t(desc_.height));
     if (x0 >= x1 || y0 >= y1) return true;
     for (uint32_t by = uint32_t(y0) / kOpacityBlock; by <= uint32_t(y1 - 1) / kOpacityBlock; ++by)
         for (uint32_t bx = uint32_t(x0) / kOpacityBlock; bx <= uint32_t(x1 - 1) / kOpacityBlock; ++bx)
-            if (!opaqueBlocks_[size_t(by) * blocksWide_ + bx]) return false;
+            if (blockAlpha_[size_t(by) * blocksWide_ + bx] != alpha) return false;
     return true;
+}
+
+bool GlTexture::OpaqueIn(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const {
+    if (desc_.format == kFmtX8R8G8B8) return true;  // sampled with alpha 1
+    return AllBlocksIn(x0, y0, x1, y1, kBlockOpaque);
+}
+
+bool GlTexture::ClearIn(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const {
+    return desc_.format != kFmtX8R8G8B8 && AllBlocksIn(x0, y0, x1, y1, kBlockClear);
 }
 
 // ---- Buffers -------------------------------------------------------------------------------

@@ -1444,6 +1444,60 @@ TEST_P(GpuShownFrameTest, ScaledFramesAreShownAgainOnlyAroundWhatChanged) {
     device_->CaptureShownFrames(false);
 }
 
+// A frame drawn again in part draws a blended picture over what changed only where its texels
+// are not clear, and shows what drawing it whole shows: at texel centres, half a texel off,
+// magnified and point sampled.
+TEST_P(GpuShownFrameTest, ClearTexelsOverAChangeAreLeftOut) {
+    if (!device_->BackBufferInWindow()) GTEST_SKIP() << kNoWindowPlacement;
+    device_->CaptureShownFrames(true);
+    // Opaque at the sides, fading in, clear inside but for one speck.
+    constexpr int32_t kSize = 40;
+    std::vector<uint32_t> texels(kSize * kSize);
+    for (int32_t y = 0; y < kSize; ++y)
+        for (int32_t x = 0; x < kSize; ++x) {
+            const int32_t edge = std::min({x, y, kSize - 1 - x, kSize - 1 - y});
+            const uint32_t alpha = edge < 4 ? 0xFF : edge < 6 ? uint32_t(6 - edge) * 80 : 0;
+            texels[size_t(y * kSize + x)] = alpha << 24 | uint32_t(x * 6) << 16 | uint32_t(y * 6) << 8 | 0x30;
+        }
+    texels[20 * kSize + 23] |= 0x50000000;
+    auto picture = MakeTexture(kSize, kSize, texels);
+    device_->SetRenderState(kRsCullMode, kCullNone);
+    device_->SetRenderState(kRsZEnable, 0);
+    struct Case {
+        const char* name;
+        float x0, y0, scale;
+        uint32_t filter;
+    };
+    for (const Case& k : {Case{"at texel centres", 10, 4, 1, kTexfLinear},
+                          Case{"half a texel off", 10.5f, 4.5f, 1, kTexfLinear},
+                          Case{"magnified", 6.25f, 2, 1.15f, kTexfLinear},
+                          Case{"point sampled", 10.5f, 4.5f, 1, kTexfPoint}}) {
+        SCOPED_TRACE(k.name);
+        auto frame = [&](uint32_t under, bool whole) {
+            ASSERT_EQ(device_->BeginScene(), kOk);
+            ASSERT_EQ(device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF123456, 1.0f, 0), kOk);
+            device_->SetTexture(0, nullptr);
+            device_->SetRenderState(kRsAlphaBlendEnable, 0);
+            Quad(12, 6, 48, 42, under);
+            device_->SetTexture(0, picture.get());
+            for (uint32_t t : {kTssMagFilter, kTssMinFilter}) device_->SetTextureStageState(0, t, k.filter);
+            device_->SetRenderState(kRsAlphaBlendEnable, 1);
+            device_->SetRenderState(kRsSrcBlend, kBlendSrcAlpha);
+            device_->SetRenderState(kRsDestBlend, kBlendInvSrcAlpha);
+            Quad(k.x0, k.y0, k.x0 + float(kSize) * k.scale, k.y0 + float(kSize) * k.scale, 0xFFFFFFFF);
+            device_->SetRenderState(kRsAlphaBlendEnable, 0);
+            if (whole) Pixel(0, 0);
+            ASSERT_EQ(device_->EndScene(), kOk);
+            ASSERT_EQ(device_->Present(), kOk);
+        };
+        ExpectDrawnAgainInPart(frame, 0xFF808080u, 0xFFE0A040u, 40 * 40);
+    }
+    device_->SetTexture(0, nullptr);
+    device_->CaptureShownFrames(false);
+    device_->SetRenderState(kRsCullMode, kCullCcw);
+    device_->SetRenderState(kRsZEnable, 1);
+}
+
 // Off screen, a frame drawn again in part takes its backdrop's picture into those parts by a
 // copy before anything else, and shows what drawing it whole shows.
 TEST_P(GpuShownFrameTest, ABackdropGoesIntoThePartsDrawnAgainByACopy) {
