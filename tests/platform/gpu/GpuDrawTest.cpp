@@ -1018,6 +1018,17 @@ protected:
         EXPECT_TRUE(ShownFrame() == partial);
         return partial;
     }
+    // A frame of `draw` over colour and depth cleared to `background`, presented; drawn whole
+    // when `whole` (a read before Present issues it as it comes).
+    template <class Draw>
+    void DrawFrame(uint32_t background, bool whole, Draw&& draw) {
+        ASSERT_EQ(device_->BeginScene(), kOk);
+        ASSERT_EQ(device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, background, 1.0f, 0), kOk);
+        draw();
+        if (whole) Pixel(0, 0);
+        ASSERT_EQ(device_->EndScene(), kOk);
+        ASSERT_EQ(device_->Present(), kOk);
+    }
     void Frame(uint32_t clearFlags, uint32_t background, float x0, float x1, uint32_t color) {
         ASSERT_EQ(device_->BeginScene(), kOk);
         ASSERT_EQ(device_->Clear(0, nullptr, clearFlags, background, 1.0f, 0), kOk);
@@ -1403,13 +1414,10 @@ TEST_P(GpuShownFrameTest, ScaledFramesAreShownAgainOnlyAroundWhatChanged) {
     device_->CaptureShownFrames(true);
     // `whole`: a read before Present issues the frame as it comes, so it is shown whole.
     auto frame = [&](float x, bool whole = false) {
-        ASSERT_EQ(device_->BeginScene(), kOk);
-        ASSERT_EQ(device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, kBlue, 1.0f, 0), kOk);
-        Quad(40, 4, 44, 8, kGreen);
-        Quad(x, 20, x + 4, 24, kOrange);
-        if (whole) Pixel(0, 0);
-        ASSERT_EQ(device_->EndScene(), kOk);
-        ASSERT_EQ(device_->Present(), kOk);
+        DrawFrame(kBlue, whole, [&] {
+            Quad(40, 4, 44, 8, kGreen);
+            Quad(x, 20, x + 4, 24, kOrange);
+        });
     };
     device_->ResetCounters();
     const Counters& c = device_->GetCounters();
@@ -1474,21 +1482,19 @@ TEST_P(GpuShownFrameTest, ClearTexelsOverAChangeAreLeftOut) {
                           Case{"point sampled", 10.5f, 4.5f, 1, kTexfPoint}}) {
         SCOPED_TRACE(k.name);
         auto frame = [&](uint32_t under, bool whole) {
-            ASSERT_EQ(device_->BeginScene(), kOk);
-            ASSERT_EQ(device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF123456, 1.0f, 0), kOk);
-            device_->SetTexture(0, nullptr);
-            device_->SetRenderState(kRsAlphaBlendEnable, 0);
-            Quad(12, 6, 48, 42, under);
-            device_->SetTexture(0, picture.get());
-            for (uint32_t t : {kTssMagFilter, kTssMinFilter}) device_->SetTextureStageState(0, t, k.filter);
-            device_->SetRenderState(kRsAlphaBlendEnable, 1);
-            device_->SetRenderState(kRsSrcBlend, kBlendSrcAlpha);
-            device_->SetRenderState(kRsDestBlend, kBlendInvSrcAlpha);
-            Quad(k.x0, k.y0, k.x0 + float(kSize) * k.scale, k.y0 + float(kSize) * k.scale, 0xFFFFFFFF);
-            device_->SetRenderState(kRsAlphaBlendEnable, 0);
-            if (whole) Pixel(0, 0);
-            ASSERT_EQ(device_->EndScene(), kOk);
-            ASSERT_EQ(device_->Present(), kOk);
+            DrawFrame(0xFF123456, whole, [&] {
+                device_->SetTexture(0, nullptr);
+                device_->SetRenderState(kRsAlphaBlendEnable, 0);
+                Quad(12, 6, 48, 42, under);
+                device_->SetTexture(0, picture.get());
+                for (uint32_t t : {kTssMagFilter, kTssMinFilter})
+                    device_->SetTextureStageState(0, t, k.filter);
+                device_->SetRenderState(kRsAlphaBlendEnable, 1);
+                device_->SetRenderState(kRsSrcBlend, kBlendSrcAlpha);
+                device_->SetRenderState(kRsDestBlend, kBlendInvSrcAlpha);
+                Quad(k.x0, k.y0, k.x0 + float(kSize) * k.scale, k.y0 + float(kSize) * k.scale, 0xFFFFFFFF);
+                device_->SetRenderState(kRsAlphaBlendEnable, 0);
+            });
         };
         ExpectDrawnAgainInPart(frame, 0xFF808080u, 0xFFE0A040u, 40 * 40);
     }
@@ -1514,18 +1520,14 @@ TEST_P(GpuShownFrameTest, ABackdropGoesIntoThePartsDrawnAgainByACopy) {
     for (uint32_t t : {kTssAddressU, kTssAddressV}) device_->SetTextureStageState(0, t, kTaddressClamp);
     device_->SetRenderState(kRsCullMode, kCullNone);
     device_->SetRenderState(kRsZEnable, 0);
-    // `whole`: a read before Present issues the frame as it comes, so it is drawn whole.
     auto frame = [&](float x, bool whole = false) {
-        ASSERT_EQ(device_->BeginScene(), kOk);
-        ASSERT_EQ(device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF123456, 1.0f, 0), kOk);
-        device_->SetTexture(0, backdrop.get());
-        Quad(-3, -2, float(kWidth) + 5, float(kHeight) + 3, 0xFFFFFFFF);
-        device_->SetTexture(0, nullptr);
-        Quad(x, 20, x + 4, 24, 0xFFFF8000);
-        Quad(x + 20, 30, x + 23, 33, 0xFF00FF00);
-        if (whole) Pixel(0, 0);
-        ASSERT_EQ(device_->EndScene(), kOk);
-        ASSERT_EQ(device_->Present(), kOk);
+        DrawFrame(0xFF123456, whole, [&] {
+            device_->SetTexture(0, backdrop.get());
+            Quad(-3, -2, float(kWidth) + 5, float(kHeight) + 3, 0xFFFFFFFF);
+            device_->SetTexture(0, nullptr);
+            Quad(x, 20, x + 4, 24, 0xFFFF8000);
+            Quad(x + 20, 30, x + 23, 33, 0xFF00FF00);
+        });
     };
     device_->ResetCounters();
     const Counters& c = device_->GetCounters();
