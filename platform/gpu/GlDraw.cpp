@@ -259,7 +259,8 @@ bool GlDevice::TexelsClearIn(const AxisQuad& q, const Rect& r) const {
     const GlTexture* tex = textures_[0];
     const auto& st = tss_[0];
     const int32_t tw = int32_t(tex->desc().width), th = int32_t(tex->desc().height);
-    const float reach = st[kTssMagFilter] != kTexfPoint || st[kTssMinFilter] != kTexfPoint ? 0.5f : 0.0f;
+    // A point sample within a hair of a texel's edge may take either texel: both are asked.
+    const float reach = st[kTssMagFilter] != kTexfPoint || st[kTssMinFilter] != kTexfPoint ? 0.5f : 1.0f / 64;
     int32_t tx0, tx1, ty0, ty1;
     TexelSpan(std::min(ua, ub), std::max(ua, ub), reach, tw, st[kTssAddressU], tx0, tx1);
     TexelSpan(std::min(va, vb), std::max(va, vb), reach, th, st[kTssAddressV], ty0, ty1);
