@@ -83,6 +83,21 @@ bool SameViewport(const Viewport& a, const Viewport& b) {
            a.maxZ == b.maxZ;
 }
 
+// The first `n` places of a record's list, each a vertex of its copy.
+TriangleList Places(const Recorded& c, uint32_t n) {
+    return {n, [&c](uint32_t k) { return c.indices.empty() ? uint64_t(k) : uint64_t(c.indices[k]); }};
+}
+
+// The record draws one quad: six places, from indices or not, each a vertex the record keeps.
+bool OneQuad(const Recorded& c) {
+    if (c.clear || c.type != kPtTriangleList || c.count != 2 || !c.stride) return false;
+    const size_t vertices = c.vertices.size() / c.stride;
+    return c.indices.empty()
+               ? vertices >= 6
+               : c.indices.size() == 6 && std::none_of(c.indices.begin(), c.indices.end(),
+                                                       [&](uint32_t i) { return i >= vertices; });
+}
+
 }  // namespace
 
 void MergeClose(std::vector<Rect>& boxes) {
@@ -307,8 +322,7 @@ void GlDevice::Replay(const Recorded& c) {
     uint32_t n;
     if (!PrimitiveMode(c.type, c.count, mode, n)) return;
     glBindVertexArray(vao_);
-    const TriangleList list{
-        n, [&](uint32_t k) { return c.indices.empty() ? uint64_t(k) : uint64_t(c.indices[k]); }};
+    const TriangleList list = Places(c, n);
     const auto issue = [&] { ReplayDraw(c, layout, mode, n); };
     if (c.wholeTexels || c.type != kPtTriangleList ||
         !DrawBackdrop(layout, c.vertices.data(), c.stride, list, c.writesSource, issue))
@@ -371,8 +385,7 @@ bool GlDevice::CopyBackdropFirst(const std::vector<Recorded>& frame, size_t cove
     uint32_t n;
     if (!PrimitiveMode(c.type, c.count, mode, n)) return false;
     rs_ = c.rs, tss_[0] = c.tss, textures_[0] = c.texture, fvf_ = c.fvf, viewport_ = c.viewport;
-    const TriangleList list{
-        n, [&](uint32_t k) { return c.indices.empty() ? uint64_t(k) : uint64_t(c.indices[k]); }};
+    const TriangleList list = Places(c, n);
     std::vector<uint8_t> key;
     if (!BackdropKey(DecodeFvf(c.fvf), c.vertices.data(), c.stride, list, c.writesSource, key) ||
         key != backdrop_.key || !backdrop_.surface->AttachForRead()) {
@@ -425,27 +438,17 @@ bool GlDevice::PartsNotClear(const Recorded& c, const Rect& box, std::vector<Rec
     // clear texels would cost the rasteriser as much as any.
     constexpr int32_t kCell = 8;
     constexpr uint64_t kLeast = 32 * 32;
-    if (c.clear || c.type != kPtTriangleList || c.writesSource || !c.texture ||
-        !c.texture->HasClearBlocks() || Area(box) < kLeast)
+    if (!OneQuad(c) || c.writesSource || !c.texture || !c.texture->HasClearBlocks() || Area(box) < kLeast)
         return false;
-    const FvfLayout l = DecodeFvf(c.fvf);
-    if (!l.preTransformed || l.texcoord < 0) return false;
     rs_ = c.rs, tss_[0] = c.tss, textures_[0] = c.texture;
-    if (!BlendKeepsWhereTexelsClear()) return false;
-    const TriangleList list{
-        c.count * 3, [&](uint32_t k) { return c.indices.empty() ? uint64_t(k) : uint64_t(c.indices[k]); }};
-    const size_t vertices = c.vertices.size() / std::max<uint32_t>(c.stride, 1);
-    if (c.count != 2 ||
-        (c.indices.empty() ? vertices < 6
-                           : c.indices.size() != 6 || std::any_of(c.indices.begin(), c.indices.end(),
-                                                                  [&](uint32_t i) { return i >= vertices; })))
-        return false;
     AxisQuad quad;
-    if (!FindAxisQuad(l, c.vertices.data(), c.stride, list, quad)) return false;
+    if (!BlendKeepsWhereTexelsClear() ||
+        !FindAxisQuad(DecodeFvf(c.fvf), c.vertices.data(), c.stride, Places(c, 6), quad))
+        return false;
     // Cell by cell: runs of cells with texels to draw.
     // A run goes on the one of the row above that spans the same columns.
     std::vector<Rect> drawn;
-    const size_t kMost = 8;
+    constexpr size_t kMost = 8;
     const auto add = [&](int32_t x0, int32_t x1, int32_t y0, int32_t y1) {
         for (Rect& r : drawn)
             if (r.left == x0 && r.right == x1 && r.bottom == y0) {
@@ -488,22 +491,16 @@ void GlDevice::IssueRecorded() {
 }
 
 bool GlDevice::PaintsOver(const Recorded& c, const Rect& r) {
-    // One quad: six places, from indices or not, each a vertex the record keeps.
-    if (c.clear || c.type != kPtTriangleList || c.count != 2 || !c.stride) return false;
-    const size_t vertices = c.vertices.size() / c.stride;
-    const bool indexed = !c.indices.empty();
-    if (indexed ? c.indices.size() != 6 || std::any_of(c.indices.begin(), c.indices.end(),
-                                                       [&](uint32_t i) { return i >= vertices; })
-                : vertices < 6)
-        return false;
+    if (!OneQuad(c)) return false;
     const FvfLayout l = DecodeFvf(c.fvf);
     if (!l.preTransformed || !Contains(ViewportRect(c.viewport), r)) return false;
     // Asked as of a viewport of just those pixels, under the record's states.
     rs_ = c.rs, tss_[0] = c.tss, textures_[0] = c.texture;
     viewport_ = Viewport{uint32_t(r.left),           uint32_t(r.top), uint32_t(r.right - r.left),
                          uint32_t(r.bottom - r.top), c.viewport.minZ, c.viewport.maxZ};
-    const TriangleList list{6, [&](uint32_t k) { return indexed ? uint64_t(c.indices[k]) : uint64_t(k); }};
-    const bool writes = BlendWritesSource(l, c.vertices.data(), c.stride, 0, vertices, false, &list);
+    const TriangleList list = Places(c, 6);
+    const bool writes =
+        BlendWritesSource(l, c.vertices.data(), c.stride, 0, c.vertices.size() / c.stride, false, &list);
     return CoversViewport(l, c.vertices.data(), c.stride, list, writes);
 }
 
