@@ -589,6 +589,12 @@ private:
     // The off-screen back buffer into the window, scaled to fit: where the window holds the last
     // frame, only around what this frame changed.
     void PresentOffScreen();
+    std::vector<WindowRect> ChangedWindowParts(int x0, int y0, int w, int h) const;
+    // The same made on the CPU and put into the window straight (putScaled_): only `parts` (rows
+    // from the bottom) where windowImage_ holds what the window shows, else all of the window.
+    // False when the window refused it.
+    bool PutScaled(const FramePlacement& placement, int windowWidth, int windowHeight,
+                   const std::vector<WindowRect>* parts);
     void CaptureWindow();
     bool SwapKeepsWindow() const { return swapKeepsWindow_ && !spoilAfterSwap_; }
     void QuerySwapBehaviour();
@@ -603,9 +609,14 @@ private:
     bool windowSingleBuffered_ = false;  // a swap has no second buffer to show
     bool swapKeepsWindow_ = false;       // the driver keeps the window's pixels over a swap
     bool showByCopy_ = false;            // frames are shown by a copy, not a swap (GLX)
-    bool spoilAfterSwap_ = false;        // test mode: the window's pixels are ruined by each swap
-    bool captureShown_ = false;          // test mode: what each swap shows is kept in shown_
-    std::vector<uint8_t> shown_;         // BGRA rows, top row first
+    // Shown by a copy where GL draws on the CPU: the off-screen frame is scaled here instead, into
+    // windowImage_ (the window's pixels, top row first), and put into the window from there.
+    bool putScaled_ = false;
+    WindowPixels windowPixels_;
+    std::vector<uint32_t> windowImage_, framePixels_;
+    bool spoilAfterSwap_ = false;  // test mode: the window's pixels are ruined by each swap
+    bool captureShown_ = false;    // test mode: what each swap shows is kept in shown_
+    std::vector<uint8_t> shown_;   // BGRA rows, top row first
     int32_t shownWidth_ = 0, shownHeight_ = 0;
     // Off-screen: the window holds the last frame shown, scaled into a drawable of this size.
     bool windowShowsFrame_ = false;

@@ -85,6 +85,8 @@ void GlDevice::QuerySwapBehaviour() {
     swapKeepsWindow_ = windowSingleBuffered_ || EglSwapKeepsBackBuffer();
     if (swapKeepsWindow_) return;
     showByCopy_ = swapKeepsWindow_ = SDL_GL_GetSwapInterval() == 0 && CanShowByCopy();
+    putScaled_ = showByCopy_ && RendererDrawsOnCpu() && windowPixels_.Open();
+    if (!putScaled_) windowPixels_.Close();
 }
 
 bool GlDevice::ShowFrame(int width, int height, const std::vector<WindowRect>* parts) {
@@ -166,6 +168,21 @@ Result GlDevice::Present() {
     return Log(Call::Present, kOk);
 }
 
+// The window's pixels within one pixel of what this frame changed, for a frame shown at x0, y0
+// (rows from the bottom), w x h. Any pixel sampled from a changed one lies among them.
+std::vector<WindowRect> GlDevice::ChangedWindowParts(int x0, int y0, int w, int h) const {
+    std::vector<WindowRect> parts;
+    const double sx = double(w) / params_.backBufferWidth, sy = double(h) / params_.backBufferHeight;
+    for (const Rect& d : damage_) {
+        const int l = std::max(x0, x0 + int(std::floor((d.left - 1) * sx)));
+        const int r = std::min(x0 + w, x0 + int(std::ceil((d.right + 1) * sx)));
+        const int b = std::max(y0, y0 + h - int(std::ceil((d.bottom + 1) * sy)));
+        const int t = std::min(y0 + h, y0 + h - int(std::floor((d.top - 1) * sy)));
+        if (l < r && b < t) parts.push_back(WindowRect{l, b, r - l, t - b});
+    }
+    return parts;
+}
+
 void GlDevice::PresentOffScreen() {
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(window_, &dw, &dh);
@@ -181,6 +198,31 @@ void GlDevice::PresentOffScreen() {
     const int h = std::max(1, int(std::lround(bh * scale)));
     const int x0 = (dw - w) / 2, y0 = (dh - h) / 2;
     const bool attached = dw > 0 && dh > 0 && backBuffer_->AttachForRead();
+    // Elsewhere the window may already show these pixels.
+    bool partial = attached && windowShowsFrame_ && !damageWhole_ && SwapKeepsWindow() &&
+                   dw == windowFrameWidth_ && dh == windowFrameHeight_;
+    std::vector<WindowRect> parts;
+    if (partial) parts = ChangedWindowParts(x0, y0, w, h);
+    if (partial && parts.empty()) {  // the window shows this frame already
+        GlSurface::DetachForRead();
+        return;
+    }
+    if (putScaled_ && attached && !spoilAfterSwap_) {
+        windowShowsFrame_ = PutScaled(FramePlacement{bw, bh, PixelBox{x0, dh - y0 - h, x0 + w, dh - y0}}, dw,
+                                      dh, partial ? &parts : nullptr);
+        GlSurface::DetachForRead();
+        windowFrameWidth_ = dw, windowFrameHeight_ = dh;
+        if (!partial) ++counters_.frameCopies;
+        if (windowShowsFrame_) {
+            ++counters_.framesPut;
+            return;
+        }
+        // The window refused: the GL way from now on, whole first (its GL buffers fell behind).
+        putScaled_ = false;
+        partial = false;
+        backBuffer_->AttachForRead();
+    }
+    windowImage_.clear();  // no longer what the window shows
     const GLenum filter = (w == bw && h == bh) ? GL_NEAREST : GL_LINEAR;
     // The back buffer holds its top row first; the window's framebuffer is bottom-up.
     // Drawn rather than blitted where it can be: a blit rebinds the framebuffer on both sides.
@@ -189,19 +231,8 @@ void GlDevice::PresentOffScreen() {
         if (!CopyTexture(backTex_, GLint(filter), WindowRect{x0, y0, w, h}, corners))
             glBlitFramebuffer(0, 0, bw, bh, x0, y0 + h, x0 + w, y0, GL_COLOR_BUFFER_BIT, filter);
     };
-    if (attached && windowShowsFrame_ && !damageWhole_ && SwapKeepsWindow() && dw == windowFrameWidth_ &&
-        dh == windowFrameHeight_) {
-        // Elsewhere the window already shows these pixels. The whole blit, scissored, samples
-        // exactly as it did; a changed pixel reaches the window's pixels within one pixel of it.
-        std::vector<WindowRect> parts;
-        const double sx = double(w) / bw, sy = double(h) / bh;
-        for (const Rect& d : damage_) {
-            const int l = std::max(x0, x0 + int(std::floor((d.left - 1) * sx)));
-            const int r = std::min(x0 + w, x0 + int(std::ceil((d.right + 1) * sx)));
-            const int b = std::max(y0, y0 + h - int(std::ceil((d.bottom + 1) * sy)));
-            const int t = std::min(y0 + h, y0 + h - int(std::floor((d.top - 1) * sy)));
-            if (l < r && b < t) parts.push_back(WindowRect{l, b, r - l, t - b});
-        }
+    if (partial) {
+        // The whole blit, scissored, samples exactly as it did.
         glEnable(GL_SCISSOR_TEST);
         for (const WindowRect& p : parts) {
             glScissor(p.x, p.y, p.width, p.height);
@@ -209,7 +240,6 @@ void GlDevice::PresentOffScreen() {
         }
         glDisable(GL_SCISSOR_TEST);
         GlSurface::DetachForRead();
-        if (parts.empty()) return;  // the window shows this frame already
         windowShowsFrame_ = ShowFrame(dw, dh, &parts);
         return;
     }
@@ -225,6 +255,38 @@ void GlDevice::PresentOffScreen() {
     }
     windowShowsFrame_ = ShowFrame(dw, dh) && attached;
     windowFrameWidth_ = dw, windowFrameHeight_ = dh;
+}
+
+// Each part is read from the back buffer as far as its samples reach (a texture's rows are
+// already top first), scaled into the window's image and put into the window from there.
+bool GlDevice::PutScaled(const FramePlacement& placement, int dw, int dh,
+                         const std::vector<WindowRect>* parts) {
+    const size_t pixels = size_t(dw) * size_t(dh);
+    std::vector<PixelBox> boxes;
+    const bool whole = !parts || windowImage_.size() != pixels;
+    if (windowImage_.size() != pixels) windowImage_.assign(pixels, 0xff000000u);  // the bars: black
+    if (whole) {
+        boxes.push_back(placement.at);
+    } else {
+        for (const WindowRect& r : *parts)
+            boxes.push_back(PixelBox{r.x, dh - r.y - r.height, r.x + r.width, dh - r.y});
+    }
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    for (const PixelBox& b : boxes) {
+        const PixelBox from = FramePixelsFor(placement, b);
+        framePixels_.resize(size_t(from.Width()) * size_t(from.Height()));
+        glReadPixels(from.left, from.top, from.Width(), from.Height(), GL_BGRA, GL_UNSIGNED_BYTE,
+                     framePixels_.data());
+        ScaleFramePart(placement, b, framePixels_.data(), size_t(from.Width()), windowImage_.data(),
+                       size_t(dw));
+    }
+    if (captureShown_) {
+        shownWidth_ = dw, shownHeight_ = dh;
+        shown_.resize(pixels * 4);
+        std::memcpy(shown_.data(), windowImage_.data(), shown_.size());
+    }
+    if (whole) boxes.assign(1, PixelBox{0, 0, dw, dh});
+    return windowPixels_.Put(windowImage_.data(), dw, dh, boxes.data(), boxes.size());
 }
 
 }  // namespace platform::gpu

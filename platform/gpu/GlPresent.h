@@ -5,7 +5,10 @@
 // letterboxed into the window (where the window holds the last frame, only around what changed),
 // and the test modes that spoil or capture what was shown.
 
+#include "platform/gpu/FrameScaler.h"
+
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace platform::gpu {
@@ -23,5 +26,33 @@ struct WindowRect {
 // Shows these parts of the back buffer (GLX_MESA_copy_sub_buffer); false when the window
 // system refused (the window's GL buffers no longer have the window's size).
 bool ShowByCopy(const WindowRect* rects, size_t count);
+
+// True when GL draws on the CPU (a software rasteriser): there a pass of the rasteriser costs
+// the CPU its threads' wake-ups, whatever it draws.
+bool RendererDrawsOnCpu();
+
+// Pixels put into the current GLX window straight from memory, by the X server's own requests,
+// past the window's GL buffers (which then no longer hold what the window shows).
+class WindowPixels {
+public:
+    WindowPixels() = default;
+    WindowPixels(const WindowPixels&) = delete;
+    WindowPixels& operator=(const WindowPixels&) = delete;
+
+    // For the current GLX window: true when its visual takes 32-bit BGRA pixels as they are
+    // (24 bits of TrueColor, least significant byte first).
+    bool Open();
+    void Close() { display_ = nullptr; }
+    bool IsOpen() const { return display_ != nullptr; }
+    // Puts these parts of `image` (width x height, top row first) at the same places in the
+    // window, and waits for the X server to take them; false when it refused.
+    bool Put(const uint32_t* image, int width, int height, const PixelBox* parts, size_t count);
+
+private:
+    void* display_ = nullptr;  // Display*
+    void* visual_ = nullptr;   // Visual*
+    unsigned long window_ = 0;
+    int depth_ = 0;
+};
 
 }  // namespace platform::gpu

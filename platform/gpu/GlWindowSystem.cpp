@@ -9,6 +9,7 @@
 #include <epoxy/glx.h>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <cstring>
 
@@ -49,22 +50,100 @@ int CountCopyError(Display*, XErrorEvent*) {
     ++g_copyErrors;
     return 0;
 }
+
+// X errors while requests of ours are out are counted instead of ending the program.
+class CountedErrors {
+public:
+    explicit CountedErrors(Display* display) : display_(display) {
+        g_copyErrors = 0;
+        previous_ = XSetErrorHandler(CountCopyError);
+    }
+    ~CountedErrors() { XSetErrorHandler(previous_); }
+    CountedErrors(const CountedErrors&) = delete;
+    CountedErrors& operator=(const CountedErrors&) = delete;
+    // Waits for the X server to take what was sent; true when it refused none of it.
+    bool Sync() const {
+        XSync(display_, False);
+        return g_copyErrors == 0;
+    }
+
+private:
+    Display* display_;
+    XErrorHandler previous_;
+};
+
 }  // namespace
 
 // The X server refuses a copy that reaches past the GL buffers (they take a new size only at a
-// swap): counted here instead of ending the program, so the caller swaps instead.
+// swap): counted, so the caller swaps instead.
 bool ShowByCopy(const WindowRect* rects, size_t count) {
     Display* display = CurrentGlxDisplay();
     if (!display) return false;
     const GLXDrawable drawable = glXGetCurrentDrawable();
-    g_copyErrors = 0;
-    XErrorHandler previous = XSetErrorHandler(CountCopyError);
+    const CountedErrors errors(display);
     for (size_t i = 0; i < count; ++i)
         if (rects[i].width > 0 && rects[i].height > 0)
             glXCopySubBufferMESA(display, drawable, rects[i].x, rects[i].y, rects[i].width, rects[i].height);
-    XSync(display, False);
-    XSetErrorHandler(previous);
-    return g_copyErrors == 0;
+    return errors.Sync();
+}
+
+bool RendererDrawsOnCpu() {
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (!renderer) return false;
+    for (const char* name : {"llvmpipe", "softpipe", "Software Rasterizer"})
+        if (std::strstr(renderer, name)) return true;
+    return false;
+}
+
+bool WindowPixels::Open() {
+    display_ = nullptr;
+    Display* display = CurrentGlxDisplay();
+    if (!display) return false;
+    const Window window = glXGetCurrentDrawable();
+    XWindowAttributes attributes{};
+    {
+        const CountedErrors errors(display);
+        if (!XGetWindowAttributes(display, window, &attributes) || !errors.Sync()) return false;
+    }
+    const Visual* v = attributes.visual;
+    if (!v || attributes.depth != 24 || v->red_mask != 0xff0000 || v->green_mask != 0xff00 ||
+        v->blue_mask != 0xff || ImageByteOrder(display) != LSBFirst)
+        return false;
+    int formats = 0;
+    XPixmapFormatValues* list = XListPixmapFormats(display, &formats);
+    bool fourBytes = false;
+    for (int i = 0; i < formats; ++i)
+        if (list[i].depth == 24) fourBytes = list[i].bits_per_pixel == 32;
+    if (list) XFree(list);
+    if (!fourBytes) return false;
+    display_ = display;
+    visual_ = attributes.visual;
+    window_ = window;
+    depth_ = attributes.depth;
+    return true;
+}
+
+bool WindowPixels::Put(const uint32_t* image, int width, int height, const PixelBox* parts, size_t count) {
+    Display* display = static_cast<Display*>(display_);
+    if (!display || width <= 0 || height <= 0 || CurrentGlxDisplay() != display ||
+        glXGetCurrentDrawable() != window_)
+        return false;
+    XImage* ximage = XCreateImage(display, static_cast<Visual*>(visual_), unsigned(depth_), ZPixmap, 0,
+                                  reinterpret_cast<char*>(const_cast<uint32_t*>(image)), unsigned(width),
+                                  unsigned(height), 32, width * 4);
+    if (!ximage) return false;
+    const GC gc = XCreateGC(display, window_, 0, nullptr);
+    const CountedErrors errors(display);
+    for (size_t i = 0; i < count; ++i) {
+        const PixelBox& b = parts[i];
+        if (b.Empty() || b.left < 0 || b.top < 0 || b.right > width || b.bottom > height) continue;
+        XPutImage(display, window_, gc, ximage, b.left, b.top, b.left, b.top, unsigned(b.Width()),
+                  unsigned(b.Height()));
+    }
+    XFreeGC(display, gc);
+    ximage->data = nullptr;  // the caller's
+    XDestroyImage(ximage);
+    return errors.Sync();
 }
 
 }  // namespace platform::gpu

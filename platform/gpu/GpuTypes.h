@@ -306,6 +306,8 @@ struct Counters {
     uint64_t partialFrames = 0;    // presents of a frame drawn again only where it differs
     uint64_t redrawnPixels = 0;    // the area of the boxes those frames were drawn again in
     uint64_t backdropCopies = 0;   // of those frames, the ones whose backdrop went in by a copy
+    uint64_t framesPut = 0;        // presents whose scaled frame was made on the CPU and put
+                                   // into the window straight
 };
 
 }  // namespace platform::gpu

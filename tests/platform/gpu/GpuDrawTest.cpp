@@ -696,15 +696,15 @@ TEST_F(GpuTest, PresentLetterboxesIntoALargerWindow) {
     device_->Clear(0, nullptr, kClearTarget, 0xFFFFFFFF, 1.0f, 0);
     const Rect top{0, 0, 32, 12};
     device_->Clear(1, &top, kClearTarget, 0xFFFF0000, 1.0f, 0);
+    device_->CaptureShownFrames(true);
     ASSERT_EQ(device_->Present(), kOk);
-    // The window's own framebuffer, bottom-up: GL row 47 is the window's top row.
-    uint8_t px[4];
-    auto window = [&](int x, int yFromTop) {
-        glReadPixels(x, 47 - yFromTop, 1, 1, GL_BGRA, GL_UNSIGNED_BYTE, px);
+    device_->CaptureShownFrames(false);
+    // What the window shows.
+    auto window = [&](int x, int y) {
+        uint8_t px[4] = {};
+        EXPECT_EQ(device_->ReadShownPixels(Rect{x, y, x + 1, y + 1}, px, 4), kOk);
         return uint32_t(px[3]) << 24 | uint32_t(px[2]) << 16 | uint32_t(px[1]) << 8 | px[0];
     };
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    glReadBuffer(GL_BACK);
     EXPECT_TRUE(Near(window(5, 24) | 0xFF000000, 0xFF000000));    // left bar
     EXPECT_TRUE(Near(window(122, 24) | 0xFF000000, 0xFF000000));  // right bar
     EXPECT_TRUE(Near(window(64, 5) | 0xFF000000, 0xFFFF0000));    // top half red
@@ -1449,6 +1449,52 @@ TEST_P(GpuShownFrameTest, ScaledFramesAreShownAgainOnlyAroundWhatChanged) {
     EXPECT_EQ(c.frameCopies, 4u);
     EXPECT_TRUE(Near(Shown(30, 35), kOrange));  // 1:1, rows 14 to 62 of the window
     EXPECT_EQ(Shown(30, 5), 0xFF000000u);
+    device_->CaptureShownFrames(false);
+}
+
+// Where GL draws on the CPU and frames are shown by copies (GLX), a scaled frame is made on the
+// CPU and put into the window: it samples where GL's filter samples, within the rounding of the
+// weights, and a frame drawn again in part shows what drawing it whole shows.
+TEST_P(GpuShownFrameTest, ScaledFramesMadeOnTheCpuShowWhatGlShows) {
+    TearDown();
+    CreateDevice(110, 75, kWidth, kHeight);  // 1.5625 times, bars of 5 pixels left and right
+    constexpr uint32_t kBlue = 0xFF123456, kOrange = 0xFFFF8000, kGreen = 0xFF00FF00, kWhite = 0xFFFFFFFF;
+    device_->CaptureShownFrames(true);
+    auto frame = [&](float x, bool whole = false) {
+        DrawFrame(kBlue, whole, [&] {
+            Quad(0, 0, 3, 48, kWhite);  // the frame's edges
+            Quad(61, 0, 64, 48, kGreen);
+            Quad(40, 4, 41, 30, kWhite);  // one texel wide
+            Quad(x, 20, x + 4, 23, kOrange);
+        });
+    };
+    device_->ResetCounters();
+    const Counters& c = device_->GetCounters();
+    frame(10);
+    if (c.framesPut == 0) GTEST_SKIP() << "frames are scaled by GL here";
+    const std::vector<uint8_t> put = ShownFrame(110, 75);
+    device_->SpoilWindowAfterSwap(true);  // shown by a swap, the GL way: captured before the spoiling
+    frame(10);
+    EXPECT_EQ(c.framesPut, 1u);
+    const std::vector<uint8_t> gl = ShownFrame(110, 75);
+    device_->SpoilWindowAfterSwap(false);
+    ASSERT_EQ(put.size(), gl.size());
+    int most = 0;
+    for (size_t i = 0; i < put.size(); ++i) most = std::max(most, std::abs(int(put[i]) - int(gl[i])));
+    EXPECT_LE(most, 1);
+
+    frame(10);
+    device_->ResetCounters();
+    frame(30);  // the quad moves
+    EXPECT_EQ(c.partialFrames, 1u);
+    EXPECT_EQ(c.framesPut, 1u);
+    EXPECT_EQ(c.frameCopies, 0u);
+    const std::vector<uint8_t> partial = ShownFrame(110, 75);
+    frame(30, true);
+    EXPECT_EQ(c.framesPut, 2u);
+    EXPECT_TRUE(ShownFrame(110, 75) == partial);
+    EXPECT_TRUE(Near(Shown(55, 33), kOrange));
+    EXPECT_EQ(Shown(2, 30), 0xFF000000u);
     device_->CaptureShownFrames(false);
 }
 
