@@ -11,6 +11,9 @@
 namespace platform::gpu {
 namespace {
 
+int Width(const Rect& r) { return r.right - r.left; }
+int Height(const Rect& r) { return r.bottom - r.top; }
+
 // One axis of a window pixel's sample: the frame's texel `first` and the weight of the next one,
 // in 256ths.
 struct Tap {
@@ -23,7 +26,8 @@ struct Tap {
 Tap TapAt(int i, int placed, int frame) {
     const int64_t denominator = 2 * int64_t(placed);
     const int64_t numerator = (2 * int64_t(i) + 1) * frame - placed;
-    int64_t first = numerator >= 0 ? numerator / denominator : -((-numerator + denominator - 1) / denominator);
+    int64_t first =
+        numerator >= 0 ? numerator / denominator : -((-numerator + denominator - 1) / denominator);
     const int64_t rest = numerator - first * denominator;
     int64_t weight = (rest * 256 + denominator / 2) / denominator;
     if (weight == 256) ++first, weight = 0;
@@ -35,7 +39,8 @@ Tap TapAt(int i, int placed, int frame) {
 // Both pairs of channels at once, each in a 16-bit lane: 255 * 256 + 128 still fits.
 uint32_t Lerp(uint32_t a, uint32_t b, uint32_t weight) {
     const uint32_t keep = 256 - weight;
-    const uint32_t redBlue = (((a & 0xff00ffu) * keep + (b & 0xff00ffu) * weight + 0x800080u) >> 8) & 0xff00ffu;
+    const uint32_t redBlue =
+        (((a & 0xff00ffu) * keep + (b & 0xff00ffu) * weight + 0x800080u) >> 8) & 0xff00ffu;
     const uint32_t alphaGreen =
         (((a >> 8) & 0xff00ffu) * keep + ((b >> 8) & 0xff00ffu) * weight + 0x800080u) & 0xff00ff00u;
     return redBlue | alphaGreen;
@@ -49,8 +54,8 @@ void BlendRows(const uint32_t* upper, const uint32_t* lower, uint32_t weight, ui
     const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
     const __m128i keep = _mm_set1_epi16(short(256 - weight)), take = _mm_set1_epi16(short(weight));
     auto blend = [&](__m128i a, __m128i b) {
-        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(a, keep), _mm_mullo_epi16(b, take)), half),
-                              8);
+        return _mm_srli_epi16(
+            _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(a, keep), _mm_mullo_epi16(b, take)), half), 8);
     };
     for (; k + 4 <= n; k += 4) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(upper + k));
@@ -116,29 +121,29 @@ void BlendColumns(const uint32_t* line, const Columns& c, uint32_t* out) {
 
 }  // namespace
 
-PixelBox FramePixelsFor(const FramePlacement& p, const PixelBox& part) {
-    const int w = p.at.Width(), h = p.at.Height();
+Rect FramePixelsFor(const FramePlacement& p, const Rect& part) {
+    const int w = Width(p.at), h = Height(p.at);
     const Tap left = TapAt(part.left - p.at.left, w, p.frameWidth);
     const Tap right = TapAt(part.right - 1 - p.at.left, w, p.frameWidth);
     const Tap top = TapAt(part.top - p.at.top, h, p.frameHeight);
     const Tap bottom = TapAt(part.bottom - 1 - p.at.top, h, p.frameHeight);
-    return PixelBox{left.first, top.first, std::min(right.first + 2, p.frameWidth),
-                    std::min(bottom.first + 2, p.frameHeight)};
+    return Rect{left.first, top.first, std::min(right.first + 2, p.frameWidth),
+                std::min(bottom.first + 2, p.frameHeight)};
 }
 
-void ScaleFramePart(const FramePlacement& p, const PixelBox& part, const uint32_t* source, size_t sourcePitch,
+void ScaleFramePart(const FramePlacement& p, const Rect& part, const uint32_t* source, size_t sourcePitch,
                     uint32_t* window, size_t windowPitch) {
-    if (part.Empty()) return;
-    const PixelBox from = FramePixelsFor(p, part);
+    if (part.right <= part.left || part.bottom <= part.top) return;
+    const Rect from = FramePixelsFor(p, part);
     Columns columns;
     for (int x = part.left; x < part.right; ++x) {
-        const Tap t = TapAt(x - p.at.left, p.at.Width(), p.frameWidth);
+        const Tap t = TapAt(x - p.at.left, Width(p.at), p.frameWidth);
         columns.Add(t.first - from.left, t.weight);
     }
-    std::vector<uint32_t> line(size_t(from.Width()) + 1, 0);
+    std::vector<uint32_t> line(size_t(Width(from)) + 1, 0);
     for (int y = part.top; y < part.bottom; ++y) {
         // The two rows blended once, then each window pixel blends two of the results.
-        const Tap row = TapAt(y - p.at.top, p.at.Height(), p.frameHeight);
+        const Tap row = TapAt(y - p.at.top, Height(p.at), p.frameHeight);
         const uint32_t* upper = source + size_t(row.first - from.top) * sourcePitch;
         if (row.weight)
             BlendRows(upper, upper + sourcePitch, row.weight, line.data(), line.size() - 1);

@@ -5,32 +5,27 @@
 // centre maps into the frame, texel centres lie at half-integers, and the frame's edges are
 // clamped. Pixels are 32 bits of four 8-bit channels, filtered alike.
 
+#include "platform/gpu/GpuTypes.h"
+
 #include <cstddef>
 #include <cstdint>
 
 namespace platform::gpu {
 
-// Pixels [left, right) x [top, bottom), rows counted from the top.
-struct PixelBox {
-    int left = 0, top = 0, right = 0, bottom = 0;
-    int Width() const { return right - left; }
-    int Height() const { return bottom - top; }
-    bool Empty() const { return right <= left || bottom <= top; }
-};
-
-// A frame of frameWidth x frameHeight pixels shown over the window pixels `at`.
+// A frame of frameWidth x frameHeight pixels shown over the window pixels `at` (rows counted
+// from the top, as in every Rect here).
 struct FramePlacement {
     int frameWidth = 0, frameHeight = 0;
-    PixelBox at;
+    Rect at;
 };
 
 // The frame's pixels that the window pixels of `part` (inside placement.at) are made from.
-PixelBox FramePixelsFor(const FramePlacement& placement, const PixelBox& part);
+Rect FramePixelsFor(const FramePlacement& placement, const Rect& part);
 
 // Makes the window pixels of `part` (inside placement.at) in `window`, whose rows are
 // windowPitch pixels apart from the window's top-left pixel, out of the frame's pixels
 // FramePixelsFor(placement, part) held in `source`, rows sourcePitch pixels apart.
-void ScaleFramePart(const FramePlacement& placement, const PixelBox& part, const uint32_t* source,
+void ScaleFramePart(const FramePlacement& placement, const Rect& part, const uint32_t* source,
                     size_t sourcePitch, uint32_t* window, size_t windowPitch);
 
 }  // namespace platform::gpu

@@ -1,6 +1,6 @@
 // Presenting: where the back buffer lives and the moves between the window and the off-screen
-// texture, showing frames, the scaled and letterboxed off-screen frame, and the shown-frame test
-// modes.
+// texture, showing frames, the scaled and letterboxed off-screen frame (scaled by GL, or on the
+// CPU where GL draws there anyway), and the shown-frame test modes.
 
 #include "platform/gpu/GlPresent.h"
 
@@ -208,8 +208,8 @@ void GlDevice::PresentOffScreen() {
         return;
     }
     if (putScaled_ && attached && !spoilAfterSwap_) {
-        windowShowsFrame_ = PutScaled(FramePlacement{bw, bh, PixelBox{x0, dh - y0 - h, x0 + w, dh - y0}}, dw,
-                                      dh, partial ? &parts : nullptr);
+        windowShowsFrame_ = PutScaled(FramePlacement{bw, bh, Rect{x0, dh - y0 - h, x0 + w, dh - y0}}, dw, dh,
+                                      partial ? &parts : nullptr);
         GlSurface::DetachForRead();
         windowFrameWidth_ = dw, windowFrameHeight_ = dh;
         if (!partial) ++counters_.frameCopies;
@@ -262,30 +262,29 @@ void GlDevice::PresentOffScreen() {
 bool GlDevice::PutScaled(const FramePlacement& placement, int dw, int dh,
                          const std::vector<WindowRect>* parts) {
     const size_t pixels = size_t(dw) * size_t(dh);
-    std::vector<PixelBox> boxes;
+    std::vector<Rect> boxes;
     const bool whole = !parts || windowImage_.size() != pixels;
     if (windowImage_.size() != pixels) windowImage_.assign(pixels, 0xff000000u);  // the bars: black
     if (whole) {
         boxes.push_back(placement.at);
     } else {
         for (const WindowRect& r : *parts)
-            boxes.push_back(PixelBox{r.x, dh - r.y - r.height, r.x + r.width, dh - r.y});
+            boxes.push_back(Rect{r.x, dh - r.y - r.height, r.x + r.width, dh - r.y});
     }
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    for (const PixelBox& b : boxes) {
-        const PixelBox from = FramePixelsFor(placement, b);
-        framePixels_.resize(size_t(from.Width()) * size_t(from.Height()));
-        glReadPixels(from.left, from.top, from.Width(), from.Height(), GL_BGRA, GL_UNSIGNED_BYTE,
-                     framePixels_.data());
-        ScaleFramePart(placement, b, framePixels_.data(), size_t(from.Width()), windowImage_.data(),
-                       size_t(dw));
+    for (const Rect& b : boxes) {
+        const Rect from = FramePixelsFor(placement, b);
+        const int fw = from.right - from.left, fh = from.bottom - from.top;
+        framePixels_.resize(size_t(fw) * size_t(fh));
+        glReadPixels(from.left, from.top, fw, fh, GL_BGRA, GL_UNSIGNED_BYTE, framePixels_.data());
+        ScaleFramePart(placement, b, framePixels_.data(), size_t(fw), windowImage_.data(), size_t(dw));
     }
     if (captureShown_) {
         shownWidth_ = dw, shownHeight_ = dh;
         shown_.resize(pixels * 4);
         std::memcpy(shown_.data(), windowImage_.data(), shown_.size());
     }
-    if (whole) boxes.assign(1, PixelBox{0, 0, dw, dh});
+    if (whole) boxes.assign(1, Rect{0, 0, dw, dh});
     return windowPixels_.Put(windowImage_.data(), dw, dh, boxes.data(), boxes.size());
 }
 

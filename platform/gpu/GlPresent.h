@@ -43,10 +43,9 @@ public:
     // (24 bits of TrueColor, least significant byte first).
     bool Open();
     void Close() { display_ = nullptr; }
-    bool IsOpen() const { return display_ != nullptr; }
     // Puts these parts of `image` (width x height, top row first) at the same places in the
     // window, and waits for the X server to take them; false when it refused.
-    bool Put(const uint32_t* image, int width, int height, const PixelBox* parts, size_t count);
+    bool Put(const uint32_t* image, int width, int height, const Rect* parts, size_t count);
 
 private:
     void* display_ = nullptr;  // Display*

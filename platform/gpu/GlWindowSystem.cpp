@@ -1,5 +1,5 @@
-// What the window system promises about the window's back buffer when a frame is shown, and
-// GLX's way of showing it without a swap. Kept apart from the device's files: the X headers that
+// What the window system promises about the window's back buffer when a frame is shown, GLX's
+// way of showing it without a swap, and pixels put into the window straight. Kept apart from the device's files: the X headers that
 // GLX brings define macros (None, Bool, Status, Always...) that would clash with the layer's names.
 
 #include "platform/gpu/GlPresent.h"
@@ -123,7 +123,7 @@ bool WindowPixels::Open() {
     return true;
 }
 
-bool WindowPixels::Put(const uint32_t* image, int width, int height, const PixelBox* parts, size_t count) {
+bool WindowPixels::Put(const uint32_t* image, int width, int height, const Rect* parts, size_t count) {
     Display* display = static_cast<Display*>(display_);
     if (!display || width <= 0 || height <= 0 || CurrentGlxDisplay() != display ||
         glXGetCurrentDrawable() != window_)
@@ -135,10 +135,12 @@ bool WindowPixels::Put(const uint32_t* image, int width, int height, const Pixel
     const GC gc = XCreateGC(display, window_, 0, nullptr);
     const CountedErrors errors(display);
     for (size_t i = 0; i < count; ++i) {
-        const PixelBox& b = parts[i];
-        if (b.Empty() || b.left < 0 || b.top < 0 || b.right > width || b.bottom > height) continue;
-        XPutImage(display, window_, gc, ximage, b.left, b.top, b.left, b.top, unsigned(b.Width()),
-                  unsigned(b.Height()));
+        const Rect& b = parts[i];
+        if (b.left < 0 || b.top < 0 || b.right > width || b.bottom > height || b.right <= b.left ||
+            b.bottom <= b.top)
+            continue;
+        XPutImage(display, window_, gc, ximage, b.left, b.top, b.left, b.top, unsigned(b.right - b.left),
+                  unsigned(b.bottom - b.top));
     }
     XFreeGC(display, gc);
     ximage->data = nullptr;  // the caller's

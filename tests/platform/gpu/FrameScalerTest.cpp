@@ -13,23 +13,25 @@ namespace {
 
 using platform::gpu::FramePixelsFor;
 using platform::gpu::FramePlacement;
-using platform::gpu::PixelBox;
+using platform::gpu::Rect;
 using platform::gpu::ScaleFramePart;
 
 // The window pixels of `part`, made from exactly the frame's pixels FramePixelsFor names (a copy
 // of just those, so that a read outside them is a read outside the buffer).
-void ScalePart(const FramePlacement& p, const std::vector<uint32_t>& frame, const PixelBox& part,
+void ScalePart(const FramePlacement& p, const std::vector<uint32_t>& frame, const Rect& part,
                std::vector<uint32_t>& window, int windowWidth) {
-    const PixelBox from = FramePixelsFor(p, part);
+    const Rect from = FramePixelsFor(p, part);
     ASSERT_GE(from.left, 0);
     ASSERT_GE(from.top, 0);
     ASSERT_LE(from.right, p.frameWidth);
     ASSERT_LE(from.bottom, p.frameHeight);
-    ASSERT_FALSE(from.Empty());
+    ASSERT_LT(from.left, from.right);
+    ASSERT_LT(from.top, from.bottom);
     std::vector<uint32_t> source;
     for (int y = from.top; y < from.bottom; ++y)
         for (int x = from.left; x < from.right; ++x) source.push_back(frame[size_t(y * p.frameWidth + x)]);
-    ScaleFramePart(p, part, source.data(), size_t(from.Width()), window.data(), size_t(windowWidth));
+    ScaleFramePart(p, part, source.data(), size_t(from.right - from.left), window.data(),
+                   size_t(windowWidth));
 }
 
 // Across a row of two texels, black then white, and down a column of the same.
@@ -51,7 +53,8 @@ TEST(FrameScalerTest, SamplesAtPixelCentresAndClampsAtTheEdges) {
     };
     for (const Case& c : cases) {
         const std::vector<uint32_t> frame = {0xff000000u, 0xffffffffu};
-        const FramePlacement p{c.frameWidth, c.frameHeight, PixelBox{1, 2, 1 + c.placedWidth, 2 + c.placedHeight}};
+        const FramePlacement p{c.frameWidth, c.frameHeight,
+                               Rect{1, 2, 1 + c.placedWidth, 2 + c.placedHeight}};
         const int windowWidth = c.placedWidth + 2;
         std::vector<uint32_t> window(size_t(windowWidth * (c.placedHeight + 4)), 0x12345678u);
         ScalePart(p, frame, p.at, window, windowWidth);
@@ -73,15 +76,15 @@ TEST(FrameScalerTest, SamplesAtPixelCentresAndClampsAtTheEdges) {
 TEST(FrameScalerTest, APartShowsWhatTheWholeShowsThere) {
     struct Case {
         int frameWidth, frameHeight;
-        PixelBox at;
+        Rect at;
         int windowWidth, windowHeight;
     };
     const Case cases[] = {
-        {64, 48, PixelBox{0, 2, 80, 62}, 80, 64},     // 1.25 times, bars above and below
-        {64, 48, PixelBox{5, 0, 105, 75}, 110, 75},   // 1.5625 times, bars left and right
-        {40, 30, PixelBox{0, 0, 32, 24}, 32, 24},     // made smaller
-        {7, 5, PixelBox{3, 1, 22, 14}, 25, 15},       // odd sizes
-        {16, 16, PixelBox{0, 0, 16, 16}, 16, 16},     // 1:1
+        {64, 48, Rect{0, 2, 80, 62}, 80, 64},    // 1.25 times, bars above and below
+        {64, 48, Rect{5, 0, 105, 75}, 110, 75},  // 1.5625 times, bars left and right
+        {40, 30, Rect{0, 0, 32, 24}, 32, 24},    // made smaller
+        {7, 5, Rect{3, 1, 22, 14}, 25, 15},      // odd sizes
+        {16, 16, Rect{0, 0, 16, 16}, 16, 16},    // 1:1
     };
     std::mt19937 random(7);
     for (const Case& c : cases) {
@@ -90,20 +93,21 @@ TEST(FrameScalerTest, APartShowsWhatTheWholeShowsThere) {
         const FramePlacement p{c.frameWidth, c.frameHeight, c.at};
         std::vector<uint32_t> whole(size_t(c.windowWidth * c.windowHeight), 0);
         ScalePart(p, frame, c.at, whole, c.windowWidth);
-        const PixelBox parts[] = {
+        const Rect parts[] = {
             {c.at.left, c.at.top, c.at.left + 1, c.at.top + 1},          // a corner pixel
             {c.at.right - 3, c.at.bottom - 2, c.at.right, c.at.bottom},  // the far corner
             {c.at.left + 2, c.at.top + 1, c.at.left + 9, c.at.bottom},   // a band, edge to edge
-            {c.at.left + c.at.Width() / 3, c.at.top + c.at.Height() / 3, c.at.left + c.at.Width() / 2 + 1,
-             c.at.top + c.at.Height() / 2 + 1},  // inside
+            {c.at.left + (c.at.right - c.at.left) / 3, c.at.top + (c.at.bottom - c.at.top) / 3,
+             (c.at.left + c.at.right) / 2 + 1, (c.at.top + c.at.bottom) / 2 + 1},  // inside
         };
-        for (const PixelBox& part : parts) {
+        for (const Rect& part : parts) {
             std::vector<uint32_t> window(whole.size(), 0);
             ScalePart(p, frame, part, window, c.windowWidth);
             for (int y = 0; y < c.windowHeight; ++y)
                 for (int x = 0; x < c.windowWidth; ++x) {
                     const bool in = x >= part.left && x < part.right && y >= part.top && y < part.bottom;
-                    ASSERT_EQ(window[size_t(y * c.windowWidth + x)], in ? whole[size_t(y * c.windowWidth + x)] : 0u)
+                    ASSERT_EQ(window[size_t(y * c.windowWidth + x)],
+                              in ? whole[size_t(y * c.windowWidth + x)] : 0u)
                         << "pixel " << x << "," << y << " of part " << part.left << "," << part.top;
                 }
         }
