@@ -81,12 +81,12 @@ void GlDevice::CopyWindowToBackTexture() {
 // would not wait for the display's refresh anyway: where they do, their pacing is worth more
 // than a copy that a GPU makes in no time. Without any of these, the back buffer stays off-screen.
 void GlDevice::QuerySwapBehaviour() {
-    showByCopy_ = false;
+    showByCopy_ = putScaled_ = false;
+    windowPixels_.Close();
     swapKeepsWindow_ = windowSingleBuffered_ || EglSwapKeepsBackBuffer();
     if (swapKeepsWindow_) return;
     showByCopy_ = swapKeepsWindow_ = SDL_GL_GetSwapInterval() == 0 && CanShowByCopy();
     putScaled_ = showByCopy_ && RendererDrawsOnCpu() && windowPixels_.Open();
-    if (!putScaled_) windowPixels_.Close();
 }
 
 bool GlDevice::ShowFrame(int width, int height, const std::vector<WindowRect>* parts) {

@@ -45,9 +45,9 @@ bool CanShowByCopy() {
 }
 
 namespace {
-int g_copyErrors = 0;
-int CountCopyError(Display*, XErrorEvent*) {
-    ++g_copyErrors;
+int g_xErrors = 0;
+int CountXError(Display*, XErrorEvent*) {
+    ++g_xErrors;
     return 0;
 }
 
@@ -55,8 +55,8 @@ int CountCopyError(Display*, XErrorEvent*) {
 class CountedErrors {
 public:
     explicit CountedErrors(Display* display) : display_(display) {
-        g_copyErrors = 0;
-        previous_ = XSetErrorHandler(CountCopyError);
+        g_xErrors = 0;
+        previous_ = XSetErrorHandler(CountXError);
     }
     ~CountedErrors() { XSetErrorHandler(previous_); }
     CountedErrors(const CountedErrors&) = delete;
@@ -64,7 +64,7 @@ public:
     // Waits for the X server to take what was sent; true when it refused none of it.
     bool Sync() const {
         XSync(display_, False);
-        return g_copyErrors == 0;
+        return g_xErrors == 0;
     }
 
 private:
