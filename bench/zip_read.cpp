@@ -117,6 +117,9 @@ public:
     void ReportRuns(const std::vector<Run>& reports) override {
         ConsoleReporter::ReportRuns(reports);
         for (const Run& run : reports) {
+            // Under --benchmark_repetitions the mean stands for the runs; the spread's
+            // aggregates (stddev, cv) are no throughput.
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "mean") continue;
             auto it = run.counters.find("bytes_per_second");
             const std::string name = run.benchmark_name();
             if (it != run.counters.end()) rates[name.substr(0, name.find('/'))] = it->second.value;

@@ -494,8 +494,8 @@ void CBoardStatisticStrategy::OnLevelComplete(CMatchBoard& board, LevelStatistic
     statistics.specialBonusCount = m_specialBonusCount;
     statistics.elapsed = m_elapsed;
     const float limit = TimeLimit();
-    // The clock runs on while the level is paused or ending, so it can pass the limit of a won
-    // level: that earns nothing rather than taking resources away.
+    // The clock counts only while the board is playable and a level whose clock reaches the
+    // limit is lost, so a won level is under it; a bonus never takes resources away all the same.
     const float bonus = m_untimed ? 0.0f : std::trunc((limit - m_elapsed) * 0.05f);
     statistics.timeBonus = bonus > 0.0f ? static_cast<uint32_t>(bonus) : 0;
 
