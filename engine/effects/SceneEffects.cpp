@@ -1,6 +1,4 @@
-// The scene host's default particle hooks: effects from the live effect library played by
-// Instance_Effect, movie emitters through the live emitter manager. Installed for the scene
-// while the program starts.
+#include "engine/effects/SceneEffects.h"
 
 #include "engine/effects/EffectLibrary.h"
 #include "engine/effects/EmitterManager.h"
@@ -47,10 +45,11 @@ public:
     }
 };
 
-// The scene's pointer to it is plain, so the order of static initialisation does not matter.
-SceneEffects g_sceneEffects;
-[[maybe_unused]] const bool kInstalled = (SetSceneEffects(&g_sceneEffects), true);
-
 }  // namespace
+
+ISceneEffects& LiveSceneEffects() {
+    static SceneEffects effects;
+    return effects;
+}
 
 }  // namespace ZelvEngine

@@ -1,8 +1,9 @@
 #pragma once
 // The seam between the canvases and the text module: canvases write their debug text through
 // the live ICanvasTextSource (the text module's TextRenderer is one). The render manager makes
-// a source at start-up through the maker the text module registers, so render needs nothing of
-// text, and a program without text draws canvases without their text.
+// a source at start-up through the maker the service factory sets (the text module's
+// MakeTextRenderer), so render needs nothing of text, and a program without text draws canvases
+// without their text.
 
 #include "engine/core/EngineString.h"
 

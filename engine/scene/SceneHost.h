@@ -70,8 +70,9 @@ public:
 };
 
 // The particle services behind the host's default effect and emitter hooks, with the meaning
-// of those hooks. engine/effects installs its own (the live EffectLibrary, Instance_Effect and
-// the live EmitterManager) while the program starts, so the scene needs nothing of effects.
+// of those hooks. The service factory installs engine/effects' own (the live EffectLibrary,
+// Instance_Effect and the live EmitterManager) while the program starts, so the scene needs
+// nothing of effects.
 class ISceneEffects {
 public:
     virtual ~ISceneEffects() = default;

@@ -8,11 +8,9 @@ namespace ZelvEngine {
 
 namespace {
 TextRenderer* g_textRenderer = nullptr;
-
-// The render manager makes the process's text renderer through this at start-up.
-std::unique_ptr<ICanvasTextSource> MakeTextRenderer() { return std::make_unique<TextRenderer>(); }
-[[maybe_unused]] const bool kMakerRegistered = (SetCanvasTextSourceMaker(&MakeTextRenderer), true);
 }  // namespace
+
+std::unique_ptr<ICanvasTextSource> MakeTextRenderer() { return std::make_unique<TextRenderer>(); }
 
 TextRenderer::TextRenderer() : library_(std::make_unique<FontLibrary>()) {
     g_textRenderer = this;

@@ -91,4 +91,7 @@ private:
     std::unique_ptr<FontLibrary> library_;
 };
 
+// The canvas text-source maker the render manager calls at start-up (SetCanvasTextSourceMaker).
+std::unique_ptr<ICanvasTextSource> MakeTextRenderer();
+
 }  // namespace ZelvEngine

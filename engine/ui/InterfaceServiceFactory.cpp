@@ -7,6 +7,7 @@
 #include "engine/effects/DefinitionImageFrames.h"
 #include "engine/effects/EffectLibrary.h"
 #include "engine/effects/EmitterManager.h"
+#include "engine/effects/SceneEffects.h"
 #include "engine/files/FileManager.h"
 #include "engine/files/LooseFiles.h"
 #include "engine/files/StringTableFile.h"
@@ -97,6 +98,8 @@ void InterfaceServiceFactory::CreateEffectServices(EngineManager& engine,
                                                    ServiceSlot<EmitterManager>& emitters,
                                                    ServiceSlot<EffectLibrary>& effects,
                                                    ServiceSlot<DefinitionImageFrames>& images) {
+    // The scene plays effects and movie emitters through these services.
+    SetSceneEffects(&LiveSceneEffects());
     emitters.Reset(new EmitterManager);
     // Effect images come from the interface's definitions as they are when an effect loads.
     EngineManager* owner = &engine;
@@ -161,6 +164,8 @@ std::unique_ptr<IEngineRenderManager> InterfaceServiceFactory::CreateRenderManag
         m_imageLoader = std::make_unique<ImageLoader>(nullptr, m_imageCache.get());
     }
     TextureLoader::SetImageLoader(m_imageLoader.get());
+    // The render manager makes the process's text renderer with its first device.
+    SetCanvasTextSourceMaker(&MakeTextRenderer);
     std::unique_ptr<RenderManager> render = RenderManager::CreateForEngine(engine);
     m_hooks.engine = &engine;
     render->SetHooks(&m_hooks);

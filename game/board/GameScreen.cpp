@@ -63,7 +63,6 @@ constinit std::array<BoardStrategyFactory, At(BoardStrategySlot::Count)> g_strat
     f[At(BoardStrategySlot::Vines)] = &Make<CWinesStrategy>;
     return f;
 }();
-PowerUpFactory g_powerUpFactory = nullptr;
 
 constexpr uint32_t kKeyEscape = 0x1B;
 // Resource types past this are bad data: they would grow the kind list without bound.
@@ -92,8 +91,6 @@ BoardStrategyFactory GetBoardStrategyFactory(BoardStrategySlot slot) {
     const auto index = static_cast<size_t>(slot);
     return index < g_strategyFactories.size() ? g_strategyFactories[index] : nullptr;
 }
-
-void SetPowerUpFactory(PowerUpFactory factory) { g_powerUpFactory = factory; }
 
 void SetBitmapNumber(Instance_Movie* movie, const WString& prefix, int32_t number) {
     if (!movie) return;
@@ -347,11 +344,9 @@ void GameScreen::OnMouseDown(const Handle_IMovie& movie, int32_t button) {
         if (m_armedPowerUp != 0) {
             const int32_t type = m_armedPowerUp;
             m_armedPowerUp = 0;
-            if (g_powerUpFactory) {
-                if (THolder<CActionBase> powerUp = g_powerUpFactory(
-                        type, static_cast<float>(cell->column), static_cast<float>(cell->row), *board, -1)) {
-                    board->StartAction(powerUp);
-                }
+            if (THolder<CPowerUpsBase> powerUp = CPowerUpsBase::Create(
+                    type, static_cast<float>(cell->column), static_cast<float>(cell->row), board, -1)) {
+                board->StartAction(THolder<CActionBase>(powerUp.Get()));
             }
             return;
         }

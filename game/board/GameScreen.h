@@ -25,12 +25,6 @@ using BoardStrategyFactory = QZ::THolder<IBoardStrategy> (*)(const ZelvEngine::H
 void SetBoardStrategyFactory(BoardStrategySlot slot, BoardStrategyFactory factory);
 BoardStrategyFactory GetBoardStrategyFactory(BoardStrategySlot slot);
 
-// The power-up a debug key arms, started on the next pressed cell; null when power-ups are not
-// there (the press then only disarms).
-using PowerUpFactory = QZ::THolder<CActionBase> (*)(int32_t type, float column, float row, CMatchBoard& board,
-                                                    int32_t extra);
-void SetPowerUpFactory(PowerUpFactory factory);
-
 // Shows a number with the digit movies "n0".."n9" in the slots prefix + "1" and prefix + "2"
 // (the tens in slot 1); a one-digit number in slot 1; 0 shows nothing.
 void SetBitmapNumber(ZelvEngine::Instance_Movie* movie, const ZelvEngine::WString& prefix, int32_t number);

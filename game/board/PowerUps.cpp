@@ -78,13 +78,6 @@ float RowSpacing(const CMatchBoard& board) {
     return board.GetLevel() ? board.GetLevel()->spacing.rowSpacing : 0.0f;
 }
 
-THolder<CActionBase> MakePowerUp(int32_t type, float column, float row, CMatchBoard& board, int32_t extra) {
-    return THolder<CActionBase>(
-        CPowerUpsBase::Create(type, column, row, THolder<CMatchBoard>(&board), extra));
-}
-
-const bool kRegistered = (SetPowerUpFactory(&MakePowerUp), true);
-
 // The cells of a list taken one by one over the duration: the next once its share of the time
 // has passed since the last one, else (and after the last) none.
 CellHolder NextPacedCell(const CellList& cells, size_t& next, float& stepTimer, float elapsed,

@@ -5,6 +5,7 @@
 
 #include "PfxTestSupport.h"
 #include "engine/effects/InstanceEffect.h"
+#include "support/SceneEffectsRig.h"
 
 using namespace ZelvEngine;
 using namespace ZelvTest;
@@ -44,6 +45,7 @@ const std::string kPuff =
 
 class EffectInstanceTest : public SceneTest {
 protected:
+    ScopedSceneEffects sceneEffects;
     void SetUp() override {
         SceneTest::SetUp();
         source = new MemorySource(&content);

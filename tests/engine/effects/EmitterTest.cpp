@@ -7,6 +7,7 @@
 #include "engine/effects/EmitterManager.h"
 #include "engine/scene/InstanceMovie.h"
 #include "engine/scene/SceneHost.h"
+#include "support/SceneEffectsRig.h"
 
 #include <cmath>
 
@@ -228,6 +229,7 @@ TEST(EmitterTest, DrawsActiveParticlesWithClampedAlpha) {
 }
 
 TEST(EmitterTest, MoviesUpdateAndDropTheirEmitters) {
+    ScopedSceneEffects sceneEffects;
     BasicSceneHost host;
     EmitterManager manager;
     Instance_Movie movie;

@@ -20,13 +20,17 @@
 #include "engine/scene/InstanceMovie.h"
 #include "engine/scene/SceneHost.h"
 #include "support/MemorySource.h"
+#include "support/SceneEffectsRig.h"
 
 #include <map>
 
 namespace rendertest {
 namespace {
 
-using ImageInstanceTest = SceneImageTest;
+class ImageInstanceTest : public SceneImageTest {
+protected:
+    ScopedSceneEffects sceneEffects;
+};
 
 TEST_F(ImageInstanceTest, AMovieFromTheLibraryDrawsItsImageAtItsPlaceAndSize) {
     // 20 x 10: red on the left half, green on the right.

@@ -9,6 +9,7 @@
 #include "engine/script/LuaCall.h"
 #include "engine/script/LuaMgr2.h"
 #include "engine/script/ScriptPreprocessor.h"
+#include "support/SceneEffectsRig.h"
 
 using namespace ZelvEngine;
 using namespace ZelvTest;
@@ -17,6 +18,7 @@ namespace {
 
 class EffectInstanceScriptTest : public SceneTest {
 protected:
+    ScopedSceneEffects sceneEffects;
     void SetUp() override {
         ScriptPreprocessor::ResetSystemMacrosForTesting();
         lua::SetErrorReporter([this](const std::string& m) { errors.push_back(m); });

@@ -7,6 +7,7 @@
 #include "engine/scene/Definition.h"
 #include "engine/scene/InstanceMovie.h"
 #include "engine/scene/SceneHost.h"
+#include "support/SceneEffectsRig.h"
 
 #include <gtest/gtest.h>
 
@@ -45,6 +46,7 @@ std::string KeyedMovie(const std::string& name, const std::vector<Pose>& poses,
 
 class FGMovieTest : public ::testing::Test {
 protected:
+    ScopedSceneEffects sceneEffects;
     void SetUp() override {
         const std::string defs =
             "<Definitions><Definition type=\"movie\" name=\"dot\" length=\"1\" fps=\"60\"/>" +

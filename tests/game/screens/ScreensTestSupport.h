@@ -20,6 +20,7 @@
 #include "game/core/Settings.h"
 #include "support/EngineRig.h"
 #include "support/LibraryText.h"
+#include "support/SceneEffectsRig.h"
 #include "support/ScreenRig.h"
 
 #include <gtest/gtest.h>
@@ -146,6 +147,7 @@ private:
 
 class ScreenTest : public ::testing::Test {
 protected:
+    ScopedSceneEffects sceneEffects;
     void SetUp() override {
         // Other checkouts run these tests at the same time: a folder of this run's own.
         folder = std::filesystem::path(::testing::TempDir()) /
