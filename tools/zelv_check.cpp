@@ -17,8 +17,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zelv_check: %s: cannot be read\n", argv[2]);
         return 1;
     }
-    const auto findings =
-        content::CheckPack(argv[1], {"particles", "main_menu", "main", "other", "sample"}, required);
+    const auto findings = content::CheckPack(argv[1], {"particles", "main_menu", "main", "other"}, required);
     for (const content::Finding& f : findings) std::fprintf(stderr, "zelv_check: %s\n", f.Text().c_str());
     return findings.empty() ? 0 : 1;
 }

@@ -88,7 +88,7 @@ TEST(ContentPack, TheShippedPackPassesTheChecker) {
     const std::string required = RequiredNames();
     ASSERT_FALSE(required.empty());
     const auto findings =
-        content::CheckPack(PackFolder(), {"particles", "main_menu", "main", "other", "sample"}, required);
+        content::CheckPack(PackFolder(), {"particles", "main_menu", "main", "other"}, required);
     for (const content::Finding& f : findings) ADD_FAILURE() << f.Text();
 }
 
@@ -98,7 +98,7 @@ TEST(ContentPack, EveryLibraryMountsFromItsArchiveInTheGamesOrder) {
     FileManager files;
     XmlCache cache;
     DefinitionLibrary definitions;
-    for (const char16_t* lib : {u"particles", u"main_menu", u"main", u"other", u"sample"}) {
+    for (const char16_t* lib : {u"particles", u"main_menu", u"main", u"other"}) {
         const std::string archive = (bin / (WideToNarrow(lib) + ".dat")).string();
         ASSERT_TRUE(fs::exists(archive)) << archive;
         ASSERT_TRUE(files.AddSource(new FSCompressedSource(NarrowToWide(archive), lib)));
@@ -111,8 +111,8 @@ TEST(ContentPack, EveryLibraryMountsFromItsArchiveInTheGamesOrder) {
             << WideToNarrow(lib);
         files.ClearOverride();
     }
-    for (const char16_t* name : {u"DarkFade", u"GameScreen", u"IngameMenuScreen", u"IslandScreen",
-                                 u"sp_chip_13", u"Stage5_4_3", u"SampleScene"})
+    for (const char16_t* name :
+         {u"DarkFade", u"GameScreen", u"IngameMenuScreen", u"IslandScreen", u"sp_chip_13", u"Stage5_4_3"})
         EXPECT_NE(definitions.FindDefinition(name), nullptr) << WideToNarrow(name);
 
     // The meshes and particle files of the System source read back through their loaders.

@@ -19,8 +19,8 @@ import xml.etree.ElementTree as ET
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import library  # noqa: E402
 
-# Mount order of the game's libraries; "sample" serves the stand-in game.
-LIBRARIES = ["particles", "main_menu", "main", "other", "sample"]
+# The game's libraries in its mount order.
+LIBRARIES = ["particles", "main_menu", "main", "other"]
 FONT_DIR = "/usr/share/fonts/truetype/dejavu"
 FONTS = ["DejaVuSans.ttf", "DejaVuSans-Bold.ttf"]
 MARK = ".zelv_loose_content"

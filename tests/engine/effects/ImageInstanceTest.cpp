@@ -11,7 +11,6 @@
 #include "engine/effects/EffectLibrary.h"
 #include "engine/effects/SceneRenderer.h"
 #include "engine/files/FileManager.h"
-#include "engine/files/LooseFiles.h"
 #include "engine/files/XmlCache.h"
 #include "engine/files/XmlNode.h"
 #include "engine/render/TextureLoader.h"
@@ -395,52 +394,6 @@ TEST(ImageInstanceClass, IsRegisteredAsImageAndMadeByName) {
     Instance_Movie movie;
     EXPECT_EQ(AsImage(&movie), nullptr);
     RObject::Destroy(made);
-}
-
-}  // namespace
-}  // namespace rendertest
-
-namespace rendertest {
-namespace {
-
-// The sample pack that the program shows: its library mounts with its references checked and
-// its movie draws the sky, the chips and the additive light.
-class ImageInstanceSamplePack : public RenderTest {};
-
-TEST_F(ImageInstanceSamplePack, TheSampleMovieDrawsItsChipsOverTheSky) {
-    // The pack as the content build stages it (loose), before it is packed.
-    const char* pack = std::getenv("ZELV_CONTENT");
-    ASSERT_NE(pack, nullptr);
-    const std::string folder = std::string(pack) + "/sample/";
-    FileManager files;
-    ASSERT_TRUE(files.AddSource(new FSLooseFiles(NarrowToWide(folder), u"sample")));
-    XmlCache cache;
-    ASSERT_TRUE(Start());
-    DefinitionLibrary library;
-    BasicSceneHost host{&library};
-    SceneRenderer renderer;
-    const XmlNode* libraries = cache.GetDocument(u"libraries.xml");
-    ASSERT_NE(libraries, nullptr);
-    ASSERT_TRUE(library.Load(u"sample", nullptr, libraries, cache.GetDocument(u"libraries_meta.xml"), true));
-
-    Instance_Movie root;
-    root.Init(u"root");
-    host.RegisterInstance(&root);
-    const Handle_IMovie scene = root.CreateInstance(u"SampleScene", u"sample");
-    auto* movie = static_cast<Instance_Movie*>(scene.AsMovie().Get());
-    ASSERT_NE(movie, nullptr);
-    for (const char16_t* name : {u"sky", u"red", u"green", u"blue", u"yellow", u"light"})
-        ASSERT_NE(AsImage(movie->FindChild(name)), nullptr) << WideToNarrow(name);
-    EXPECT_EQ(movie->FindChild(u"light")->GetRenderFlags() & RenderFlags::kBlendMask, RenderFlags::kAdditive);
-    EXPECT_EQ(AsImage(movie->FindChild(u"red"))->GetImageWidth(), 64u);
-
-    // The part of the window around the red chip: its centre, and the sky in the gap after it.
-    const Matrix3 view = Matrix3::Translation(-360.0f, -360.0f);
-    Frame([&] { root.Render(view, 1.0f); });
-    const uint32_t chip = Pixel(8, 24);
-    const int red = (chip >> 16) & 0xFF, green = (chip >> 8) & 0xFF, blue = chip & 0xFF;
-    EXPECT_TRUE(red > 0xB0 && green < 0x90 && blue < 0x90) << std::hex << chip;
-    EXPECT_TRUE(NearRgb(Pixel(48, 24), 0x84A096, 10));
 }
 
 }  // namespace

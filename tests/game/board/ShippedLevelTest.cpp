@@ -1,4 +1,4 @@
-// The first level of the shipped sample pack on the level screen: the libraries the level needs
+// The first level of the shipped pack on the level screen: the libraries the level needs
 // mounted from their archives, the tables from the program's folder, then the level as a
 // developer start opens it. Its board must stand complete (every cell with its floor and chip
 // pictures) and take a swap made with two clicks.

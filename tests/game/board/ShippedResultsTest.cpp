@@ -1,4 +1,4 @@
-// The first level of the shipped sample pack ended both ways: its map piece found opens the
+// The first level of the shipped pack ended both ways: its map piece found opens the
 // results, which count up, take a press to finish and lead to the island; a loss opens the lost
 // screen, whose replay opens the level afresh.
 
