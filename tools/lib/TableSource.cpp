@@ -552,6 +552,113 @@ void AddSeriesFeatures(const Attrs& a, const LevelContext& ctx, uint32_t n, floa
     }
 }
 
+// What a series asks of its levels, read once: ranges run from the first level to the last.
+struct SeriesRanges {
+    std::vector<float> columns, rows, time, pieces, sand, stone;
+    uint32_t sandStoneFrom = 0, wideFrom = 0, bigFrom = 0, margin = 0;
+};
+
+SeriesRanges ReadSeriesRanges(const Attrs& a) {
+    SeriesRanges s;
+    s.columns = a.Floats("columns");
+    s.rows = a.Floats("rows");
+    s.time = a.Floats("time");
+    s.pieces = a.Floats("pieces");
+    s.sand = a.Floats("sand");
+    s.stone = a.Floats("stone");
+    s.sandStoneFrom = a.U32("sandStoneFrom", 0xFFFFFFFF);
+    s.wideFrom = a.U32("widePiecesFrom", 0xFFFFFFFF);
+    s.bigFrom = a.U32("bigPiecesFrom", 0xFFFFFFFF);
+    s.margin = a.U32("pieceMargin", 0);
+    return s;
+}
+
+// The playable part's floor (the last row and column stay holes): plain, sand, sandstone
+// from its level on, and stone, by the shares of the level's place in the series.
+void DealSeriesFloor(const SeriesRanges& s, uint32_t n, float t, Lcg& rng, LevelDef& l) {
+    const uint32_t C = l.columns - 1, R = l.rows - 1;
+    l.layout.assign(size_t(l.columns) * l.rows, LayoutCell{0, 0});
+    const float pSand = Lerp(s.sand, t, 0.2f), pStone = Lerp(s.stone, t, 0.0f);
+    for (uint32_t r = 0; r < R; ++r)
+        for (uint32_t c = 0; c < C; ++c) {
+            const float u = rng.Unit();
+            uint16_t kind = 1;
+            if (u < pStone)
+                kind = 3;
+            else if (u < pStone + pSand)
+                kind = (n >= s.sandStoneFrom && rng.Below(4) == 0) ? 4 : 2;
+            l.layout[size_t(r) * l.columns + c].tileKind = kind;
+        }
+}
+
+// One try at placing the wanted pieces, each with its ring clear of the others': the places a
+// piece may take in a shuffled order, the first free one taken. Stops at the first piece that
+// finds none (fewer placed than wanted).
+std::vector<PlacementDef> TryPlacePieces(const SeriesRanges& s, const LevelContext& ctx, uint32_t n,
+                                         uint32_t wanted, uint32_t C, uint32_t R, Lcg& rng,
+                                         std::vector<bool>& taken) {
+    taken.assign(size_t(C) * R, false);
+    std::vector<PlacementDef> placed;
+    for (uint32_t k = 0; k < wanted; ++k) {
+        uint32_t w = 1, h = 1;
+        if (n >= s.bigFrom && k == 0)
+            w = h = 2;
+        else if (n >= s.wideFrom && k % 2 == 1)
+            w = 2;
+        // A margin keeps rings off the board's edge, where few matches reach and a zoomed view
+        // most often leaves them out.
+        const uint32_t spanC = C - w - 1 > 2 * s.margin ? C - w - 1 - 2 * s.margin : 1;
+        const uint32_t spanR = R - h - 1 > 2 * s.margin ? R - h - 1 - 2 * s.margin : 1;
+        std::vector<std::pair<uint32_t, uint32_t>> places;
+        for (uint32_t r = 0; r < spanR; ++r)
+            for (uint32_t c = 0; c < spanC; ++c) places.push_back({1 + s.margin + c, 1 + s.margin + r});
+        for (size_t i = places.size(); i > 1; --i) std::swap(places[i - 1], places[rng.Below(uint32_t(i))]);
+        for (const auto& [col, row] : places) {
+            bool free = true;
+            for (uint32_t r = row - 1; r <= row + h && free; ++r)
+                for (uint32_t c = col - 1; c <= col + w; ++c)
+                    if (r < R && c < C && taken[size_t(r) * C + c]) free = false;
+            if (!free) continue;
+            for (uint32_t r = row - 1; r <= row + h; ++r)
+                for (uint32_t c = col - 1; c <= col + w; ++c)
+                    if (r < R && c < C) taken[size_t(r) * C + c] = true;
+            PlacementDef p;
+            p.position = {true, col, row};
+            p.definitionIndex = PieceDef(w, h);
+            p.x = CellCentre(col, w, ctx.spacing);
+            p.y = CellCentre(row, h, ctx.spacing);
+            p.scale = 1.0f;
+            p.extraPair = {true, w, h};
+            placed.push_back(p);
+            break;
+        }
+        if (placed.size() <= k) break;
+    }
+    return placed;
+}
+
+// Each piece keeps plain floor under its other cells and sand on its own cell and at least one
+// ring tile; half the ring's plain floor turns to sand. The pieces join the placements.
+void DressPieceRings(const std::vector<PlacementDef>& placed, Lcg& rng, LevelDef& l) {
+    const uint32_t C = l.columns - 1, R = l.rows - 1;
+    for (const PlacementDef& p : placed) {
+        const uint32_t col = p.position.first, row = p.position.second, w = p.extraPair.first,
+                       h = p.extraPair.second;
+        for (uint32_t r = row - 1; r <= row + h; ++r)
+            for (uint32_t c = col - 1; c <= col + w; ++c) {
+                if (r >= R || c >= C) continue;
+                uint16_t& kind = l.layout[size_t(r) * l.columns + c].tileKind;
+                const bool inside = r >= row && r < row + h && c >= col && c < col + w;
+                if (inside)
+                    kind = (r == row && c == col) ? 2 : 1;
+                else if (kind == 1 && rng.Below(2) == 0)
+                    kind = 2;
+            }
+        l.layout[size_t(row - 1) * l.columns + col].tileKind = 2;
+        l.placements.push_back(p);
+    }
+}
+
 // A series of levels growing from the first to the last: board size, time, pieces and the
 // share of breakable tiles rise with the level number, the pieces never fewer than the level
 // before (a level whose pieces do not fit is refused). The last row and column stay holes;
@@ -560,12 +667,7 @@ void AddSeriesFeatures(const Attrs& a, const LevelContext& ctx, uint32_t n, floa
 void GenerateSeries(const Attrs& a, const LevelContext& ctx, std::map<std::string, LevelDef>& levels) {
     const uint32_t first = a.U32("first"), last = a.U32("last");
     const std::string prefix = a.Str("prefix", "Stage1_");
-    const std::vector<float> cols = a.Floats("columns"), rows = a.Floats("rows"), time = a.Floats("time"),
-                             pieces = a.Floats("pieces"), sand = a.Floats("sand"), stone = a.Floats("stone");
-    const uint32_t sandStoneFrom = a.U32("sandStoneFrom", 0xFFFFFFFF);
-    const uint32_t wideFrom = a.U32("widePiecesFrom", 0xFFFFFFFF),
-                   bigFrom = a.U32("bigPiecesFrom", 0xFFFFFFFF);
-    const uint32_t margin = a.U32("pieceMargin", 0);
+    const SeriesRanges s = ReadSeriesRanges(a);
     if (first == 0 || last < first || last - first > 1000) {
         a.Fail("\"first\" and \"last\" must give a series 1 <= first <= last");
         return;
@@ -575,90 +677,24 @@ void GenerateSeries(const Attrs& a, const LevelContext& ctx, std::map<std::strin
         Lcg rng{n * 7919u + 17u};
         LevelDef l;
         l.name = prefix + std::to_string(n);
-        l.columns = std::clamp(uint32_t(std::lround(Lerp(cols, t, 10))), 5u, 20u);
-        l.rows = std::clamp(uint32_t(std::lround(Lerp(rows, t, 9))), 5u, 12u);
-        l.timeLimit = std::round(Lerp(time, t, 100));
-        const uint32_t C = l.columns - 1, R = l.rows - 1;  // playable part
-        l.layout.assign(size_t(l.columns) * l.rows, LayoutCell{0, 0});
-        const float pSand = Lerp(sand, t, 0.2f), pStone = Lerp(stone, t, 0.0f);
-        for (uint32_t r = 0; r < R; ++r)
-            for (uint32_t c = 0; c < C; ++c) {
-                const float u = rng.Unit();
-                uint16_t kind = 1;
-                if (u < pStone)
-                    kind = 3;
-                else if (u < pStone + pSand)
-                    kind = (n >= sandStoneFrom && rng.Below(4) == 0) ? 4 : 2;
-                l.layout[size_t(r) * l.columns + c].tileKind = kind;
-            }
-        const uint32_t wanted = std::clamp(uint32_t(std::lround(Lerp(pieces, t, 1))), 1u, 6u);
+        l.columns = std::clamp(uint32_t(std::lround(Lerp(s.columns, t, 10))), 5u, 20u);
+        l.rows = std::clamp(uint32_t(std::lround(Lerp(s.rows, t, 9))), 5u, 12u);
+        l.timeLimit = std::round(Lerp(s.time, t, 100));
+        DealSeriesFloor(s, n, t, rng, l);
+
+        const uint32_t wanted = std::clamp(uint32_t(std::lround(Lerp(s.pieces, t, 1))), 1u, 6u);
         std::vector<bool> taken;
         std::vector<PlacementDef> placed;
-        // Every place a piece may take, tried in a shuffled order; a few shuffles before the
-        // level is given up, so that a crowded board still gets the pieces its number asks for.
-        for (uint32_t attempt = 0; attempt < 20 && placed.size() < wanted; ++attempt) {
-            taken.assign(size_t(C) * R, false);
-            placed.clear();
-            for (uint32_t k = 0; k < wanted; ++k) {
-                uint32_t w = 1, h = 1;
-                if (n >= bigFrom && k == 0)
-                    w = h = 2;
-                else if (n >= wideFrom && k % 2 == 1)
-                    w = 2;
-                // A margin keeps rings off the board's edge, where few matches reach and a zoomed
-                // view most often leaves them out.
-                const uint32_t spanC = C - w - 1 > 2 * margin ? C - w - 1 - 2 * margin : 1;
-                const uint32_t spanR = R - h - 1 > 2 * margin ? R - h - 1 - 2 * margin : 1;
-                std::vector<std::pair<uint32_t, uint32_t>> places;
-                for (uint32_t r = 0; r < spanR; ++r)
-                    for (uint32_t c = 0; c < spanC; ++c) places.push_back({1 + margin + c, 1 + margin + r});
-                for (size_t i = places.size(); i > 1; --i)
-                    std::swap(places[i - 1], places[rng.Below(uint32_t(i))]);
-                for (const auto& [col, row] : places) {
-                    bool free = true;
-                    for (uint32_t r = row - 1; r <= row + h && free; ++r)
-                        for (uint32_t c = col - 1; c <= col + w; ++c)
-                            if (r < R && c < C && taken[size_t(r) * C + c]) free = false;
-                    if (!free) continue;
-                    for (uint32_t r = row - 1; r <= row + h; ++r)
-                        for (uint32_t c = col - 1; c <= col + w; ++c)
-                            if (r < R && c < C) taken[size_t(r) * C + c] = true;
-                    PlacementDef p;
-                    p.position = {true, col, row};
-                    p.definitionIndex = PieceDef(w, h);
-                    p.x = CellCentre(col, w, ctx.spacing);
-                    p.y = CellCentre(row, h, ctx.spacing);
-                    p.scale = 1.0f;
-                    p.extraPair = {true, w, h};
-                    placed.push_back(p);
-                    break;
-                }
-                if (placed.size() <= k) break;
-            }
-        }
+        // A few shuffles before the level is given up, so that a crowded board still gets the
+        // pieces its number asks for.
+        for (uint32_t attempt = 0; attempt < 20 && placed.size() < wanted; ++attempt)
+            placed = TryPlacePieces(s, ctx, n, wanted, l.columns - 1, l.rows - 1, rng, taken);
         if (placed.size() < wanted) {
             a.Fail("level " + l.name + ": only " + std::to_string(placed.size()) + " of its " +
                    std::to_string(wanted) + " pieces fit on the board");
             return;
         }
-        // Each piece keeps plain floor under its other cells and sand on its own cell and at
-        // least one ring tile; half the ring's plain floor turns to sand.
-        for (const PlacementDef& p : placed) {
-            const uint32_t col = p.position.first, row = p.position.second, w = p.extraPair.first,
-                           h = p.extraPair.second;
-            for (uint32_t r = row - 1; r <= row + h; ++r)
-                for (uint32_t c = col - 1; c <= col + w; ++c) {
-                    if (r >= R || c >= C) continue;
-                    uint16_t& kind = l.layout[size_t(r) * l.columns + c].tileKind;
-                    const bool inside = r >= row && r < row + h && c >= col && c < col + w;
-                    if (inside)
-                        kind = (r == row && c == col) ? 2 : 1;
-                    else if (kind == 1 && rng.Below(2) == 0)
-                        kind = 2;
-                }
-            l.layout[size_t(row - 1) * l.columns + col].tileKind = 2;
-            l.placements.push_back(p);
-        }
+        DressPieceRings(placed, rng, l);
         AddSeriesFeatures(a, ctx, n, t, rng, taken, l);
         // The time grows with the work: so many seconds for each hit the rings need, and never
         // less than the time range gives.
