@@ -3,6 +3,7 @@
 #include "framework/DataStream.h"
 #include "framework/FileDataStream.h"
 #include "platform/os/DiskFile.h"
+#include "support/FileBytes.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -194,8 +195,8 @@ protected:
         return ZelvEngine::NarrowToWide(m_dir.string() + "/" + relative);
     }
     Bytes FileBytes(const std::string& relative) const {
-        std::ifstream f(m_dir / relative, std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(f), {});
+        const std::string bytes = ZelvTest::ReadFileBytes(m_dir / relative);
+        return Bytes(bytes.begin(), bytes.end());
     }
 
     std::filesystem::path m_dir;
@@ -239,7 +240,7 @@ TEST_F(QZFileStream, WritesAndReadsBackThroughBackslashPathsOfAnyCase) {
 }
 
 TEST_F(QZFileStream, ADestroyedStreamClosesAndReplacesTheOldFile) {
-    { std::ofstream(m_dir / "Setting", std::ios::binary) << "old contents"; }
+    ZelvTest::WriteFileBytes(m_dir / "Setting", "old contents");
     {
         auto out = HGENS::CDataOutputStream::Create();
         ASSERT_TRUE(out->Open(Path("Setting")));
@@ -249,7 +250,7 @@ TEST_F(QZFileStream, ADestroyedStreamClosesAndReplacesTheOldFile) {
 }
 
 TEST_F(QZFileStream, AFailedWriteKeepsThePreviousFile) {
-    { std::ofstream(m_dir / "Setting", std::ios::binary) << "previous"; }
+    ZelvTest::WriteFileBytes(m_dir / "Setting", "previous");
     // The disk fills after 10 bytes.
     platform::os::SetWriteFaultHook([](const std::string&, size_t) { return size_t(10); });
     {

@@ -10,7 +10,9 @@
 #include "engine/ui/UserInterface.h"
 
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <type_traits>
 
 namespace ZelvTest {
@@ -104,5 +106,16 @@ private:
 using StartedEngine = BasicStartedEngine<FakePlatform>;
 // On the real window, drawing and sound layers (the test gives the private user folder).
 using SystemEngine = BasicStartedEngine<SystemPlatform>;
+
+// True when another thread can take the lock now: nothing on this one still holds it.
+inline bool LockIsFree(std::recursive_mutex& m) {
+    bool free = false;
+    std::thread t([&] {
+        free = m.try_lock();
+        if (free) m.unlock();
+    });
+    t.join();
+    return free;
+}
 
 }  // namespace ZelvTest

@@ -29,16 +29,6 @@ SZelvGameInitParams IconParams() {
     return p;
 }
 
-bool LockIsFree(std::recursive_mutex& m) {
-    bool free = false;
-    std::thread t([&] {
-        free = m.try_lock();
-        if (free) m.unlock();
-    });
-    t.join();
-    return free;
-}
-
 void ExpectNothingHeld(EngineManager& e, const char* what) {
     EXPECT_FALSE(e.IsInitialised()) << what;
     EXPECT_EQ(e.Interface(), nullptr) << what;

@@ -22,6 +22,7 @@
 #include "platform/jpeg2000/Jpeg2000.h"
 #include "platform/os/MessageBox.h"
 #include "platform/os/NativeWindow.h"
+#include "support/FileBytes.h"
 
 #include <algorithm>
 #include <chrono>
@@ -61,16 +62,6 @@ public:
 
 // The real services except the renderer, so no window system is needed.
 constexpr unsigned kFakeRender = EngineRig::kRender;
-
-bool LockIsFree(std::recursive_mutex& m) {
-    bool free = false;
-    std::thread t([&] {
-        free = m.try_lock();
-        if (free) m.unlock();
-    });
-    t.join();
-    return free;
-}
 
 // Ticks with real time until pred holds (at most about two seconds).
 template <class Pred>
@@ -256,8 +247,8 @@ TEST(EngineMedia, ProgramServicesKeepTextOverADeviceRecreationAndGiveCanvases) {
     if (!platform::os::StartWindowSystem()) GTEST_SKIP() << "no window system";
     TempUserHome home;
     ContentFolder content;
-    std::ifstream font("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
-    content.Write("input/fonts/DejaVuSans.ttf", std::string(std::istreambuf_iterator<char>(font), {}));
+    content.Write("input/fonts/DejaVuSans.ttf",
+                  ZelvTest::ReadFileBytes("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
     MediaBoxes boxes;
     SystemEngine rig(kNoFakes);
     SZelvGameInitParams params = GameParams();

@@ -8,6 +8,7 @@
 #include "engine/scene/TextInstance.h"
 #include "engine/ui/ConsoleOverlayInstanceTree.h"
 #include "platform/os/NativeWindow.h"
+#include "support/FileBytes.h"
 
 #include <filesystem>
 #include <fstream>
@@ -71,10 +72,7 @@ protected:
         return std::filesystem::path(WideToNarrow(store.GetSavedGamesFolder(true))) / "tweaks.xml";
     }
     std::unique_ptr<XmlNode> ReadSaved() {
-        std::ifstream in(SavedFile(), std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        const std::string bytes = ss.str();
+        const std::string bytes = ZelvTest::ReadFileBytes(SavedFile());
         return ParseUserFile(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     }
     CRenderCanvas* DrawPage() {

@@ -6,6 +6,7 @@
 #include "engine/render/Md5Mesh.h"
 #include "engine/render/MeshInstance.h"
 #include "game/board/MapPieceMesh.h"
+#include "support/FileBytes.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -102,10 +103,8 @@ TEST_F(MapPieceMeshTest, TheSpinEasesThePieceRoundAndItsRemovalRunsOnce) {
 TEST_F(MapPieceMeshTest, TheShippedMeshShowsThePictureTheRightWayRound) {
     const char* pack = std::getenv("ZELV_CONTENT");
     if (!pack) GTEST_SKIP() << "no content pack staged";
-    std::ifstream in(std::string(pack) + "/input/wer1.md5mesh", std::ios::binary);
-    ASSERT_TRUE(in) << "the pack has no wer1.md5mesh";
-    files[u"wer1.md5mesh"] =
-        std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    files[u"wer1.md5mesh"] = ZelvTest::ReadFileBytes(std::string(pack) + "/input/wer1.md5mesh");
+    ASSERT_FALSE(files[u"wer1.md5mesh"].empty()) << "the pack has no wer1.md5mesh";
     files[u"images\\main\\tile_1_img.png"] =
         ZelvTest::MakePng(4, 4, [](uint32_t, uint32_t) { return 0xFF808080u; });
     files[u"quarters.png"] = ZelvTest::MakePng(32, 32, [](uint32_t x, uint32_t y) {

@@ -6,6 +6,7 @@
 #include "game/core/LevelData.h"
 #include "game/core/Settings.h"
 #include "platform/gpu/Device.h"
+#include "support/FileBytes.h"
 #include "support/MemorySource.h"
 
 #include <filesystem>
@@ -376,8 +377,7 @@ protected:
 TEST_F(WallpaperTest, CopiesThePictureWholeOrNotAtAll) {
     ASSERT_TRUE(ExportWallpaperTo(1, Folder()));  // the folder is made when missing
     const fs::path copy = m_folder / "Pictures" / "SolvennaWallpaper2.jpg";
-    std::ifstream in(copy, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), m_files.begin()->second);
+    EXPECT_EQ(ZelvTest::ReadFileBytes(copy), m_files.begin()->second);
 
     EXPECT_FALSE(ExportWallpaperTo(0, Folder()));  // no such picture
     EXPECT_FALSE(fs::exists(m_folder / "Pictures" / "SolvennaWallpaper1.jpg"));
