@@ -642,4 +642,138 @@ def fam_comic(ctx, w, h, p):
     _line(ctx, 3)
 
 
+
+# ------------------------------------------------------------------ the dialogs
+
+TAIL = 40  # the width of a balloon's tail beside its body
+
+
+def fam_speech(ctx, w, h, p):
+    """A speech balloon beside its speaker: the body, and a tail on the speaker's side ('tail'
+    left or right) near the top, pointing out and down to the speaker's face."""
+    left = p.get("tail", "left") == "left"
+    x0, x1 = (TAIL, w - 3) if left else (3, w - TAIL)
+    def body():
+        rounded(ctx, x0, 3, x1 - x0, h - 8, 22)
+    def tail():
+        bx = x0 + 2 if left else x1 - 2
+        tip = 3 if left else w - 3
+        ctx.move_to(bx, 26)
+        ctx.curve_to(bx + (tip - bx) * 0.5, 40, tip, 60, tip, 74)
+        ctx.curve_to(bx + (tip - bx) * 0.2, 62, bx, 60, bx, 58)
+        ctx.close_path()
+    ctx.save()
+    ctx.translate(3, 5)  # a soft shadow under both
+    body()
+    tail()
+    ctx.set_source_rgba(0, 0, 0, 0.22)
+    ctx.fill()
+    ctx.restore()
+    for shape in (body, tail):
+        shape()
+        ctx.set_source_rgba(*INK)
+        ctx.set_line_width(5)
+        ctx.stroke()
+    body()
+    tail()
+    ctx.set_source(vertical(0, h, colour("#fffdf6"), colour("#f6efdd")))
+    ctx.fill()
+
+
+def fam_dialog_place(ctx, w, h, p):
+    """Where the last dialogs stand: the castle's yard, at dusk with its door shut ('dusk') or
+    lit and dressed with bunting for the island's feast ('feast')."""
+    rng = random.Random(p.get("mood", "dusk"))
+    ctx.scale(w / 1024.0, h / 768.0)
+    scenes._castle_yard(ctx, 1024, 768, rng)
+    if p.get("mood") == "feast":
+        ctx.set_source(scenes.radial(512, 420, 520, (1, 0.92, 0.6, 0.35), (1, 0.92, 0.6, 0)))
+        ctx.paint()
+        for row, (y0, sag) in enumerate(((150, 60), (210, 50))):  # bunting across the yard
+            pts = [(x, y0 + sag * math.sin(math.pi * x / 1024.0)) for x in range(0, 1025, 16)]
+            ctx.move_to(*pts[0])
+            for q in pts[1:]:
+                ctx.line_to(*q)
+            _line(ctx, 2, (0.3, 0.22, 0.14, 1))
+            for k, (x, y) in enumerate(pts[1:-1:3]):
+                ctx.move_to(x - 12, y)
+                ctx.line_to(x + 12, y)
+                ctx.line_to(x, y + 26)
+                ctx.close_path()
+                _fill(ctx, ("#e74c3c", "#f1c40f", "#3498db", "#2ecc71")[(k + row) % 4], True)
+                _line(ctx, 1.4)
+    else:
+        g = cairo.LinearGradient(0, 0, 0, 768)
+        g.add_color_stop_rgba(0, 0.16, 0.16, 0.42, 0.55)
+        g.add_color_stop_rgba(1, 0.24, 0.12, 0.2, 0.35)
+        ctx.set_source(g)
+        ctx.paint()
+        for x, y in ((60, 40), (210, 70), (250, 170), (800, 40), (690, 120), (930, 20)):
+            ctx.arc(x, y, 2, 0, 2 * math.pi)
+            _fill(ctx, (1, 1, 0.9, 0.9))
+
+
+def fam_item_card(ctx, w, h, p):
+    """What a dialog shows: the journal's own picture of it ('artefact' the whole tablet, else
+    piece 'piece' of the 4 x 3 tablet) on a glow, so that it reads over any scene."""
+    ctx.set_source(scenes.radial(w / 2, h / 2, min(w, h) / 2, (1, 0.95, 0.7, 0.85), (1, 0.9, 0.6, 0)))
+    ctx.paint()
+    if p.get("artefact"):
+        s = min(w * 0.8 / 360.0, h * 0.8 / 270.0)
+        ctx.translate((w - 360 * s) / 2, (h - 270 * s) / 2)
+        ctx.scale(s, s)
+        draw.fam_artefact(ctx, 360, 270, {})
+        return
+    k = int(p.get("piece", "1")) - 1
+    s = min(w, h) * 0.62
+    ctx.translate((w - s) / 2, (h - s) / 2)
+    ctx.rectangle(4, 6, s, s)
+    ctx.set_source_rgba(0, 0, 0, 0.35)
+    ctx.fill()
+    ctx.rectangle(0, 0, s, s)
+    ctx.clip()
+    ctx.scale(s / 90.0, s / 90.0)
+    draw.fam_artefact_piece(ctx, 90, 90, {"cols": "4", "rows": "3", "col": str(k % 4), "row": str(k // 4)})
+
+
+def fam_artefact_tray(ctx, w, h, p):
+    """The journal's bed for the tablet: a recess cut into dark stone, split into its 4 x 3
+    sockets, each with the faint carving of the piece that belongs there, so that an empty
+    socket reads as missing and a found piece, lighter stone with gold, stands out in it."""
+    rounded(ctx, 0, 0, w, h, min(w, h) * 0.08)
+    ctx.set_source(vertical(0, h, colour("#4a3f36"), colour("#66584a")))
+    ctx.fill()
+    ctx.save()
+    rounded(ctx, 6, 6, w - 12, h - 12, min(w, h) * 0.07)
+    ctx.clip()
+    m = 6.0  # the tablet lies inside the rim: its sockets are the pieces' own places
+    iw, ih = w - 2 * m, h - 2 * m
+    ctx.push_group()
+    ctx.translate(m, m)
+    draw.fam_artefact(ctx, iw, ih, {})
+    ctx.pop_group_to_source()
+    ctx.paint_with_alpha(0.16)
+    for k in range(1, 4):  # the sockets' grooves
+        ctx.move_to(m + iw * k / 4.0, 0)
+        ctx.line_to(m + iw * k / 4.0, h)
+    for k in range(1, 3):
+        ctx.move_to(0, m + ih * k / 3.0)
+        ctx.line_to(w, m + ih * k / 3.0)
+    _line(ctx, 4, (0.16, 0.12, 0.1, 0.9))
+    for k in range(1, 4):
+        ctx.move_to(m + iw * k / 4.0 + 2.5, 0)
+        ctx.line_to(m + iw * k / 4.0 + 2.5, h)
+    for k in range(1, 3):
+        ctx.move_to(0, m + ih * k / 3.0 + 2.5)
+        ctx.line_to(w, m + ih * k / 3.0 + 2.5)
+    _line(ctx, 1.2, (1, 0.95, 0.85, 0.18))
+    g = cairo.LinearGradient(0, 0, 0, h * 0.2)  # the recess' inner shadow along the top
+    g.add_color_stop_rgba(0, 0, 0, 0, 0.45)
+    g.add_color_stop_rgba(1, 0, 0, 0, 0)
+    ctx.set_source(g)
+    ctx.paint()
+    ctx.restore()
+    rounded(ctx, 2, 2, w - 4, h - 4, min(w, h) * 0.08)
+    _line(ctx, 4, (0.16, 0.12, 0.1, 1))
+
 FAMILIES = {name[4:]: fn for name, fn in globals().items() if name.startswith("fam_")}
