@@ -551,7 +551,8 @@ TEST_F(PlayThrough, TheIntroComicsKeepOneBackdropOnEveryPicture) {
     for (const char16_t* name : {u"ComicsScreen1", u"ComicsScreen2"}) {
         // The menu's clouds part over the first comic: it is looked at once they are gone.
         ASSERT_TRUE(run->StepUntil(
-            [&] { return run->Find(name) && !run->Find(u"MainMenuScreen") && !FadeChanger::IsFading(); }, 900))
+            [&] { return run->Find(name) && !run->Find(u"MainMenuScreen") && !FadeChanger::IsFading(); },
+            900))
             << WideToNarrow(name);
         for (int i = 0; i < 12 && run->Find(name); ++i) {
             auto* comic = instance_cast<ComicsScreen>(run->Find(name));
