@@ -749,61 +749,6 @@ FAMILIES = {name[4:]: fn for name, fn in globals().items() if name.startswith("f
 FAMILIES = {name[4:]: fn for name, fn in globals().items() if name.startswith("fam_")}
 
 
-def fam_face(ctx, w, h, p):
-    """A friendly cartoon face: skin, hair colour, and a smile."""
-    skin = colour(p.get("skin", "#f1c27d"))
-    hair = colour(p.get("hair", "wood"))
-    cx, cy, r = w / 2, h * 0.55, min(w, h) * 0.36
-    ctx.arc(cx, cy - r * 0.25, r * 1.08, math.pi, 2 * math.pi)
-    ctx.set_source_rgba(*hair)
-    ctx.fill()
-    ctx.arc(cx, cy, r, 0, 2 * math.pi)
-    g = cairo.RadialGradient(cx - r * 0.3, cy - r * 0.3, r * 0.1, cx, cy, r)
-    g.add_color_stop_rgba(0, *shade(skin, 0.2))
-    g.add_color_stop_rgba(1, *shade(skin, -0.15))
-    ctx.set_source(g)
-    ctx.fill()
-    ctx.arc(cx, cy - r * 0.55, r * 0.75, math.pi * 1.1, math.pi * 1.9)
-    ctx.set_source_rgba(*hair)
-    ctx.set_line_width(r * 0.35)
-    ctx.stroke()
-    for dx in (-0.35, 0.35):
-        ctx.arc(cx + dx * r, cy - r * 0.1, r * 0.09, 0, 2 * math.pi)
-        ctx.set_source_rgba(*colour("ink"))
-        ctx.fill()
-    ctx.arc(cx, cy + r * 0.15, r * 0.45, 0.15 * math.pi, 0.85 * math.pi)
-    ctx.set_source_rgba(*shade(colour("coral"), -0.2))
-    ctx.set_line_width(r * 0.08)
-    ctx.set_line_cap(cairo.LINE_CAP_ROUND)
-    ctx.stroke()
-
-
-def fam_balloon(ctx, w, h, p):
-    """A speech balloon whose tail points down to the left or the right."""
-    tail = p.get("tail", "left")
-    th = min(24, h * 0.25)
-    rounded(ctx, 2, 2, w - 4, h - th - 4, 16)
-    ctx.set_source_rgba(*colour("white"))
-    ctx.fill_preserve()
-    ctx.set_source_rgba(*colour("ink"))
-    ctx.set_line_width(2)
-    ctx.stroke()
-    x = w * (0.2 if tail == "left" else 0.8)
-    ctx.move_to(x - 12, h - th - 3)
-    ctx.line_to(x + (-14 if tail == "left" else 14), h - 2)
-    ctx.line_to(x + 12, h - th - 3)
-    ctx.close_path()
-    ctx.set_source_rgba(*colour("white"))
-    ctx.fill_preserve()
-    ctx.set_source_rgba(*colour("ink"))
-    ctx.stroke()
-    ctx.rectangle(x - 10, h - th - 6, 20, 5)
-    ctx.set_source_rgba(*colour("white"))
-    ctx.fill()
-
-
-FAMILIES = {name[4:]: fn for name, fn in globals().items() if name.startswith("fam_")}
-
 def fam_animal(ctx, w, h, p):
     """An animal of the island drawn as itself ("species", tools/content/animals.py); without
     one, a small creature seen from above, facing right: body, head, eyes, legs or fins."""
