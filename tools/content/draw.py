@@ -631,7 +631,8 @@ def fam_edge(ctx, w, h, p):
 def draw(family, width, height, params, path):
     """Draws one picture of a family to path (PNG, 8-bit RGBA)."""
     import scenes  # the wide screens' families, kept apart
-    families = dict(FAMILIES, **scenes.FAMILIES)
+    import story  # the story's people, places and comics
+    families = dict(FAMILIES, **scenes.FAMILIES, **story.FAMILIES)
     if family not in families:
         raise ValueError("unknown image family " + family)
     surface = cairo.ImageSurface(cairo.FORMAT_ARGB32, width, height)
@@ -747,61 +748,6 @@ FAMILIES = {name[4:]: fn for name, fn in globals().items() if name.startswith("f
 
 FAMILIES = {name[4:]: fn for name, fn in globals().items() if name.startswith("fam_")}
 
-
-def fam_face(ctx, w, h, p):
-    """A friendly cartoon face: skin, hair colour, and a smile."""
-    skin = colour(p.get("skin", "#f1c27d"))
-    hair = colour(p.get("hair", "wood"))
-    cx, cy, r = w / 2, h * 0.55, min(w, h) * 0.36
-    ctx.arc(cx, cy - r * 0.25, r * 1.08, math.pi, 2 * math.pi)
-    ctx.set_source_rgba(*hair)
-    ctx.fill()
-    ctx.arc(cx, cy, r, 0, 2 * math.pi)
-    g = cairo.RadialGradient(cx - r * 0.3, cy - r * 0.3, r * 0.1, cx, cy, r)
-    g.add_color_stop_rgba(0, *shade(skin, 0.2))
-    g.add_color_stop_rgba(1, *shade(skin, -0.15))
-    ctx.set_source(g)
-    ctx.fill()
-    ctx.arc(cx, cy - r * 0.55, r * 0.75, math.pi * 1.1, math.pi * 1.9)
-    ctx.set_source_rgba(*hair)
-    ctx.set_line_width(r * 0.35)
-    ctx.stroke()
-    for dx in (-0.35, 0.35):
-        ctx.arc(cx + dx * r, cy - r * 0.1, r * 0.09, 0, 2 * math.pi)
-        ctx.set_source_rgba(*colour("ink"))
-        ctx.fill()
-    ctx.arc(cx, cy + r * 0.15, r * 0.45, 0.15 * math.pi, 0.85 * math.pi)
-    ctx.set_source_rgba(*shade(colour("coral"), -0.2))
-    ctx.set_line_width(r * 0.08)
-    ctx.set_line_cap(cairo.LINE_CAP_ROUND)
-    ctx.stroke()
-
-
-def fam_balloon(ctx, w, h, p):
-    """A speech balloon whose tail points down to the left or the right."""
-    tail = p.get("tail", "left")
-    th = min(24, h * 0.25)
-    rounded(ctx, 2, 2, w - 4, h - th - 4, 16)
-    ctx.set_source_rgba(*colour("white"))
-    ctx.fill_preserve()
-    ctx.set_source_rgba(*colour("ink"))
-    ctx.set_line_width(2)
-    ctx.stroke()
-    x = w * (0.2 if tail == "left" else 0.8)
-    ctx.move_to(x - 12, h - th - 3)
-    ctx.line_to(x + (-14 if tail == "left" else 14), h - 2)
-    ctx.line_to(x + 12, h - th - 3)
-    ctx.close_path()
-    ctx.set_source_rgba(*colour("white"))
-    ctx.fill_preserve()
-    ctx.set_source_rgba(*colour("ink"))
-    ctx.stroke()
-    ctx.rectangle(x - 10, h - th - 6, 20, 5)
-    ctx.set_source_rgba(*colour("white"))
-    ctx.fill()
-
-
-FAMILIES = {name[4:]: fn for name, fn in globals().items() if name.startswith("fam_")}
 
 def fam_animal(ctx, w, h, p):
     """An animal of the island drawn as itself ("species", tools/content/animals.py); without
@@ -1091,132 +1037,6 @@ def fam_clock(ctx, w, h, p):
     fam_disc(ctx, w, h, {"color": "cream", "border": "4"})
     fam_wedge(ctx, w, h, {"start": "0", "end": p.get("used", "0.3"), "radius": "0.72"})
     fam_ring(ctx, w, h, {"color": "sun", "width": str(max(4, w // 10))})
-
-
-def fam_comic(ctx, w, h, p):
-    """A comic picture of the story: scene sea (the island far out), lush (full of life),
-    bare (its creatures gone), letter, pieces (gathering), home (creatures back)."""
-    scene = p.get("scene", "sea")
-    rng = random.Random(p.get("seed", scene))
-    bare = scene == "bare"
-    sky_top = colour("#9fb4c0") if bare else colour("sky")
-    ctx.set_source(vertical(0, h * 0.55, sky_top, shade(sky_top, 0.35)))
-    ctx.paint()
-    if not bare:
-        g = cairo.RadialGradient(w * 0.8, h * 0.18, 0, w * 0.8, h * 0.18, h * 0.2)
-        g.add_color_stop_rgba(0, *colour("sun")[:3], 0.95)
-        g.add_color_stop_rgba(0.35, *colour("sun")[:3], 0.8)
-        g.add_color_stop_rgba(1, *colour("sun")[:3], 0)
-        ctx.set_source(g)
-        ctx.paint()
-    horizon = h * 0.55
-    ctx.rectangle(0, horizon, w, h - horizon)
-    ctx.set_source(vertical(horizon, h, colour("sea"), shade(colour("sea"), -0.35)))
-    ctx.fill()
-    for _ in range(14):
-        x, y = rng.uniform(0, w), rng.uniform(horizon + 10, h - 6)
-        ctx.move_to(x, y)
-        ctx.curve_to(x + 8, y - 4, x + 16, y - 4, x + 24, y)
-        ctx.set_source_rgba(1, 1, 1, 0.35)
-        ctx.set_line_width(2)
-        ctx.stroke()
-    if scene == "letter":
-        # an envelope on the waves, with a seal
-        ex, ey, ew, eh = w * 0.3, h * 0.32, w * 0.4, h * 0.36
-        rounded(ctx, ex, ey, ew, eh, 8)
-        ctx.set_source(vertical(ey, ey + eh, colour("cream"), colour("sand")))
-        ctx.fill_preserve()
-        ctx.set_source_rgba(*colour("wood")[:3], 1)
-        ctx.set_line_width(3)
-        ctx.stroke()
-        ctx.move_to(ex + 4, ey + 4)
-        ctx.line_to(ex + ew / 2, ey + eh * 0.55)
-        ctx.line_to(ex + ew - 4, ey + 4)
-        ctx.stroke()
-        ctx.arc(ex + ew / 2, ey + eh * 0.55, eh * 0.12, 0, 2 * math.pi)
-        ctx.set_source_rgba(*colour("coral"))
-        ctx.fill()
-        return
-    # the island on the sea
-    cx, cy, rx, ry = w * 0.45, horizon + h * 0.04, w * 0.34, h * 0.16
-    ctx.save()
-    ctx.translate(cx, cy)
-    ctx.scale(rx, ry)
-    ctx.arc(0, 0, 1, math.pi, 2 * math.pi)
-    ctx.restore()
-    ctx.close_path()
-    land = colour("#9a9488") if bare else colour("leaf")
-    ctx.set_source(vertical(cy - ry, cy, shade(land, 0.15), shade(land, -0.25)))
-    ctx.fill()
-    animals.oval(ctx, cx, cy, rx * 1.04, ry * 0.18)
-    ctx.set_source_rgba(*colour("sand"))
-    ctx.fill()
-    trees = {"sea": 3, "lush": 7, "bare": 0, "pieces": 2, "home": 6}.get(scene, 3)
-    for k in range(trees):
-        t = (k + 0.5) / trees
-        tx = cx - rx * 0.75 + rx * 1.5 * t
-        top = cy - ry * math.sqrt(max(0.0, 1 - ((tx - cx) / rx) ** 2))
-        ctx.rectangle(tx - 3, top - 6, 6, 18)
-        ctx.set_source_rgba(*colour("wood"))
-        ctx.fill()
-        ctx.arc(tx, top - 14, 14 + rng.uniform(0, 6), 0, 2 * math.pi)
-        ctx.set_source_rgba(*shade(colour("leaf"), rng.uniform(-0.35, -0.1)))
-        ctx.fill()
-    if bare:
-        for k in range(4):
-            tx = cx - rx * 0.6 + rx * 0.4 * k
-            top = cy - ry * math.sqrt(max(0.0, 1 - ((tx - cx) / rx) ** 2))
-            ctx.move_to(tx, top + 4)
-            ctx.line_to(tx + rng.uniform(-4, 4), top - 26)
-            ctx.line_to(tx + 10, top - 34)
-            ctx.set_source_rgba(*colour("stone_dark"))
-            ctx.set_line_width(3)
-            ctx.stroke()
-    if scene in ("lush", "home"):
-        for k in range(7 if scene == "home" else 5):
-            bx, by = rng.uniform(w * 0.1, w * 0.9), rng.uniform(h * 0.08, horizon - 40)
-            ctx.move_to(bx - 12, by)
-            ctx.curve_to(bx - 6, by - 8, bx - 2, by - 6, bx, by)
-            ctx.curve_to(bx + 2, by - 6, bx + 6, by - 8, bx + 12, by)
-            ctx.set_source_rgba(*colour("ink")[:3], 0.8)
-            ctx.set_line_width(2.5)
-            ctx.stroke()
-    if scene == "home":
-        # a boat bringing the creatures home
-        bx, by = w * 0.82, horizon + h * 0.2
-        ctx.move_to(bx - 50, by)
-        ctx.line_to(bx + 50, by)
-        ctx.line_to(bx + 36, by + 22)
-        ctx.line_to(bx - 36, by + 22)
-        ctx.close_path()
-        ctx.set_source_rgba(*colour("wood"))
-        ctx.fill()
-        ctx.move_to(bx, by)
-        ctx.line_to(bx, by - 70)
-        ctx.line_to(bx + 40, by - 12)
-        ctx.close_path()
-        ctx.set_source_rgba(*colour("cream"))
-        ctx.fill()
-    if scene == "pieces":
-        for k in range(4):
-            px, py = w * (0.12 + 0.22 * k), h * (0.74 + 0.08 * (k % 2))
-            ctx.save()
-            ctx.translate(px, py)
-            ctx.rotate(rng.uniform(-0.4, 0.4))
-            rounded(ctx, -26, -20, 52, 40, 5)
-            ctx.set_source(vertical(-20, 20, colour("cream"), colour("sand")))
-            ctx.fill_preserve()
-            ctx.set_source_rgba(*colour("wood"))
-            ctx.set_line_width(2)
-            ctx.stroke()
-            ctx.move_to(-8, -8)
-            ctx.line_to(8, 8)
-            ctx.move_to(8, -8)
-            ctx.line_to(-8, 8)
-            ctx.set_source_rgba(*colour("coral"))
-            ctx.set_line_width(3)
-            ctx.stroke()
-            ctx.restore()
 
 
 FAMILIES = {name[4:]: fn for name, fn in globals().items() if name.startswith("fam_")}

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+
 using namespace PlayTest;
 
 namespace {
@@ -47,6 +50,34 @@ TEST_F(DialogPlay, EveryBlockPlaysFromTheMainMenuAndClicksThroughBackToIt) {
         60 * 120);
     EXPECT_TRUE(back) << presses << " presses";
     EXPECT_GE(presses, 5);
+}
+
+// The story moves on from block to block: no line is said in two blocks, and each block up to
+// the eleventh shows a picture of its own (the place it stands in, with the piece found there).
+TEST_F(DialogPlay, EveryStoryBlockHasItsOwnLinesAndItsOwnPicture) {
+    ASSERT_NO_FATAL_FAILURE(NewPlayer());
+    DebugModeEnabled = true;
+    run->Key('D');
+    ASSERT_TRUE(run->StepUntil([&] { return run->Find(u"DialogScreen") && !FadeChanger::IsFading(); }));
+    auto* dialog = instance_cast<DialogScreen>(run->Find(u"DialogScreen"));
+    ASSERT_NE(dialog, nullptr);
+    std::map<WString, int32_t> saidIn;
+    std::map<int32_t, std::set<WString>> pictures;
+    for (const DialogRecord& r : dialog->GetRecords()) {
+        for (const WString* text : {&r.text1, &r.text2}) {
+            if (text->empty()) continue;
+            const auto [at, fresh] = saidIn.emplace(*text, r.blockId);
+            EXPECT_TRUE(fresh || at->second == r.blockId)
+                << "block " << r.blockId << " repeats block " << at->second << ": " << WideToNarrow(*text);
+        }
+        if (!r.iconName.empty() && r.iconName != u"HideIcon") pictures[r.blockId].insert(r.iconName);
+    }
+    std::set<WString> shown;
+    for (int32_t block = 1; block <= 11; ++block) {
+        SCOPED_TRACE("block " + std::to_string(block));
+        ASSERT_EQ(pictures[block].size(), 1u);
+        EXPECT_TRUE(shown.insert(*pictures[block].begin()).second) << "shown by an earlier block too";
+    }
 }
 
 // The fade that opens a story dialog is the only darkness before it: once that fade is gone

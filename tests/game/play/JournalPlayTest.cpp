@@ -76,6 +76,8 @@ TEST_F(JournalPlay, TwelveArtefactsOpenTheFinaleWhoseLastStoryLeadsToTheIsland) 
         run->StepUntil([&] { return run->Find(u"DialogScreen") && !FadeChanger::IsFading(); }, 60 * 10));
     EXPECT_EQ(DialogBlockSelector, 13);
     EXPECT_EQ(run->Find(u"FinalScreen"), nullptr);
+    run->Step(30);
+    run->Draw().SaveIfAsked("final_dialog");
 
     // A press every second until the last conversation has led on.
     ASSERT_TRUE(run->StepUntil(

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
@@ -537,6 +539,45 @@ TEST_F(PlayThrough, ADoubleClickOnTheFirstPlayShowsTheComicsFirstPicture) {
     run->Click(comic);
     run->Step(2);
     EXPECT_EQ(comic->GetPicture(), 2);
+}
+
+// The two intro comics stand on one dimmed island: the strip beside the picture's frame keeps
+// its brightness from the first picture of the first comic to the last of the second.
+TEST_F(PlayThrough, TheIntroComicsKeepOneBackdropOnEveryPicture) {
+    NewPlayer();
+    run->Click(run->Find(u"MainMenuScreen")->FindChildByPath(u"PanelBottom.PlayButton").Get());
+    std::vector<int> strips;
+    std::set<std::string> seen;  // the last picture waits for its timeline's end: one look each
+    for (const char16_t* name : {u"ComicsScreen1", u"ComicsScreen2"}) {
+        // The menu's clouds part over the first comic: it is looked at once they are gone.
+        ASSERT_TRUE(run->StepUntil(
+            [&] { return run->Find(name) && !run->Find(u"MainMenuScreen") && !FadeChanger::IsFading(); },
+            900))
+            << WideToNarrow(name);
+        for (int i = 0; i < 12 && run->Find(name); ++i) {
+            auto* comic = instance_cast<ComicsScreen>(run->Find(name));
+            ASSERT_NE(comic, nullptr);
+            run->Step(30);
+            if (FadeChanger::IsFading()) break;
+            const std::string page = WideToNarrow(name) + "_" + std::to_string(comic->GetPicture());
+            const Picture shot = run->Draw();
+            ASSERT_FALSE(shot.Empty());
+            Instance_Base* next = comic->FindChildByPath(u"ContinueButton").Get();
+            run->Click(next && comic->GetFrame() + 1 >= comic->GetNumFrames() ? next : comic);
+            if (!seen.insert(page).second) continue;
+            shot.SaveIfAsked(page);
+            long luma = 0, n = 0;
+            for (int y = 40; y < 728; y += 8)
+                for (int x = 8; x < 140; x += 8, ++n) luma += Picture::Luma(shot.At(x, y));
+            strips.push_back(int(luma / n));
+        }
+    }
+    ASSERT_EQ(strips.size(), 6u) << "three pictures in each comic";
+    for (size_t i = 1; i < strips.size(); ++i) {
+        SCOPED_TRACE("picture " + std::to_string(i + 1));
+        EXPECT_GT(strips[i] * 4, strips[0] * 3) << strips[i] << " beside " << strips[0];
+        EXPECT_LT(strips[i] * 3, strips[0] * 4) << strips[i] << " beside " << strips[0];
+    }
 }
 
 TEST_F(PlayThrough, BackFromTheCreditsTheFirstClickOnQuitAsks) {
