@@ -2263,7 +2263,7 @@ def fam_habitat_photo(ctx, w, h, p):
 
 
 LEVEL_BACK_VEIL = (0.10, 0.08, 0.06)  # the dusk laid over a level's backdrop
-LEVEL_BACK_LIGHT = 0.147  # the luminance at which the floor tiles stand at 3:1 over it
+LEVEL_BACK_LIGHT = 0.14  # a little under the luminance at which the floor tiles stand at 3:1
 
 
 def _level_back_samples(surface, w, h):
@@ -2316,8 +2316,8 @@ def fam_level_back(ctx, w, h, p):
         sc.get_source().set_filter(cairo.FILTER_BILINEAR)
         sc.get_source().set_extend(cairo.EXTEND_PAD)
         sc.paint()
-    sc.set_operator(cairo.OPERATOR_HSL_SATURATION)  # a quarter of the colour out
-    sc.set_source_rgba(0.5, 0.5, 0.5, 0.25)
+    sc.set_operator(cairo.OPERATOR_HSL_SATURATION)  # a little of the colour out
+    sc.set_source_rgba(0.5, 0.5, 0.5, 0.15)
     sc.paint()
     scene.flush()
     depth = _level_back_depth(_level_back_samples(scene, w, h), LEVEL_BACK_LIGHT)
@@ -2439,7 +2439,7 @@ def fam_wood_frame(ctx, w, h, p):
         _boards(ctx, 0, 0, w, h, rng, across=False, width=(180, 300))
         _socket(ctx, 67, 76, 0, 0, 56)  # the clock
         for k in range(14):  # the power-ups' rack
-            _socket(ctx, 40 + (k % 2) * 54, 186 + (k // 2) * 58, 0, 0, 23)
+            _socket(ctx, 40 + (k % 2) * 54, 186 + (k // 2) * 58, 0, 0, 25)
         ctx.rectangle(0, 0, w, 2)  # the joint under the top bar
         ctx.set_source_rgba(0.12, 0.07, 0.03, 0.8)
         ctx.fill()
