@@ -45,12 +45,14 @@ private:
 };
 
 // Neighbours up-left, up, up-right, right, down-right, down, down-left, left; 0 any, 1 a real
-// cell, 2 not one.
+// cell, 2 not one. The lone top and bottom rims (9, 10) ask for holes left and right, not for
+// land at the diagonal: else the rim stops one cell short where the land's edge turns, and is
+// drawn twice in a notch (over 6, 13 or 17).
 constexpr int32_t kNeighbours[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}};
 constexpr uint8_t kEdgePatterns[17][8] = {
     {2, 2, 0, 0, 0, 0, 0, 1}, {0, 2, 2, 1, 0, 0, 0, 0}, {1, 2, 0, 0, 0, 0, 0, 2}, {0, 2, 1, 2, 0, 0, 0, 0},
     {0, 1, 0, 1, 0, 1, 0, 1}, {0, 1, 0, 2, 0, 1, 0, 1}, {1, 2, 0, 0, 0, 0, 0, 1}, {0, 2, 1, 1, 0, 0, 0, 0},
-    {0, 1, 1, 2, 0, 0, 0, 0}, {0, 0, 0, 2, 1, 1, 0, 0}, {0, 1, 0, 1, 0, 2, 0, 1}, {0, 2, 0, 1, 0, 1, 0, 1},
+    {0, 1, 0, 2, 0, 0, 0, 2}, {0, 0, 0, 2, 0, 1, 0, 2}, {0, 1, 0, 1, 0, 2, 0, 1}, {0, 2, 0, 1, 0, 1, 0, 1},
     {0, 1, 0, 2, 0, 2, 0, 1}, {0, 1, 0, 1, 0, 1, 0, 2}, {0, 1, 0, 1, 0, 2, 0, 2}, {0, 2, 0, 1, 0, 1, 0, 2},
     {0, 2, 0, 2, 0, 1, 0, 1},
 };

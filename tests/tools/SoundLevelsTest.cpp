@@ -131,4 +131,51 @@ TEST_F(SoundLevels, TheMusicSitsUnderTheEffects) {
     }
 }
 
+// The levels' and the habitats' music runs a minute or more before it turns over, and its
+// middle goes elsewhere: nowhere in its middle sixth does the loudness, beat by beat, follow
+// the opening's first four seconds as it does where the opening returns at the end.
+TEST_F(SoundLevels, TheLongMusicRunsAMinuteWithAMiddleOfItsOwn) {
+    const size_t frame = kRate / 100;  // loudness in steps of 10 ms
+    auto loudness = [&](const std::vector<double>& s) {
+        std::vector<double> out;
+        for (size_t i = 0; i + frame <= s.size(); i += frame) {
+            double sum = 0;
+            for (size_t j = i; j < i + frame; ++j) sum += s[j] * s[j];
+            out.push_back(std::sqrt(sum / double(frame)));
+        }
+        return out;
+    };
+    // The best match of the opening's 4 s in frames [from, to) of the loudness.
+    auto bestMatch = [](const std::vector<double>& l, size_t from, size_t to) {
+        const size_t n = 400;
+        auto moments = [&](size_t at, double& mean, double& spread) {
+            mean = 0;
+            for (size_t i = 0; i < n; ++i) mean += l[at + i];
+            mean /= double(n);
+            spread = 0;
+            for (size_t i = 0; i < n; ++i) spread += (l[at + i] - mean) * (l[at + i] - mean);
+        };
+        double m0 = 0, s0 = 0;
+        moments(0, m0, s0);
+        double best = -1;
+        for (size_t at = from; at + n <= std::min(to, l.size()); ++at) {
+            double m = 0, sp = 0, dot = 0;
+            moments(at, m, sp);
+            for (size_t i = 0; i < n; ++i) dot += (l[i] - m0) * (l[at + i] - m);
+            best = std::max(best, dot / std::sqrt(s0 * sp + 1e-12));
+        }
+        return best;
+    };
+    for (const char* name : {"Background1", "Background2", "Background3", "Background4", "Scene1", "Scene2",
+                             "Scene3", "Scene4", "Scene5", "Scene6"}) {
+        SCOPED_TRACE(name);
+        const std::vector<double> l = loudness(Heard(name, 1.0));
+        ASSERT_GE(double(l.size()) / 100.0, 60.0);
+        const size_t sixth = l.size() / 6;
+        EXPECT_GT(bestMatch(l, l.size() - 2 * sixth, l.size()), 0.9) << "the opening never returns";
+        EXPECT_LT(bestMatch(l, l.size() / 2 - sixth / 2, l.size() / 2 + sixth / 2), 0.88)
+            << "the middle plays the opening again";
+    }
+}
+
 }  // namespace

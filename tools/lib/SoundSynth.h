@@ -4,8 +4,9 @@
 //   tone   a sine sweep from f0 to f1 Hz with a few partials (moves, clicks, alerts)
 //   chime  bell notes (MIDI numbers) one after the other, step seconds apart (matches, wins)
 //   noise  a filtered noise burst, lowpass and highpass in Hz (sand, stone, explosions)
-//   music  a loop of bars on a chord progression: pad, bass and a pentatonic melody; its
-//          tails wrap round to the start, so the loop is seamless
+//   music  a loop of four-bar phrases: pad, bass and a pentatonic tune on the opening
+//          progression, a middle on two others when it is long enough, the opening again
+//          at the end; its tails wrap round to the start, so the loop is seamless
 // Every parameter has a default; the seed makes the same description give the same sound.
 
 #include <cstdint>

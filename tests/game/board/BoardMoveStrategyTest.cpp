@@ -71,6 +71,11 @@ TEST_F(BoardMoveTest, EdgePatternsMatchEveryFittingNeighbourhood) {
         {{"AA#", "AAA"}, 2, 0, {1, 17}},
         {{"AAA", "##A", "AAA"}, 0, 1, {9, 10}},
         {{"A#A", "###", "A#A"}, 1, 1, {3, 4}},
+        // where the land's edge turns, its top and bottom rims reach the corner
+        {{"AA#", "AA#", "###"}, 1, 2, {9}},
+        {{"###", "AA#", "AA#"}, 1, 0, {10}},
+        // a notch gets its top and bottom once
+        {{"AAA", "A##", "AAA"}, 1, 1, {6}},
     };
     // clang-format on
     for (const Case& c : cases) {

@@ -6,7 +6,6 @@
 #include "PlayRun.h"
 
 #include "engine/core/RClass.h"
-#include "game/board/BoardMoveStrategy.h"
 #include "game/board/BoardObjects.h"
 #include "game/board/GameScreen.h"
 #include "game/board/MatchBoard.h"
@@ -72,13 +71,16 @@ void ExpectShows(PlayRun& run, Instance_Base* instance, const char* what) {
     EXPECT_GE(changed * 3, all) << what << " is not seen at (" << (l + r) / 2 << ", " << (t + b) / 2 << ")";
 }
 
-// The board's hole edges face the land: a hole cell shows a rim along each side its edge
-// patterns give to land (left for 1 and 7, right for 2 and 8, top for 9, bottom for 10, the
-// full sets of the others), and nothing along the others. What the edges draw is the change
-// they make: the board drawn once with them and once without.
+// The board's hole edges face the land: a hole cell shows a rim along each side that borders a
+// real cell (one with a floor), and nothing along the others, so the rims run unbroken round
+// the land. What the edges draw is the change they make: the board drawn once with them and
+// once without.
 void ExpectHoleEdges(PlayRun& run, CMatchBoard& board) {
-    static const char* const kSides[18] = {"",  "l", "r",   "",    "",   "lrtb", "tbl", "l",  "r",
-                                           "t", "b", "trl", "rbl", "tl", "trb",  "tr",  "rb", "bl"};
+    auto land = [&](int32_t column, int32_t row) {
+        const CellHolder cell = board.GetCell(column, row);
+        const CTileBase* floor = cell ? cell->FloorTile() : nullptr;
+        return floor && floor->kind > 0;
+    };
     Instance_Base* movie = LiveInstance(board.GetBoardMovie());
     ASSERT_NE(movie, nullptr);
     auto global = [&](float x, float y) {
@@ -99,20 +101,21 @@ void ExpectHoleEdges(PlayRun& run, CMatchBoard& board) {
     int rims = 0;
     for (const CellHolder& cell : board.GetCells()) {
         if (cell->IsActive() || !cell->visible) continue;
-        std::string sides;
-        for (int32_t n : CBoardMoveStrategy::MatchingEdgePatterns(board, cell->column, cell->row))
-            sides += kSides[n];
         // 3 px inside the cell from the middle of each side (cells are 57 apart).
-        const std::pair<char, std::pair<float, float>> probes[] = {
-            {'l', {-25.5f, 0}}, {'r', {25.5f, 0}}, {'t', {0, -25.5f}}, {'b', {0, 25.5f}}};
-        for (const auto& [side, d] : probes) {
-            const auto [x, y] = global(cell->x + d.first, cell->y + d.second);
+        const struct {
+            char side;
+            float dx, dy;
+            int32_t column, row;
+        } probes[] = {
+            {'l', -25.5f, 0, -1, 0}, {'r', 25.5f, 0, 1, 0}, {'t', 0, -25.5f, 0, -1}, {'b', 0, 25.5f, 0, 1}};
+        for (const auto& [side, dx, dy, nc, nr] : probes) {
+            const auto [x, y] = global(cell->x + dx, cell->y + dy);
             // Only where the board shows (its panels cover the rest).
             if (x <= CMatchBoard::kBoardLeft || y <= CMatchBoard::kBoardTop ||
                 x >= CMatchBoard::kBoardRight || y >= CMatchBoard::kBoardBottom)
                 continue;
             const int change = Picture::Distance(with.At(x, y), without.At(x, y));
-            const bool rim = sides.find(side) != std::string::npos;
+            const bool rim = land(cell->column + nc, cell->row + nr);
             rims += rim ? 1 : 0;
             if (rim)
                 EXPECT_GT(change, 25)
