@@ -310,6 +310,7 @@ public:
     void SpoilWindowAfterSwap(bool on) override;
     void CaptureShownFrames(bool on) override { captureShown_ = on; }
     Result ReadShownPixels(const Rect& rect, void* dst, int32_t pitch) override;
+    void PutFramesInMemory(MemoryPut mode) override;
 
     // For the resources.
     void MakeCurrent();
@@ -614,9 +615,10 @@ private:
     bool putScaled_ = false;
     WindowPixels windowPixels_;
     std::vector<uint32_t> windowImage_, framePixels_;
-    bool spoilAfterSwap_ = false;  // test mode: the window's pixels are ruined by each swap
-    bool captureShown_ = false;    // test mode: what each swap shows is kept in shown_
-    std::vector<uint8_t> shown_;   // BGRA rows, top row first
+    bool spoilAfterSwap_ = false;           // test mode: the window's pixels are ruined by each swap
+    bool captureShown_ = false;             // test mode: what each swap shows is kept in shown_
+    MemoryPut memoryPut_ = MemoryPut::Off;  // test mode: puts go into windowImage_ alone
+    std::vector<uint8_t> shown_;            // BGRA rows, top row first
     int32_t shownWidth_ = 0, shownHeight_ = 0;
     // Off-screen: the window holds the last frame shown, scaled into a drawable of this size.
     bool windowShowsFrame_ = false;

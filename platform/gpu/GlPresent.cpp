@@ -84,9 +84,19 @@ void GlDevice::QuerySwapBehaviour() {
     showByCopy_ = putScaled_ = false;
     windowPixels_.Close();
     swapKeepsWindow_ = windowSingleBuffered_ || EglSwapKeepsBackBuffer();
-    if (swapKeepsWindow_) return;
-    showByCopy_ = swapKeepsWindow_ = SDL_GL_GetSwapInterval() == 0 && CanShowByCopy();
-    putScaled_ = showByCopy_ && RendererDrawsOnCpu() && windowPixels_.Open();
+    if (!swapKeepsWindow_) {
+        showByCopy_ = swapKeepsWindow_ = SDL_GL_GetSwapInterval() == 0 && CanShowByCopy();
+        putScaled_ = showByCopy_ && RendererDrawsOnCpu() && windowPixels_.Open();
+    }
+    if (memoryPut_ != MemoryPut::Off) putScaled_ = true;
+}
+
+void GlDevice::PutFramesInMemory(MemoryPut mode) {
+    // The image in memory and the window hold different frames: the next one goes in whole.
+    if ((mode == MemoryPut::Off) != (memoryPut_ == MemoryPut::Off)) windowShowsFrame_ = false;
+    memoryPut_ = mode;
+    MakeCurrent();
+    QuerySwapBehaviour();
 }
 
 bool GlDevice::ShowFrame(int width, int height, const std::vector<WindowRect>* parts) {
@@ -285,6 +295,7 @@ bool GlDevice::PutScaled(const FramePlacement& placement, int dw, int dh,
         std::memcpy(shown_.data(), windowImage_.data(), shown_.size());
     }
     if (whole) boxes.assign(1, Rect{0, 0, dw, dh});
+    if (memoryPut_ != MemoryPut::Off) return memoryPut_ == MemoryPut::Taken;
     return windowPixels_.Put(windowImage_.data(), dw, dh, boxes.data(), boxes.size());
 }
 
