@@ -47,7 +47,7 @@ public:
     bool Open();
     // Lets the window and the image go.
     void Close();
-    // The image of width x height (top row first) that Put sends, kept from one frame to the
+    // The image of width x height (top row first) that Send puts from, kept from one frame to the
     // next; made anew, black, where it had another size or was dropped (`made` says so).
     uint32_t* Image(int width, int height, bool& made);
     // The image no longer holds what the window shows.
