@@ -70,7 +70,8 @@ void Draw(gpu::Device& device, uint32_t t) {
         const float x1 = float(kFrameWidth) * float(i + 1) / kBands - 0.5f;
         const float y1 = float(kFrameHeight) - 0.5f;
         const uint32_t c = 0xFF000000 | uint32_t((i * 8 + t) % 256) << 8 | uint32_t((t * 5 + i) % 256);
-        for (const auto& [x, y] : {std::pair{x0, -0.5f}, {x1, -0.5f}, {x1, y1}, {x0, -0.5f}, {x1, y1}, {x0, y1}})
+        for (const auto& [x, y] :
+             {std::pair{x0, -0.5f}, {x1, -0.5f}, {x1, y1}, {x0, -0.5f}, {x1, y1}, {x0, y1}})
             v.push_back(Vertex{x, y, 0.5f, 1.0f, c});
     }
     device.SetRenderState(gpu::kRsZEnable, 0);
@@ -135,7 +136,8 @@ int main() {
         const auto wall0 = std::chrono::steady_clock::now();
         device->Present();
         if (i < warmup) continue;
-        wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall0).count());
+        wall.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall0).count());
         cpu.push_back(CpuMs() - cpu0);
     }
     const gpu::Counters& c = device->GetCounters();
@@ -157,8 +159,9 @@ int main() {
         "median %.2f p90 %.2f ms; frame drawn and presented: wall mean %.2f median %.2f p90 %.2f ms; %llu of %llu "
         "put by the CPU; load %s\n",
         SDL_GetCurrentVideoDriver(), frames, kFrameWidth, kFrameHeight, kWindowWidth, kWindowHeight, w.mean,
-        w.median, w.p90, u.mean, u.median, u.p90, f.mean, f.median, f.p90, static_cast<unsigned long long>(c.framesPut),
-        static_cast<unsigned long long>(c.presents), LoadAverage().c_str());
+        w.median, w.p90, u.mean, u.median, u.p90, f.mean, f.median, f.p90,
+        static_cast<unsigned long long>(c.framesPut), static_cast<unsigned long long>(c.presents),
+        LoadAverage().c_str());
     device.reset();
     system.reset();
     SDL_DestroyWindow(window);
