@@ -248,6 +248,11 @@ public:
     // ReadShownPixels (B, G, R, A rows of the window's drawable, row 0 at the top).
     virtual void CaptureShownFrames(bool on) = 0;
     virtual Result ReadShownPixels(const Rect& rect, void* dst, int32_t pitch) = 0;
+    // Scaled frames made on the CPU, as where GL draws there behind an X window, whatever the
+    // window system, and put into a window image in memory (what ReadShownPixels then reads);
+    // Refused: the window refuses every put, as an X server may.
+    enum class MemoryPut { Off, Taken, Refused };
+    virtual void PutFramesInMemory(MemoryPut mode) = 0;
 };
 
 // The system object: adapters and device creation.

@@ -91,8 +91,15 @@ struct Columns {
     }
 };
 
+#if !defined(__SSE2__)
+uint32_t SwapFirstAndThird(uint32_t px) {
+    return (px & 0xff00ff00u) | (px >> 16 & 0xffu) | (px & 0xffu) << 16;
+}
+#endif
+
 // out[k] = the k-th window pixel of a row from `line`, which holds one more pixel than any
 // column reaches (so that a column of weight 0 may read it).
+template <bool kSwap>
 void BlendColumns(const uint32_t* line, const Columns& c, uint32_t* out) {
     const size_t n = c.first.size();
     size_t k = 0;
@@ -105,17 +112,27 @@ void BlendColumns(const uint32_t* line, const Columns& c, uint32_t* out) {
         const __m128i product = _mm_mullo_epi16(_mm_unpacklo_epi8(pair, zero), weights);
         return _mm_add_epi16(product, _mm_srli_si128(product, 8));  // lanes 0-3
     };
+    auto swap = [](__m128i lanes) {
+        if constexpr (kSwap) {
+            lanes = _mm_shufflelo_epi16(lanes, _MM_SHUFFLE(3, 0, 1, 2));
+            lanes = _mm_shufflehi_epi16(lanes, _MM_SHUFFLE(3, 0, 1, 2));
+        }
+        return lanes;
+    };
     for (; k + 2 <= n; k += 2) {
         const __m128i sums = _mm_unpacklo_epi64(one(k), one(k + 1));
-        const __m128i pixels = _mm_srli_epi16(_mm_add_epi16(sums, half), 8);
+        const __m128i pixels = swap(_mm_srli_epi16(_mm_add_epi16(sums, half), 8));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k), _mm_packus_epi16(pixels, zero));
     }
     if (k < n) {
-        const __m128i pixels = _mm_srli_epi16(_mm_add_epi16(one(k), half), 8);
+        const __m128i pixels = swap(_mm_srli_epi16(_mm_add_epi16(one(k), half), 8));
         out[k] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(pixels, zero)));
     }
 #else
-    for (; k < n; ++k) out[k] = Lerp(line[c.first[k]], line[c.first[k] + 1], c.weights[k]);
+    for (; k < n; ++k) {
+        const uint32_t px = Lerp(line[c.first[k]], line[c.first[k] + 1], c.weights[k]);
+        out[k] = kSwap ? SwapFirstAndThird(px) : px;
+    }
 #endif
 }
 
@@ -132,7 +149,7 @@ Rect FramePixelsFor(const FramePlacement& p, const Rect& part) {
 }
 
 void ScaleFramePart(const FramePlacement& p, const Rect& part, const uint32_t* source, size_t sourcePitch,
-                    uint32_t* window, size_t windowPitch) {
+                    uint32_t* window, size_t windowPitch, bool swapFirstAndThird) {
     if (part.right <= part.left || part.bottom <= part.top) return;
     const Rect from = FramePixelsFor(p, part);
     Columns columns;
@@ -149,7 +166,11 @@ void ScaleFramePart(const FramePlacement& p, const Rect& part, const uint32_t* s
             BlendRows(upper, upper + sourcePitch, row.weight, line.data(), line.size() - 1);
         else
             std::memcpy(line.data(), upper, (line.size() - 1) * sizeof(uint32_t));
-        BlendColumns(line.data(), columns, window + size_t(y) * windowPitch + size_t(part.left));
+        uint32_t* out = window + size_t(y) * windowPitch + size_t(part.left);
+        if (swapFirstAndThird)
+            BlendColumns<true>(line.data(), columns, out);
+        else
+            BlendColumns<false>(line.data(), columns, out);
     }
 }
 

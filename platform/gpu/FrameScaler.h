@@ -24,8 +24,10 @@ Rect FramePixelsFor(const FramePlacement& placement, const Rect& part);
 
 // Makes the window pixels of `part` (inside placement.at) in `window`, whose rows are
 // windowPitch pixels apart from the window's top-left pixel, out of the frame's pixels
-// FramePixelsFor(placement, part) held in `source`, rows sourcePitch pixels apart.
+// FramePixelsFor(placement, part) held in `source`, rows sourcePitch pixels apart. With
+// `swapFirstAndThird`, the window's pixels have their first and third channels exchanged (a
+// frame read as R, G, B, A, into a window of B, G, R, A).
 void ScaleFramePart(const FramePlacement& placement, const Rect& part, const uint32_t* source,
-                    size_t sourcePitch, uint32_t* window, size_t windowPitch);
+                    size_t sourcePitch, uint32_t* window, size_t windowPitch, bool swapFirstAndThird = false);
 
 }  // namespace platform::gpu

@@ -317,6 +317,7 @@ bool GlDevice::BuildBackBuffer() {
     glClear(GL_COLOR_BUFFER_BIT | (backDepth_ ? GL_DEPTH_BUFFER_BIT : 0));
     pendingDepth_ = PendingDepthClear{};
     windowShowsFrame_ = false;
+    frameReadFormat_ = 0;
     SDL_GL_SetSwapInterval(params_.presentationInterval == kPresentIntervalImmediate ? 0 : 1);
     QuerySwapBehaviour();
     direct_ = WantBackBufferInWindow();
@@ -398,6 +399,7 @@ bool GlDevice::BuildCopyProgram() {
 GlDevice::~GlDevice() {
     if (context_) {
         MakeCurrent();
+        windowPixels_.Close();  // while the window's display lives
         DropBackdrop();
         if (copyProgram_) glDeleteProgram(copyProgram_);
         if (copyVao_) glDeleteVertexArrays(1, &copyVao_);

@@ -310,6 +310,7 @@ public:
     void SpoilWindowAfterSwap(bool on) override;
     void CaptureShownFrames(bool on) override { captureShown_ = on; }
     Result ReadShownPixels(const Rect& rect, void* dst, int32_t pitch) override;
+    void PutFramesInMemory(MemoryPut mode) override;
 
     // For the resources.
     void MakeCurrent();
@@ -591,7 +592,7 @@ private:
     void PresentOffScreen();
     std::vector<WindowRect> ChangedWindowParts(int x0, int y0, int w, int h) const;
     // The same made on the CPU and put into the window straight (putScaled_): only `parts` (rows
-    // from the bottom) where windowImage_ holds what the window shows, else all of the window.
+    // from the bottom) where the window's image holds what the window shows, else all of it.
     // False when the window refused it.
     bool PutScaled(const FramePlacement& placement, int windowWidth, int windowHeight,
                    const std::vector<WindowRect>* parts);
@@ -610,13 +611,15 @@ private:
     bool swapKeepsWindow_ = false;       // the driver keeps the window's pixels over a swap
     bool showByCopy_ = false;            // frames are shown by a copy, not a swap (GLX)
     // Shown by a copy where GL draws on the CPU: the off-screen frame is scaled here instead, into
-    // windowImage_ (the window's pixels, top row first), and put into the window from there.
+    // windowPixels_'s image (the window's pixels, top row first), and put into the window from there.
     bool putScaled_ = false;
     WindowPixels windowPixels_;
-    std::vector<uint32_t> windowImage_, framePixels_;
+    std::vector<uint32_t> framePixels_;
+    GLenum frameReadFormat_ = 0;   // the order the frame is read in (GL_BGRA or GL_RGBA); 0: not asked yet
     bool spoilAfterSwap_ = false;  // test mode: the window's pixels are ruined by each swap
     bool captureShown_ = false;    // test mode: what each swap shows is kept in shown_
-    std::vector<uint8_t> shown_;   // BGRA rows, top row first
+    MemoryPut memoryPut_ = MemoryPut::Off;  // test mode: puts go into the image alone
+    std::vector<uint8_t> shown_;            // BGRA rows, top row first
     int32_t shownWidth_ = 0, shownHeight_ = 0;
     // Off-screen: the window holds the last frame shown, scaled into a drawable of this size.
     bool windowShowsFrame_ = false;

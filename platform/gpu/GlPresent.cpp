@@ -84,9 +84,19 @@ void GlDevice::QuerySwapBehaviour() {
     showByCopy_ = putScaled_ = false;
     windowPixels_.Close();
     swapKeepsWindow_ = windowSingleBuffered_ || EglSwapKeepsBackBuffer();
-    if (swapKeepsWindow_) return;
-    showByCopy_ = swapKeepsWindow_ = SDL_GL_GetSwapInterval() == 0 && CanShowByCopy();
-    putScaled_ = showByCopy_ && RendererDrawsOnCpu() && windowPixels_.Open();
+    if (!swapKeepsWindow_) {
+        showByCopy_ = swapKeepsWindow_ = SDL_GL_GetSwapInterval() == 0 && CanShowByCopy();
+        putScaled_ = showByCopy_ && RendererDrawsOnCpu() && windowPixels_.Open();
+    }
+    if (memoryPut_ != MemoryPut::Off) putScaled_ = true;
+}
+
+void GlDevice::PutFramesInMemory(MemoryPut mode) {
+    // The image in memory and the window hold different frames: the next one goes in whole.
+    if ((mode == MemoryPut::Off) != (memoryPut_ == MemoryPut::Off)) windowShowsFrame_ = false;
+    memoryPut_ = mode;
+    MakeCurrent();
+    QuerySwapBehaviour();
 }
 
 bool GlDevice::ShowFrame(int width, int height, const std::vector<WindowRect>* parts) {
@@ -222,7 +232,7 @@ void GlDevice::PresentOffScreen() {
         partial = false;
         backBuffer_->AttachForRead();
     }
-    windowImage_.clear();  // no longer what the window shows
+    windowPixels_.DropImage();  // no longer what the window shows
     const GLenum filter = (w == bw && h == bh) ? GL_NEAREST : GL_LINEAR;
     // The back buffer holds its top row first; the window's framebuffer is bottom-up.
     // Drawn rather than blitted where it can be: a blit rebinds the framebuffer on both sides.
@@ -258,34 +268,54 @@ void GlDevice::PresentOffScreen() {
 }
 
 // Each part is read from the back buffer as far as its samples reach (a texture's rows are
-// already top first), scaled into the window's image and put into the window from there.
+// already top first), scaled into the window's image and sent to the window from there. A whole
+// frame goes in bands, so that the X server takes in one while the next is made.
 bool GlDevice::PutScaled(const FramePlacement& placement, int dw, int dh,
                          const std::vector<WindowRect>* parts) {
-    const size_t pixels = size_t(dw) * size_t(dh);
+    bool made = false;
+    uint32_t* image = windowPixels_.Image(dw, dh, made);  // a new one is black: the bars
+    const bool whole = !parts || made;
+    const Rect& at = placement.at;
     std::vector<Rect> boxes;
-    const bool whole = !parts || windowImage_.size() != pixels;
-    if (windowImage_.size() != pixels) windowImage_.assign(pixels, 0xff000000u);  // the bars: black
     if (whole) {
-        boxes.push_back(placement.at);
+        const int rows = at.bottom - at.top, bands = std::clamp(rows / 96, 1, 8);
+        for (int i = 0; i < bands; ++i)
+            boxes.push_back(
+                Rect{at.left, at.top + rows * i / bands, at.right, at.top + rows * (i + 1) / bands});
     } else {
         for (const WindowRect& r : *parts)
             boxes.push_back(Rect{r.x, dh - r.y - r.height, r.x + r.width, dh - r.y});
     }
+    const bool sending = memoryPut_ == MemoryPut::Off && windowPixels_.Begin();
+    if (!frameReadFormat_) {
+        // Read in the order the rasteriser keeps the frame's channels in, which spares it a
+        // conversion pass; the scaler exchanges red and blue then.
+        GLint format = 0, type = 0;
+        glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_FORMAT, &format);
+        glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_TYPE, &type);
+        frameReadFormat_ = format == GL_RGBA && type == GL_UNSIGNED_BYTE ? GL_RGBA : GL_BGRA;
+    }
+    const bool swap = frameReadFormat_ == GL_RGBA;
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     for (const Rect& b : boxes) {
         const Rect from = FramePixelsFor(placement, b);
         const int fw = from.right - from.left, fh = from.bottom - from.top;
         framePixels_.resize(size_t(fw) * size_t(fh));
-        glReadPixels(from.left, from.top, fw, fh, GL_BGRA, GL_UNSIGNED_BYTE, framePixels_.data());
-        ScaleFramePart(placement, b, framePixels_.data(), size_t(fw), windowImage_.data(), size_t(dw));
+        glReadPixels(from.left, from.top, fw, fh, frameReadFormat_, GL_UNSIGNED_BYTE, framePixels_.data());
+        ScaleFramePart(placement, b, framePixels_.data(), size_t(fw), image, size_t(dw), swap);
+        if (sending) windowPixels_.Send(b);
     }
+    if (whole && sending)  // the bars
+        for (const Rect& bar : {Rect{0, 0, dw, at.top}, Rect{0, at.bottom, dw, dh},
+                                Rect{0, at.top, at.left, at.bottom}, Rect{at.right, at.top, dw, at.bottom}})
+            windowPixels_.Send(bar);
     if (captureShown_) {
         shownWidth_ = dw, shownHeight_ = dh;
-        shown_.resize(pixels * 4);
-        std::memcpy(shown_.data(), windowImage_.data(), shown_.size());
+        shown_.resize(size_t(dw) * size_t(dh) * 4);
+        std::memcpy(shown_.data(), image, shown_.size());
     }
-    if (whole) boxes.assign(1, Rect{0, 0, dw, dh});
-    return windowPixels_.Put(windowImage_.data(), dw, dh, boxes.data(), boxes.size());
+    if (memoryPut_ != MemoryPut::Off) return memoryPut_ == MemoryPut::Taken;
+    return sending && windowPixels_.End();
 }
 
 }  // namespace platform::gpu

@@ -32,26 +32,47 @@ bool ShowByCopy(const WindowRect* rects, size_t count);
 bool RendererDrawsOnCpu();
 
 // Pixels put into the current GLX window straight from memory, by the X server's own requests,
-// past the window's GL buffers (which then no longer hold what the window shows).
+// past the window's GL buffers (which then no longer hold what the window shows). The image lives
+// in memory shared with the X server where it offers that (MIT-SHM), so that a put sends no
+// pixels; else it is sent, and without a window it is only kept (a test mode).
 class WindowPixels {
 public:
     WindowPixels() = default;
+    ~WindowPixels();
     WindowPixels(const WindowPixels&) = delete;
     WindowPixels& operator=(const WindowPixels&) = delete;
 
     // For the current GLX window: true when its visual takes 32-bit BGRA pixels as they are
     // (24 bits of TrueColor, least significant byte first).
     bool Open();
-    void Close() { display_ = nullptr; }
-    // Puts these parts of `image` (width x height, top row first) at the same places in the
-    // window, and waits for the X server to take them; false when it refused.
-    bool Put(const uint32_t* image, int width, int height, const Rect* parts, size_t count);
+    // Lets the window and the image go.
+    void Close();
+    // The image of width x height (top row first) that Send puts from, kept from one frame to the
+    // next; made anew, black, where it had another size or was dropped (`made` says so).
+    uint32_t* Image(int width, int height, bool& made);
+    // The image no longer holds what the window shows.
+    void DropImage();
+    // Puts go out between Begin and End, each part of the image to the same place in the window
+    // (Send), as soon as it is sent. Begin is false when no window is open; End waits for the X
+    // server to take them all, and is false when it refused any.
+    bool Begin();
+    void Send(const Rect& part);
+    bool End();
 
 private:
+    struct Shared;  // the image's memory shared with the X server
+    bool MakeShared(int width, int height);
     void* display_ = nullptr;  // Display*
     void* visual_ = nullptr;   // Visual*
     unsigned long window_ = 0;
     int depth_ = 0;
+    bool shareable_ = false;  // the X server offers shared images and took none amiss
+    Shared* shared_ = nullptr;
+    struct Sending;  // the requests out between Begin and End
+    Sending* sending_ = nullptr;
+    std::vector<uint32_t> own_;  // the image where it is not shared
+    uint32_t* pixels_ = nullptr;
+    int width_ = 0, height_ = 0;
 };
 
 }  // namespace platform::gpu

@@ -10,8 +10,13 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace platform::gpu {
 namespace {
@@ -95,8 +100,20 @@ bool RendererDrawsOnCpu() {
     return false;
 }
 
+struct WindowPixels::Shared {
+    XShmSegmentInfo segment{};
+    XImage* image = nullptr;
+};
+
+WindowPixels::~WindowPixels() {
+    // The X server lets its side of a segment go when the connection ends; the device closes
+    // this first while the window lives.
+    if (shared_) shmdt(shared_->segment.shmaddr);
+    delete shared_;
+}
+
 bool WindowPixels::Open() {
-    display_ = nullptr;
+    Close();
     Display* display = CurrentGlxDisplay();
     if (!display) return false;
     const Window window = glXGetCurrentDrawable();
@@ -120,32 +137,130 @@ bool WindowPixels::Open() {
     visual_ = attributes.visual;
     window_ = window;
     depth_ = attributes.depth;
+    shareable_ = XShmQueryExtension(display) == True;
     return true;
 }
 
-bool WindowPixels::Put(const uint32_t* image, int width, int height, const Rect* parts, size_t count) {
+void WindowPixels::Close() {
+    DropImage();
+    display_ = nullptr;
+}
+
+void WindowPixels::DropImage() {
+    if (shared_) {
+        Display* display = static_cast<Display*>(display_);
+        XShmDetach(display, &shared_->segment);
+        shared_->image->data = nullptr;  // the segment's
+        XDestroyImage(shared_->image);
+        XSync(display, False);  // detached before the memory goes
+        shmdt(shared_->segment.shmaddr);
+        delete shared_;
+        shared_ = nullptr;
+    }
+    own_.clear();
+    own_.shrink_to_fit();
+    pixels_ = nullptr;
+    width_ = height_ = 0;
+}
+
+// A segment of the image's size, attached on both sides. The segment is marked for removal at
+// once, so that it goes with the last side that lets it go, whatever ends the program.
+bool WindowPixels::MakeShared(int width, int height) {
     Display* display = static_cast<Display*>(display_);
-    if (!display || width <= 0 || height <= 0 || CurrentGlxDisplay() != display ||
+    auto shared = std::make_unique<Shared>();
+    XImage* image = XShmCreateImage(display, static_cast<Visual*>(visual_), unsigned(depth_), ZPixmap,
+                                    nullptr, &shared->segment, unsigned(width), unsigned(height));
+    if (!image) return false;
+    shared->image = image;
+    const size_t bytes = size_t(width) * size_t(height) * 4;
+    shared->segment.shmid =
+        image->bytes_per_line == width * 4 ? shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600) : -1;
+    void* memory = shared->segment.shmid >= 0 ? shmat(shared->segment.shmid, nullptr, 0) : nullptr;
+    bool attached = false;
+    if (memory && memory != reinterpret_cast<void*>(-1)) {
+        shared->segment.shmaddr = image->data = static_cast<char*>(memory);
+        shared->segment.readOnly = True;
+        const CountedErrors errors(display);
+        attached = XShmAttach(display, &shared->segment) && errors.Sync();
+    } else {
+        memory = nullptr;
+    }
+    if (shared->segment.shmid >= 0) shmctl(shared->segment.shmid, IPC_RMID, nullptr);
+    if (!attached) {
+        image->data = nullptr;
+        XDestroyImage(image);
+        if (memory) shmdt(memory);
+        return false;
+    }
+    shared_ = shared.release();
+    pixels_ = reinterpret_cast<uint32_t*>(shared_->segment.shmaddr);
+    return true;
+}
+
+uint32_t* WindowPixels::Image(int width, int height, bool& made) {
+    made = !pixels_ || width != width_ || height != height_;
+    if (!made) return pixels_;
+    DropImage();
+    if (display_ && shareable_ && !MakeShared(width, height))
+        shareable_ = false;  // sent from now on: a server that refuses one refuses the next
+    if (!pixels_) {
+        own_.resize(size_t(width) * size_t(height));
+        pixels_ = own_.data();
+    }
+    std::fill_n(pixels_, size_t(width) * size_t(height), 0xff000000u);
+    width_ = width, height_ = height;
+    return pixels_;
+}
+
+struct WindowPixels::Sending {
+    explicit Sending(Display* display) : errors(display) {}
+    CountedErrors errors;
+    GC gc = nullptr;
+    XImage* image = nullptr;  // shared_'s, or one over own_ for these requests
+};
+
+bool WindowPixels::Begin() {
+    Display* display = static_cast<Display*>(display_);
+    if (sending_ || !display || !pixels_ || CurrentGlxDisplay() != display ||
         glXGetCurrentDrawable() != window_)
         return false;
-    XImage* ximage = XCreateImage(display, static_cast<Visual*>(visual_), unsigned(depth_), ZPixmap, 0,
-                                  reinterpret_cast<char*>(const_cast<uint32_t*>(image)), unsigned(width),
-                                  unsigned(height), 32, width * 4);
-    if (!ximage) return false;
-    const GC gc = XCreateGC(display, window_, 0, nullptr);
-    const CountedErrors errors(display);
-    for (size_t i = 0; i < count; ++i) {
-        const Rect& b = parts[i];
-        if (b.left < 0 || b.top < 0 || b.right > width || b.bottom > height || b.right <= b.left ||
-            b.bottom <= b.top)
-            continue;
-        XPutImage(display, window_, gc, ximage, b.left, b.top, b.left, b.top, unsigned(b.right - b.left),
-                  unsigned(b.bottom - b.top));
+    XImage* image = shared_ ? shared_->image
+                            : XCreateImage(display, static_cast<Visual*>(visual_), unsigned(depth_), ZPixmap,
+                                           0, reinterpret_cast<char*>(pixels_), unsigned(width_),
+                                           unsigned(height_), 32, width_ * 4);
+    if (!image) return false;
+    sending_ = new Sending(display);
+    sending_->image = image;
+    sending_->gc = XCreateGC(display, window_, 0, nullptr);
+    return true;
+}
+
+void WindowPixels::Send(const Rect& b) {
+    if (!sending_ || b.left < 0 || b.top < 0 || b.right > width_ || b.bottom > height_ || b.right <= b.left ||
+        b.bottom <= b.top)
+        return;
+    Display* display = static_cast<Display*>(display_);
+    const unsigned w = unsigned(b.right - b.left), h = unsigned(b.bottom - b.top);
+    if (shared_)
+        XShmPutImage(display, window_, sending_->gc, sending_->image, b.left, b.top, b.left, b.top, w, h,
+                     False);
+    else
+        XPutImage(display, window_, sending_->gc, sending_->image, b.left, b.top, b.left, b.top, w, h);
+    XFlush(display);  // under way while the next part is made
+}
+
+bool WindowPixels::End() {
+    if (!sending_) return false;
+    XFreeGC(static_cast<Display*>(display_), sending_->gc);
+    if (!shared_) {
+        sending_->image->data = nullptr;  // own_
+        XDestroyImage(sending_->image);
     }
-    XFreeGC(display, gc);
-    ximage->data = nullptr;  // the caller's
-    XDestroyImage(ximage);
-    return errors.Sync();
+    // Once the server has taken the requests it has read the shared pixels too.
+    const bool taken = sending_->errors.Sync();
+    delete sending_;
+    sending_ = nullptr;
+    return taken;
 }
 
 }  // namespace platform::gpu

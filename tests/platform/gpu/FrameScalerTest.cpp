@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -19,7 +20,7 @@ using platform::gpu::ScaleFramePart;
 // The window pixels of `part`, made from exactly the frame's pixels FramePixelsFor names (a copy
 // of just those, so that a read outside them is a read outside the buffer).
 void ScalePart(const FramePlacement& p, const std::vector<uint32_t>& frame, const Rect& part,
-               std::vector<uint32_t>& window, int windowWidth) {
+               std::vector<uint32_t>& window, int windowWidth, bool swap = false) {
     const Rect from = FramePixelsFor(p, part);
     ASSERT_GE(from.left, 0);
     ASSERT_GE(from.top, 0);
@@ -30,8 +31,8 @@ void ScalePart(const FramePlacement& p, const std::vector<uint32_t>& frame, cons
     std::vector<uint32_t> source;
     for (int y = from.top; y < from.bottom; ++y)
         for (int x = from.left; x < from.right; ++x) source.push_back(frame[size_t(y * p.frameWidth + x)]);
-    ScaleFramePart(p, part, source.data(), size_t(from.right - from.left), window.data(),
-                   size_t(windowWidth));
+    ScaleFramePart(p, part, source.data(), size_t(from.right - from.left), window.data(), size_t(windowWidth),
+                   swap);
 }
 
 // Across a row of two texels, black then white, and down a column of the same.
@@ -72,7 +73,12 @@ TEST(FrameScalerTest, SamplesAtPixelCentresAndClampsAtTheEdges) {
     }
 }
 
-// Any part, scaled alone, gives exactly the pixels that scaling the whole frame gives there.
+uint32_t SwapFirstAndThird(uint32_t px) {
+    return (px & 0xff00ff00u) | (px >> 16 & 0xffu) | (px & 0xffu) << 16;
+}
+
+// Any part, scaled alone, gives exactly the pixels that scaling the whole frame gives there; a
+// frame of the other channel order, scaled with the swap, gives them too.
 TEST(FrameScalerTest, APartShowsWhatTheWholeShowsThere) {
     struct Case {
         int frameWidth, frameHeight;
@@ -93,6 +99,10 @@ TEST(FrameScalerTest, APartShowsWhatTheWholeShowsThere) {
         const FramePlacement p{c.frameWidth, c.frameHeight, c.at};
         std::vector<uint32_t> whole(size_t(c.windowWidth * c.windowHeight), 0);
         ScalePart(p, frame, c.at, whole, c.windowWidth);
+        std::vector<uint32_t> swappedFrame(frame.size()), swapped(whole.size(), 0);
+        std::transform(frame.begin(), frame.end(), swappedFrame.begin(), SwapFirstAndThird);
+        ScalePart(p, swappedFrame, c.at, swapped, c.windowWidth, true);
+        ASSERT_TRUE(swapped == whole);
         const Rect parts[] = {
             {c.at.left, c.at.top, c.at.left + 1, c.at.top + 1},          // a corner pixel
             {c.at.right - 3, c.at.bottom - 2, c.at.right, c.at.bottom},  // the far corner

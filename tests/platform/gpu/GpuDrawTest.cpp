@@ -1453,8 +1453,10 @@ TEST_P(GpuShownFrameTest, ScaledFramesAreShownAgainOnlyAroundWhatChanged) {
 }
 
 // Where GL draws on the CPU and frames are shown by copies (GLX), a scaled frame is made on the
-// CPU and put into the window: it samples where GL's filter samples, within the rounding of the
-// weights, and a frame drawn again in part shows what drawing it whole shows.
+// CPU and put into the window; elsewhere the test mode puts it into memory the same way. It
+// samples where GL's filter samples, within the rounding of the weights; a frame drawn again in
+// part shows what drawing it whole shows; and once a window refuses a put, frames take the GL
+// way, whole first.
 TEST_P(GpuShownFrameTest, ScaledFramesMadeOnTheCpuShowWhatGlShows) {
     TearDown();
     CreateDevice(110, 75, kWidth, kHeight);  // 1.5625 times, bars of 5 pixels left and right
@@ -1471,11 +1473,16 @@ TEST_P(GpuShownFrameTest, ScaledFramesMadeOnTheCpuShowWhatGlShows) {
     device_->ResetCounters();
     const Counters& c = device_->GetCounters();
     frame(10);
-    if (c.framesPut == 0) GTEST_SKIP() << "frames are scaled by GL here";
+    if (c.framesPut == 0) {  // frames are scaled by GL here
+        device_->PutFramesInMemory(Device::MemoryPut::Taken);
+        frame(10);
+        ASSERT_EQ(c.framesPut, 1u);
+    }
     const std::vector<uint8_t> put = ShownFrame(110, 75);
+    device_->ResetCounters();
     device_->SpoilWindowAfterSwap(true);  // shown by a swap, the GL way: captured before the spoiling
     frame(10);
-    EXPECT_EQ(c.framesPut, 1u);
+    EXPECT_EQ(c.framesPut, 0u);
     const std::vector<uint8_t> gl = ShownFrame(110, 75);
     device_->SpoilWindowAfterSwap(false);
     ASSERT_EQ(put.size(), gl.size());
@@ -1495,6 +1502,24 @@ TEST_P(GpuShownFrameTest, ScaledFramesMadeOnTheCpuShowWhatGlShows) {
     EXPECT_TRUE(ShownFrame(110, 75) == partial);
     EXPECT_TRUE(Near(Shown(55, 33), kOrange));
     EXPECT_EQ(Shown(2, 30), 0xFF000000u);
+
+    // A put refused in part: that frame goes the GL way whole (the window's GL buffers are
+    // behind), and the next ones the GL way, in part again.
+    frame(30);
+    device_->PutFramesInMemory(Device::MemoryPut::Refused);
+    device_->ResetCounters();
+    for (const float x : {50.0f, 20.0f}) {
+        frame(x);
+        const std::vector<uint8_t> shown = ShownFrame(110, 75);
+        device_->SpoilWindowAfterSwap(true);
+        frame(x);
+        EXPECT_TRUE(ShownFrame(110, 75) == shown);
+        device_->SpoilWindowAfterSwap(false);
+        frame(x);
+    }
+    EXPECT_EQ(c.framesPut, 0u);
+    EXPECT_EQ(c.partialFrames, 2u);
+    EXPECT_TRUE(Near(Shown(39, 33), kOrange));
     device_->CaptureShownFrames(false);
 }
 
