@@ -1351,18 +1351,18 @@ def fam_castle(ctx, w, h, p):
 
 # ------------------------------------------------------------------ the main menu
 # The menu's water is laid in screen pixels (gamedata.xml: "faterfall" 896..946 x 372..622,
-# "water_mainmenu" 812..1030 x 612..730): the cliff and the lake are drawn round those meshes,
+# "water_mainmenu" 812..1002 x 612..730): the cliff and the lake are drawn round those meshes,
 # and the menu's front layer hides their straight edges.
 
 FALL = (896, 372, 946, 622)
-LAKE = (812, 612, 1030, 730)
+LAKE = (812, 612, 1002, 730)
 
 
 def _lake_path(ctx, grow=0.0):
     """The lake round the water mesh: grow > 0 takes in its shore, grow < 0 stays inside it.
     Its right end curves back inside the screen (the shore there hides the mesh's end)."""
-    x0, y0, _, y1 = LAKE
-    x1 = 1000 + grow * 1.5
+    x0, y0, x1, y1 = LAKE
+    x1 = x1 + grow * 1.5
     x0, y0, y1 = x0 - grow, y0 - grow * 0.8, y1 + grow * 0.8
     ctx.move_to(x1 - 40, y0 - 4)
     ctx.curve_to(x1 - 100, y0 - 8, x0 + 50, y0 - 4, x0 + 14, y0 + 22)
@@ -1501,12 +1501,16 @@ def fam_menu_front(ctx, w, h, p):
     rng = random.Random("front")
     ctx.translate(-float(p.get("left", "0")), -float(p.get("top", "0")))
     _fall_front(ctx, *FALL, rng, "#8f8270", 10)
-    _lake_path(ctx, 24)  # the shore ring over the water mesh's edges
+    ctx.save()  # the shore ring over the water mesh's edges
+    ctx.rectangle(700, 300, 400, 500)
     _lake_path(ctx, -10)
     ctx.set_fill_rule(cairo.FILL_RULE_EVEN_ODD)
+    ctx.clip()
+    ctx.set_fill_rule(cairo.FILL_RULE_WINDING)
+    _lake_path(ctx, 24)
     ctx.set_source(vertical(LAKE[1], LAKE[3], colour("#cdb88e"), colour("#a8916a")))
     ctx.fill()
-    ctx.set_fill_rule(cairo.FILL_RULE_WINDING)
+    ctx.restore()
     _lake_path(ctx, -10)
     ctx.set_source_rgba(0.3, 0.22, 0.12, 0.6)
     ctx.set_line_width(2)

@@ -128,6 +128,7 @@ protected:
         EXPECT_FALSE(offer->GetCancelButton()->GetEnabled());
         ASSERT_TRUE(offer->GetBuyButton()->GetEnabled());
         EXPECT_EQ(CGameHelpWorker::Get()->GetCurrentHintName(), u"") << "the press answered the hint";
+        run->Draw().SaveIfAsked(std::string(hint) + "_offer");
         run->Click(offer->GetBuyButton());
         ASSERT_TRUE(run->StepUntil([&] { return island->GetUpgradeOffer() == nullptr; }, 60));
         EXPECT_EQ(GetCurrentProfile().upgrades[uint32_t(location)], before + 1);
