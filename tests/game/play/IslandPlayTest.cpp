@@ -356,6 +356,8 @@ TEST_F(IslandPlay, TheThirdVisitOpensTheJournal) {
     run->Click(journal);
     ASSERT_TRUE(run->StepUntil([&] { return run->Find(u"JournalScreen") && !FadeChanger::IsFading(); }, 900));
     EXPECT_TRUE(Shown("tutorial16"));
+    run->Step(90);
+    run->Draw().SaveIfAsked("journal_under_its_hint");
 }
 
 // Later visits point at the first or the third location while it has no upgrade and its first
