@@ -466,13 +466,9 @@ def fam_panel(ctx, w, h, p):
 
 def fam_button(ctx, w, h, p):
     """The button skin; state = normal, over, down, disabled or current (the chosen tab of a
-    row: its own colour, brighter, in a gold rim). tab="1": one of a row of tabs, whose
-    other looks are muted toward the book so that the chosen one stands out."""
+    row: its own colour in a light rim inside a thick gold one)."""
     state = p.get("state", "normal")
     base = colour(p.get("color", "leaf"))
-    if p.get("tab") == "1" and state != "current":
-        book = colour("#a88c66")
-        base = tuple(0.55 * a + 0.45 * b for a, b in zip(base[:3], book[:3])) + (1,)
     grey = float(p.get("disabled", "0.6"))
     c = {"normal": base, "over": shade(base, 0.25), "down": shade(base, -0.2),
          "disabled": (grey, grey, grey, 1), "current": base}[state]

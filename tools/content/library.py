@@ -259,8 +259,7 @@ class Library:
                     c1 = cairo.Context(one)
                     c1.set_antialias(cairo.ANTIALIAS_BEST)
                     look = "current" if state == "disabled" and disabled == "current" else state
-                    draw.fam_button(c1, w, h, {"state": look, "color": c, "disabled": grey,
-                                               "tab": "1" if disabled == "current" else "0"})
+                    draw.fam_button(c1, w, h, {"state": look, "color": c, "disabled": grey})
                     one.flush()
                     out.append(one)
                 return out
