@@ -179,6 +179,7 @@ public:
     // Movies of the host kept in front of everything else the host holds, in this order, at
     // every update: what the board's effects create later stays beneath them.
     void SetFrontMovies(std::vector<ZelvEngine::Handle_IMovie> movies) { m_frontMovies = std::move(movies); }
+    bool HasFrontMovies() const { return !m_frontMovies.empty(); }
     // Places a movie of the host (drawn around its own origin) in the middle of the board's view.
     void PlaceInView(const ZelvEngine::Handle_IMovie& movie) const;
 

@@ -49,13 +49,27 @@ Instance_Movie* Child(const Handle_IMovie& parent, ZelvEngine::WStringView path)
     return movie ? LiveMovie(movie->FindChildByPath(path)) : nullptr;
 }
 
+// An outlined text's ring is copies of it named "<name>_ring<k>" beside it: they say the same.
 void SetTextAt(const Handle_IMovie& parent, const WString& path, const WString& text) {
     Instance_Movie* movie = LiveMovie(parent);
     if (!movie) return;
-    if (auto* t = ZelvEngine::instance_cast<ZelvEngine::Instance_Text>(
-            LiveInstance(movie->FindChildByPath(path)))) {
-        t->SetText(text);
+    auto* t =
+        ZelvEngine::instance_cast<ZelvEngine::Instance_Text>(LiveInstance(movie->FindChildByPath(path)));
+    if (!t) return;
+    t->SetText(text);
+    for (int32_t k = 0;; ++k) {
+        auto* ring = ZelvEngine::instance_cast<ZelvEngine::Instance_Text>(
+            LiveInstance(movie->FindChildByPath(path + u"_ring" + IntToWString(k))));
+        if (!ring) break;
+        ring->SetText(text);
     }
+}
+
+// A hint that stays up to be read over the ended level would cover the words: they wait unseen
+// and come once it is gone (the wait after the board's actions shows them).
+void HideUnderHint(const CMatchBoard& board, const Handle_IMovie& letters) {
+    if (!board.HasFrontMovies()) return;
+    if (Instance_Movie* movie = LiveMovie(letters)) movie->SetVisible(false);
 }
 
 // A particle movie of the game's own system under parent; null when it cannot be made.
@@ -467,6 +481,7 @@ void CBoardStatisticStrategy::ShowLevelComplete(CMatchBoard& board) {
     const Handle_IMovie letters =
         host ? host->CreateInstance(u"LevelComplete_letters", u"LevelComplete_letters") : Handle_IMovie();
     board.PlaceInView(letters);
+    HideUnderHint(board, letters);
     FadeOutMusic();
     THolder<CActionBase> wait(CActionsWaitAction::Create(&board));
     if (LiveMovie(letters))
@@ -481,6 +496,7 @@ void CBoardStatisticStrategy::ShowLevelLost(CMatchBoard& board) {
     const Handle_IMovie letters =
         host ? host->CreateInstance(u"LevelLost_letters", u"LevelLost_letters") : Handle_IMovie();
     board.PlaceInView(letters);
+    HideUnderHint(board, letters);
     THolder<CActionBase> wait(CActionsWaitAction::Create(&board));
     if (LiveMovie(letters))
         wait->AddNextAction(THolder<CActionBase>(CAnimationWaitAction::Create(letters, u"", true)));

@@ -222,8 +222,15 @@ void JournalScreen::Pause(uint32_t flags) {
     m_pauseFlags = flags;
     if (!m_currentTab) return;
     if (m_sheet) m_sheet->SetLocked(flags != 0);
-    for (CButtonControl* b : {m_wildlifeButton, m_artefactButton, m_islandButton, m_doneButton})
-        if (b) b->SetEnabled(flags == 0);
+    for (CButtonControl* b : {m_wildlifeButton, m_artefactButton, m_islandButton, m_doneButton}) {
+        if (!b) continue;
+        b->SetEnabled(flags == 0);
+        // A tab's disabled look is the open page's: a tab the pause holds keeps its resting look.
+        if (flags != 0 && b != m_doneButton && b != m_currentTab) {
+            b->SetFrame(0);
+            b->SetPlaying(false);
+        }
+    }
     m_currentTab->SetEnabled(false);
 }
 

@@ -7,6 +7,8 @@
 #include "game/core/Settings.h"
 #include "game/screens/ScreenSupport.h"
 
+#include <algorithm>
+
 using namespace ZelvEngine;
 
 GAME_DEFINE_CLASS(CUpgradeButton, CButtonControl)
@@ -21,7 +23,7 @@ bool IsEffectUpgrade(const WString& name) { return name == u"upgrade31" || name 
 void CUpgradeButton::Init(const WString& name) {
     CButtonControl::Init(name);
     StopAll();
-    m_glow = m_preview = m_place1 = m_place2 = m_sparkle1 = m_sparkle2 = Handle_IMovie();
+    m_glow = m_preview = m_offered = m_place1 = m_place2 = m_sparkle1 = m_sparkle2 = Handle_IMovie();
     m_previewFade = {};
     m_blinking = m_glowShown = false;
     m_blinkPeriod = 0.0f;
@@ -53,7 +55,36 @@ void CUpgradeButton::InitPlaces() {
     if (Instance_Base* p = holder->FindChild(u"place2")) m_place2 = p->GetHandle();
 }
 
+void CUpgradeButton::ShowOffered() {
+    if (location < 1) return;
+    const LocationUpgrades* list = GetGameData().FindUpgrades(static_cast<uint32_t>(location));
+    if (!list || list->upgrades.empty()) return;
+    const size_t next =
+        std::min<size_t>(BoughtAt(static_cast<uint32_t>(location)), list->upgrades.size() - 1);
+    const WString& element = list->upgrades[next].mainElement.name;
+    if (Instance_Base* shown = m_offered.Get()) {
+        if (shown->GetDefinitionName() == element) return;
+        shown->RemoveFromParent(true);
+    }
+    m_offered = CreateInstance(element, u"offered");
+    Instance_Base* made = m_offered.Get();
+    Instance_Base* picture = FindChild(u"picture");
+    if (!made) {
+        if (picture) picture->SetVisible(true);
+        return;
+    }
+    // The upgrades' pictures are 64 pixels, the medallion's face 44.
+    constexpr float kScale = 44.0f / 64.0f;
+    made->SetScale(kScale, kScale);
+    if (picture) {
+        made->SetPosition(picture->GetX(), picture->GetY());
+        made->MoveInFrontOf(picture->GetHandle());
+        picture->SetVisible(false);
+    }
+}
+
 void CUpgradeButton::UpdateGlow(bool off) {
+    ShowOffered();
     const bool shown = !off && location > 0 && IsUpgradeAllowed(static_cast<uint32_t>(location));
     if (shown == m_glowShown) return;
     m_glowShown = shown;

@@ -22,7 +22,12 @@ class CUpgradeButton : public CButtonControl, public CActionWorker {
 
     // "place1" and "place2" of the sibling named after the button with "efect" appended.
     void InitPlaces();
+    // Also shows the upgrade offered (ShowOffered).
     void UpdateGlow(bool off);
+    // The medallion's picture is the upgrade it offers, its location's next one (the last once
+    // all are bought), laid over the content's own "picture", which it hides.
+    void ShowOffered();
+    const ZelvEngine::Handle_IMovie& GetOffered() const { return m_offered; }
     void UpdateSparkles(bool off);
     // Plays "blink" after delay seconds, again every period seconds while on; hover and press
     // labels stay off while it blinks.
@@ -43,6 +48,7 @@ private:
 
     ZelvEngine::Handle_IMovie m_glow;
     ZelvEngine::Handle_IMovie m_preview;
+    ZelvEngine::Handle_IMovie m_offered;
     ZelvEngine::Handle_IMovie m_place1, m_place2;
     ZelvEngine::Handle_IMovie m_sparkle1, m_sparkle2;
     QZ::THolder<CActionBase> m_previewFade;

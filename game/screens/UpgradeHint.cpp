@@ -136,6 +136,8 @@ void CUpgradeHint::ShowUpgradeInfo(int32_t index) {
     if (s == 1) {
         if (Instance_Movie* first = MovieAt(*this, u"TextData.Resource1")) RemoveFirstResourceChild(*first);
     }
+    // An offer that costs nothing says so where its costs would stand.
+    if (Instance_Base* free = FindChildAs<Instance_Base>(*this, u"TextData.Free")) free->SetVisible(s == 1);
     if (s < 3) {
         if (Instance_Base* third = FindChildAs<Instance_Base>(*this, u"TextData.Resource1.Resource3"))
             third->SetX(100.0f);

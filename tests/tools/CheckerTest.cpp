@@ -302,6 +302,24 @@ void TextOverPalePicture(const fs::path& r, const char* colour, uint32_t picture
                 "regx='0' regy='0'><Frame alpha='100' transform='1,0,0,1,0,0'/></Instance></Definition>");
 }
 
+// An outline under the fixture's text "t": copies of it in that colour, moved `reach` pixels
+// each way (two sides when `sides` is 2: left and above only).
+void RingUnderText(const fs::path& r, const char* colour, float reach = 2, int sides = 4) {
+    const float moves[4][2] = {{-reach, 0}, {0, -reach}, {reach, 0}, {0, reach}};
+    std::string ring;
+    for (int k = 0; k < sides; ++k)
+        ring += std::string("<Instance type='text' instancename='t_ring") + std::to_string(k) +
+                "' text='Play' size='20' color='" + colour +
+                "' align='center' valign='center' width='64' height='32' depth='2' create='0' death='10' "
+                "regx='0' regy='0'><Frame alpha='100' transform='1,0,0,1," +
+                std::to_string(moves[k][0]) + "," + std::to_string(moves[k][1]) + "'/></Instance>";
+    Replace(r / "a/a_defs.xml", "<Instance type='text' instancename='t'",
+            ring + "<Instance type='text' instancename='t'");
+}
+
+// "n" shows "m" over the board.
+const char kOverBoard[] = "<Required><OverBoard>n</OverBoard></Required>";
+
 // The fixture's movie "m" made a button, with the looks a button needs.
 void MakeButton(const fs::path& r) {
     Replace(r / "a/libraries_meta.xml", "<MovieClassName>Screen<", "<MovieClassName>CButtonControl<");
@@ -378,6 +396,21 @@ TEST(ContentChecker, EachBrokenPackIsRefusedWithTheFileAndTheRule) {
              TextOverPalePicture(r, "0xFFFFFF", 0x3C6A3C);
              MakeButton(r);
          }},
+        // Read on its own picture, but the board beneath it shows every colour.
+        {"a text over the board without an outline", "contrast", "a/a_defs.xml",
+         [](const fs::path& r) { TextOverPalePicture(r, "0x2A1D10"); }, kOverBoard},
+        {"a text over the board outlined on two sides", "contrast", "a/a_defs.xml",
+         [](const fs::path& r) {
+             TextOverPalePicture(r, "0xFFF4D6", 0x3A2414);
+             RingUnderText(r, "0x3A2414", 2, 2);
+         },
+         kOverBoard},
+        {"a text over the board with an outline as pale as itself", "contrast", "a/a_defs.xml",
+         [](const fs::path& r) {
+             TextOverPalePicture(r, "0xFFF4D6", 0x3A2414);
+             RingUnderText(r, "0xE8D8B0");
+         },
+         kOverBoard},
         {"an animal drawn to its picture's edge", "animal-edge", "a/images/p.png",
          [](const fs::path& r) { AnimalInScene(r, FlatPng(12, 8, 0x8A5A34)); }},
         {"a stop only on the label's own frame", "label-stop", "a/a_defs.xml",
@@ -537,6 +570,15 @@ TEST(ContentChecker, DarkTextOnAPalePictureReads) {
         for (const content::Finding& f : CheckFolder(root)) EXPECT_NE(f.rule, "contrast") << f.Text();
         fs::remove_all(root);
     }
+}
+
+// A cream text ringed in dark brown reads over the board, whatever lies beneath.
+TEST(ContentChecker, AnOutlinedTextOverTheBoardReads) {
+    const fs::path root = MakePack("zelv_check_outline");
+    TextOverPalePicture(root, "0xFFF4D6", 0x3A2414);
+    RingUnderText(root, "0x3A2414");
+    for (const content::Finding& f : CheckFolder(root, kOverBoard)) EXPECT_NE(f.rule, "contrast") << f.Text();
+    fs::remove_all(root);
 }
 
 // The same animal with a clear pixel round it fits its picture.

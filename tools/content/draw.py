@@ -338,7 +338,7 @@ def fam_vine(ctx, w, h, p):
                      rng.uniform(0.5, 0.8) * w, rng.uniform(0.6, 0.9) * h,
                      rng.uniform(0.7, 0.9) * w, rng.uniform(0.1, 0.3) * h)
         ctx.set_source_rgba(*stem[:3], 0.95)
-        ctx.set_line_width(6 if root else 3)
+        ctx.set_line_width((6 if root else 3) * max(1.0, w / 57.0))
         ctx.stroke()
     if root:
         ctx.arc(w / 2, h / 2, w * 0.16, 0, 2 * math.pi)
@@ -466,7 +466,7 @@ def fam_panel(ctx, w, h, p):
 
 def fam_button(ctx, w, h, p):
     """The button skin; state = normal, over, down, disabled or current (the chosen tab of a
-    row: its own colour, brighter, in a light rim)."""
+    row: its own colour in a light rim inside a thick gold one)."""
     state = p.get("state", "normal")
     base = colour(p.get("color", "leaf"))
     grey = float(p.get("disabled", "0.6"))
@@ -489,6 +489,10 @@ def fam_button(ctx, w, h, p):
         rounded(ctx, 4.5, 3.5, w - 9, h - 11, h / 3)
         ctx.set_source_rgba(1, 0.98, 0.88, 0.95)
         ctx.set_line_width(3)
+        ctx.stroke()
+        rounded(ctx, 2, 1, w - 4, h - 6, h / 2.5)
+        ctx.set_source_rgba(*colour("sun")[:3], 1)
+        ctx.set_line_width(4)
         ctx.stroke()
 
 
@@ -641,6 +645,45 @@ def draw(family, width, height, params, path):
     families[family](ctx, width, height, params)
     surface.flush()
     surface.write_to_png(path)
+
+
+def fam_help_cells(ctx, w, h, p):
+    """A few cells of a board for the help's pictures: `cols` x `rows` pale tiles in a tray."""
+    cols, rows = int(p.get("cols", "4")), int(p.get("rows", "2"))
+    cw, ch = (w - 8) / cols, (h - 8) / rows
+    rounded(ctx, 1, 1, w - 2, h - 2, 10)
+    ctx.set_source(vertical(0, h, shade(colour("wood"), 0.1), shade(colour("wood"), -0.2)))
+    ctx.fill()
+    for r in range(rows):
+        for c in range(cols):
+            rounded(ctx, 4 + c * cw + 2, 4 + r * ch + 2, cw - 4, ch - 4, 6)
+            ctx.set_source(vertical(4 + r * ch, 4 + (r + 1) * ch, (0.93, 0.92, 0.88, 1), (0.82, 0.8, 0.75, 1)))
+            ctx.fill_preserve()
+            ctx.set_source_rgba(0.55, 0.5, 0.42, 1)
+            ctx.set_line_width(1.2)
+            ctx.stroke()
+
+
+def fam_swap_arrow(ctx, w, h, p):
+    """A double-headed arrow up and down: the swap of two cells above each other."""
+    cx = w / 2
+    ctx.set_line_join(cairo.LINE_JOIN_ROUND)
+    ctx.move_to(cx, 1.5)  # one outline round the shaft and both heads
+    ctx.line_to(w - 2, h * 0.36)
+    ctx.line_to(cx + w * 0.16, h * 0.36)
+    ctx.line_to(cx + w * 0.16, h * 0.64)
+    ctx.line_to(w - 2, h * 0.64)
+    ctx.line_to(cx, h - 1.5)
+    ctx.line_to(2, h * 0.64)
+    ctx.line_to(cx - w * 0.16, h * 0.64)
+    ctx.line_to(cx - w * 0.16, h * 0.36)
+    ctx.line_to(2, h * 0.36)
+    ctx.close_path()
+    ctx.set_source(vertical(0, h, shade(colour("sun"), 0.2), shade(colour("sun"), -0.2)))
+    ctx.fill_preserve()
+    ctx.set_source_rgba(*colour("ink"))
+    ctx.set_line_width(2.4)
+    ctx.stroke()
 
 
 def fam_frame(ctx, w, h, p):
@@ -982,39 +1025,6 @@ def fam_ladybird(ctx, w, h, p):
     for x, y in ((0.3, 0.3), (0.3, 0.7), (0.55, 0.25), (0.55, 0.75), (0.45, 0.5)):
         ctx.arc(w * x, h * y, h * 0.07, 0, 2 * math.pi)
         ctx.fill()
-
-
-def fam_splash(ctx, w, h, p):
-    """The start-up picture: the island at sunrise over the sea, the game's name above it."""
-    ctx.set_source(vertical(0, h, colour("sky"), colour("sea")))
-    ctx.paint()
-    g = cairo.RadialGradient(w * 0.5, h * 0.62, 0, w * 0.5, h * 0.62, h * 0.45)
-    g.add_color_stop_rgba(0, *colour("sun")[:3], 0.9)
-    g.add_color_stop_rgba(1, *colour("sun")[:3], 0.0)
-    ctx.set_source(g)
-    ctx.paint()
-    ctx.save()
-    ctx.translate(w * 0.5, h * 0.72)
-    ctx.scale(w * 0.32, h * 0.1)
-    ctx.arc(0, 0, 1, math.pi, 2 * math.pi)
-    ctx.restore()
-    ctx.set_source(vertical(h * 0.62, h * 0.72, colour("leaf"), shade(colour("leaf"), -0.35)))
-    ctx.fill()
-    ctx.rectangle(0, h * 0.72, w, h * 0.28)
-    ctx.set_source(vertical(h * 0.72, h, shade(colour("sea"), 0.1), shade(colour("sea"), -0.4)))
-    ctx.fill()
-    ctx.select_font_face("DejaVu Sans", cairo.FONT_SLANT_NORMAL, cairo.FONT_WEIGHT_BOLD)
-    ctx.set_font_size(h * 0.13)
-    text = p.get("title", "Solvenna")
-    ext = ctx.text_extents(text)
-    x, y = (w - ext.width) / 2 - ext.x_bearing, h * 0.36
-    ctx.move_to(x + 4, y + 4)
-    ctx.show_text(text)
-    ctx.set_source_rgba(*colour("ink")[:3], 0.45)
-    ctx.fill()
-    ctx.move_to(x, y)
-    ctx.set_source_rgba(*colour("cream")[:3], 1)
-    ctx.show_text(text)
 
 
 def _wedge(ctx, cx, cy, r, start, end):

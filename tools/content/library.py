@@ -14,6 +14,7 @@ Source elements (attributes in content/README.md):
   Meta    libraries_meta entries copied as they stand
 A movie's class, material and an image's hit test become nuggets.
 """
+import math
 import os
 import xml.etree.ElementTree as ET
 from xml.sax.saxutils import quoteattr
@@ -385,6 +386,28 @@ class Library:
                     self.nuggets(name, body, c.get("name"))
             else:
                 bold = ' bold="1"' if c.get("bold") == "1" else ""
+                # An outline: copies in its colour round the text, under it, each moved by the
+                # ring's offset at the text's scale of that frame (text tracks have no
+                # registration point), so that the ring grows and shrinks with it.
+                if c.get("outline"):
+                    size = float(c.get("size", "20"))
+                    r = float(c.get("outlinewidth", str(max(2.0, size / 16.0))))
+                    ring = [(r * math.cos(k * math.pi / 4), r * math.sin(k * math.pi / 4)) for k in range(8)]
+                    ring.append((r * 0.5, r * 1.5))  # a little shadow below
+                    for k, (dx, dy) in enumerate(ring):
+                        ring_keys = "".join(
+                            '<Frame alpha="%s"%s transform="%s,0,0,%s,%s,%s"/>'
+                            % (_fmt(alphas[f][0]), colour, _fmt(sc[f][0]), _fmt(sc[f][1]),
+                               _fmt(pos[f][0] + shift + dx * sc[f][0]), _fmt(pos[f][1] + shift + dy * sc[f][1]))
+                            for f in range(n))
+                        tracks.append('    <Instance type="text" instancename=%s text=%s face="%s" size="%s" '
+                                      'color="%s"%s align="%s" valign="%s" width="%s" height="%s" depth="%d" '
+                                      'create="%d" death="%d" regx="%s" regy="%s">%s</Instance>'
+                                      % (quoteattr("%s_ring%d" % (c.get("name"), k)), quoteattr(c.get("text", "")),
+                                         c.get("face", FONT), c.get("size", "20"), c.get("outline"), bold,
+                                         c.get("align", "center"), c.get("valign", "center"), c.get("width", "200"),
+                                         c.get("height", "40"), depth, create, death, regx, regy, ring_keys))
+                        depth += 1
                 tracks.append('    <Instance type="text" instancename=%s text=%s face="%s" size="%s" color="%s"%s '
                               'align="%s" valign="%s" width="%s" height="%s" depth="%d" create="%d" death="%d" '
                               'regx="%s" regy="%s">%s</Instance>'

@@ -1351,21 +1351,24 @@ def fam_castle(ctx, w, h, p):
 
 # ------------------------------------------------------------------ the main menu
 # The menu's water is laid in screen pixels (gamedata.xml: "faterfall" 896..946 x 372..622,
-# "water_mainmenu" 812..1030 x 612..730): the cliff and the lake are drawn round those meshes,
+# "water_mainmenu" 812..1002 x 612..730): the cliff and the lake are drawn round those meshes,
 # and the menu's front layer hides their straight edges.
 
 FALL = (896, 372, 946, 622)
-LAKE = (812, 612, 1030, 730)
+LAKE = (812, 612, 1002, 730)
 
 
 def _lake_path(ctx, grow=0.0):
-    """The lake round the water mesh: grow > 0 takes in its shore, grow < 0 stays inside it."""
+    """The lake round the water mesh: grow > 0 takes in its shore, grow < 0 stays inside it.
+    Its right end curves back inside the screen (the shore there hides the mesh's end)."""
     x0, y0, x1, y1 = LAKE
-    x0, y0, x1, y1 = x0 - grow, y0 - grow * 0.8, x1 + 30, y1 + grow * 0.8
-    ctx.move_to(x1, y0 - 6)
-    ctx.curve_to(x1 - 80, y0 - 8, x0 + 50, y0 - 4, x0 + 14, y0 + 22)
+    x1 = x1 + grow * 1.5
+    x0, y0, y1 = x0 - grow, y0 - grow * 0.8, y1 + grow * 0.8
+    ctx.move_to(x1 - 40, y0 - 4)
+    ctx.curve_to(x1 - 100, y0 - 8, x0 + 50, y0 - 4, x0 + 14, y0 + 22)
     ctx.curve_to(x0 - 6, y0 + 50, x0 + 4, y1 - 18, x0 + 60, y1 + 2)
-    ctx.curve_to(x0 + 120, y1 + 8, x1 - 40, y1 + 6, x1, y1 + 2)
+    ctx.curve_to(x0 + 120, y1 + 8, x1 - 90, y1 + 6, x1 - 40, y1)
+    ctx.curve_to(x1 - 6, y1 - 6, x1 + 2, y0 + 24, x1 - 40, y0 - 4)
     ctx.close_path()
 
 
@@ -1498,12 +1501,16 @@ def fam_menu_front(ctx, w, h, p):
     rng = random.Random("front")
     ctx.translate(-float(p.get("left", "0")), -float(p.get("top", "0")))
     _fall_front(ctx, *FALL, rng, "#8f8270", 10)
-    _lake_path(ctx, 24)  # the shore ring over the water mesh's edges
+    ctx.save()  # the shore ring over the water mesh's edges
+    ctx.rectangle(700, 300, 400, 500)
     _lake_path(ctx, -10)
     ctx.set_fill_rule(cairo.FILL_RULE_EVEN_ODD)
+    ctx.clip()
+    ctx.set_fill_rule(cairo.FILL_RULE_WINDING)
+    _lake_path(ctx, 24)
     ctx.set_source(vertical(LAKE[1], LAKE[3], colour("#cdb88e"), colour("#a8916a")))
     ctx.fill()
-    ctx.set_fill_rule(cairo.FILL_RULE_WINDING)
+    ctx.restore()
     _lake_path(ctx, -10)
     ctx.set_source_rgba(0.3, 0.22, 0.12, 0.6)
     ctx.set_line_width(2)
@@ -1513,10 +1520,13 @@ def fam_menu_front(ctx, w, h, p):
         x = LAKE[0] - 8 + math.sin(u * math.pi) * -8
         y = LAKE[1] + 8 + u * (LAKE[3] - LAKE[1])
         rock(ctx, x, y, rng.uniform(6, 10), rng, "#9a928a")
-    for k in range(14):
-        rock(ctx, LAKE[0] + 30 + k * 14, LAKE[3] + rng.uniform(8, 16), rng.uniform(6, 10), rng, "#9a928a")
-    for k in range(10):
-        rock(ctx, LAKE[0] + 40 + k * 16, LAKE[1] - rng.uniform(2, 10), rng.uniform(5, 8), rng, "#9a928a")
+    for k in range(12):
+        rock(ctx, LAKE[0] + 30 + k * 13, LAKE[3] + rng.uniform(8, 16), rng.uniform(6, 10), rng, "#9a928a")
+    for k in range(9):
+        rock(ctx, LAKE[0] + 40 + k * 15, LAKE[1] - rng.uniform(2, 10), rng.uniform(5, 8), rng, "#9a928a")
+    for t in range(6):  # and round its right end
+        a = -math.pi / 2 + t * math.pi / 5
+        rock(ctx, 962 + 40 * math.cos(a), (LAKE[1] + LAKE[3]) / 2 + 66 * math.sin(a), rng.uniform(6, 9), rng, "#9a928a")
     for x, y in ((800, 650), (812, 716), (1010, 606)):
         reeds(ctx, x, y, 36, rng)
 
@@ -1584,6 +1594,117 @@ def fam_title(ctx, w, h, p):
     ctx.fill()
     ctx.restore()
 
+
+
+def fam_splash(ctx, w, h, p):
+    """The start-up picture: the island at sunrise over the sea, the menu's lettered title
+    above it."""
+    ctx.set_source(vertical(0, h, colour("sky"), colour("sea")))
+    ctx.paint()
+    ctx.set_source(radial(w * 0.5, h * 0.62, h * 0.45, colour("sun")[:3] + (0.9,), colour("sun")[:3] + (0.0,)))
+    ctx.paint()
+    ctx.save()
+    ctx.translate(w * 0.5, h * 0.72)
+    ctx.scale(w * 0.32, h * 0.1)
+    ctx.arc(0, 0, 1, math.pi, 2 * math.pi)
+    ctx.restore()
+    ctx.set_source(vertical(h * 0.62, h * 0.72, colour("leaf"), shade(colour("leaf"), -0.35)))
+    ctx.fill()
+    ctx.rectangle(0, h * 0.72, w, h * 0.28)
+    ctx.set_source(vertical(h * 0.72, h, shade(colour("sea"), 0.1), shade(colour("sea"), -0.4)))
+    ctx.fill()
+    tw, th = int(w * 0.78), int(w * 0.78 * 136 / 560)
+    ctx.save()
+    ctx.translate((w - tw) / 2, h * 0.36 - th * 0.7)
+    fam_title(ctx, tw, th, {"text": p.get("title", "Solvenna"), "font": str(84 * tw / 560.0)})
+    ctx.restore()
+
+
+def fam_credits_scene(ctx, w, h, p):
+    """The credits' backdrop: the island at night, its castle lit, under stars and a moon that
+    stands clear of the column the credits rise through; everything under that column stays
+    dark enough for cream letters."""
+    rng = random.Random("credits")
+    ctx.set_source(vertical(0, h * 0.62, colour("#0f2036"), colour("#1d3b57")))
+    ctx.paint()
+    for _ in range(220):  # stars, fewer and fainter down the sky
+        x, y = rng.uniform(0, w), rng.uniform(0, h * 0.58)
+        ctx.arc(x, y, rng.uniform(0.6, 1.6), 0, 2 * math.pi)
+        ctx.set_source_rgba(1, 0.97, 0.85, rng.uniform(0.25, 0.8) * (1 - y / h))
+        ctx.fill()
+    mx, my = 880, 120  # the moon, right of the text
+    ctx.set_source(radial(mx, my, 120, (1, 0.95, 0.75, 0.35), (1, 0.95, 0.75, 0)))
+    ctx.paint()
+    ctx.arc(mx, my, 38, 0, 2 * math.pi)
+    ctx.set_source(radial(mx - 12, my - 12, 50, colour("#fffbe8"), colour("#e8dcb0")))
+    ctx.fill()
+    for dx, dy, r in ((-10, 6, 7), (12, -8, 5), (6, 16, 4)):
+        ctx.arc(mx + dx, my + dy, r, 0, 2 * math.pi)
+        ctx.set_source_rgba(0.75, 0.7, 0.55, 0.35)
+        ctx.fill()
+    # the sea, the moon's path on it kept to the right
+    ctx.rectangle(0, h * 0.62, w, h * 0.38)
+    ctx.set_source(vertical(h * 0.62, h, colour("#14304a"), colour("#081522")))
+    ctx.fill()
+    for k in range(40):
+        y = h * 0.64 + k * 6.5
+        half = 10 + k * 1.6
+        ctx.move_to(mx - half + rng.uniform(-6, 6), y)
+        ctx.line_to(mx + half + rng.uniform(-6, 6), y)
+        ctx.set_source_rgba(1, 0.95, 0.75, 0.35 * (1 - k / 40.0))
+        ctx.set_line_width(1.6)
+        ctx.stroke()
+    water_lines(ctx, 0, h * 0.64, w * 0.75, h, 50, rng, 0.15, (10, 30))
+    # the island: dark hills with palms, the castle lit on its hill
+    ctx.move_to(-10, h * 0.63)
+    ctx.curve_to(120, h * 0.52, 300, h * 0.5, 420, h * 0.55)
+    ctx.curve_to(520, h * 0.47, 640, h * 0.46, 720, h * 0.53)
+    ctx.curve_to(800, h * 0.58, 900, h * 0.6, w + 10, h * 0.63)
+    ctx.line_to(w + 10, h * 0.66)
+    ctx.line_to(-10, h * 0.66)
+    ctx.close_path()
+    ctx.set_source(vertical(h * 0.46, h * 0.66, colour("#1f3a2c"), colour("#0f1f18")))
+    ctx.fill()
+    for x, s in ((90, 1.0), (190, 0.8), (770, 0.9)):  # palms
+        y = h * 0.6 if x < 400 else h * 0.575
+        ctx.move_to(x, y)
+        ctx.curve_to(x + 4 * s, y - 30 * s, x + 10 * s, y - 50 * s, x + 16 * s, y - 62 * s)
+        ctx.set_source_rgba(*colour("#0b1712")[:3], 1)
+        ctx.set_line_width(5 * s)
+        ctx.stroke()
+        for a in (-2.6, -2.0, -1.2, -0.5, 0.1):
+            ctx.move_to(x + 16 * s, y - 62 * s)
+            ctx.curve_to(x + 16 * s + 20 * s * math.cos(a), y - 62 * s + 14 * s * math.sin(a) - 8 * s,
+                         x + 16 * s + 34 * s * math.cos(a), y - 62 * s + 30 * s * math.sin(a),
+                         x + 16 * s + 40 * s * math.cos(a), y - 62 * s + 34 * s * math.sin(a) + 10 * s)
+            ctx.set_line_width(4 * s)
+            ctx.stroke()
+    ctx.move_to(800, h * 0.6)  # the castle's hill
+    ctx.curve_to(830, h * 0.5, 930, h * 0.5, 960, h * 0.61)
+    ctx.close_path()
+    ctx.set_source(vertical(h * 0.5, h * 0.62, colour("#1f3a2c"), colour("#0f1f18")))
+    ctx.fill()
+    ctx.save()  # the castle, a silhouette with lit windows, right of the text's column
+    ctx.translate(832, h * 0.5)
+    for x0, wd, top in ((0, 24, -40), (20, 60, -22), (76, 24, -40), (38, 24, -62)):
+        ctx.rectangle(x0, top, wd, 70 - top * 0.1)
+        ctx.set_source_rgba(*colour("#0c1a14")[:3], 1)
+        ctx.fill()
+    for x, y in ((8, -30), (84, -30), (46, -50), (30, -8), (62, -8)):
+        ctx.rectangle(x, y, 7, 10)
+        ctx.set_source_rgba(1, 0.85, 0.45, 0.9)
+        ctx.fill()
+    ctx.restore()
+    # a dark dune in front, its grass against the sea
+    ctx.move_to(-10, h)
+    ctx.line_to(-10, h * 0.9)
+    ctx.curve_to(200, h * 0.86, 420, h * 0.93, 620, h * 0.91)
+    ctx.curve_to(800, h * 0.89, 940, h * 0.86, w + 10, h * 0.88)
+    ctx.line_to(w + 10, h)
+    ctx.close_path()
+    ctx.set_source(vertical(h * 0.86, h, colour("#1a2620"), colour("#0a100c")))
+    ctx.fill()
+    grass_tufts(ctx, 0, h * 0.9, w, h, 90, "#22362a", rng, (8, 18))
 
 
 # ------------------------------------------------------------------ the habitat scenes
@@ -2069,7 +2190,13 @@ def _reef(ctx, w, h, rng):
     ctx.line_to(206, 334)
     outline(ctx, 8, "#6faa4a")
     _fall_under(ctx, 30, 120, 100, 500, rng)
-    _pool_under(ctx, (0, 500, 300, 640), rng, "#1f8fb0", "#7fe0e8", "#a89a86")
+    _pool_path(ctx, 0, 500, 300, 640, 22)  # a basin worn into the cliff's foot
+    ctx.set_source(lit(ctx, 0, 470, 320, 660, "#7a6c5c", 0.1, -0.35))
+    ctx.fill()
+    _pool_path(ctx, 0, 500, 300, 640, 4)
+    ctx.set_source(vertical(500, 640, colour("#7fe0e8"), colour("#1f8fb0")))
+    ctx.fill()
+    water_lines(ctx, 20, 514, 280, 630, 24, rng, 0.45, (10, 30))
 
 
 def _reef_cliff(ctx, h):
@@ -2082,13 +2209,56 @@ def _reef_cliff(ctx, h):
     ctx.line_to(200, 332)
     ctx.curve_to(210, 350, 150, 370, 124, 400)
     ctx.curve_to(110, 430, 112, 470, 120, 500)
-    ctx.line_to(300, 640)
-    ctx.curve_to(310, 690, 240, 730, 200, h)
+    ctx.curve_to(220, 466, 330, 480, 346, 548)  # the ledge round the rock pool
+    ctx.curve_to(360, 610, 350, 670, 300, 690)
+    ctx.curve_to(260, 706, 230, 730, 200, h)
 
 
 def _reef_front(ctx, w, h, rng):
+    """The fall's rocks, and round its pool boulders of the cliff's stone, wet and weedy, with
+    the surf breaking on the sea side: a rock pool of the shore, not a framed basin."""
     _fall_front(ctx, 30, 120, 100, 500, rng)
-    _pool_front(ctx, (0, 500, 300, 640), rng, "#a09280", "#8f8a80")
+    x0, y0, x1, y1 = 0, 500, 300, 640
+    ctx.save()  # the ledge's rock over the mesh's edges and corners, the pool left open
+    ctx.rectangle(-10, 0, 400, h + 10)
+    _pool_path(ctx, x0, y0, x1, y1, -10)
+    ctx.set_fill_rule(cairo.FILL_RULE_EVEN_ODD)
+    ctx.clip()
+    ctx.set_fill_rule(cairo.FILL_RULE_WINDING)
+    _reef_cliff(ctx, h)  # and within the ledge's own outline
+    ctx.close_path()
+    ctx.clip()
+    ctx.rectangle(x0 - 8, y0 - 8, x1 - x0 + 16, y1 - y0 + 16)
+    _pool_path(ctx, x0, y0, x1, y1, 24)
+    ctx.set_source(lit(ctx, 0, 470, 340, 660, "#9a8a78", 0.2, -0.4))
+    ctx.fill()
+    speckle(ctx, 0, 480, 340, 660, 500, [colour("#6f6456"), colour("#d8cfc0")], rng)
+    ctx.restore()
+    cx, cy, rx, ry = (x0 + x1) / 2, (y0 + y1) / 2, (x1 - x0) / 2 - 4, (y1 - y0) / 2 - 2
+    stones = []
+    a = 0.0
+    while a < 2 * math.pi:  # a ring of boulders over the mesh's edge, big and small in turn
+        r = rng.uniform(6, 16)
+        stones.append((cx + rx * math.cos(a) + rng.uniform(-4, 4), cy + ry * math.sin(a) + rng.uniform(-3, 3), r))
+        a += r / max(rx, ry) * rng.uniform(1.3, 2.6)
+    for x, y, r in sorted(stones, key=lambda v: v[1]):
+        blob(ctx, x, y, r * 1.25, r * 0.85, rng, 0.22, 18)
+        ctx.set_source(lit(ctx, x - r, y - r, x + r, y + r, shade(colour("#8a7c6a"), rng.uniform(-0.12, 0.08)),
+                           0.25, -0.35))
+        ctx.fill_preserve()
+        outline(ctx, 1.6)
+        ellipse(ctx, x - r * 0.3, y - r * 0.35, r * 0.45, r * 0.18)  # the wet shine
+        ctx.set_source_rgba(1, 1, 1, 0.28)
+        ctx.fill()
+        if rng.random() < 0.45:  # weed at the waterline
+            ellipse(ctx, x + rng.uniform(-r, r) * 0.5, y + r * 0.55, r * 0.6, r * 0.2)
+            fill(ctx, (0.35, 0.55, 0.25, 0.8))
+    for _ in range(40):  # the surf on the boulders facing the sea
+        a = rng.uniform(-0.6, 1.2)
+        x, y = cx + (rx + 10) * math.cos(a), cy + (ry + 8) * math.sin(a)
+        ellipse(ctx, x, y, rng.uniform(5, 12), rng.uniform(2, 5))
+        ctx.set_source_rgba(1, 1, 1, rng.uniform(0.5, 0.85))
+        ctx.fill()
 
 
 def _castle_yard(ctx, w, h, rng):

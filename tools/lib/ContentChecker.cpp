@@ -854,6 +854,72 @@ private:
         }
     }
 
+    // A text drawn over the board (required.xml's <OverBoard> movies and the movies they show)
+    // meets tiles, chips and effects of every colour, none of them in its movie: it brings its
+    // own ground, a ring of copies of itself under it (an outline) reaching past it on all four
+    // sides, each copy at 4.5:1 against it.
+    void CheckBoardText(const TiXmlElement& required) {
+        std::vector<std::string> open;
+        for (const TiXmlElement* e = required.FirstChildElement("OverBoard"); e;
+             e = e->NextSiblingElement("OverBoard"))
+            if (e->GetText()) open.push_back(e->GetText());
+        std::set<std::string> seen;
+        while (!open.empty()) {
+            const std::string name = open.back();
+            open.pop_back();
+            const auto m = std::find_if(m_movies.begin(), m_movies.end(),
+                                        [&](const MovieElement& x) { return x.name == name; });
+            if (!seen.insert(name).second || m == m_movies.end()) continue;
+            const std::vector<Layer> layers = Layers(*m->element);
+            // Where a text stands at rest (its last key; the engine gives text tracks no
+            // registration point).
+            auto origin = [](const Layer& l) {
+                return std::pair<float, float>{l.poses.back().tx, l.poses.back().ty};
+            };
+            for (size_t ti = 0; ti < layers.size(); ++ti) {
+                const Layer& t = layers[ti];
+                if (!t.text) {
+                    if (!t.definition.empty()) open.push_back(t.definition);
+                    continue;
+                }
+                if (t.words.empty() || t.poses.empty()) continue;
+                const auto [x, y] = origin(t);
+                const float reach = std::max(1.5f, (t.size > 0 ? t.size : 20.0f) / 24.0f);
+                auto copy = [&](const Layer& o) {
+                    if (!o.text || o.words != t.words || o.poses.empty()) return false;
+                    const auto [ox, oy] = origin(o);
+                    return std::abs(ox - x) <= t.size / 4 + 1 && std::abs(oy - y) <= t.size / 4 + 1;
+                };
+                // A copy above it is its fill: this one is part of that one's ring.
+                if (std::any_of(layers.begin() + long(ti) + 1, layers.end(), copy)) continue;
+                bool left = false, right = false, up = false, down = false;
+                double worst = 21;
+                for (size_t i = 0; i < ti; ++i) {
+                    if (!copy(layers[i])) continue;
+                    const auto [ox, oy] = origin(layers[i]);
+                    left = left || ox <= x - reach;
+                    right = right || ox >= x + reach;
+                    up = up || oy <= y - reach;
+                    down = down || oy >= y + reach;
+                    worst = std::min(worst, Contrast(t.colour, layers[i].colour));
+                }
+                const std::string at =
+                    "definition \"" + name + "\": the text \"" + t.words + "\" is drawn over the board";
+                if (!(left && right && up && down))
+                    m_fail(
+                        m->file, "contrast",
+                        at +
+                            " without an outline on every side (copies of itself under it) to read on any tile");
+                else if (worst < 4.5) {
+                    char ratio[32];
+                    std::snprintf(ratio, sizeof ratio, "%.1f:1", worst);
+                    m_fail(m->file, "contrast",
+                           at + " with an outline at " + ratio + " against it (4.5:1 is needed to read it)");
+                }
+            }
+        }
+    }
+
     // What the game's code needs of some definitions beyond their format.
     void CheckShapes() {
         for (const auto& [name, d] : m_defs) {
@@ -1172,6 +1238,7 @@ private:
                        "\"" + name + "\" needs the class " + cls + ", not \"" + it->second.movieClass + "\"");
         }
         CheckResourcePictures(*doc.RootElement());
+        CheckBoardText(*doc.RootElement());
     }
 
     // A file the game opens by its path (through every mounted source, case aside): it must be

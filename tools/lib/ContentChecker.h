@@ -34,7 +34,9 @@
 //                    a vine where no match reaches it, bonus tiles without game object 55
 //   contrast         a text over a picture of its own movie that stands below 4.5:1 against
 //                    the picture's pixels under it (nine in ten of them); a button's caption
-//                    also against its pictures at every point of a highlight's tint
+//                    also against its pictures at every point of a highlight's tint; a text
+//                    drawn over the board (required.xml's OverBoard) without an outline ring
+//                    at 4.5:1 on all four sides
 //   animal-edge      an animal's picture (what its child in its habitat's scene draws) with
 //                    a visible pixel on its outer rows or columns: the animal shows cut off
 //   resource-picture one picture per resource across the tables and the levels: a place that

@@ -128,6 +128,7 @@ protected:
         EXPECT_FALSE(offer->GetCancelButton()->GetEnabled());
         ASSERT_TRUE(offer->GetBuyButton()->GetEnabled());
         EXPECT_EQ(CGameHelpWorker::Get()->GetCurrentHintName(), u"") << "the press answered the hint";
+        run->Draw().SaveIfAsked(std::string(hint) + "_offer");
         run->Click(offer->GetBuyButton());
         ASSERT_TRUE(run->StepUntil([&] { return island->GetUpgradeOffer() == nullptr; }, 60));
         EXPECT_EQ(GetCurrentProfile().upgrades[uint32_t(location)], before + 1);
@@ -355,6 +356,8 @@ TEST_F(IslandPlay, TheThirdVisitOpensTheJournal) {
     run->Click(journal);
     ASSERT_TRUE(run->StepUntil([&] { return run->Find(u"JournalScreen") && !FadeChanger::IsFading(); }, 900));
     EXPECT_TRUE(Shown("tutorial16"));
+    run->Step(90);
+    run->Draw().SaveIfAsked("journal_under_its_hint");
 }
 
 // Later visits point at the first or the third location while it has no upgrade and its first

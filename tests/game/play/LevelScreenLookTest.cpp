@@ -213,6 +213,47 @@ TEST_F(LevelScreenLook, TheWordsOfALevelsEndStandInTheView) {
     }
 }
 
+// The first level's piece brings its hint as it wins the level: the words of the win wait
+// unseen under the hint and come once its OK has closed it, before the results.
+TEST_F(LevelScreenLook, TheWordsOfAWinComeAfterTheHintThatCoversThem) {
+    ASSERT_NO_FATAL_FAILURE(Start("Stage1_1"));
+    auto answerable = [&](const char16_t* name) {
+        Instance_Movie* hint = nullptr;
+        const bool ready = run->StepUntil(
+            [&] {
+                hint = Child(name);
+                auto* ok = hint ? instance_cast<Instance_Movie>(hint->FindChild(u"Ok")) : nullptr;
+                return ok && dynamic_cast<CWaitMouseAction*>(ok->GetEventHandler());
+            },
+            60 * 20);
+        return ready ? hint : nullptr;
+    };
+    for (const char16_t* name : {u"tutorial5", u"tutorial8"}) {
+        Instance_Movie* hint = answerable(name);
+        ASSERT_NE(hint, nullptr) << WideToNarrow(name);
+        run->Click(hint->FindChild(u"Ok"));
+    }
+    ASSERT_TRUE(UntilPlayable());
+    Board().SetValue(MapPieceFound, 0, 0.0f);
+    Board().SetValue(AllMapPiecesFound, 0, 0.0f);
+    Instance_Movie* hint = answerable(u"tutorial9");
+    ASSERT_NE(hint, nullptr) << "the piece's hint never came";
+    run->Step(60);
+    Instance_Movie* words = Child(u"LevelComplete_letters");
+    EXPECT_TRUE(!words || !words->GetVisible()) << "the words stand under the hint";
+    run->Draw().SaveIfAsked("win_under_hint");
+    run->Click(hint->FindChild(u"Ok"));
+    ASSERT_TRUE(run->StepUntil(
+        [&] {
+            words = Child(u"LevelComplete_letters");
+            return words && words->GetVisible() && words->GetFrame() >= 18;
+        },
+        60 * 10))
+        << "the words never came after the hint";
+    run->Draw().SaveIfAsked("win_after_hint");
+    EXPECT_TRUE(run->StepUntil([&] { return LiveMovie(Level()->GetResultsScreen()) != nullptr; }, 60 * 10));
+}
+
 // A power-up's hint stays above the ribbons, sparkles and bonus points that the board makes
 // while it is up: its pixels do not change.
 TEST_F(LevelScreenLook, AHintStandsAboveTheBoardsEffects) {

@@ -382,6 +382,10 @@ TEST_F(JournalTest, APauseKeepsClicksFromTheSheetAndAPuzzleThatMayNotBeLeftHolds
     EXPECT_TRUE(spy->IsLocked());
     for (const char16_t* name : {u"DoneButton", u"WildLifeButton", u"ArtefactButton", u"IslandButton"})
         EXPECT_FALSE(Button(journal, name)->GetEnabled()) << WideToNarrow(name);
+    // Only the open page's tab looks open: the held ones stand at rest.
+    EXPECT_NE(Button(journal, u"IslandButton")->GetFrame(), 0u);
+    for (const char16_t* name : {u"WildLifeButton", u"ArtefactButton"})
+        EXPECT_EQ(Button(journal, name)->GetFrame(), 0u) << WideToNarrow(name);
     journal->Pause(0x40);
     journal->OnMouseDown(journal->GetHandle(), 0);
     EXPECT_EQ(spy->mouseDowns, 1) << "only the fade's word keeps clicks away";

@@ -35,8 +35,8 @@ protected:
         GetGameData().Clear();
         GetGameData().upgrades[1].upgrades = {Upgrade(u"up1", 10), Upgrade(u"up2", 100)};
         Load(Movie("upbtn", {"over", "down", "leave", "disabled", "blink"},
-                   {{"face", "hit", 0, 0}, {"ColorObject", "glow", 0, 0}}) +
-                 Movie("glow", {"show", "hide"}, {}) +
+                   {{"face", "hit", 0, 0}, {"picture", "label", 0, -1}, {"ColorObject", "glow", 0, 0}}) +
+                 Movie("up1", {}, {}) + Movie("up2", {}, {}) + Movie("glow", {"show", "hide"}, {}) +
                  Movie("efect", {}, {{"place1", "label", 0, 0}, {"place2", "label", 0, 0}}) +
                  Movie("art", {"show", "hide"}, {}) +
                  Movie("Island", {},
@@ -107,6 +107,28 @@ TEST_F(UpgradeButtonTest, GlowFollowsTheBalanceRuleAndPreviewFadesTheNextUpgrade
     button->UpdateGlow(true);
     EXPECT_FALSE(button->IsGlowShown());
     EXPECT_EQ(glow->GetFrame(), 3u);  // "hide"
+}
+
+// The medallion shows the upgrade it offers, in place of the content's picture: the next one,
+// then the one after a purchase, and the last once all are bought.
+TEST_F(UpgradeButtonTest, TheMedallionShowsTheUpgradeItOffers) {
+    auto offered = [&] {
+        const Instance_Base* shown = button->GetOffered().Get();
+        return shown ? shown->GetDefinitionName() : WString(u"<none>");
+    };
+    button->UpdateGlow(false);
+    EXPECT_EQ(offered(), u"up1");
+    EXPECT_FALSE(button->FindChild(u"picture")->GetVisible());
+    EXPECT_FLOAT_EQ(button->GetOffered().Get()->GetY(), -1.0f) << "where the picture stood";
+    for (uint32_t bought : {1u, 2u}) {
+        GetCurrentProfile().upgrades[1] = bought;
+        button->UpdateGlow(false);
+        Step();
+        EXPECT_EQ(offered(), u"up2") << bought << " bought";
+    }
+    size_t shown = 0;
+    for (Instance_Base* child : button->GetChildren()) shown += child && child->GetName() == u"offered";
+    EXPECT_EQ(shown, 1u) << "one picture at a time";
 }
 
 TEST_F(UpgradeButtonTest, BlinkRepeatsUntilSwitchedOff) {

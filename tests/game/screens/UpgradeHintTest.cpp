@@ -54,7 +54,7 @@ protected:
                        {{"ImagePlace", "label", 0, 0},
                         {"Resource1", "slot1", 0, 0},
                         {"Resource2", "slot2", 0, 0}},
-                       TextTrack("Name", 1, 10) + TextTrack("Text", 1, 11)) +
+                       TextTrack("Name", 1, 10) + TextTrack("Text", 1, 11) + TextTrack("Free", 1, 12)) +
                  Movie("HintUpgrade", {"show", "hide"},
                        {{"TextData", "textdata", 0, 0},
                         {"BuyButton", "btn", 100, 200},
@@ -171,9 +171,12 @@ TEST_F(UpgradeHintTest, RetargetedOfferShowsOnlyTheNewUpgrade) {
     CUpgradeHint* hint = OpenHint(0);
     ASSERT_NE(hint, nullptr);
     EXPECT_FALSE(Find<Instance_Base>(*hint, u"artefact")->GetVisible());
+    EXPECT_FALSE(Find<Instance_Base>(*hint, u"TextData.Free")->GetVisible());
     hint->upgradeIndex = 2;  // no description entry, no cost, no animals
     hint->ChangeUpgrade();
     Step(10);
+    // Nothing to pay: the cost area says it is free.
+    EXPECT_TRUE(Find<Instance_Base>(*hint, u"TextData.Free")->GetVisible());
     EXPECT_EQ(TextOf(*hint, u"TextData.Name"), u"");
     EXPECT_TRUE(Find<Instance_Base>(*hint, u"artefact")->GetVisible());
     EXPECT_EQ(TextOf(*hint, u"TextData.Text"), u"");
