@@ -126,4 +126,25 @@ TEST_F(SavedGamePlay, ADamagedSavedGameIsToldWithWhereItsCopyLies) {
     EXPECT_EQ(GetSettings().currentProfileName, u"ann");
 }
 
+// Two notices in one start, a damaged Setting put aside and a save that fails: each is shown, one
+// after the other, the second once the first has gone.
+TEST_F(SavedGamePlay, TwoNoticesDueAreShownOneAfterTheOther) {
+    ASSERT_NO_FATAL_FAILURE(StartAgain([&] {
+        fs::create_directories(SavedGames());
+        std::ofstream(SavedGames() / "Setting", std::ios::binary) << std::string("\x21\0\0\0\xEE\x01", 6);
+        // The copy put aside is written; the saves are not.
+        platform::os::SetWriteFaultHook([](const std::string& path, size_t count) {
+            return path.find("Setting.bak") == std::string::npos ? count / 2 : count;
+        });
+    }));
+    const std::string first = Notice();
+    EXPECT_NE(first.find("damaged"), std::string::npos) << first;
+    ASSERT_NO_FATAL_FAILURE(CloseNotice());
+    const std::string second = Notice();
+    ASSERT_NE(second.find("cannot be saved"), std::string::npos) << second;
+    ASSERT_NO_FATAL_FAILURE(CloseNotice());
+    run->Step(60);
+    EXPECT_EQ(run->Find(u"NoticeScreen"), nullptr) << "told twice";
+}
+
 }  // namespace
