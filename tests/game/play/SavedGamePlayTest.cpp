@@ -82,9 +82,9 @@ TEST_F(SavedGamePlay, NoFolderForTheSavesIsToldOnceAndTheGamePlaysOn) {
     }));
     const std::string text = Notice();
     const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_NE(text.find("cannot be saved"), std::string::npos) << text;
+    EXPECT_NE(text.find("could not be saved"), std::string::npos) << text;
     EXPECT_NE(text.find(blocker + "/Zelvar Games/Solvenna/"), std::string::npos) << text;
-    EXPECT_NE(said.find("cannot be saved"), std::string::npos) << said;
+    EXPECT_NE(said.find("could not be saved"), std::string::npos) << said;
     ASSERT_NO_FATAL_FAILURE(CloseNotice());
     NewPlayer();
     EXPECT_EQ(GetSettings().currentProfileName, u"ann");
@@ -102,7 +102,7 @@ TEST_F(SavedGamePlay, AFullDiskIsToldAndTheFileSavedBeforeStays) {
     platform::os::SetWriteFaultHook([](const std::string&, size_t count) { return count / 2; });
     ASSERT_NO_FATAL_FAILURE(PlayToTheIsland());
     const std::string text = Notice();
-    EXPECT_NE(text.find("cannot be saved"), std::string::npos) << text;
+    EXPECT_NE(text.find("could not be saved"), std::string::npos) << text;
     EXPECT_NE(text.find((SavedGames() / "Setting").string()), std::string::npos) << text;
     ASSERT_NO_FATAL_FAILURE(CloseNotice());
     EXPECT_EQ(Bytes(SavedGames() / "Setting"), before);
@@ -141,7 +141,7 @@ TEST_F(SavedGamePlay, TwoNoticesDueAreShownOneAfterTheOther) {
     EXPECT_NE(first.find("damaged"), std::string::npos) << first;
     ASSERT_NO_FATAL_FAILURE(CloseNotice());
     const std::string second = Notice();
-    ASSERT_NE(second.find("cannot be saved"), std::string::npos) << second;
+    ASSERT_NE(second.find("could not be saved"), std::string::npos) << second;
     ASSERT_NO_FATAL_FAILURE(CloseNotice());
     run->Step(60);
     EXPECT_EQ(run->Find(u"NoticeScreen"), nullptr) << "told twice";
