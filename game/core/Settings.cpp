@@ -433,6 +433,8 @@ bool SaveSettingsFile() {
 
 bool HasSavedGameNotice() { return !g_notices.empty(); }
 
+void AddSavedGameNotice(std::string text) { AddNotice(std::move(text)); }
+
 bool TakeSavedGameNotice(std::string& text) {
     if (g_notices.empty()) return false;
     text = std::move(g_notices.front());

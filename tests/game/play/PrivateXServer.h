@@ -32,9 +32,10 @@ public:
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         const std::string fd = std::to_string(fds[1]);
         const std::string screen = std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24";
-        const char* argv[] = {"Xvfb",  "-displayfd", fd.c_str(), "-screen", "0",
-                              screen.c_str(), "-nolisten", "tcp", nullptr};
-        const int spawned = posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
+        const char* argv[] = {"Xvfb",         "-displayfd", fd.c_str(), "-screen", "0",
+                              screen.c_str(), "-nolisten",  "tcp",      nullptr};
+        const int spawned =
+            posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
         posix_spawn_file_actions_destroy(&actions);
         close(fds[1]);
         if (spawned != 0) {
