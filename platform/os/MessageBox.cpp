@@ -46,9 +46,10 @@ void WriteToStandardError(const std::string& text, const std::string& caption) {
     WriteAll("\n", 1);
 }
 
-// The thread waiting in the window system's box (which shows it from a child process of that
-// thread), 0 when none; set once a termination request has come.
+// The thread waiting in the window system's box, which shows it from a child process of that
+// thread; 0 when none.
 std::atomic<pid_t> g_boxThread{0};
+// Set once a termination request has come.
 std::atomic<bool> g_boxesEnded{false};
 
 // Ends the child processes the thread started. open, read, kill only: it runs in a signal handler.
@@ -76,8 +77,6 @@ void KillChildrenOf(pid_t thread) {
     }
 }
 
-// Greedy lines of at most `columns` code points; a word longer than a line (a path) is broken
-// after a "/" where it can be, else where it must, never inside a UTF-8 sequence.
 size_t CodePoints(const std::string& s, size_t from, size_t to) {
     size_t count = 0;
     for (size_t i = from; i < to; ++i) count += (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80;
@@ -95,6 +94,8 @@ size_t Advance(const std::string& s, size_t from, size_t to, size_t count) {
     return i;
 }
 
+// Greedy lines of at most `columns` code points; a word longer than a line (a path) is broken
+// after a "/" where it can be, else where it must, never inside a UTF-8 sequence.
 void WrapParagraph(const std::string& text, size_t begin, size_t end, size_t columns, std::string& out) {
     size_t line = 0;  // code points on the current line
     size_t i = begin;

@@ -364,7 +364,9 @@ TEST(DamagedSetting, TheRefusalsBoxFitsTheScreenAndATerminationEndsItWithItsStat
     bool exited = false;
     const auto ended = [&] { return exited || (exited = waitpid(pid, &status, WNOHANG) == pid); };
     EXPECT_TRUE(waitFor([&] { return ended() || !screen.Dialogs().empty(); }, std::chrono::seconds(60)));
-    ASSERT_FALSE(exited) << "ended before its box: " << ZelvTest::ReadFileBytes(log);
+    ASSERT_FALSE(exited) << "ended before its box, status " << status << ", the screen "
+                         << (screen.Reachable() ? "reachable" : "gone") << ": "
+                         << ZelvTest::ReadFileBytes(log);
     const std::vector<ZelvTest::PrivateXServer::Box> boxes = screen.Dialogs();
     ASSERT_EQ(boxes.size(), 1u);
     const auto& box = boxes[0];

@@ -35,4 +35,10 @@ std::vector<PrivateXServer::Box> PrivateXServer::Dialogs() const {
     return out;
 }
 
+bool PrivateXServer::Reachable() const {
+    Display* d = XOpenDisplay(display.c_str());
+    if (d) XCloseDisplay(d);
+    return d != nullptr;
+}
+
 }  // namespace ZelvTest

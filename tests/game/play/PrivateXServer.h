@@ -67,6 +67,8 @@ public:
     };
     // The dialog windows on the screen now (the window system's message boxes).
     std::vector<Box> Dialogs() const;
+    // A client can connect now.
+    bool Reachable() const;
 
     std::string display;  // ":N", empty when no server runs
 
