@@ -58,13 +58,14 @@ WString LoadResourceText(uint32_t id);
 void ShowCriticalErrorBox(uint32_t textId);
 
 // Shows message 904 with caption 901 and ends the process with kVideoMemoryExitCode, saving
-// nothing. Called by the render manager when video memory stays exhausted.
-constexpr int kVideoMemoryExitCode = 0;
+// nothing. Called by the render manager when video memory stays exhausted. A failure, so not 0,
+// and told apart from a refused start (1) and the process-ending handlers.
+constexpr int kVideoMemoryExitCode = 0x56;  // "V"
 [[noreturn]] void FatalVideoMemoryExit();
 
 // Shows message 903 with caption 901 and ends the process with kTerminalSessionExitCode, saving
 // nothing. Called when the console-session check fails on a later activation of the window.
-constexpr int kTerminalSessionExitCode = 0;
+constexpr int kTerminalSessionExitCode = 0x53;  // "S"
 [[noreturn]] void FatalTerminalSessionExit();
 
 }  // namespace ZelvEngine

@@ -4,6 +4,9 @@
 #include "engine/files/UserData.h"
 #include "engine/files/XmlCache.h"
 #include "engine/files/XmlNode.h"
+#include "platform/os/DiskFile.h"
+
+#include <cstdio>
 
 namespace ZelvEngine {
 
@@ -68,9 +71,50 @@ void LoadSystemPrefs(UserData* store, XmlCache* cache, EnginePrefs& prefs) {
     }
 }
 
-void SaveSystemPrefs(UserData& store, const EnginePrefs& prefs) {
+namespace {
+
+// What the player is told when the file cannot be written: why, and where.
+std::string PrefsFailureText(UserData& store, bool folderMade) {
+    const std::string where = folderMade
+                                  ? "the disk may be full or the folder read-only:\n" +
+                                        WideToNarrow(store.GetLocalDataFolder(false) + kSystemPrefs)
+                                  : "the folder for them cannot be made:\n" +
+                                        WideToNarrow(store.PlannedFolder(UserData::FolderKind::LocalData));
+    // Said at the start and true however the save at the end goes.
+    return "Your display settings may not be kept: " + where +
+           "\nYou can play on; the game tries again to save them as it ends.";
+}
+
+}  // namespace
+
+std::string CheckSystemPrefsWritable(UserData& store) {
+    if (store.prefsFailureTold) return {};
+    const bool folderMade = !store.GetLocalDataFolder(true).empty();
+    bool writable = false;
+    if (folderMade) {
+        // The save goes through this file beside it; a byte is written so a full disk shows.
+        const WString probe = kSystemPrefs + u".sxs";
+        auto file = store.OpenFile(probe, UserData::FolderKind::LocalData, false);
+        const uint8_t byte = 0;
+        writable = file && file->WriteAll(&byte, 1);
+        file.reset();
+        store.DeleteFile(probe, UserData::FolderKind::LocalData);
+    }
+    if (writable) return {};
+    store.prefsFailureTold = true;
+    return PrefsFailureText(store, folderMade);
+}
+
+bool SaveSystemPrefs(UserData& store, const EnginePrefs& prefs) {
     std::unique_ptr<XmlNode> doc = WriteSystemSettings(prefs);
-    UserData::SaveXml(*doc, &store, kSystemPrefs, UserData::FolderKind::LocalData, true);
+    if (UserData::SaveXml(*doc, &store, kSystemPrefs, UserData::FolderKind::LocalData, true)) return true;
+    // The game is ending: standard error is the one place left to say it, once.
+    if (!store.prefsFailureTold) {
+        store.prefsFailureTold = true;
+        const bool folderMade = !store.GetLocalDataFolder(false).empty();
+        std::fprintf(stderr, "%s\n", PrefsFailureText(store, folderMade).c_str());
+    }
+    return false;
 }
 
 }  // namespace ZelvEngine

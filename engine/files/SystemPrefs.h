@@ -5,6 +5,7 @@
 #include "engine/core/EngineServices.h"
 
 #include <memory>
+#include <string>
 
 namespace ZelvEngine {
 
@@ -26,7 +27,12 @@ std::unique_ptr<XmlNode> WriteSystemSettings(const EnginePrefs& prefs);
 // The saved System.prefs, else the shipped defaults; a saved file that does not read is deleted
 // and the defaults of EnginePrefs stand.
 void LoadSystemPrefs(UserData* store, XmlCache* cache, EnginePrefs& prefs);
-// Safe save, enciphered.
-void SaveSystemPrefs(UserData& store, const EnginePrefs& prefs);
+// Safe save, enciphered; false when it fails. A failure not told before in the store's run is
+// told on standard error, once, with where.
+bool SaveSystemPrefs(UserData& store, const EnginePrefs& prefs);
+// Whether the file can be written where it belongs (its folder made, a byte written beside it):
+// empty when it can, else the text that tells the player why and where, which counts as told
+// (the caller tells it), so a failing save at the end says nothing more. Empty once told.
+std::string CheckSystemPrefsWritable(UserData& store);
 
 }  // namespace ZelvEngine

@@ -79,6 +79,9 @@ public:
     // the player where saving failed).
     WString PlannedFolder(FolderKind kind) const;
 
+    // Set once the player has been told that System.prefs cannot be written (SystemPrefs.h).
+    bool prefsFailureTold = false;
+
 private:
     WString FindFolder(FolderKind kind, bool create) const;
 

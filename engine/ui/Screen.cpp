@@ -202,7 +202,15 @@ Handle_IMovie _ScreenMgr::CreateScreen(const WString& definition, const WString&
     auto* layer = m_layer.GetMovie();
     if (!layer) return Handle_IMovie{};
     const WString name = instanceName.empty() ? definition : instanceName;
-    if (Instance_Base* existing = layer->FindChild(name)) return existing->GetHandle();
+    if (Instance_Base* existing = layer->FindChild(name)) {
+        // A screen closed and waiting for its destruction is not handed back: what the caller
+        // puts into it would go with it in the next step. It goes now, and a new one is made.
+        auto* closed = instance_cast<Screen>(existing);
+        const size_t at = closed ? IndexOf(m_removals, closed) : SIZE_MAX;
+        if (at == SIZE_MAX) return existing->GetHandle();
+        m_removals.erase(m_removals.begin() + static_cast<std::ptrdiff_t>(at));
+        closed->RemoveFromParent(true);
+    }
     const Handle_IMovie handle = layer->CreateInstance(definition, name);
     if (withBackground) {
         if (Screen* screen = instance_cast<Screen>(handle.Get())) screen->CreateBackground(modal);

@@ -115,7 +115,8 @@ public:
     void OnStart(const Handle_IMovie& movie) override;
 
     // An empty instance name means the definition name. A layer child of that name is returned
-    // as it is. Otherwise the child is made from the definition (its class from the
+    // as it is, unless it is a closed screen waiting for its destruction: that one goes at
+    // once. Otherwise the child is made from the definition (its class from the
     // definition's movie-class nugget, else the default) and, when asked and it is a screen,
     // gets its background. The empty handle when creation fails or the layer is not live yet.
     Handle_IMovie CreateScreen(const WString& definition, const WString& instanceName, bool withBackground,

@@ -7,6 +7,7 @@
 #include "engine/core/SystemPlatform.h"
 #include "engine/ui/InterfaceServiceFactory.h"
 #include "game/core/SimpleGame.h"
+#include "platform/os/MessageBox.h"
 
 #include <atomic>
 #include <csignal>
@@ -16,9 +17,12 @@ namespace {
 std::atomic<ZelvEngine::EngineManager*> g_engine{nullptr};
 std::atomic<bool> g_signalled{false};
 
-// SIGTERM and SIGINT close the game as its close box would: the game is asked and saves.
+// SIGTERM and SIGINT close the game as its close box would: the game is asked and saves. A box
+// up on a way out (a refused start, a fatal error) holds the thread that would end the program:
+// it closes as if answered, and the program ends as it would have after OK.
 extern "C" void OnTerminationSignal(int) {
     g_signalled.store(true);
+    platform::os::EndMessageBoxes();
     if (ZelvEngine::EngineManager* e = g_engine.load()) e->RequestClose();
 }
 

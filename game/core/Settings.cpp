@@ -407,9 +407,10 @@ bool SaveFailed(const WString& folder) {
     } else {
         where = "the disk may be full or the folder read-only:\n" + SettingFileLocation();
     }
-    AddNotice("Your progress cannot be saved: " + where +
-              "\nYou can play on, but what you do now is lost when the game ends. The game saved "
-              "before is left as it was.");
+    // Told once, so it must stay true when a later save works again (room made on the disk).
+    AddNotice("Your progress could not be saved: " + where +
+              "\nYou can play on: the game tries again at each save. Until one succeeds, the game "
+              "saved before stays as it was and what you do is lost when the game ends.");
     return false;
 }
 
@@ -431,6 +432,8 @@ bool SaveSettingsFile() {
 }
 
 bool HasSavedGameNotice() { return !g_notices.empty(); }
+
+void AddSavedGameNotice(std::string text) { AddNotice(std::move(text)); }
 
 bool TakeSavedGameNotice(std::string& text) {
     if (g_notices.empty()) return false;

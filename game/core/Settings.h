@@ -214,6 +214,8 @@ bool SaveSettingsFile();
 // Take answers them one at a time, oldest first, and false when none waits.
 bool HasSavedGameNotice();
 bool TakeSavedGameNotice(std::string& text);
+// Queues a notice of another file the player's choices live in; it goes to standard error at once.
+void AddSavedGameNotice(std::string text);
 // Reads the Setting file. A file of version 33 whose block is complete replaces the settings
 // (true). A missing file changes nothing; one that is there but cannot be read changes
 // nothing and is protected. A file of another version or a cut or damaged one is ignored and

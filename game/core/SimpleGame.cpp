@@ -7,6 +7,8 @@
 #include "engine/core/Random.h"
 #include "engine/core/TimeManager.h"
 #include "engine/files/FileManager.h"
+#include "engine/files/SystemPrefs.h"
+#include "engine/files/UserData.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/UserInterface.h"
 #include "framework/FileDataStream.h"
@@ -100,6 +102,11 @@ SimpleGame::~SimpleGame() = default;
 bool SimpleGame::LoadData() {
     m_damagedTable = ReadTables();
     LoadSettingsFile();
+    // The display settings are written only as the game ends, when no popup can say they were not.
+    if (auto* store = ZelvEngine::UserData::Get()) {
+        std::string problem = ZelvEngine::CheckSystemPrefsWritable(*store);
+        if (!problem.empty()) AddSavedGameNotice(std::move(problem));
+    }
     return true;
 }
 

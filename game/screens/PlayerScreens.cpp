@@ -97,6 +97,8 @@ void ChangePlayerScreen::OnDialogClosed(Handle_IMovie popup, bool ok) {
             }
             auto it = GetSettings().profiles.find(name);
             if (it != GetSettings().profiles.end()) it->second.untimed = screen->GetUntimed();
+            // Saved now, with its choice: the list's OK saves only when the current player changes.
+            SaveSettingsFile();
             m_list->SetSelection(m_list->IndexOf(name));
             m_list->ShowEntry(m_list->selectedIndex);
         }
@@ -198,8 +200,9 @@ void NewPlayerScreen::Close(bool ok) {
     // only come from elsewhere, and it makes no player.
     if (!name.empty()) {
         CreateProfile(name, false);
+        // Set before the selection saves: the file written as the player is made holds it.
+        GetSettings().profiles.at(name).untimed = m_untimed;
         SelectProfile(name, true);
-        GetCurrentProfile().untimed = m_untimed;
     }
     ResumeMainMenu();
 }

@@ -6,6 +6,7 @@
 // show it, the box is written to standard error as "caption: text". So tests and headless runs
 // never block on a box.
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -16,8 +17,18 @@ namespace platform::os {
 bool IsDisplayUsable();
 
 // Shows the box and returns when it is closed (at once when written to standard error).
-// Callable from any thread, before or without the window system being started.
+// Callable from any thread, before or without the window system being started. On screen its
+// text is wrapped to kBoxColumns, so that the box fits any screen of 640 pixels or more.
 void ShowMessageBox(const std::string& text, const std::string& caption);
+
+// The text broken into lines of at most `columns` code points: at spaces, and a word longer than
+// a line (a path) after a "/" where it can be, else where it must. Its own line breaks stay.
+constexpr size_t kBoxColumns = 60;
+std::string WrapBoxText(const std::string& text, size_t columns);
+
+// A termination request: the box up now closes as if answered (its text then goes to standard
+// error), and no later box is put on screen. Safe in a signal handler.
+void EndMessageBoxes();
 
 // Shows the box from a thread of its own and waits until that thread has ended, so that the
 // calling thread's state (its locks, its message queue) plays no part. Used by the crash filter.

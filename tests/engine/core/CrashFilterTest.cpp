@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -166,23 +167,38 @@ TEST(CrashFilterDeathTest, ProcessEndingHandlersUseTheirCodes) {
         ::testing::ExitedWithCode(platform::os::kExitPureCall & 0xFF), "^$");
 }
 
-TEST(CrashFilterDeathTest, TerminalSessionExitShowsMessage903AndEndsWithZero) {
+// The engine's fatal exits end with statuses of their own, none of them 0 (success) nor the 1 of
+// a refused start, as a parent sees them (the low 8 bits).
+TEST(CrashFilter, FatalExitStatusesAreFailuresOfTheirOwn) {
+    const int statuses[] = {1,
+                            kVideoMemoryExitCode & 0xFF,
+                            kTerminalSessionExitCode & 0xFF,
+                            platform::os::kExitOutOfMemory & 0xFF,
+                            platform::os::kExitPureCall & 0xFF,
+                            platform::os::kExitAbort & 0xFF};
+    for (size_t i = 0; i < std::size(statuses); ++i) {
+        EXPECT_NE(statuses[i], 0) << i;
+        for (size_t j = 0; j < i; ++j) EXPECT_NE(statuses[i], statuses[j]) << i << " " << j;
+    }
+}
+
+TEST(CrashFilterDeathTest, TerminalSessionExitShowsMessage903AndEndsWithItsStatus) {
     EXPECT_EXIT(
         {
             BoxesToStandardError();
             FatalTerminalSessionExit();
         },
-        ::testing::ExitedWithCode(0),
+        ::testing::ExitedWithCode(kTerminalSessionExitCode),
         "BOX\\[Critical Error\\|You are running in a terminal services session, which is not supported\\.\\]");
 }
 
-TEST(CrashFilterDeathTest, VideoMemoryExitShowsMessage904AndEndsWithZero) {
+TEST(CrashFilterDeathTest, VideoMemoryExitShowsMessage904AndEndsWithItsStatus) {
     EXPECT_EXIT(
         {
             BoxesToStandardError();
             FatalVideoMemoryExit();
         },
-        ::testing::ExitedWithCode(0),
+        ::testing::ExitedWithCode(kVideoMemoryExitCode),
         "BOX\\[Critical Error\\|Not enough available video memory\\. Please close any other graphically "
         "intensive applications that are running to free up memory, and then try running this game again\\.\\]");
 }

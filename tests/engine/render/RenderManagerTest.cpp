@@ -4,6 +4,7 @@
 
 #include "RenderTestSupport.h"
 
+#include "engine/core/CrashFilter.h"
 #include "engine/files/FileManager.h"
 #include "engine/files/XmlCache.h"
 #include "support/EngineRig.h"
@@ -308,7 +309,7 @@ TEST_F(RenderManagerDeathTest, VideoMemoryThatStaysExhaustedEndsWithMessage904) 
         std::exit(5);
     };
     const char* message = "BOX\\[Critical Error\\|Not enough available video memory\\.";
-    EXPECT_EXIT(exhaust(false), ::testing::ExitedWithCode(0), message);
+    EXPECT_EXIT(exhaust(false), ::testing::ExitedWithCode(ZelvEngine::kVideoMemoryExitCode), message);
 }
 
 TEST_F(RenderManagerDeathTest, TheSoftwareDeviceGivesUpAtOnce) {
@@ -324,7 +325,8 @@ TEST_F(RenderManagerDeathTest, TheSoftwareDeviceGivesUpAtOnce) {
             render->Update();
             std::exit(5);
         },
-        ::testing::ExitedWithCode(0), "BOX\\[Critical Error\\|Not enough available video memory\\.");
+        ::testing::ExitedWithCode(ZelvEngine::kVideoMemoryExitCode),
+        "BOX\\[Critical Error\\|Not enough available video memory\\.");
 }
 
 TEST_F(RenderManagerTest, SubscribersComeAndGoWithTheRenderManager) {

@@ -177,6 +177,27 @@ TEST_F(ScreenTest, ScreenModalFadesInDimsAndFadesOut) {
     EXPECT_EQ(screens->GetTopModalScreen(), nullptr);
 }
 
+// A screen opened under the name of one closed and waiting for its destruction is a new one:
+// the closed one goes at once instead of taking what is meant for the new one with it.
+TEST_F(ScreenTest, ScreenOpenedUnderAClosedOnesNameIsNew) {
+    UiTestScreen* old = Open(u"dlg", false);
+    ASSERT_NE(old, nullptr);
+    Step();
+    old->Close(false);
+    ASSERT_EQ(screens->GetRemovals(), (std::vector<Screen*>{old}));
+    const Handle_IMovie oldHandle = old->GetHandle();
+    UiTestScreen* fresh = Open(u"dlg", false);
+    ASSERT_NE(fresh, nullptr);
+    ASSERT_NE(fresh->GetHandle(), oldHandle);
+    EXPECT_TRUE(screens->GetRemovals().empty());
+    EXPECT_EQ(screens->FindScreen(u"dlg"), fresh);
+    Step();
+    Step();
+    EXPECT_FALSE(oldHandle.IsValid());
+    EXPECT_EQ(screens->FindScreen(u"dlg"), fresh);
+    EXPECT_EQ(fresh->GetState(), Screen::kShown);
+}
+
 // A screen without a background is shown after its second update; closing removes it at once.
 TEST_F(ScreenTest, ScreenWithoutBackground) {
     UiTestScreen* s = Open(u"quick", false);

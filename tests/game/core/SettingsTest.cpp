@@ -451,14 +451,22 @@ TEST_F(SettingsTest, AFailedSaveIsToldOnceWithWhereTheGameWouldBeSaved) {
         EXPECT_FALSE(SaveSettingsFile());
         EXPECT_FALSE(SaveSettingsFile());
         const std::string said = testing::internal::GetCapturedStderr();
-        c.mend();
         std::string text;
         ASSERT_TRUE(TakeSavedGameNotice(text));
-        EXPECT_NE(text.find("cannot be saved"), std::string::npos) << text;
+        EXPECT_NE(text.find("could not be saved"), std::string::npos) << text;
         EXPECT_NE(text.find(c.where), std::string::npos) << text;
         EXPECT_NE(said.find(text), std::string::npos) << said;
         EXPECT_FALSE(TakeSavedGameNotice(text)) << "told twice: " << text;
         EXPECT_EQ(FileBytes(File()), before);
+        // The room comes back and the next save keeps it all, untold: what was told must still
+        // hold, so it promises no loss beyond the saves that fail.
+        c.mend();
+        ASSERT_TRUE(SaveSettingsFile());
+        EXPECT_NE(FileBytes(File()), before);
+        EXPECT_FALSE(HasSavedGameNotice());
+        EXPECT_NE(text.find("tries again at each save"), std::string::npos) << text;
+        EXPECT_EQ(text.find("what you do now is lost"), std::string::npos) << text;
+        WriteBytes(File(), before);
     }
     // A saved game the run must leave alone is not a failure to tell: the start said it.
     WriteBytes(File(), {33, 0, 0, 0, 0xEE});

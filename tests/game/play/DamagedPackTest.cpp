@@ -5,6 +5,7 @@
 // start from a sound pack.
 
 #include "PlayRun.h"
+#include "PrivateXServer.h"
 
 #include "game/board/BoardObjects.h"
 #include "game/core/Settings.h"
@@ -299,6 +300,92 @@ TEST(DamagedSetting, AnUnreadableSettingFileEndsTheGameAndStaysAsItIs) {
         }
         EXPECT_FALSE(fs::exists(setting.parent_path() / "Setting.bak"));
     }
+}
+
+// The real program started on a copy of the pack and shown on the private X server, its standard
+// error into `log`; its process id, 0 when it did not start.
+pid_t StartProgramOnScreen(const fs::path& folder, const fs::path& program, const std::string& display,
+                           const fs::path& log) {
+    const fs::path linked = folder / "solvenna";
+    std::error_code ec;
+    fs::create_hard_link(program, linked, ec);
+    if (ec) fs::copy_file(program, linked, ec);
+    std::vector<std::string> env;
+    const char* const replaced[] = {
+        "DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=", "LIBGL_ALWAYS_SOFTWARE="};
+    for (char** e = environ; *e; ++e) {
+        const std::string_view entry(*e);
+        if (std::none_of(std::begin(replaced), std::end(replaced),
+                         [&](const char* name) { return entry.starts_with(name); }))
+            env.emplace_back(entry);
+    }
+    env.push_back("DISPLAY=" + display);
+    env.push_back("SDL_VIDEODRIVER=x11");
+    env.push_back("LIBGL_ALWAYS_SOFTWARE=1");
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const std::string path = linked.string();
+    char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 ? pid : 0;
+}
+
+// A refused start on a real screen: its box fits a 1,024-pixel screen with the whole text on it,
+// and a termination request while it is up ends the program at once, box and all, with the
+// status it ends with after OK (1).
+TEST(DamagedSetting, TheRefusalsBoxFitsTheScreenAndATerminationEndsItWithItsStatus) {
+    const fs::path pack = ShippedPack();
+    if (pack.empty()) GTEST_SKIP() << "no content pack built";
+    if (!os::StartWindowSystem()) GTEST_SKIP() << "no window system";
+    ZelvTest::PrivateXServer screen;
+    if (!screen.Running()) GTEST_SKIP() << "no Xvfb to show the box on";
+    ZelvTest::TempUserHome home;
+    fs::path setting;
+    ASSERT_NO_FATAL_FAILURE(SaveAFirstPlayer(pack, home.path, setting));
+    fs::remove(setting);
+    fs::create_directory(setting);
+    DamagedPack copy(pack, Case{"data.dat", Damage::None, true});
+    const fs::path log = copy.folder / "stderr.txt";
+    const pid_t pid = StartProgramOnScreen(copy.folder, pack / "solvenna", screen.display, log);
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    const auto waitFor = [&](const std::function<bool()>& done, std::chrono::seconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!done() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return done();
+    };
+    bool exited = false;
+    const auto ended = [&] { return exited || (exited = waitpid(pid, &status, WNOHANG) == pid); };
+    EXPECT_TRUE(waitFor([&] { return ended() || !screen.Dialogs().empty(); }, std::chrono::seconds(60)));
+    ASSERT_FALSE(exited) << "ended before its box, status " << status << ", the screen "
+                         << (screen.Reachable() ? "reachable" : "gone") << ": "
+                         << ZelvTest::ReadFileBytes(log);
+    const std::vector<ZelvTest::PrivateXServer::Box> boxes = screen.Dialogs();
+    ASSERT_EQ(boxes.size(), 1u);
+    const auto& box = boxes[0];
+    EXPECT_GE(box.x, 0);
+    EXPECT_LE(box.x + box.width, ZelvTest::PrivateXServer::kWidth) << "wide " << box.width;
+    EXPECT_GE(box.y, 0);
+    EXPECT_LE(box.y + box.height, ZelvTest::PrivateXServer::kHeight) << "high " << box.height;
+
+    kill(pid, SIGTERM);
+    const bool endedAtOnce = waitFor(ended, std::chrono::seconds(15));
+    if (!endedAtOnce) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    EXPECT_TRUE(endedAtOnce) << "still up after SIGTERM";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
+    EXPECT_TRUE(waitFor([&] { return screen.Dialogs().empty(); }, std::chrono::seconds(5)))
+        << "the box stays";
+    EXPECT_NE(ZelvTest::ReadFileBytes(log).find("could not be read: " + setting.string()), std::string::npos);
 }
 
 }  // namespace

@@ -82,9 +82,9 @@ TEST_F(SavedGamePlay, NoFolderForTheSavesIsToldOnceAndTheGamePlaysOn) {
     }));
     const std::string text = Notice();
     const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_NE(text.find("cannot be saved"), std::string::npos) << text;
+    EXPECT_NE(text.find("could not be saved"), std::string::npos) << text;
     EXPECT_NE(text.find(blocker + "/Zelvar Games/Solvenna/"), std::string::npos) << text;
-    EXPECT_NE(said.find("cannot be saved"), std::string::npos) << said;
+    EXPECT_NE(said.find("could not be saved"), std::string::npos) << said;
     ASSERT_NO_FATAL_FAILURE(CloseNotice());
     NewPlayer();
     EXPECT_EQ(GetSettings().currentProfileName, u"ann");
@@ -102,7 +102,7 @@ TEST_F(SavedGamePlay, AFullDiskIsToldAndTheFileSavedBeforeStays) {
     platform::os::SetWriteFaultHook([](const std::string&, size_t count) { return count / 2; });
     ASSERT_NO_FATAL_FAILURE(PlayToTheIsland());
     const std::string text = Notice();
-    EXPECT_NE(text.find("cannot be saved"), std::string::npos) << text;
+    EXPECT_NE(text.find("could not be saved"), std::string::npos) << text;
     EXPECT_NE(text.find((SavedGames() / "Setting").string()), std::string::npos) << text;
     ASSERT_NO_FATAL_FAILURE(CloseNotice());
     EXPECT_EQ(Bytes(SavedGames() / "Setting"), before);
@@ -124,6 +124,88 @@ TEST_F(SavedGamePlay, ADamagedSavedGameIsToldWithWhereItsCopyLies) {
     ASSERT_NO_FATAL_FAILURE(CloseNotice());
     NewPlayer();
     EXPECT_EQ(GetSettings().currentProfileName, u"ann");
+}
+
+// Two notices in one start, a damaged Setting put aside and a save that fails: each is shown, one
+// after the other, the second once the first has gone.
+TEST_F(SavedGamePlay, TwoNoticesDueAreShownOneAfterTheOther) {
+    ASSERT_NO_FATAL_FAILURE(StartAgain([&] {
+        fs::create_directories(SavedGames());
+        std::ofstream(SavedGames() / "Setting", std::ios::binary) << std::string("\x21\0\0\0\xEE\x01", 6);
+        // The copy put aside is written; the saves are not.
+        platform::os::SetWriteFaultHook([](const std::string& path, size_t count) {
+            const bool save = path.find("/Setting") != std::string::npos;
+            return save && path.find("Setting.bak") == std::string::npos ? count / 2 : count;
+        });
+    }));
+    const std::string first = Notice();
+    EXPECT_NE(first.find("damaged"), std::string::npos) << first;
+    ASSERT_NO_FATAL_FAILURE(CloseNotice());
+    const std::string second = Notice();
+    ASSERT_NE(second.find("could not be saved"), std::string::npos) << second;
+    ASSERT_NO_FATAL_FAILURE(CloseNotice());
+    run->Step(60);
+    EXPECT_EQ(run->Find(u"NoticeScreen"), nullptr) << "told twice";
+}
+
+// The display settings' file (System.prefs, written only as the game ends) cannot be written
+// where it belongs: the player is told at the start in the game's popup, with where, and the
+// failing save at the end says nothing more; a disk that fills during play is told on standard
+// error as the game ends, once.
+TEST_F(SavedGamePlay, DisplaySettingsThatCannotBeKeptAreToldOnce) {
+    const std::string blocker = home->path + "/config-file";
+    const std::string config = home->path + "/config";
+    const auto failConfigWrites = [config] {
+        platform::os::SetWriteFaultHook([config](const std::string& path, size_t count) {
+            return path.rfind(config + "/", 0) == 0 ? 0 : count;
+        });
+    };
+    const struct {
+        const char* what;
+        std::function<void()> breakIt;
+        bool atStart;
+        std::string where;
+    } cases[] = {
+        {"no folder can be made",
+         [&] {
+             std::ofstream(blocker) << "not a folder";
+             setenv("XDG_CONFIG_HOME", blocker.c_str(), 1);
+         },
+         true, blocker + "/Zelvar Games/Solvenna/"},
+        {"a folder that takes no writes", failConfigWrites, true,
+         config + "/Zelvar Games/Solvenna/System.prefs"},
+        {"a disk that fills during play", failConfigWrites, false,
+         config + "/Zelvar Games/Solvenna/System.prefs"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        ASSERT_NO_FATAL_FAILURE(StartAgain([&] {
+            if (c.atStart) c.breakIt();
+        }));
+        if (c.atStart) {
+            const std::string text = Notice();
+            EXPECT_NE(text.find("display settings"), std::string::npos) << text;
+            EXPECT_NE(text.find(c.where), std::string::npos) << text;
+            ASSERT_NO_FATAL_FAILURE(CloseNotice());
+        } else {
+            run->Step(60);
+            EXPECT_EQ(run->Find(u"NoticeScreen"), nullptr);
+            c.breakIt();
+        }
+        testing::internal::CaptureStderr();
+        run.reset();  // the game ends and saves
+        const std::string said = testing::internal::GetCapturedStderr();
+        platform::os::SetWriteFaultHook(nullptr);
+        const size_t first = said.find("display settings");
+        if (c.atStart) {
+            EXPECT_EQ(first, std::string::npos) << "told twice: " << said;
+        } else {
+            EXPECT_NE(first, std::string::npos) << said;
+            EXPECT_NE(said.find(c.where), std::string::npos) << said;
+            EXPECT_EQ(said.find("display settings", first + 1), std::string::npos) << said;
+        }
+    }
 }
 
 }  // namespace

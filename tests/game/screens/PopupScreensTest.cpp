@@ -146,7 +146,12 @@ TEST_F(PopupTest, FirstPlayerCannotCancelAndIsCreatedAndSelected) {
     EXPECT_EQ(GetSettings().currentProfileName, u"Kim");
     EXPECT_TRUE(GetCurrentProfile().untimed);
     EXPECT_EQ(menu->pauses, (std::vector<uint32_t>{0}));
-    EXPECT_TRUE(SettingSaved());
+    ASSERT_TRUE(SettingSaved());
+    // The file written as the player is made holds the choice: a kill now keeps it.
+    const CSettings saved = SavedSettings();
+    EXPECT_EQ(saved.currentProfileName, u"Kim");
+    ASSERT_EQ(saved.profiles.count(u"Kim"), 1u);
+    EXPECT_TRUE(saved.profiles.at(u"Kim").untimed);
 }
 
 // Enter answers OK and Escape Cancel, but only through a button that is shown and enabled.
@@ -228,16 +233,21 @@ TEST_F(PlayerListTest, NewPlayerIsAddedOnceAndTakesTheUntimedChoice) {
     ChangePlayerScreen* s = OpenList();
     ASSERT_NE(s, nullptr);
     EXPECT_FALSE(Find<CButtonControl>(*s, u"DeletePlayerButton")->GetEnabled());
-    NewPlayer(s, u"cid", false);
+    NewPlayer(s, u"cid", true);
     EXPECT_EQ(Entries(s), (std::vector<std::string>{"ann", "cid"}));
     EXPECT_EQ(s->GetList()->selectedIndex, 1);
     EXPECT_EQ(ProfileNames(), (std::vector<std::string>{"ann", "cid"}));
     EXPECT_TRUE(Find<CButtonControl>(*s, u"NewPlayerButton")->GetEnabled());  // controls back on
-    // The same name again: no second player, but its untimed choice is taken.
+    // Saved as it is made, with its choice, though the list is still open.
+    ASSERT_TRUE(SettingSaved());
+    EXPECT_TRUE(SavedSettings().profiles[u"cid"].untimed);
+    // The same name again: no second player, but its untimed choice is taken and saved, though
+    // the list's OK saves nothing for the player already current.
     NewPlayer(s, u"ann", true);
     EXPECT_EQ(Entries(s), (std::vector<std::string>{"ann", "cid"}));
     EXPECT_EQ(s->GetList()->selectedIndex, 0);
     EXPECT_TRUE(GetSettings().profiles.at(u"ann").untimed);
+    EXPECT_TRUE(SavedSettings().profiles[u"ann"].untimed);
 }
 
 TEST_F(PlayerListTest, DeleteAfterYesAndCloseSelectsAndSaves) {

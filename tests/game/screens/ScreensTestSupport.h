@@ -13,6 +13,7 @@
 #include "engine/ui/Screen.h"
 #include "engine/ui/UserInterface.h"
 #include "engine/ui/WidgetText.h"
+#include "framework/DataStream.h"
 #include "game/RecordingGameSound.h"
 #include "game/RecordingSettingsEnvironment.h"
 #include "game/controls/ButtonControl.h"
@@ -29,6 +30,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -186,6 +188,15 @@ protected:
             failure << " " << entry.path().filename().string();
         const std::filesystem::space_info room = std::filesystem::space(folder, ec);
         return failure << "; " << room.available / 1024 << " KiB free";
+    }
+    // The settings as the Setting file on disk holds them (empty when it does not read).
+    CSettings SavedSettings() const {
+        std::ifstream in(folder / "Setting", std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+        QZ::CMemoryInputStream stream(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        CSettings saved;
+        if (QZ::ReadUInt32(stream) != kSettingFileVersion || !saved.Read(stream)) return CSettings();
+        return saved;
     }
     void Load(const std::string& definitions, const std::string& meta) {
         const std::string text =

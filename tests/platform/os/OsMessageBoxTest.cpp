@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <utility>
@@ -86,6 +87,41 @@ TEST_F(OsMessageBox, OwnThreadBoxIsShownElsewhereAndWaitedFor) {
     EXPECT_EQ(boxes[0].text, "crash text");
     EXPECT_EQ(boxes[0].caption, "Critical Error");
     EXPECT_NE(boxes[0].thread, std::this_thread::get_id());
+}
+
+// On screen a box's text is broken into lines the box can show on any screen: at spaces, a path
+// after a "/", a word longer than a line where it must be, never inside a character; its own
+// line breaks stay and nothing of it is lost.
+TEST(OsMessageBoxWrap, LinesAreBrokenToTheBoxWidthAndKeepTheWholeText) {
+    // clang-format off
+    const struct Case {
+        const char* text;
+        size_t columns;
+        const char* lines;
+    } cases[] = {
+        {"short enough", 20, "short enough"},
+        {"one two three four", 9, "one two\nthree\nfour"},
+        {"kept\nbreaks  and  blanks", 40, "kept\nbreaks and blanks"},
+        {"see /tmp/zelv/Zelvar/Setting now", 16, "see /tmp/zelv/\nZelvar/Setting\nnow"},
+        {"abcdefghijklmnop", 6, "abcdef\nghijkl\nmnop"},
+        {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9 x", 3, "\xC3\xA9\xC3\xA9\xC3\xA9\n\xC3\xA9 x"},
+        {"", 10, ""},
+    };
+    // clang-format on
+    for (const Case& c : cases) EXPECT_EQ(os::WrapBoxText(c.text, c.columns), c.lines) << c.text;
+
+    const std::string crash(os::LoadResourceString(906));
+    const std::string wrapped = os::WrapBoxText(crash, os::kBoxColumns);
+    std::string joined = wrapped;
+    size_t longest = 0, start = 0;
+    for (size_t i = 0; i <= wrapped.size(); ++i) {
+        if (i < wrapped.size() && wrapped[i] != '\n') continue;
+        longest = std::max(longest, i - start);
+        start = i + 1;
+        if (i < wrapped.size()) joined[i] = ' ';
+    }
+    EXPECT_LE(longest, os::kBoxColumns);
+    EXPECT_EQ(joined, crash);
 }
 
 TEST(OsResourceStrings, FatalTextsAreCompiledIn) {
