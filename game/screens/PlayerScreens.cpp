@@ -1,5 +1,6 @@
 #include "game/screens/PlayerScreens.h"
 
+#include "engine/scene/TextInstance.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/TextField.h"
 #include "game/controls/ButtonControl.h"
@@ -82,6 +83,11 @@ void ChangePlayerScreen::OnButtonClick(Button* button) {
         return;
     }
     (isNew ? m_newPlayer : m_confirm) = question->GetHandle();
+    // The question says whom it deletes.
+    if (!isNew && m_list) {
+        if (auto* text = FindChildAs<Instance_Text>(*question, u"name"))
+            text->SetText(m_list->GetItemText(m_list->selectedIndex));
+    }
     question->GetClosedEvent().Set(QZ::MakeInstanceDelegate(this, &ChangePlayerScreen::OnDialogClosed));
 }
 
