@@ -662,3 +662,50 @@ TEST_F(IslandPlay, TheHighlightedPlayButtonsCaptionReadsThroughItsWholeBlink) {
 }
 
 }  // namespace
+
+// Under each lesson of a new player's first island, the one that waits for Play included, Menu
+// and Esc open the map menu; its OK gives the lesson its hold back, buttons as they were, and
+// the lessons go on to the level.
+TEST_F(IslandPlay, MenuAndEscReachTheMapMenuUnderEveryLessonOfTheFirstIsland) {
+    NewPlayer();
+    GetCurrentProfile().progressGroups[5].clear();  // the intro comics were seen
+    run->Click(run->Find(u"MainMenuScreen")->FindChildByPath(u"PanelBottom.PlayButton").Get());
+    const auto enabled = [&] {
+        std::vector<bool> out;
+        IslandScreen* island = Island();
+        for (const char16_t* name : {u"PlayButton", u"JournalButton"})
+            if (auto* b = FindChildAs<CButtonControl>(*island, name)) out.push_back(b->GetEnabled());
+        for (int32_t n = 1; n <= 4; ++n) out.push_back(island->GetUpgradeButton(n)->GetEnabled());
+        return out;
+    };
+    for (const char* lesson : {"tutorial1", "tutorial2", "tutorial3"}) {
+        SCOPED_TRACE(lesson);
+        ASSERT_TRUE(run->StepUntil([&] { return WaitingHint(lesson) != nullptr; }, 900));
+        IslandScreen* island = Island();
+        auto* menu = FindChildAs<CButtonControl>(*island, u"TopPanel.MenuButton");
+        ASSERT_NE(menu, nullptr);
+        const std::vector<bool> before = enabled();
+        const uint32_t hold = island->GetPauseFlags();
+        for (const bool byKey : {false, true}) {
+            SCOPED_TRACE(byKey ? "Esc" : "Menu");
+            EXPECT_TRUE(menu->GetEnabled()) << "Menu cannot be pressed under the lesson";
+            if (byKey)
+                run->Key(0x1B);
+            else
+                run->Click(menu);
+            ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"MapMenuScreen"); }));
+            if (std::string_view(lesson) == "tutorial3" && !byKey)
+                run->Draw().SaveIfAsked("map_menu_over_lesson");
+            run->Step(10);
+            run->Click(run->Find(u"MapMenuScreen")->FindChild(u"OkButton"));
+            ASSERT_TRUE(run->StepUntil([&] { return !run->Find(u"MapMenuScreen"); }));
+            run->Step(5);
+            EXPECT_EQ(island->GetPauseFlags(), hold);
+            EXPECT_EQ(enabled(), before) << "the island's buttons changed under the menu";
+            ASSERT_NE(WaitingHint(lesson), nullptr) << "the lesson went with the menu";
+        }
+        if (std::string_view(lesson) != "tutorial3") run->Click(WaitingHint(lesson)->FindChild(u"Ok"));
+    }
+    run->Click(FindChildAs<CButtonControl>(*Island(), u"PlayButton"));
+    EXPECT_TRUE(run->StepUntil([&] { return run->Settled(u"GameScreen"); }, 900)) << "Play does not lead on";
+}
