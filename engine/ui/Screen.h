@@ -96,6 +96,7 @@ protected:
 
     float m_width = 0.0f;
     float m_height = 0.0f;
+    bool m_closing = false;  // on its way out by a fade of its own: it keeps its presses
     int32_t m_positionX = -1;
     int32_t m_positionY = -1;
     Handle_IMovie m_background;

@@ -83,6 +83,7 @@ void ChangePlayerScreen::OnButtonClick(Button* button) {
         return;
     }
     (isNew ? m_newPlayer : m_confirm) = question->GetHandle();
+    question->FadeOnClose();
     // The question says whom it deletes.
     if (!isNew && m_list) {
         if (auto* text = FindChildAs<Instance_Text>(*question, u"name"))
@@ -118,6 +119,13 @@ void ChangePlayerScreen::OnDialogClosed(Handle_IMovie popup, bool ok) {
         }
         m_confirm = Handle_IMovie{};
     }
+    // The popup still fades over the list: its controls come back once it has gone, so that
+    // no click meant for it lands on them and a popup of its name can open again.
+    m_worker.AddAction(CInstanceExistsWaitAction::Create(popup));
+    m_worker.AddAction(Call(this, &ChangePlayerScreen::EnableControls));
+}
+
+void ChangePlayerScreen::EnableControls() {
     SetControlsEnabled(true);
     UpdateDeleteButton();
 }
@@ -139,7 +147,7 @@ WString NewPlayerScreen::GetName() const {
 }
 
 void NewPlayerScreen::Update() {
-    Screen::Update();
+    CQuestionScreen::Update();
     m_worker.Update(kScreenStep);
     if (!m_field) return;
     // Trim before OK looks at the text: a lone blank must never enable OK.

@@ -351,35 +351,47 @@ TEST_F(ScreenLook, ThePlayerListsHoverGoesWithThePointerAndLooksApartFromTheChoi
     EXPECT_GE(Picture::Distance(over, choice), 80) << std::hex << over << " looks like " << choice;
 }
 
-// The delete question names the player; a quick second click on it after its Yes chooses no
-// row beneath it, and OK keeps the player who took the deleted one's place.
+// The delete question names the player; a quick second click on it after its Yes, in the same
+// batch of input or a tenth of a second later (a double click), chooses no row beneath it, and
+// OK keeps the player who took the deleted one's place.
 TEST_F(ScreenLook, TheDeleteQuestionNamesThePlayerAndASecondClickOnItChoosesNoRow) {
     ASSERT_NO_FATAL_FAILURE(NewPlayer());
     CListBoxControl* list = OpenPlayerList(*run, u"dov");
     ASSERT_NE(list, nullptr);
-    run->Click(list->GetItem(list->IndexOf(u"bea")));
-    ASSERT_EQ(list->GetItemText(list->selectedIndex), u"bea");
-    run->Click(run->Find(u"PlayersScreen")->FindChild(u"DeletePlayerButton"));
-    ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"DeleteConfirmScreen"); }));
-    Screen* question = run->Find(u"DeleteConfirmScreen");
-    auto* name = FindChildAs<Instance_Text>(*question, u"name");
-    ASSERT_NE(name, nullptr);
-    EXPECT_EQ(name->GetText(), u"bea");
-    run->Draw().SaveIfAsked("players_delete_question");
-    const Vector2 yes = CentreOf(question->FindChild(u"YesButton"));
-    const Vector2 ann = CentreOf(list->GetItem(list->IndexOf(u"ann"))->FindChildByPath(u"HitBox").Get());
-    ASSERT_TRUE(Within(Box{ann.x, ann.y, ann.x + 1, ann.y + 1}, BoundsOf(question->FindChild(u"panel")), 4));
-    run->MoveTo(int(yes.x), int(yes.y));
-    run->Step(2);
-    run->Press(int(yes.x), int(yes.y));
-    run->Press(int(ann.x), int(ann.y));  // before the next step: the question is still there
-    run->Step(10);
-    ASSERT_FALSE(run->Find(u"DeleteConfirmScreen"));
-    EXPECT_FALSE(list->ContainsText(u"bea"));
-    EXPECT_EQ(list->GetItemText(list->selectedIndex), u"cyd") << "the click on the question chose a row";
+    struct Case {
+        const char16_t* deleted;
+        int stepsBetween;
+        const char16_t* chosenAfter;
+    };
+    for (const Case& c : {Case{u"bea", 0, u"cyd"}, Case{u"cyd", 6, u"dov"}}) {
+        SCOPED_TRACE(c.stepsBetween);
+        run->Click(list->GetItem(list->IndexOf(c.deleted)));
+        ASSERT_EQ(list->GetItemText(list->selectedIndex), c.deleted);
+        run->Click(run->Find(u"PlayersScreen")->FindChild(u"DeletePlayerButton"));
+        ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"DeleteConfirmScreen"); }));
+        Screen* question = run->Find(u"DeleteConfirmScreen");
+        auto* name = FindChildAs<Instance_Text>(*question, u"name");
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(name->GetText(), c.deleted);
+        run->Draw().SaveIfAsked("players_delete_question");
+        const Vector2 yes = CentreOf(question->FindChild(u"YesButton"));
+        const Vector2 ann = CentreOf(list->GetItem(list->IndexOf(u"ann"))->FindChildByPath(u"HitBox").Get());
+        ASSERT_TRUE(
+            Within(Box{ann.x, ann.y, ann.x + 1, ann.y + 1}, BoundsOf(question->FindChild(u"panel")), 4));
+        run->MoveTo(int(yes.x), int(yes.y));
+        run->Step(2);
+        run->Press(int(yes.x), int(yes.y));
+        run->Step(c.stepsBetween);
+        run->Press(int(ann.x), int(ann.y));
+        ASSERT_TRUE(run->StepUntil([&] { return !run->Find(u"DeleteConfirmScreen"); }));
+        run->Step(5);
+        EXPECT_FALSE(list->ContainsText(c.deleted));
+        EXPECT_EQ(list->GetItemText(list->selectedIndex), c.chosenAfter)
+            << "the click on the question chose a row";
+    }
     run->Click(run->Find(u"PlayersScreen")->FindChild(u"OkButton"));
     ASSERT_TRUE(run->StepUntil([&] { return !run->Find(u"PlayersScreen"); }));
-    EXPECT_EQ(GetSettings().currentProfileName, u"cyd");
+    EXPECT_EQ(GetSettings().currentProfileName, u"dov");
 }
 
 // The first start's name question and the player list dim the menu beneath them, and the
