@@ -664,8 +664,8 @@ TEST_F(IslandPlay, TheHighlightedPlayButtonsCaptionReadsThroughItsWholeBlink) {
 }  // namespace
 
 // Under each lesson of a new player's first island, the one that waits for Play included, Menu
-// and Esc open the map menu; its OK gives the lesson its hold back, buttons as they were, and
-// the lessons go on to the level.
+// and Esc open the map menu; its OK, or Esc again, gives the lesson its hold back, buttons as
+// they were, and the lessons go on to the level.
 TEST_F(IslandPlay, MenuAndEscReachTheMapMenuUnderEveryLessonOfTheFirstIsland) {
     NewPlayer();
     GetCurrentProfile().progressGroups[5].clear();  // the intro comics were seen
@@ -697,7 +697,10 @@ TEST_F(IslandPlay, MenuAndEscReachTheMapMenuUnderEveryLessonOfTheFirstIsland) {
             if (std::string_view(lesson) == "tutorial3" && !byKey)
                 run->Draw().SaveIfAsked("map_menu_over_lesson");
             run->Step(10);
-            run->Click(run->Find(u"MapMenuScreen")->FindChild(u"OkButton"));
+            if (byKey)
+                run->Key(0x1B);
+            else
+                run->Click(run->Find(u"MapMenuScreen")->FindChild(u"OkButton"));
             ASSERT_TRUE(run->StepUntil([&] { return !run->Find(u"MapMenuScreen"); }));
             run->Step(5);
             EXPECT_EQ(island->GetPauseFlags(), hold);
