@@ -542,12 +542,15 @@ TEST_F(WildlifePlay, APressThatComesWithTheMoveOntoBackGoesBack) {
     run->MoveTo(int(inScene.x), int(inScene.y));
     run->Step(3);
     ASSERT_TRUE(screen->GetCameraCursor()->GetVisible());
+    run->Draw().SaveIfAsked("wildlife_before_back");
     bool photo = false;
     run->afterStep = [&] {
         auto* open = instance_cast<WildlifeScreen>(run->Find(u"WildLifeScreen"));
         photo = photo || (open && open->GetPopup().IsValid());
     };
     run->Press(int(onBack.x), int(onBack.y));  // the move and the press in one batch
+    run->Step(8);
+    run->Draw().SaveIfAsked("wildlife_after_back");
     EXPECT_TRUE(run->StepUntil([&] { return !run->Find(u"WildLifeScreen"); }, 300)) << "Back did not go back";
     run->afterStep = nullptr;
     EXPECT_FALSE(photo) << "a photo was taken";
