@@ -18,6 +18,7 @@
 #include "game/screens/UpgradeButton.h"
 #include "game/screens/UpgradeHint.h"
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace ZelvEngine;
@@ -217,6 +218,25 @@ void IslandScreen::GiveBackAfterMapMenu() {
         if (auto* control = instance_cast<Component>(handle.Get())) control->SetEnabled(enabled);
     }
     if (m_menu) m_menu->SetEnabled(true);
+}
+
+void IslandScreen::PutLessonAside() {
+    CGameHelpWorker* hints = CGameHelpWorker::Get();
+    const WString name = hints ? hints->GetCurrentHintName() : WString();
+    if (name.empty()) return;
+    // Left for the main menu before its end, the lesson would stay on the island for good with
+    // no one waiting for its OK: it goes, and comes again on the next visit.
+    if (Instance_Base* movie = FindChild(name)) movie->RemoveFromParent(true);
+    const auto& table = GetGameData().hints;
+    std::vector<uint32_t>& shown = GetCurrentProfile().shownHints;
+    for (size_t i = 0; i < table.size(); ++i) {
+        if (table[i].name != name) continue;
+        if (auto it = std::find(shown.begin(), shown.end(), static_cast<uint32_t>(i)); it != shown.end())
+            shown.erase(it);
+    }
+    m_worker.StopAll();
+    m_tutorialOk = nullptr;
+    PrepareHints();
 }
 
 void IslandScreen::SetHintInput(bool on) {
@@ -545,10 +565,12 @@ void IslandScreen::OnPopupClosed(Handle_IMovie sender, bool accepted) {
     }
     if (m_mapMenu && sender.Get() == m_mapMenu) {
         m_mapMenu = nullptr;
-        if (accepted)
+        if (accepted) {
+            PutLessonAside();
             OpenMainMenu();
-        else
+        } else {
             GiveBackAfterMapMenu();
+        }
     }
 }
 
@@ -661,6 +683,8 @@ void IslandScreen::ShowIslandHints() {
         BlinkUpgradeButtons(-1);
         m_worker.AddAction(Hold(CExecuteAction1<int32_t>::Create(
             0, QZ::MakeMethodDelegate1(this, &IslandScreen::BlinkUpgradeButtons))));
+    } else if (p.levelNumber <= 1 && (ShowHint(u"tutorial2") || ShowHint(u"tutorial3"))) {
+        // The first island's lessons go on where a visit left them.
     } else if (FirstHabitatAwaitsPhotos() && ShowHint(u"tutorial20")) {
         // The restored habitat goes before the level's pointers: refused now, its hint would
         // come only after the player had found the habitat by himself.

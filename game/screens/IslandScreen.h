@@ -97,6 +97,7 @@ private:
     void HoldForMapMenu();
     void GiveBackAfterMapMenu();
     void SetHintInput(bool on);
+    void PutLessonAside();
     void UpdateGlowsOn() { UpdateGlows(false); }
     void UpdateSparklesOn() { UpdateSparkles(false); }
     void CloseScreen() { Close(false); }

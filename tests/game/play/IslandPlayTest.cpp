@@ -712,3 +712,32 @@ TEST_F(IslandPlay, MenuAndEscReachTheMapMenuUnderEveryLessonOfTheFirstIsland) {
     run->Click(FindChildAs<CButtonControl>(*Island(), u"PlayButton"));
     EXPECT_TRUE(run->StepUntil([&] { return run->Settled(u"GameScreen"); }, 900)) << "Play does not lead on";
 }
+
+// The map menu's way back to the main menu under a lesson: the lesson goes with the island, and
+// on the next visit it comes again, whole, with its OK leading on to the next one.
+TEST_F(IslandPlay, ALessonLeftForTheMainMenuComesAgainOnTheNextVisit) {
+    NewPlayer();
+    GetCurrentProfile().progressGroups[5].clear();  // the intro comics were seen
+    run->Click(run->Find(u"MainMenuScreen")->FindChildByPath(u"PanelBottom.PlayButton").Get());
+    ASSERT_TRUE(run->StepUntil([&] { return WaitingHint("tutorial1") != nullptr; }, 900));
+    run->Click(WaitingHint("tutorial1")->FindChild(u"Ok"));
+    ASSERT_TRUE(run->StepUntil([&] { return WaitingHint("tutorial2") != nullptr; }, 900));
+    run->Click(FindChildAs<CButtonControl>(*Island(), u"TopPanel.MenuButton"));
+    ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"MapMenuScreen"); }));
+    run->Step(10);
+    run->Click(run->Find(u"MapMenuScreen")->FindChild(u"MenuButton"));
+    ASSERT_TRUE(
+        run->StepUntil([&] { return run->Settled(u"MainMenuScreen") && !FadeChanger::IsFading(); }, 900));
+    auto* play = FindChildAs<CButtonControl>(*run->Find(u"MainMenuScreen"), u"PanelBottom.PlayButton");
+    ASSERT_TRUE(run->StepUntil([&] { return play->GetEnabled(); }));
+    run->Click(play);
+    ASSERT_TRUE(run->StepUntil([&] { return WaitingHint("tutorial2") != nullptr; }, 900))
+        << "the lesson is lost";
+    int copies = 0;
+    for (Instance_Base* child : Island()->GetChildren()) copies += child->GetName() == u"tutorial2" ? 1 : 0;
+    EXPECT_EQ(copies, 1);
+    run->Draw().SaveIfAsked("lesson_after_main_menu");
+    run->Click(WaitingHint("tutorial2")->FindChild(u"Ok"));
+    EXPECT_TRUE(run->StepUntil([&] { return WaitingHint("tutorial3") != nullptr; }, 900))
+        << "the lessons stop";
+}
