@@ -160,10 +160,14 @@ void IslandScreen::Update() {
     if (CGameHelpWorker* hints = CGameHelpWorker::Get(); hints && hints->HasPendingHint() && !m_mapMenu)
         hints->ShowPendingHint();
     if (m_strategy) m_strategy->Update(kScreenStep);
+    // A hint that came up while a fade still ran: its Menu comes once the fade has gone.
+    if (m_heldByHint && !m_mapMenu && m_menu && !m_menu->GetEnabled() && !FadeChanger::IsFading())
+        m_menu->SetEnabled(true);
 }
 
 void IslandScreen::Pause(uint32_t flags) {
     m_pauseFlags = flags;
+    m_heldByHint = false;
     if (!m_strategy) return;
     m_strategy->paused = (flags & kMapOff) != 0;
     EnableUpgradeButtons((flags & kUpgradesOff) == 0);
@@ -175,6 +179,7 @@ void IslandScreen::PauseForHint(uint32_t flags) {
     if (m_mapMenu) {
         // Under the map menu the island stays held; the hint's word is what it gives back.
         m_underMenu.held = flags != 0;
+        m_underMenu.byHint = flags != 0;
         m_underMenu.flags = flags;
         m_underMenu.buttons.clear();
         m_underMenu.mapPaused = (flags & kMapOff) != 0;
@@ -182,7 +187,8 @@ void IslandScreen::PauseForHint(uint32_t flags) {
     }
     Pause(flags);
     // A hint may hold the island's buttons, never the way to Options and Quit.
-    if (flags != 0 && m_menu && !FadeChanger::IsFading()) m_menu->SetEnabled(true);
+    m_heldByHint = flags != 0;
+    if (m_heldByHint && m_menu && !FadeChanger::IsFading()) m_menu->SetEnabled(true);
 }
 
 void IslandScreen::HoldForMapMenu() {
@@ -190,6 +196,7 @@ void IslandScreen::HoldForMapMenu() {
     m_underMenu.held = m_pauseFlags != 0;
     m_underMenu.flags = m_pauseFlags;
     m_underMenu.mapPaused = m_strategy && m_strategy->paused;
+    m_underMenu.byHint = m_heldByHint;
     std::vector<Instance_Base*> buttons{m_journal, m_play};
     for (const auto& [name, location] : m_upgradeButtons)
         buttons.push_back(FindChildAs<CUpgradeButton>(*this, name));
@@ -213,11 +220,12 @@ void IslandScreen::GiveBackAfterMapMenu() {
         return;
     }
     m_pauseFlags = m_underMenu.flags;
+    m_heldByHint = m_underMenu.byHint;
     if (m_strategy) m_strategy->paused = m_underMenu.mapPaused;
     for (const auto& [handle, enabled] : m_underMenu.buttons) {
         if (auto* control = instance_cast<Component>(handle.Get())) control->SetEnabled(enabled);
     }
-    if (m_menu) m_menu->SetEnabled(true);
+    if (m_menu) m_menu->SetEnabled(m_heldByHint || m_pauseFlags == 0 || (m_pauseFlags & kButtonsOff) == 0);
 }
 
 void IslandScreen::PutLessonAside() {
@@ -742,6 +750,7 @@ void IslandScreen::OnHintShown(Handle_IMovie hint) {
         HoldForMapMenu();
         m_underMenu.held = true;
         m_underMenu.flags = flags;
+        m_underMenu.byHint = true;
     }
 }
 

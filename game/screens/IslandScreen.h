@@ -119,6 +119,7 @@ private:
         bool held = false;
         uint32_t flags = 0;
         bool mapPaused = false;
+        bool byHint = false;
         std::vector<std::pair<ZelvEngine::Handle_IMovie, bool>> buttons;  // and whether enabled
     };
 
@@ -136,6 +137,7 @@ private:
     std::map<ZelvEngine::WString, int32_t> m_upgradeButtons;
     QZ::THolder<CLocationStrategy> m_strategy;
     uint32_t m_pauseFlags = 0;
+    bool m_heldByHint = false;  // the pause is a hint's, which leaves the Menu reachable
     int32_t m_tutorialLocation = 0;
     QZ::THolder<CActionBase> m_pendingPurchase;
     bool m_showPending = false;

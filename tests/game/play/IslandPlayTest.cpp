@@ -668,8 +668,23 @@ TEST_F(IslandPlay, TheHighlightedPlayButtonsCaptionReadsThroughItsWholeBlink) {
 // they were, and the lessons go on to the level.
 TEST_F(IslandPlay, MenuAndEscReachTheMapMenuUnderEveryLessonOfTheFirstIsland) {
     NewPlayer();
-    GetCurrentProfile().progressGroups[5].clear();  // the intro comics were seen
     run->Click(run->Find(u"MainMenuScreen")->FindChildByPath(u"PanelBottom.PlayButton").Get());
+    // Through the intro comics: the first lesson comes up while the fade to the island lifts.
+    ASSERT_TRUE(run->StepUntil(
+        [&] {
+            if (Island() && run->Settled(u"IslandScreen") && !run->Find(u"ComicsScreen2")) return true;
+            for (const char16_t* name : {u"ComicsScreen1", u"ComicsScreen2"}) {
+                Screen* comic = run->Find(name);
+                if (!comic || comic->GetPlaying() || FadeChanger::IsFading()) continue;
+                Instance_Base* next = comic->FindChild(u"ContinueButton");
+                if (next && next->GetVisible())
+                    run->Click(next);
+                else
+                    run->Press(512, 384);
+            }
+            return false;
+        },
+        60 * 90));
     const auto enabled = [&] {
         std::vector<bool> out;
         IslandScreen* island = Island();
@@ -680,7 +695,8 @@ TEST_F(IslandPlay, MenuAndEscReachTheMapMenuUnderEveryLessonOfTheFirstIsland) {
     };
     for (const char* lesson : {"tutorial1", "tutorial2", "tutorial3"}) {
         SCOPED_TRACE(lesson);
-        ASSERT_TRUE(run->StepUntil([&] { return WaitingHint(lesson) != nullptr; }, 900));
+        ASSERT_TRUE(run->StepUntil([&] { return WaitingHint(lesson) && !FadeChanger::IsFading(); }, 900));
+        run->Step(2);
         IslandScreen* island = Island();
         auto* menu = FindChildAs<CButtonControl>(*island, u"TopPanel.MenuButton");
         ASSERT_NE(menu, nullptr);
