@@ -98,6 +98,13 @@ void Screen::Close(bool /*okButton*/) { m_machine.SetState(IsModal() ? kFadingOu
 
 void Screen::OnButtonClick(Button* button) { Close(button && button->IsOkButton()); }
 
+bool Screen::IsEatingMouse(const Handle_IMovie& movie) {
+    // The close often enables what lies under the screen, which stays in the scene until the
+    // manager's next step: a quick second click would reach a control it still covers.
+    const auto closing = [](int32_t state) { return state == kFadingOut || state == kRemoved; };
+    return Container::IsEatingMouse(movie) || m_closing || closing(GetState()) || closing(GetPendingState());
+}
+
 void Screen::ScreenStateMachine::OnUpdate(int32_t state) {
     Screen& s = m_screen;
     switch (state) {

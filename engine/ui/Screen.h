@@ -69,6 +69,9 @@ class Screen : public Container {
     void OnButtonClick(Button* button) override;
     // A plain screen neither joins an enclosing container nor runs the component start.
     void OnStart(const Handle_IMovie& /*movie*/) override {}
+    // A modal screen, and any screen from its close until it is gone, keeps the presses that
+    // land on it from what lies beneath.
+    bool IsEatingMouse(const Handle_IMovie& movie) override;
 
     bool IsModal() const { return GetEatingMouse(); }
     int32_t GetState() const { return m_machine.GetState(); }
@@ -93,6 +96,7 @@ protected:
 
     float m_width = 0.0f;
     float m_height = 0.0f;
+    bool m_closing = false;  // on its way out by a fade of its own: it keeps its presses
     int32_t m_positionX = -1;
     int32_t m_positionY = -1;
     Handle_IMovie m_background;

@@ -238,7 +238,7 @@ void CBoardHelpStrategy::PrepareOk(Instance_Movie& movie) {
     m_ownOk = LiveInstance(m_okButton) != nullptr;
     if (!m_ownOk) m_okButton = movie.CreateEmptyInstance(u"Ok");
     if (Instance_Movie* ok = LiveMovie(m_okButton)) ok->EnableInputWithChildren(true);
-    DisableMenuButton();
+    SetMenuButtonEnabled(false);
 }
 
 THolder<CActionBase> CBoardHelpStrategy::MakeShowChain(const Handle_IMovie& movie,
@@ -250,7 +250,8 @@ THolder<CActionBase> CBoardHelpStrategy::MakeShowChain(const Handle_IMovie& movi
         ->AddNextAction(CCallAction::Create([this, after, serial] {
             if (serial != m_serial) return;
             Lock(after);
-            DisableMenuButton();
+            // The hint may hold the board, never the way out: its menu keeps the hint's hold.
+            if (m_board && m_board->GetLevelOver() == 0) EnableMenuButton();
             // The check box takes its state once it has started (its start clears it).
             SetUpCheckBox();
         }))
@@ -489,10 +490,10 @@ void CBoardHelpStrategy::StopHighlights() {
     m_highlights.clear();
 }
 
-void CBoardHelpStrategy::DisableMenuButton() {
+void CBoardHelpStrategy::SetMenuButtonEnabled(bool on) {
     Instance_Movie* host = LiveMovie(m_host);
     Instance_Base* button = host ? LiveInstance(host->FindChildByPath(u"TopPanel.MenuButton")) : nullptr;
-    if (auto* b = ZelvEngine::instance_cast<ZelvEngine::Button>(button)) b->SetEnabled(false);
+    if (auto* b = ZelvEngine::instance_cast<ZelvEngine::Button>(button)) b->SetEnabled(on);
 }
 
 void CBoardHelpStrategy::OnCheckBoxChanged(ZelvEngine::CheckBox* checkBox) {

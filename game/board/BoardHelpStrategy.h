@@ -70,7 +70,8 @@ private:
     void AddHintStep(CMatchBoard& board, const HintStepDef& step);
     void HighlightFloorTiles(CMatchBoard& board);
     void StopHighlights();
-    void DisableMenuButton();
+    void SetMenuButtonEnabled(bool on);
+    void EnableMenuButton() { SetMenuButtonEnabled(true); }
     // The board's lock, unless its level has ended (its ending keeps the lock it set).
     void Lock(BoardPauseType type);
     void SetUpCheckBox();

@@ -430,5 +430,8 @@ void GameScreen::ResumeFromMenu() {
     // The board goes back to what held it when the menu opened: the opening, a swing, a
     // power-up at work or a hint keep their lock.
     if (m_board && m_board->GetPauseType() == kPauseMenu) m_board->SetMenuLock(m_pauseBeforeMenu);
-    SetMenuButtonEnabled(m_menuButtonBeforeMenu && m_board && m_board->GetPauseType() == kPauseNone);
+    // A hint's hold came back with the board: its Menu was reachable before, and is again.
+    SetMenuButtonEnabled(
+        m_menuButtonBeforeMenu && m_board &&
+        (m_board->GetPauseType() == kPauseNone || m_board->GetPauseType() == m_pauseBeforeMenu));
 }

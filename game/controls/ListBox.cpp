@@ -254,6 +254,7 @@ void CListBoxControl::OnSliderChanged(ISlider* slider) {
 void CListBoxItem::Init(const WString& name) {
     Component::Init(name);
     m_selected = false;
+    m_lit = false;
     SetEventHandler(this);
 }
 
@@ -271,6 +272,8 @@ WString CListBoxItem::GetText() const {
 void CListBoxItem::SetSelected(bool on) {
     if (on == m_selected) return;
     m_selected = on;
+    // Both labels play past the hover mark's frames: it is gone either way.
+    m_lit = false;
     PlayLabel(on ? u"select" : u"unselect");
 }
 
@@ -305,9 +308,12 @@ void CListBoxItem::OnMouseDown(const Handle_IMovie& /*movie*/, int32_t /*button*
 }
 
 void CListBoxItem::OnMouseEnter(const Handle_IMovie& /*movie*/) {
-    if (m_enabled && !m_selected && IsMouseOver()) PlayLabel(u"over");
+    if (m_enabled && !m_selected && IsMouseOver()) m_lit = PlayLabel(u"over");
 }
 
 void CListBoxItem::OnMouseLeave(const Handle_IMovie& /*movie*/) {
-    if (m_enabled && !m_selected && IsMouseOver()) PlayLabel(u"leave");
+    // The pointer is outside by now: the mark it lit goes, whatever the list's state.
+    if (!m_lit || m_selected) return;
+    m_lit = false;
+    PlayLabel(u"leave");
 }

@@ -153,4 +153,5 @@ private:
     mutable ZelvEngine::Handle_IMovie m_text;
     ZelvEngine::Handle_IMovie m_hitBox;
     bool m_selected = false;
+    bool m_lit = false;  // the hover mark shows
 };

@@ -11,8 +11,24 @@ GAME_DEFINE_CLASS(NoticeScreen, Screen)
 void CQuestionScreen::FireClosed(bool answer) { m_closed.Fire(GetHandle(), answer); }
 
 void CQuestionScreen::Close(bool answer) {
+    if (m_closing) return;
     FireClosed(answer);
-    Screen::Close(answer);
+    _ScreenMgr* screens = _ScreenMgr::Instance();
+    // A question the screen manager does not update could never end its fade.
+    if (!m_fadeOnClose || IsModal() || !screens || screens->FindScreen(GetName()) != this) {
+        Screen::Close(answer);
+        return;
+    }
+    m_closing = true;
+    m_answer = answer;
+    m_closeStepsLeft = kCloseSteps;
+}
+
+void CQuestionScreen::Update() {
+    Screen::Update();
+    if (!m_closing || GetState() >= kFadingOut) return;
+    SetOpacity(static_cast<float>(--m_closeStepsLeft) / static_cast<float>(kCloseSteps));
+    if (m_closeStepsLeft <= 0) Screen::Close(m_answer);
 }
 
 void CQuestionScreen::OnButtonClick(Button* button) {

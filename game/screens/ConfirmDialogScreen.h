@@ -18,8 +18,15 @@ public:
     ClosedEvent& GetClosedEvent() { return m_closed; }
     // Calls every delegate of the closed event with the popup's handle and the answer.
     virtual void FireClosed(bool answer);
-    // The answer goes out first, then the popup closes.
+    // The answer goes out first, then the popup closes; asked to fade out, it does so first.
     void Close(bool answer) override;
+    // Screen::Update, and the fade of a close.
+    void Update() override;
+    // Over a list whose rows lie under its buttons: the close fades the popup out over a
+    // quarter of a second, and it keeps the presses that land on it meanwhile, so that a quick
+    // second click on its button (a double click) chooses no row.
+    void FadeOnClose() { m_fadeOnClose = true; }
+    static constexpr int32_t kCloseSteps = 15;
     // Only the two answer buttons count: both are disabled (no second answer can come), then
     // the popup closes with yes for the first and no for the second.
     void OnButtonClick(ZelvEngine::Button* button) override;
@@ -29,6 +36,9 @@ public:
 protected:
     CActionWorker m_worker;
     ClosedEvent m_closed;
+    int32_t m_closeStepsLeft = 0;
+    bool m_answer = false;
+    bool m_fadeOnClose = false;
     CButtonControl* m_yesButton = nullptr;  // children of the popup
     CButtonControl* m_noButton = nullptr;
 };

@@ -18,6 +18,7 @@
 #include "game/screens/UpgradeButton.h"
 #include "game/screens/UpgradeHint.h"
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace ZelvEngine;
@@ -52,7 +53,7 @@ IslandScreen::IslandScreen() { SaveSettingsFile(); }
 IslandScreen::~IslandScreen() {
     m_pendingPurchase = {};
     m_strategy = {};
-    if (CGameHelpWorker* hints = CGameHelpWorker::Get()) hints->ReleaseScreen(this, &m_worker);
+    if (CGameHelpWorker* hints = CGameHelpWorker::Get()) hints->ReleaseScreen(&m_hintHold, &m_worker);
 }
 
 void IslandScreen::Init(const WString& name) {
@@ -155,18 +156,103 @@ void IslandScreen::EnterAfterPhoto() {
 void IslandScreen::Update() {
     Screen::Update();
     m_worker.Update(kScreenStep);
-    if (CGameHelpWorker* hints = CGameHelpWorker::Get(); hints && hints->HasPendingHint())
+    // The next hint of a chain waits for the map menu: it would come up under it, unheld.
+    if (CGameHelpWorker* hints = CGameHelpWorker::Get(); hints && hints->HasPendingHint() && !m_mapMenu)
         hints->ShowPendingHint();
     if (m_strategy) m_strategy->Update(kScreenStep);
+    // A hint that came up while a fade still ran: its Menu comes once the fade has gone.
+    if (m_heldByHint && !m_mapMenu && m_menu && !m_menu->GetEnabled() && !FadeChanger::IsFading())
+        m_menu->SetEnabled(true);
 }
 
 void IslandScreen::Pause(uint32_t flags) {
     m_pauseFlags = flags;
+    m_heldByHint = false;
     if (!m_strategy) return;
     m_strategy->paused = (flags & kMapOff) != 0;
     EnableUpgradeButtons((flags & kUpgradesOff) == 0);
     for (CButtonControl* b : {m_journal, m_play, m_menu})
         if (b) b->SetEnabled((flags & kButtonsOff) == 0);
+}
+
+void IslandScreen::PauseForHint(uint32_t flags) {
+    if (m_mapMenu) {
+        // Under the map menu the island stays held; the hint's word is what it gives back.
+        m_underMenu.held = flags != 0;
+        m_underMenu.byHint = flags != 0;
+        m_underMenu.flags = flags;
+        m_underMenu.buttons.clear();
+        m_underMenu.mapPaused = (flags & kMapOff) != 0;
+        return;
+    }
+    Pause(flags);
+    // A hint may hold the island's buttons, never the way to Options and Quit.
+    m_heldByHint = flags != 0;
+    if (m_heldByHint && m_menu && !FadeChanger::IsFading()) m_menu->SetEnabled(true);
+}
+
+void IslandScreen::HoldForMapMenu() {
+    m_underMenu = MenuHold{};
+    m_underMenu.held = m_pauseFlags != 0;
+    m_underMenu.flags = m_pauseFlags;
+    m_underMenu.mapPaused = m_strategy && m_strategy->paused;
+    m_underMenu.byHint = m_heldByHint;
+    std::vector<Instance_Base*> buttons{m_journal, m_play};
+    for (const auto& [name, location] : m_upgradeButtons)
+        buttons.push_back(FindChildAs<CUpgradeButton>(*this, name));
+    for (Instance_Base* b : buttons) {
+        if (auto* control = instance_cast<Component>(b))
+            m_underMenu.buttons.emplace_back(control->GetHandle(), control->GetEnabled());
+    }
+    Pause(kFadePause);
+    SetHintInput(false);
+}
+
+void IslandScreen::GiveBackAfterMapMenu() {
+    SetHintInput(true);
+    if (!m_underMenu.held) {
+        Pause(0);
+        return;
+    }
+    if (m_underMenu.buttons.empty()) {
+        // The hold changed while the menu was up: it is given back as it is now.
+        PauseForHint(m_underMenu.flags);
+        return;
+    }
+    m_pauseFlags = m_underMenu.flags;
+    m_heldByHint = m_underMenu.byHint;
+    if (m_strategy) m_strategy->paused = m_underMenu.mapPaused;
+    for (const auto& [handle, enabled] : m_underMenu.buttons) {
+        if (auto* control = instance_cast<Component>(handle.Get())) control->SetEnabled(enabled);
+    }
+    if (m_menu) m_menu->SetEnabled(m_heldByHint || m_pauseFlags == 0 || (m_pauseFlags & kButtonsOff) == 0);
+}
+
+void IslandScreen::PutLessonAside() {
+    CGameHelpWorker* hints = CGameHelpWorker::Get();
+    const WString name = hints ? hints->GetCurrentHintName() : WString();
+    if (name.empty()) return;
+    // Left for the main menu before its end, the lesson would stay on the island for good with
+    // no one waiting for its OK: it goes, and comes again on the next visit.
+    if (Instance_Base* movie = FindChild(name)) movie->RemoveFromParent(true);
+    const auto& table = GetGameData().hints;
+    std::vector<uint32_t>& shown = GetCurrentProfile().shownHints;
+    for (size_t i = 0; i < table.size(); ++i) {
+        if (table[i].name != name) continue;
+        if (auto it = std::find(shown.begin(), shown.end(), static_cast<uint32_t>(i)); it != shown.end())
+            shown.erase(it);
+    }
+    m_worker.StopAll();
+    m_tutorialOk = nullptr;
+    PrepareHints();
+}
+
+void IslandScreen::SetHintInput(bool on) {
+    // The hint's Ok under the menu must not end the hold the menu will give back.
+    CGameHelpWorker* hints = CGameHelpWorker::Get();
+    const WString name = hints ? hints->GetCurrentHintName() : WString();
+    if (auto* hint = name.empty() ? nullptr : FindChildAs<Instance_Movie>(*this, name))
+        hint->EnableInputWithChildren(on);
 }
 
 void IslandScreen::EnableUpgradeButtons(bool enable) {
@@ -199,6 +285,8 @@ void IslandScreen::UpdateResourceCounters() {
 
 void IslandScreen::OnKeyDown(const Handle_IMovie& movie, uint32_t key) {
     Screen::OnKeyDown(movie, key);
+    // Esc is the Menu button's key, while it can be pressed and no popup stands over the island.
+    PressOnEscape(*this, m_menu, key);
     if (!DebugModeEnabled || key != kDebugResourceKey) return;
     PlayerProfile& p = GetCurrentProfile();
     if (p.resources.size() < 3) p.resources.resize(3, 0.0f);
@@ -292,11 +380,11 @@ void IslandScreen::GoToJournal() {
 void IslandScreen::GoToThirdComic() { FadeChanger::StartScreenChange(GetName(), u"ComicsScreen3", this); }
 
 void IslandScreen::OpenMapMenu() {
-    Pause(kFadePause);
+    HoldForMapMenu();
     auto* menu = dynamic_cast<MapMenuScreen*>(OpenPopup(u"MapMenuScreen"));
     if (!menu) {
         // No popup would ever resume the island.
-        Pause(0);
+        GiveBackAfterMapMenu();
         return;
     }
     m_mapMenu = menu;
@@ -485,10 +573,12 @@ void IslandScreen::OnPopupClosed(Handle_IMovie sender, bool accepted) {
     }
     if (m_mapMenu && sender.Get() == m_mapMenu) {
         m_mapMenu = nullptr;
-        if (accepted)
+        if (accepted) {
+            PutLessonAside();
             OpenMainMenu();
-        else
-            Pause(0);
+        } else {
+            GiveBackAfterMapMenu();
+        }
     }
 }
 
@@ -590,7 +680,7 @@ void IslandScreen::PrepareHints() {
     if (!hints) return;
     hints->PrepareHints(GetHandle());
     hints->SetActionWorker(&m_worker);
-    hints->SetPausable(this);
+    hints->SetPausable(&m_hintHold);
     hints->HintShownEvent().Clear();
     hints->HintShownEvent().Add(QZ::MakeMethodDelegate1(this, &IslandScreen::OnHintShown));
 }
@@ -601,6 +691,8 @@ void IslandScreen::ShowIslandHints() {
         BlinkUpgradeButtons(-1);
         m_worker.AddAction(Hold(CExecuteAction1<int32_t>::Create(
             0, QZ::MakeMethodDelegate1(this, &IslandScreen::BlinkUpgradeButtons))));
+    } else if (p.levelNumber <= 1 && (ShowHint(u"tutorial2") || ShowHint(u"tutorial3"))) {
+        // The first island's lessons go on where a visit left them.
     } else if (FirstHabitatAwaitsPhotos() && ShowHint(u"tutorial20")) {
         // The restored habitat goes before the level's pointers: refused now, its hint would
         // come only after the player had found the habitat by himself.
@@ -651,6 +743,14 @@ void IslandScreen::OnHintShown(Handle_IMovie hint) {
         QZ::THolder<CActionBase> later = Hold(CWaitAction::Create(0.0f));
         later->AddNextAction(Call(this, &IslandScreen::QueuePauseBehindHint));
         m_worker.StartAction(later);
+    }
+    if (m_mapMenu) {
+        // Come up under the map menu: what it opened is given back with the rest.
+        const uint32_t flags = m_underMenu.flags;
+        HoldForMapMenu();
+        m_underMenu.held = true;
+        m_underMenu.flags = flags;
+        m_underMenu.byHint = true;
     }
 }
 

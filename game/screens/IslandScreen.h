@@ -15,6 +15,8 @@
 #include "game/screens/MainMenuScreen.h"
 
 #include <map>
+#include <utility>
+#include <vector>
 
 class CUpgradeHint;
 class CUpgradeButton;
@@ -47,6 +49,8 @@ class IslandScreen : public ZelvEngine::Screen, public IPausable, public IIsland
     void OnMouseDown(const ZelvEngine::Handle_IMovie& movie, int32_t button) override;
     void OnButtonClick(ZelvEngine::Button* button) override;
     void Pause(uint32_t flags) override;
+    // The hints' hold: the island's buttons as the hint asks, but its Menu stays reachable.
+    void PauseForHint(uint32_t flags);
     void StartFromMainMenu() override;
     bool ShowsCurrentPlayer() const override;
 
@@ -89,6 +93,11 @@ private:
     void Resume() { Pause(0); }
     void PauseForPopup() { Pause(kFadePause); }
     void QueuePauseBehindHint();
+    // The hold under the map menu is kept while it is open and given back when it closes.
+    void HoldForMapMenu();
+    void GiveBackAfterMapMenu();
+    void SetHintInput(bool on);
+    void PutLessonAside();
     void UpdateGlowsOn() { UpdateGlows(false); }
     void UpdateSparklesOn() { UpdateSparkles(false); }
     void CloseScreen() { Close(false); }
@@ -96,7 +105,27 @@ private:
     // "NewUpgradesText" played after `after` and removed at its end; its handle (may be empty).
     ZelvEngine::Handle_IMovie AnnounceNewSet(QZ::THolder<CActionBase> after);
 
+    // What the hint worker pauses: the island, through PauseForHint.
+    class HintHold : public IPausable {
+    public:
+        explicit HintHold(IslandScreen& island) : m_island(island) {}
+        void Pause(uint32_t flags) override { m_island.PauseForHint(flags); }
+
+    private:
+        IslandScreen& m_island;
+    };
+    // The island as the map menu found it.
+    struct MenuHold {
+        bool held = false;
+        uint32_t flags = 0;
+        bool mapPaused = false;
+        bool byHint = false;
+        std::vector<std::pair<ZelvEngine::Handle_IMovie, bool>> buttons;  // and whether enabled
+    };
+
     CActionWorker m_worker;
+    HintHold m_hintHold{*this};
+    MenuHold m_underMenu;
     CButtonControl* m_play = nullptr;
     CButtonControl* m_menu = nullptr;
     CButtonControl* m_journal = nullptr;
@@ -108,6 +137,7 @@ private:
     std::map<ZelvEngine::WString, int32_t> m_upgradeButtons;
     QZ::THolder<CLocationStrategy> m_strategy;
     uint32_t m_pauseFlags = 0;
+    bool m_heldByHint = false;  // the pause is a hint's, which leaves the Menu reachable
     int32_t m_tutorialLocation = 0;
     QZ::THolder<CActionBase> m_pendingPurchase;
     bool m_showPending = false;

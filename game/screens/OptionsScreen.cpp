@@ -115,6 +115,8 @@ void MapMenuScreen::FindButtons() {
     m_mapOkButton = FindChildAs<CButtonControl>(*this, u"OkButton");
     m_quitButton = FindChildAs<CButtonControl>(*this, u"QuitButton");
     m_menuButton = FindChildAs<CButtonControl>(*this, u"MenuButton");
+    // Esc answers as its OK: back to the island.
+    m_okButton = m_mapOkButton;
 }
 
 void MapMenuScreen::SetControlsDisabled(bool disabled) {

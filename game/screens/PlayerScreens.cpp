@@ -1,5 +1,6 @@
 #include "game/screens/PlayerScreens.h"
 
+#include "engine/scene/TextInstance.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/TextField.h"
 #include "game/controls/ButtonControl.h"
@@ -82,6 +83,12 @@ void ChangePlayerScreen::OnButtonClick(Button* button) {
         return;
     }
     (isNew ? m_newPlayer : m_confirm) = question->GetHandle();
+    question->FadeOnClose();
+    // The question says whom it deletes.
+    if (!isNew && m_list) {
+        if (auto* text = FindChildAs<Instance_Text>(*question, u"name"))
+            text->SetText(m_list->GetItemText(m_list->selectedIndex));
+    }
     question->GetClosedEvent().Set(QZ::MakeInstanceDelegate(this, &ChangePlayerScreen::OnDialogClosed));
 }
 
@@ -114,6 +121,13 @@ void ChangePlayerScreen::OnDialogClosed(Handle_IMovie popup, bool ok) {
         }
         m_confirm = Handle_IMovie{};
     }
+    // The popup still fades over the list: its controls come back once it has gone, so that
+    // no click meant for it lands on them and a popup of its name can open again.
+    m_worker.AddAction(CInstanceExistsWaitAction::Create(popup));
+    m_worker.AddAction(Call(this, &ChangePlayerScreen::EnableControls));
+}
+
+void ChangePlayerScreen::EnableControls() {
     SetControlsEnabled(true);
     UpdateDeleteButton();
 }
@@ -135,7 +149,7 @@ WString NewPlayerScreen::GetName() const {
 }
 
 void NewPlayerScreen::Update() {
-    Screen::Update();
+    CQuestionScreen::Update();
     m_worker.Update(kScreenStep);
     if (!m_field) return;
     // Trim before OK looks at the text: a lone blank must never enable OK.

@@ -33,6 +33,7 @@ class ChangePlayerScreen : public ZelvEngine::Screen {
 
 private:
     void SetControlsEnabled(bool on);
+    void EnableControls();
     void UpdateDeleteButton();
     void CloseOk() { Close(true); }
 

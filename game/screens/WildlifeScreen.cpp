@@ -293,8 +293,14 @@ void WildlifeScreen::MoveCamera(int32_t x, int32_t y) {
 
 void WildlifeScreen::OnMouseDown(const Handle_IMovie& movie, int32_t button) {
     if (m_popup.IsValid() || m_paused) return;
-    Instance_Base* cursor = m_cameraCursor.Get();
-    if (cursor && !cursor->GetVisible()) return;
+    // The cursor follows the pointer only at the next update: a press that came with the move
+    // onto Back is judged where the pointer is now.
+    m_cameraPoint = ClampedMouse();
+    if (m_cameraCursor.IsValid() && !CameraHitTest(m_cameraPoint)) return;
+    if (m_backButton) {
+        Instance_Movie* root = RootOf(*this);
+        if (root && m_backButton->GetInstanceAt(root->GetLocalMousePosition()).IsValid()) return;
+    }
     Screen::OnMouseDown(movie, button);
     // The press reaches the screen once for every movie under the pointer: one photo a press.
     if (movie.Get() != this) return;

@@ -665,3 +665,98 @@ TEST_F(IslandPlay, TheHighlightedPlayButtonsCaptionReadsThroughItsWholeBlink) {
 }
 
 }  // namespace
+
+// Under each lesson of a new player's first island, the one that waits for Play included, Menu
+// and Esc open the map menu; its OK, or Esc again, gives the lesson its hold back, buttons as
+// they were, and the lessons go on to the level.
+TEST_F(IslandPlay, MenuAndEscReachTheMapMenuUnderEveryLessonOfTheFirstIsland) {
+    NewPlayer();
+    run->Click(run->Find(u"MainMenuScreen")->FindChildByPath(u"PanelBottom.PlayButton").Get());
+    // Through the intro comics: the first lesson comes up while the fade to the island lifts.
+    ASSERT_TRUE(run->StepUntil(
+        [&] {
+            if (Island() && run->Settled(u"IslandScreen") && !run->Find(u"ComicsScreen2")) return true;
+            for (const char16_t* name : {u"ComicsScreen1", u"ComicsScreen2"}) {
+                Screen* comic = run->Find(name);
+                if (!comic || comic->GetPlaying() || FadeChanger::IsFading()) continue;
+                Instance_Base* next = comic->FindChild(u"ContinueButton");
+                if (next && next->GetVisible())
+                    run->Click(next);
+                else
+                    run->Press(512, 384);
+            }
+            return false;
+        },
+        60 * 90));
+    const auto enabled = [&] {
+        std::vector<bool> out;
+        IslandScreen* island = Island();
+        for (const char16_t* name : {u"PlayButton", u"JournalButton"})
+            if (auto* b = FindChildAs<CButtonControl>(*island, name)) out.push_back(b->GetEnabled());
+        for (int32_t n = 1; n <= 4; ++n) out.push_back(island->GetUpgradeButton(n)->GetEnabled());
+        return out;
+    };
+    for (const char* lesson : {"tutorial1", "tutorial2", "tutorial3"}) {
+        SCOPED_TRACE(lesson);
+        ASSERT_TRUE(run->StepUntil([&] { return WaitingHint(lesson) && !FadeChanger::IsFading(); }, 900));
+        run->Step(2);
+        IslandScreen* island = Island();
+        auto* menu = FindChildAs<CButtonControl>(*island, u"TopPanel.MenuButton");
+        ASSERT_NE(menu, nullptr);
+        const std::vector<bool> before = enabled();
+        const uint32_t hold = island->GetPauseFlags();
+        for (const bool byKey : {false, true}) {
+            SCOPED_TRACE(byKey ? "Esc" : "Menu");
+            EXPECT_TRUE(menu->GetEnabled()) << "Menu cannot be pressed under the lesson";
+            if (byKey)
+                run->Key(0x1B);
+            else
+                run->Click(menu);
+            ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"MapMenuScreen"); }));
+            if (std::string_view(lesson) == "tutorial3" && !byKey)
+                run->Draw().SaveIfAsked("map_menu_over_lesson");
+            run->Step(10);
+            if (byKey)
+                run->Key(0x1B);
+            else
+                run->Click(run->Find(u"MapMenuScreen")->FindChild(u"OkButton"));
+            ASSERT_TRUE(run->StepUntil([&] { return !run->Find(u"MapMenuScreen"); }));
+            run->Step(5);
+            EXPECT_EQ(island->GetPauseFlags(), hold);
+            EXPECT_EQ(enabled(), before) << "the island's buttons changed under the menu";
+            ASSERT_NE(WaitingHint(lesson), nullptr) << "the lesson went with the menu";
+        }
+        if (std::string_view(lesson) != "tutorial3") run->Click(WaitingHint(lesson)->FindChild(u"Ok"));
+    }
+    run->Click(FindChildAs<CButtonControl>(*Island(), u"PlayButton"));
+    EXPECT_TRUE(run->StepUntil([&] { return run->Settled(u"GameScreen"); }, 900)) << "Play does not lead on";
+}
+
+// The map menu's way back to the main menu under a lesson: the lesson goes with the island, and
+// on the next visit it comes again, whole, with its OK leading on to the next one.
+TEST_F(IslandPlay, ALessonLeftForTheMainMenuComesAgainOnTheNextVisit) {
+    NewPlayer();
+    GetCurrentProfile().progressGroups[5].clear();  // the intro comics were seen
+    run->Click(run->Find(u"MainMenuScreen")->FindChildByPath(u"PanelBottom.PlayButton").Get());
+    ASSERT_TRUE(run->StepUntil([&] { return WaitingHint("tutorial1") != nullptr; }, 900));
+    run->Click(WaitingHint("tutorial1")->FindChild(u"Ok"));
+    ASSERT_TRUE(run->StepUntil([&] { return WaitingHint("tutorial2") != nullptr; }, 900));
+    run->Click(FindChildAs<CButtonControl>(*Island(), u"TopPanel.MenuButton"));
+    ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"MapMenuScreen"); }));
+    run->Step(10);
+    run->Click(run->Find(u"MapMenuScreen")->FindChild(u"MenuButton"));
+    ASSERT_TRUE(
+        run->StepUntil([&] { return run->Settled(u"MainMenuScreen") && !FadeChanger::IsFading(); }, 900));
+    auto* play = FindChildAs<CButtonControl>(*run->Find(u"MainMenuScreen"), u"PanelBottom.PlayButton");
+    ASSERT_TRUE(run->StepUntil([&] { return play->GetEnabled(); }));
+    run->Click(play);
+    ASSERT_TRUE(run->StepUntil([&] { return WaitingHint("tutorial2") != nullptr; }, 900))
+        << "the lesson is lost";
+    int copies = 0;
+    for (Instance_Base* child : Island()->GetChildren()) copies += child->GetName() == u"tutorial2" ? 1 : 0;
+    EXPECT_EQ(copies, 1);
+    run->Draw().SaveIfAsked("lesson_after_main_menu");
+    run->Click(WaitingHint("tutorial2")->FindChild(u"Ok"));
+    EXPECT_TRUE(run->StepUntil([&] { return WaitingHint("tutorial3") != nullptr; }, 900))
+        << "the lessons stop";
+}

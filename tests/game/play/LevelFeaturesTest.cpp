@@ -6,6 +6,7 @@
 #include "MoveFinder.h"
 #include "PlayRun.h"
 
+#include "engine/ui/Button.h"
 #include "game/board/BoardHelpStrategy.h"
 #include "game/board/BoardObjects.h"
 #include "game/board/BonusStrategy.h"
@@ -898,3 +899,39 @@ TEST_F(LevelFeatures, AWinnerBuysAnUpgradeEveryTwoToThreeLevelsAndFindsTheLastAr
 }
 
 }  // namespace
+
+// Under the first level's hint, which holds the board and the clock, Menu and Esc open the level
+// menu; its Resume gives the hint its hold back: the clock stands until the hint's OK, and Menu
+// is reachable again.
+TEST_F(LevelFeatures, MenuAndEscReachTheLevelMenuUnderAHintThatHoldsTheClock) {
+    ASSERT_NO_FATAL_FAILURE(Start("Stage1_1"));
+    if (IsSkipped()) return;
+    CMatchBoard* board = Level()->GetBoard();
+    ASSERT_TRUE(run->StepUntil(
+        [&] { return WaitingOk(*board) && board->GetPauseType() != kPauseResultsOpening; }, 600));
+    const CBoardStatisticStrategy* clock = Strategy<CBoardStatisticStrategy>(*board);
+    ASSERT_NE(clock, nullptr);
+    const BoardPauseType hold = board->GetPauseType();
+    ASSERT_NE(hold, kPauseNone) << "the first hint does not hold the board";
+    auto* menu = instance_cast<Button>(Level()->FindChildByPath(u"TopPanel.MenuButton").Get());
+    ASSERT_NE(menu, nullptr);
+    const float elapsed = clock->GetElapsed();
+    for (const bool byKey : {false, true}) {
+        SCOPED_TRACE(byKey ? "Esc" : "Menu");
+        EXPECT_TRUE(menu->GetEnabled()) << "Menu cannot be pressed under the hint";
+        if (byKey)
+            run->Key(0x1B);
+        else
+            run->Click(menu);
+        ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"IngameMenuScreen"); }));
+        run->Click(run->Find(u"IngameMenuScreen")->FindChild(u"ResumeButton"));
+        ASSERT_TRUE(run->StepUntil([&] { return !run->Find(u"IngameMenuScreen"); }));
+        run->Step(30);
+        EXPECT_EQ(board->GetPauseType(), hold);
+        EXPECT_FLOAT_EQ(clock->GetElapsed(), elapsed) << "the clock ran under the hint";
+        ASSERT_NE(WaitingOk(*board), nullptr) << "the hint went with the menu";
+    }
+    EXPECT_TRUE(menu->GetEnabled());
+    run->Click(WaitingOk(*board));
+    EXPECT_TRUE(run->StepUntil([&] { return clock->GetElapsed() > elapsed; }, 300)) << "the clock never ran";
+}

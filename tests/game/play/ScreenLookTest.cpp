@@ -298,6 +298,130 @@ TEST_F(ScreenLook, ThePlayerListScrollsToEveryPlayerAndShowsTheCurrentOne) {
     EXPECT_EQ(GetSettings().currentProfileName, u"ann");
 }
 
+// The player list of four players opened over the menu, its rows in place; the current
+// player is "who".
+CListBoxControl* OpenPlayerList(PlayRun& run, const char16_t* who) {
+    for (const char16_t* name : {u"bea", u"cyd", u"dov"}) EXPECT_TRUE(CreateProfile(name, false));
+    if (GetSettings().currentProfileName != who) {
+        EXPECT_TRUE(SelectProfile(who, false));
+    }
+    run.Click(run.Find(u"MainMenuScreen")->FindChildByPath(u"PanelLeft.PlayerButton").Get());
+    EXPECT_TRUE(run.StepUntil([&] { return run.Settled(u"PlayersScreen"); }));
+    run.Step(30);  // the rows slide into place
+    Screen* players = run.Find(u"PlayersScreen");
+    return players ? FindChildAs<CListBoxControl>(*players, u"ListBox") : nullptr;
+}
+
+Vector2 CentreOf(Instance_Base* instance) {
+    const Box box = BoundsOf(instance);
+    return Vector2{(box.l + box.r) / 2, (box.t + box.b) / 2};
+}
+
+// A sweep over the rows leaves none lit once the pointer has left, and the row under the
+// pointer is marked in another colour than the chosen one.
+TEST_F(ScreenLook, ThePlayerListsHoverGoesWithThePointerAndLooksApartFromTheChoice) {
+    ASSERT_NO_FATAL_FAILURE(NewPlayer());
+    CListBoxControl* list = OpenPlayerList(*run, u"ann");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetCount(), 4);
+    ASSERT_EQ(list->selectedIndex, 0);
+    const auto lit = [&](int32_t i) {
+        Instance_Base* hover = list->GetItem(i)->FindChildByPath(u"hover").Get();
+        return hover && hover->GetVisible() && hover->GetOpacity() > 0.05f;
+    };
+    const Box back = BoundsOf(list->FindChildByPath(u"back").Get());
+    for (int32_t i = 3; i >= 0; --i) {
+        const Vector2 c = CentreOf(list->GetItem(i)->FindChildByPath(u"HitBox").Get());
+        run->MoveTo(int(c.x), int(c.y));
+        run->Step(3);
+    }
+    run->MoveTo(int(back.l) - 20, int(back.t) + 40);
+    run->Step(30);
+    for (int32_t i = 1; i < 4; ++i) EXPECT_FALSE(lit(i)) << "row " << i << " stays lit";
+
+    const Box chosen = BoundsOf(list->GetItem(0)->FindChildByPath(u"HitBox").Get());
+    const Box hovered = BoundsOf(list->GetItem(2)->FindChildByPath(u"HitBox").Get());
+    run->MoveTo(int(hovered.r) - 30, int(hovered.t + hovered.b) / 2);
+    run->Step(20);
+    ASSERT_TRUE(lit(2));
+    const Picture shown = run->Draw();
+    shown.SaveIfAsked("players_hover");
+    const uint32_t over = shown.At(int(hovered.r) - 60, int(hovered.t + hovered.b) / 2);
+    const uint32_t choice = shown.At(int(chosen.r) - 60, int(chosen.t + chosen.b) / 2);
+    EXPECT_GE(Picture::Distance(over, choice), 80) << std::hex << over << " looks like " << choice;
+}
+
+// The delete question names the player; a quick second click on it after its Yes, in the same
+// batch of input or a tenth of a second later (a double click), chooses no row beneath it, and
+// OK keeps the player who took the deleted one's place.
+TEST_F(ScreenLook, TheDeleteQuestionNamesThePlayerAndASecondClickOnItChoosesNoRow) {
+    ASSERT_NO_FATAL_FAILURE(NewPlayer());
+    CListBoxControl* list = OpenPlayerList(*run, u"dov");
+    ASSERT_NE(list, nullptr);
+    struct Case {
+        const char16_t* deleted;
+        int stepsBetween;
+        const char16_t* chosenAfter;
+    };
+    for (const Case& c : {Case{u"bea", 0, u"cyd"}, Case{u"cyd", 6, u"dov"}}) {
+        SCOPED_TRACE(c.stepsBetween);
+        run->Click(list->GetItem(list->IndexOf(c.deleted)));
+        ASSERT_EQ(list->GetItemText(list->selectedIndex), c.deleted);
+        run->Click(run->Find(u"PlayersScreen")->FindChild(u"DeletePlayerButton"));
+        ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"DeleteConfirmScreen"); }));
+        Screen* question = run->Find(u"DeleteConfirmScreen");
+        auto* name = FindChildAs<Instance_Text>(*question, u"name");
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(name->GetText(), c.deleted);
+        run->Draw().SaveIfAsked("players_delete_question");
+        const Vector2 yes = CentreOf(question->FindChild(u"YesButton"));
+        const Vector2 ann = CentreOf(list->GetItem(list->IndexOf(u"ann"))->FindChildByPath(u"HitBox").Get());
+        ASSERT_TRUE(
+            Within(Box{ann.x, ann.y, ann.x + 1, ann.y + 1}, BoundsOf(question->FindChild(u"panel")), 4));
+        run->MoveTo(int(yes.x), int(yes.y));
+        run->Step(2);
+        run->Press(int(yes.x), int(yes.y));
+        run->Step(c.stepsBetween);
+        run->Press(int(ann.x), int(ann.y));
+        ASSERT_TRUE(run->StepUntil([&] { return !run->Find(u"DeleteConfirmScreen"); }));
+        run->Step(5);
+        EXPECT_FALSE(list->ContainsText(c.deleted));
+        EXPECT_EQ(list->GetItemText(list->selectedIndex), c.chosenAfter)
+            << "the click on the question chose a row";
+    }
+    run->Click(run->Find(u"PlayersScreen")->FindChild(u"OkButton"));
+    ASSERT_TRUE(run->StepUntil([&] { return !run->Find(u"PlayersScreen"); }));
+    EXPECT_EQ(GetSettings().currentProfileName, u"dov");
+}
+
+// The first start's name question and the player list dim the menu beneath them, and the
+// list's panel covers each of the menu's buttons wholly or not at all.
+TEST_F(ScreenLook, ThePlayerPopupsDimTheMenuAndCoverNoButtonInPart) {
+    ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"NewPlayerScreen"); }));
+    const Picture asked = run->Draw();
+    asked.SaveIfAsked("menu_name_question");
+    ASSERT_NO_FATAL_FAILURE(NewPlayer());
+    run->Step(30);
+    const Picture menu = run->Draw();
+    ExpectDimmed(menu, asked, 60, 700, "the menu under the name question");
+    CListBoxControl* list = OpenPlayerList(*run, u"ann");
+    ASSERT_NE(list, nullptr);
+    const Picture players = run->Draw();
+    players.SaveIfAsked("menu_players");
+    ExpectDimmed(menu, players, 60, 700, "the menu under the player list");
+    const Box panel = BoundsOf(run->Find(u"PlayersScreen")->FindChild(u"panel"));
+    Screen* main = run->Find(u"MainMenuScreen");
+    for (const char16_t* path :
+         {u"PanelBottom.PlayButton", u"PanelBottom.OptionsButton", u"PanelBottom.HelpButton",
+          u"PanelBottom.CreditsButton", u"PanelBottom.QuitButton", u"PanelLeft.PlayerButton"}) {
+        const Box button = BoundsOf(main->FindChildByPath(path).Get());
+        // Play and Options stand 7 px apart: the panel's edge runs between them.
+        EXPECT_TRUE(Within(button, panel, 2) || Gap(button, panel) >= 2)
+            << WideToNarrow(path) << " shows in part under the player list: " << button.t << ".." << button.b
+            << " under " << panel.t << ".." << panel.b;
+    }
+}
+
 // The main menu that follows the first start's name question shows the game's title, as every
 // later menu does.
 TEST_F(ScreenLook, TheNewPlayersFirstMenuShowsTheTitle) {

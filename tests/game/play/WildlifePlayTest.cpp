@@ -526,3 +526,32 @@ TEST_F(WildlifePlay, TheFifteenthPhotoOfAHabitatCopiesItsWallpaper) {
 }
 
 }  // namespace
+
+// A press that comes with the pointer's first move from the scene onto Back goes back: the
+// camera cursor still showed at the last update, yet no photo is taken.
+TEST_F(WildlifePlay, APressThatComesWithTheMoveOntoBackGoesBack) {
+    NewPlayer();
+    GetCurrentProfile().hintsEnabled = false;
+    WildlifeScreen* screen = OpenHabitat(0);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(run->StepUntil([&] { return !screen->IsPaused(); }));
+    Instance_Base* back = screen->FindChild(u"BackButton");
+    ASSERT_NE(back, nullptr);
+    const Vector2 onBack = Centre(back);
+    const Vector2 inScene = Centre(screen->GetScene());
+    run->MoveTo(int(inScene.x), int(inScene.y));
+    run->Step(3);
+    ASSERT_TRUE(screen->GetCameraCursor()->GetVisible());
+    run->Draw().SaveIfAsked("wildlife_before_back");
+    bool photo = false;
+    run->afterStep = [&] {
+        auto* open = instance_cast<WildlifeScreen>(run->Find(u"WildLifeScreen"));
+        photo = photo || (open && open->GetPopup().IsValid());
+    };
+    run->Press(int(onBack.x), int(onBack.y));  // the move and the press in one batch
+    run->Step(8);
+    run->Draw().SaveIfAsked("wildlife_after_back");
+    EXPECT_TRUE(run->StepUntil([&] { return !run->Find(u"WildLifeScreen"); }, 300)) << "Back did not go back";
+    run->afterStep = nullptr;
+    EXPECT_FALSE(photo) << "a photo was taken";
+}

@@ -214,7 +214,8 @@ protected:
         if (untimed) Click(popup->FindChild(u"UntimedModeButton"));
         Step();
         Click(popup->FindChild(u"OkButton"));
-        Step(2);
+        EXPECT_GT(StepsUntilClosed(u"NewPlayerScreen"), 0);
+        Step(3);  // destroyed, then the list's controls come back
     }
 };
 
@@ -263,6 +264,9 @@ TEST_F(PlayerListTest, DeleteAfterYesAndCloseSelectsAndSaves) {
     Click(question->FindChild(u"YesButton"));
     EXPECT_EQ(ProfileNames(), (std::vector<std::string>{"ann", "cid"}));
     EXPECT_EQ(Entries(s), (std::vector<std::string>{"ann", "cid"}));
+    EXPECT_FALSE(Find<CButtonControl>(*s, u"OkButton")->GetEnabled());  // until the question has gone
+    EXPECT_GT(StepsUntilClosed(u"DeleteConfirmScreen"), 1);
+    Step(3);
     EXPECT_FALSE(Find<CButtonControl>(*s, u"DeletePlayerButton")->GetEnabled());  // two entries left
     EXPECT_TRUE(Find<CButtonControl>(*s, u"OkButton")->GetEnabled());
 
