@@ -161,9 +161,6 @@ def fam_gem(ctx, w, h, p):
         _fill(ctx, (1, 1, 1, 1), INK, 1.0)
 
 
-FAMILIES = {name[4:]: fn for name, fn in globals().items() if name.startswith("fam_")}
-
-
 # ------------------------------------------------------------------ power-ups and key items
 
 def _medallion(ctx, w, h, inner):
@@ -536,9 +533,6 @@ def fam_keychip(ctx, w, h, p):
     ctx.translate(w / 2, h / 2)
     TOOLS[kind](ctx, min(w, h) * 0.52)
     ctx.restore()
-
-
-FAMILIES = {name[4:]: fn for name, fn in globals().items() if name.startswith("fam_")}
 
 
 # ------------------------------------------------------------------ tiles

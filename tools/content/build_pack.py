@@ -124,17 +124,17 @@ def global_images(source, stage):
     path = os.path.join(source, "images", "textures.xml")
     if not os.path.exists(path):
         return
-    import draw
+    import families
     for e in ET.parse(path).getroot():
         w, h = [int(v) for v in e.get("size", "32 32").split()]
         out = os.path.join(stage, "input", *e.get("file").split("\\"))
         os.makedirs(os.path.dirname(out), exist_ok=True)
-        draw.draw(e.get("family"), w, h, dict(e.attrib), out)
+        families.render(e.get("family"), w, h, dict(e.attrib), out)
 
 
 def wallpapers(source, stage, tools):
     """content/images/wallpapers.xml: drawn, then written as colour JPEG files."""
-    import draw
+    import families
     path = os.path.join(source, "images", "wallpapers.xml")
     out = os.path.join(stage, "input", "Wallpaper")
     work = os.path.join(stage, "..", "wallpaper-png")
@@ -143,7 +143,7 @@ def wallpapers(source, stage, tools):
     for e in ET.parse(path).getroot():
         w, h = [int(v) for v in e.get("size", "1024 768").split()]
         png = os.path.join(work, "w%s.png" % e.get("n"))
-        draw.draw(e.get("family"), w, h, dict(e.attrib), png)
+        families.render(e.get("family"), w, h, dict(e.attrib), png)
         run([os.path.join(tools, "zelv_jpeg"), png, os.path.join(out, "SolvennaWallpaper%s.jpg" % e.get("n"))])
 
 
@@ -151,7 +151,7 @@ def splash(source, stage, tools):
     """The start-up files that lie beside the program, not in the pack: SplashScreens.xml, its
     picture, the white cover it fades from, and the start-up music (never declared in
     Audio.xml). Staged in splash/ and copied beside the program by install() when asked."""
-    import draw
+    import families
     out = os.path.join(stage, "splash")
     os.makedirs(out, exist_ok=True)
     path = os.path.join(source, "engine", "SplashScreens.xml")
@@ -160,8 +160,8 @@ def splash(source, stage, tools):
     except (ET.ParseError, OSError) as err:
         fail("%s: %s" % (path, err))
     shutil.copyfile(path, os.path.join(out, "SplashScreens.xml"))
-    draw.draw("splash", 1024, 768, {}, os.path.join(out, "Splash1.png"))
-    draw.draw("solid", 1024, 768, {"color": "white"}, os.path.join(out, "for_fading.png"))
+    families.render("splash", 1024, 768, {}, os.path.join(out, "Splash1.png"))
+    families.render("solid", 1024, 768, {"color": "white"}, os.path.join(out, "for_fading.png"))
     work = os.path.join(stage, "..", "splash-music")
     if os.path.isdir(work):
         shutil.rmtree(work)

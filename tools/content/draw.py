@@ -632,21 +632,6 @@ def fam_edge(ctx, w, h, p):
         ctx.fill()
 
 
-def draw(family, width, height, params, path):
-    """Draws one picture of a family to path (PNG, 8-bit RGBA)."""
-    import scenes  # the wide screens' families, kept apart
-    import story  # the story's people, places and comics
-    families = dict(FAMILIES, **scenes.FAMILIES, **story.FAMILIES)
-    if family not in families:
-        raise ValueError("unknown image family " + family)
-    surface = cairo.ImageSurface(cairo.FORMAT_ARGB32, width, height)
-    ctx = cairo.Context(surface)
-    ctx.set_antialias(cairo.ANTIALIAS_BEST)
-    families[family](ctx, width, height, params)
-    surface.flush()
-    surface.write_to_png(path)
-
-
 def fam_help_cells(ctx, w, h, p):
     """A few cells of a board for the help's pictures: `cols` x `rows` pale tiles in a tray."""
     cols, rows = int(p.get("cols", "4")), int(p.get("rows", "2"))
@@ -768,9 +753,6 @@ def fam_photo_piece(ctx, w, h, p):
         ctx.stroke()
 
 
-FAMILIES = {name[4:]: fn for name, fn in globals().items() if name.startswith("fam_")}
-
-
 def fam_region_border(ctx, w, h, p):
     """The outline of one location, drawn in its own bounding box."""
     import island
@@ -784,12 +766,6 @@ def fam_region_border(ctx, w, h, p):
     ctx.set_line_width(float(p.get("width", "5")))
     ctx.set_line_join(cairo.LINE_JOIN_ROUND)
     ctx.stroke()
-
-
-FAMILIES = {name[4:]: fn for name, fn in globals().items() if name.startswith("fam_")}
-
-
-FAMILIES = {name[4:]: fn for name, fn in globals().items() if name.startswith("fam_")}
 
 
 def fam_animal(ctx, w, h, p):
@@ -1050,9 +1026,3 @@ def fam_clock(ctx, w, h, p):
 
 
 FAMILIES = {name[4:]: fn for name, fn in globals().items() if name.startswith("fam_")}
-
-# The board's pictures (resources, chips' bodies, power-ups, key chips, tiles) live in their own
-# module, which draws with the helpers above.
-import boardart  # noqa: E402
-
-FAMILIES.update(boardart.FAMILIES)

@@ -20,6 +20,7 @@ import xml.etree.ElementTree as ET
 from xml.sax.saxutils import quoteattr
 
 import draw
+import families
 import island
 
 # Functions over the island's shapes for "{...}" expressions: a location's box and centre.
@@ -150,7 +151,7 @@ class Library:
     def picture(self, file_name, family, w, h, params):
         path = os.path.join(self.stage, self.name, *file_name.split("\\"))
         os.makedirs(os.path.dirname(path), exist_ok=True)
-        draw.draw(family, w, h, params, path)
+        families.render(family, w, h, params, path)
 
     def image_def(self, name, src, w, h, bi=None):
         self.names.append(name)
@@ -204,7 +205,7 @@ class Library:
             one = cairo.ImageSurface(cairo.FORMAT_ARGB32, w, h)
             c1 = cairo.Context(one)
             c1.set_antialias(cairo.ANTIALIAS_BEST)
-            draw.FAMILIES[e.get("family", "chip")](c1, w, h, params)
+            families.FAMILIES[e.get("family", "chip")](c1, w, h, params)
             ctx.set_source_surface(one, k * w, 0)
             ctx.paint()
         strip.write_to_png(path)
