@@ -113,6 +113,25 @@ protected:
             }
             return {};
         }
+        // Bonuses first: while other icons wait in the panel or are still on their way to it
+        // (each broken bonus's icon comes after the one before), a kind that clears cells is
+        // fired as far from the pieces as the view allows, so as not to end the level before them.
+        CDefaultBonusStrategy* bonus = Strategy<CDefaultBonusStrategy>(board);
+        const bool others = bonus && (bonus->GetPanel().GetIconCount() > 0 || IconsOnTheirWay());
+        if (bonusFirst && others && MoveFinder::BonusTiles(board).empty()) {
+            const std::vector<BoardCell> goals = MoveFinder::Goals(board);
+            CellHolder best;
+            int bestDistance = -1;
+            for (const CellHolder& cell : board.GetCells()) {
+                if (!shown(cell) || !cell->HasChip()) continue;
+                int distance = 1 << 20;
+                for (const BoardCell& g : goals)
+                    distance =
+                        std::min(distance, std::abs(g.column - cell->column) + std::abs(g.row - cell->row));
+                if (distance > bestDistance) best = cell, bestDistance = distance;
+            }
+            if (best) return best;
+        }
         for (const BoardCell& t : MoveFinder::Targets(board, bonusFirst)) {
             const CellHolder cell = shown(board.GetCell(t.column, t.row));
             if (cell && cell->HasChip()) return cell;
@@ -128,6 +147,24 @@ protected:
     bool Ready(const CPowerUpIcon* icon) const {
         const auto it = tried.find(Name(*icon));
         return it == tried.end() || run->steps - it->second > 600;
+    }
+    bool IconsOnTheirWay() const {
+        auto* level = instance_cast<GameScreen>(run->Find(u"GameScreen"));
+        CMatchBoard* board = level ? level->GetBoard() : nullptr;
+        CDefaultBonusStrategy* bonus = board ? Strategy<CDefaultBonusStrategy>(*board) : nullptr;
+        if (!bonus) return false;
+        std::set<int32_t> come(fired);
+        for (const IconHolder& icon : bonus->GetPanel().GetSlots())
+            if (icon) come.insert(icon->ItemId());
+        if (const IconHolder armed = bonus->GetPanel().GetArmedIcon()) come.insert(armed->ItemId());
+        for (const auto& object : board->GetObjectsWithAttribute(kAttrBonus)) {
+            const CellHolder cell = board->GetCell(object->column, object->row);
+            const int32_t kind = object->definition ? int32_t(object->definition->bonusItemId) : 0;
+            const bool panelKind = kind != 0 && kind != kItemExtraResources && kind != kItemSpecialBonus;
+            if (panelKind && cell && cell->floorMarker != MoveFinder::kBonusHidden && !come.count(kind))
+                return true;
+        }
+        return false;
     }
     // An icon is known by its movie's name, which no later icon shares: a gone icon's address
     // may be taken by a new one, which then waited as if it had been refused.
@@ -559,6 +596,45 @@ TEST_F(LevelFeatures, EveryPowerUpFromTheBonusesIsFiredOnceAndTheLevelIsWon) {
         EXPECT_TRUE(kinds.count(name)) << name;
         EXPECT_TRUE(answered.insert(name).second) << name << " came twice";
     }
+}
+
+// The deal of a level on a seed is the board's alone: particles spawn only once drawn, and
+// whether frames were drawn or none, the same moves bring the same chips all the way to the win.
+TEST_F(LevelFeatures, TheBoardDealsTheSameWhetherFramesAreDrawnOrNot) {
+    std::vector<std::vector<int32_t>> courses;
+    for (const bool drawn : {false, true}) {
+        SCOPED_TRACE(drawn ? "frames drawn" : "no frame drawn");
+        ASSERT_NO_FATAL_FAILURE(Start("Stage1_8"));
+        if (IsSkipped()) return;
+        bonusFirst = true;  // the power-ups' effects too
+        // Every few frames, to keep the test quick: a particle starts at its first draw.
+        if (drawn)
+            run->afterStep = [&] {
+                if (run->steps % 8 == 0) run->Draw();
+            };
+        CMatchBoard* board = Level()->GetBoard();
+        std::vector<int32_t> course;
+        int recorded = 0;
+        ExpectWon(PlayToTheEnd(60 * 60 * 5, [&] {
+            if (movesPlayed == recorded) return false;
+            recorded = movesPlayed;
+            course.push_back(int32_t(run->steps));
+            for (const CellHolder& cell : board->GetCells())
+                course.push_back(board->GetChipKind(cell->column, cell->row));
+            return false;
+        }));
+        run->afterStep = nullptr;
+        course.insert(course.end(), fired.begin(), fired.end());
+        courses.push_back(course);
+        TearDown();
+        finder = MoveFinder();
+        hintsAnswered.clear();
+        movesPlayed = 0;
+        fired.clear();
+        tried.clear();
+    }
+    ASSERT_EQ(courses.size(), 2u);
+    EXPECT_EQ(courses[0], courses[1]);
 }
 
 // One rule on every level that carries hints: the clock counts exactly the time in which the
