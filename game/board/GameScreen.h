@@ -99,7 +99,6 @@ private:
     ZelvEngine::Handle_IMovie m_results;
     bool m_finished = false;  // the end of the level was applied once
     bool m_menuOpen = false;
-    BoardPauseType m_pauseBeforeMenu = kPauseNone;
     bool m_menuButtonBeforeMenu = false;
     bool m_popupHold = false;  // the board is held for a popup over the level
 };

@@ -7,6 +7,7 @@
 #include "PlayRun.h"
 
 #include "game/board/BoardHelpStrategy.h"
+#include "game/board/BoardMapStrategy.h"
 #include "game/board/BoardObjects.h"
 #include "game/board/BonusStrategy.h"
 #include "game/board/FireStrategy.h"
@@ -635,6 +636,90 @@ TEST_F(LevelFeatures, TheBoardDealsTheSameWhetherFramesAreDrawnOrNot) {
     }
     ASSERT_EQ(courses.size(), 2u);
     EXPECT_EQ(courses[0], courses[1]);
+}
+
+// A power-up at work holds the board whatever comes and goes meanwhile: a hint shown under it
+// (one that shows a move takes the board for its opening and gives it back), one closed under
+// it, a press on the raised map (which would swing the view). Until it ends the board takes no
+// move and no second power-up, and then it stands where it stood.
+TEST_F(LevelFeatures, AnEarthquakeHoldsTheBoardUntilItEndsWhateverComesMeanwhile) {
+    enum class During { HintShown, HintClosed, MapPressed };
+    for (const auto& [during, label] :
+         {std::pair{During::HintShown, "a hint shown"}, std::pair{During::HintClosed, "a hint closed"},
+          std::pair{During::MapPressed, "a press on the raised map"}}) {
+        SCOPED_TRACE(label);
+        ASSERT_NO_FATAL_FAILURE(Start("Stage1_3"));
+        if (IsSkipped()) return;
+        CMatchBoard* board = Level()->GetBoard();
+        ASSERT_TRUE(run->StepUntil(
+            [&] { return (AnswerHint(*board), false) || (board->IsPlayable() && !WaitingOk(*board)); },
+            1200));
+        CBoardHelpStrategy* help = Strategy<CBoardHelpStrategy>(*board);
+        CBoardMapStrategy* map = Strategy<CBoardMapStrategy>(*board);
+        ASSERT_TRUE(help && map);
+        // "A map piece!", the first piece's hint: it shows a move, so it has no pause of its own.
+        ASSERT_FALSE(help->GetTriggerLists().at(MapPieceFound).empty());
+        const auto pieceDugOut = [&] { help->OnValueChanged(*board, MapPieceFound, 0, 0.0f, CellPair()); };
+        int mapX = 0, mapY = 0;
+        if (during == During::HintClosed) {
+            pieceDugOut();
+            ASSERT_TRUE(run->StepUntil([&] { return WaitingOk(*board) && board->IsPlayable(); }, 120));
+        }
+        if (during == During::MapPressed) {
+            board->SetValue(MeterStage, 0, 3.0f);  // the zoom meter is full: the map may be used
+            float l = 0, t = 0, r = 0, b = 0;
+            ASSERT_NE(LiveInstance(map->GetBack()), nullptr);
+            LiveInstance(map->GetBack())->GetBounds(l, t, r, b);
+            mapX = int((l + r) / 2), mapY = int((t + b) / 2);
+            run->MoveTo(mapX, mapY);
+            ASSERT_TRUE(run->StepUntil([&] { return map->IsRaised(); }, 120));
+            run->Step(30);
+        }
+        Instance_Movie* movie = LiveMovie(board->GetBoardMovie());
+        ASSERT_NE(movie, nullptr);
+        const float x = movie->GetX(), y = movie->GetY();
+        const auto& w = board->ActiveWindow;
+        const float column = float((w[0] + w[2]) / 2), row = float((w[1] + w[3]) / 2);
+        std::vector<QZ::THolder<CPowerUpsBase>> quakes{
+            CPowerUpsBase::Create(kPowerUpEarthquake, column, row, QZ::THolder<CMatchBoard>(board), -1)};
+        ASSERT_TRUE(quakes[0]);
+        board->StartAction(quakes[0]);
+        run->Step();
+        if (during == During::HintShown) pieceDugOut();
+        if (during == During::HintClosed) {
+            ASSERT_TRUE(AnswerHint(*board));
+        }
+        if (during == During::MapPressed) run->Press(mapX, mapY);
+        int playable = 0;
+        const auto working = [&](const QZ::THolder<CPowerUpsBase>& q) { return board->IsRunning(q.Get()); };
+        bool hintUp = false;
+        for (int i = 0; i < 600 && working(quakes[0]); ++i) {
+            playable += board->IsPlayable();
+            hintUp = hintUp || WaitingOk(*board);
+            // A second icon pressed meanwhile, as a player would.
+            if (QZ::THolder<CPowerUpsBase> again = CPowerUpsBase::Create(
+                    kPowerUpEarthquake, column, row, QZ::THolder<CMatchBoard>(board), -1)) {
+                board->StartAction(again);
+                quakes.push_back(again);
+            }
+            run->Step();
+        }
+        ASSERT_FALSE(working(quakes[0]));
+        if (during == During::HintShown) {
+            EXPECT_TRUE(hintUp) << "the piece's hint came under it";
+        }
+        EXPECT_EQ(playable, 0) << "steps in which the board took moves under the earthquake";
+        EXPECT_EQ(quakes.size(), 1u) << "a second power-up was taken under the first";
+        ASSERT_TRUE(run->StepUntil([&] { return std::none_of(quakes.begin(), quakes.end(), working); }));
+        EXPECT_NEAR(movie->GetX(), x, 0.01f);
+        EXPECT_NEAR(movie->GetY(), y, 0.01f);
+        EXPECT_FLOAT_EQ(movie->GetRotation(), 0.0f);
+        // And once it is over the board is the player's again.
+        EXPECT_TRUE(run->StepUntil(
+            [&] { return (AnswerHint(*board), false) || (board->IsPlayable() && !WaitingOk(*board)); }, 600));
+        quakes.clear();
+        TearDown();
+    }
 }
 
 // One rule on every level that carries hints: the clock counts exactly the time in which the
