@@ -21,9 +21,7 @@ constexpr int kShift = 397;
 
 // ---- Random ----
 
-Random& Random::Instance() {
-    // Constant-initialised, so no per-thread constructor or destructor runs.
-    static thread_local Random generator;
+Random& Random::Initialised(Random& generator) {
     if (!generator.m_initialised) {
         std::memset(generator.m_words, 0, sizeof generator.m_words);
         generator.m_next = 0;
@@ -32,6 +30,17 @@ Random& Random::Instance() {
         generator.Seed(platform::os::TickCountMs() | 1u);
     }
     return generator;
+}
+
+Random& Random::Instance() {
+    // Constant-initialised, so no per-thread constructor or destructor runs.
+    static thread_local Random generator;
+    return Initialised(generator);
+}
+
+Random& Random::EffectsInstance() {
+    static thread_local Random generator;
+    return Initialised(generator);
 }
 
 void Random::Seed(uint32_t x) {
@@ -68,6 +77,11 @@ uint32_t Random::Next() {
 // ---- Rand15 ----
 
 Rand15& Rand15::ThreadInstance() {
+    static thread_local Rand15 generator;
+    return generator;
+}
+
+Rand15& Rand15::EffectsInstance() {
     static thread_local Rand15 generator;
     return generator;
 }

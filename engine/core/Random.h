@@ -1,10 +1,12 @@
 #pragma once
 // The engine's pseudo-random generators:
-// - Random: a Mersenne twister (MT19937) per thread, for particle emitters and the board;
+// - Random: a Mersenne twister (MT19937) per thread, for the board;
 // - EngineRandom: the process-wide 64-word lagged-XOR generator behind "frand" and some
 //   particle actions, seeded before the program entry so its sequence is the same every run;
 // - Rand15: the classic 15-bit linear congruential generator (0 to 32767) that the game seeds
 //   and draws from. It is our own code: the C library's rand() is a different generator.
+// Particles and their emitters draw from instances of their own (EffectsInstance): they spawn
+// only once drawn, so sharing the game's would make a level's deal depend on the frames drawn.
 
 #include <cstdint>
 
@@ -17,6 +19,8 @@ public:
     // The calling thread's generator. Its first use on a thread seeds it with the millisecond
     // tick count (lowest bit set).
     static Random& Instance();
+    // The calling thread's generator for particles, seeded in the same way.
+    static Random& EffectsInstance();
 
     // x |= 1; word 0 = x; word i = previous x * 69069 (mod 2^32); the next Next regenerates.
     void Seed(uint32_t x);
@@ -24,6 +28,8 @@ public:
     uint32_t Next();
 
 private:
+    static Random& Initialised(Random& generator);
+
     bool m_initialised = false;
     uint32_t m_words[kWords] = {};
     int32_t m_next = 0;   // index of the next word to temper
@@ -39,6 +45,8 @@ public:
 
     // The calling thread's generator, state 1 until seeded.
     static Rand15& ThreadInstance();
+    // The calling thread's generator for particles, state 1 until seeded.
+    static Rand15& EffectsInstance();
 
     void Seed(uint32_t seed) { m_state = seed; }
     // state = state * 214013 + 2531011 (mod 2^32); returns (state >> 16) & 0x7FFF.

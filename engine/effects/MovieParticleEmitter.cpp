@@ -11,7 +11,7 @@ namespace ZelvEngine {
 namespace {
 
 // A fresh 15-bit draw scaled to 0..1.
-float Unit15() { return static_cast<float>(Rand15::ThreadInstance().Next()) / 32767.0f; }
+float Unit15() { return static_cast<float>(Rand15::EffectsInstance().Next()) / 32767.0f; }
 
 // p: the last key at or before x; q: the first key after it (null where there is none).
 template <class Key>
@@ -175,11 +175,11 @@ bool MovieParticleEmitter::SpawnParticle(int32_t typeIndex) {
     const float height = curves.Evaluate(u"Height", t);
     if (grid) {
         if (gridColumns > 1) {
-            const uint32_t k = Random::Instance().Next() % static_cast<uint32_t>(gridColumns);
+            const uint32_t k = Random::EffectsInstance().Next() % static_cast<uint32_t>(gridColumns);
             x += -width / 2.0f + width * static_cast<float>(k) / static_cast<float>(gridColumns - 1);
         }
         if (gridRows > 1) {
-            const uint32_t k = Random::Instance().Next() % static_cast<uint32_t>(gridRows);
+            const uint32_t k = Random::EffectsInstance().Next() % static_cast<uint32_t>(gridRows);
             y += -height / 2.0f + height * static_cast<float>(k) / static_cast<float>(gridRows - 1);
         }
     } else {

@@ -185,7 +185,8 @@ void CBoardHelpStrategy::OnValueChanged(CMatchBoard& board, int32_t id, int32_t 
 }
 
 void CBoardHelpStrategy::Lock(BoardPauseType type) {
-    if (m_board && m_board->GetLevelOver() == 0) m_board->SetMenuLock(type);
+    // An ended level takes no new hold from a hint; one it holds is still given back.
+    if (m_board && (m_board->GetLevelOver() == 0 || type == kPauseNone)) m_board->HoldBoard(this, type);
 }
 
 void CBoardHelpStrategy::ShowHint(CMatchBoard& board, int32_t index, CellPair point) {

@@ -371,7 +371,8 @@ void CBoardMapStrategy::OnMouseDown(const Handle_IMovie&, int32_t) {
 }
 
 void CBoardMapStrategy::ClickAt(float x, float y) {
-    if (!m_board || (m_board->GetPauseType() & kPauseLevelEnding) != 0) return;
+    // A power-up at work holds the board's resolve: a swing now would move the board under it.
+    if (!m_board || (m_board->GetPauseType() & (kPauseLevelEnding | kPauseResolve)) != 0) return;
     Instance_Movie* back = LiveMovie(m_back);
     if (m_usable && m_raised && back) {
         m_usable = false;

@@ -144,8 +144,8 @@ void CBoardMoveStrategy::AddEdges(CMatchBoard& board) {
 void CBoardMoveStrategy::PlayIntro(CMatchBoard& board) {
     CMatchBoard* b = &board;
     const THolder<CBoardMoveStrategy> self(this);
-    board.AddAction(CCallAction::Create([b] {
-        b->SetMenuLock(kPauseCamera);
+    board.AddAction(CCallAction::Create([b, self] {
+        b->HoldBoard(self.Get(), kPauseCamera);
         if (Instance_Base* movie = LiveInstance(b->GetBoardMovie())) movie->SetOpacity(0.0f);
     }));
     board.AddAction(THolder<CActionBase>(CWaitAction::Create(0.3f)));
@@ -212,8 +212,7 @@ Handle_IMovie CBoardMoveStrategy::CreateLevelNumber() {
 }
 
 void CBoardMoveStrategy::Unlock() {
-    // A level that ended meanwhile keeps the lock its ending set.
-    if (m_board && m_board->GetLevelOver() == 0) m_board->SetMenuLock(kPauseNone);
+    if (m_board) m_board->HoldBoard(this, kPauseNone);
 }
 
 void CBoardMoveStrategy::PlaySands(THolder<CMatchBoard> board) {
@@ -471,7 +470,7 @@ bool CBoardMoveStrategy::Swing(CMatchBoard& board, float zoom, int32_t column, i
     m_swingStart = m_viewReference;
     m_baseScale = movie->GetScaleX();
     m_swingScale = zoom;
-    board.SetMenuLock(kPauseCamera);
+    board.HoldBoard(this, kPauseCamera);
     RefreshVisibility(board);
     PlaySoundEffect(u"Swing", false);
     return true;

@@ -342,15 +342,16 @@ void CDefaultMatchStrategy::OnNoMoreMoves(CMatchBoard& board) {
     const THolder<CMatchBoard> keep(&board);
     board.SetValue(NoMoreMoves, 0, 0.0f, CellPair(0, 0));
     if (board.GetLevelOver() != 0) return;
-    board.SetMenuLock(kPauseNoMoreMoves);
+    // The tidal wave replaces the chips after the letters and hands the board back: the lock is
+    // taken in the wave's name, so its end gives back exactly this one.
+    const THolder<CPowerUpsBase> wave = CPowerUpsBase::Create(kPowerUpTidalWave, 0.0f, 0.0f, keep, -1);
+    if (!wave) return;
+    board.HoldBoard(wave.Get(), kPauseNoMoreMoves);
     Handle_IMovie letters;
     if (Instance_Movie* host = LiveMovie(board.GetHostMovie())) {
         letters = host->CreateInstance(u"NoMoreMoves_letters", u"NoMoreMoves_letters");
         board.PlaceInView(letters);
     }
     board.AddAction(CAnimationWaitAction::Create(letters, u"", true, false));
-    // The tidal wave replaces the chips after the letters and hands the board back.
-    if (THolder<CPowerUpsBase> wave = CPowerUpsBase::Create(kPowerUpTidalWave, 0.0f, 0.0f, keep, -1)) {
-        board.AddAction(wave);
-    }
+    board.AddAction(wave);
 }

@@ -257,9 +257,9 @@ void GameScreen::Update() {
     }
     if (!m_ending && board->GetLevelOver() != 0 && !m_finished) {
         m_ending = true;
-        board->SetMenuLock(kPauseLevelEnding);
-    } else if (m_finished && board->GetPauseType() == kPauseResultsOpening) {
-        board->SetMenuLock(kPauseLevelEnding);
+        board->HoldBoard(this, kPauseLevelEnding);
+    } else if (m_finished && board->GetHold(this) == kPauseResultsOpening) {
+        board->HoldBoard(this, kPauseLevelEnding);
     }
     if (LiveInstance(m_results) || m_finished) return;
     HoldUnderPopup(*board);
@@ -272,7 +272,7 @@ void GameScreen::FinishLevel() {
     // Once only: the rewards go to the profile, which is saved later.
     m_finished = true;
     m_ending = false;
-    m_board->SetMenuLock(kPauseResultsOpening);
+    m_board->HoldBoard(this, kPauseResultsOpening);
     ZelvEngine::_ScreenMgr* screens = ZelvEngine::_ScreenMgr::Instance();
     if (m_board->GetLevelOver() == 2) {
         LevelStatistics& statistics = m_board->GetLevelStatistics();
@@ -301,12 +301,12 @@ void GameScreen::HoldUnderPopup(CMatchBoard& board) {
     ZelvEngine::_ScreenMgr* screens = ZelvEngine::_ScreenMgr::Instance();
     const ZelvEngine::Screen* top = screens ? screens->GetTopModalScreen() : nullptr;
     const bool covered = top && top != this && !m_menuOpen;
-    if (covered && !m_popupHold && board.GetLevelOver() == 0 && board.GetPauseType() == kPauseNone) {
+    if (covered && !m_popupHold && board.GetLevelOver() == 0) {
         m_popupHold = true;
-        board.SetMenuLock(kPauseMenu);
+        board.HoldBoard(&m_popupHold, kPauseMenu);
     } else if (!covered && m_popupHold) {
         m_popupHold = false;
-        if (board.GetPauseType() == kPauseMenu) board.SetMenuLock(kPauseNone);
+        board.HoldBoard(&m_popupHold, kPauseNone);
     }
 }
 
@@ -406,8 +406,7 @@ void GameScreen::OnKeyDown(const Handle_IMovie& /*movie*/, uint32_t key) {
 
 void GameScreen::OpenMenu() {
     // Once the level is over the menu could hand the board back to the player under the
-    // results, or close the level beneath a results screen that still reads it. A second menu
-    // would remember the first one's lock as the board's own.
+    // results, or close the level beneath a results screen that still reads it.
     if (!m_board || m_menuOpen || m_ending || m_finished || LiveInstance(m_results) ||
         m_board->GetLevelOver() != 0)
         return;
@@ -420,17 +419,16 @@ void GameScreen::OpenMenu() {
     auto* button = ZelvEngine::instance_cast<ZelvEngine::Button>(FindInScreen(u"TopPanel.MenuButton"));
     m_menuButtonBeforeMenu = button && button->GetEnabled();
     SetMenuButtonEnabled(false);
-    m_board->SetMenuLock(kPauseMenu);
+    m_board->HoldBoard(&m_menuOpen, kPauseMenu);
     if (!LiveInstance(screens->CreateScreen(u"IngameMenuScreen", u"", true, true))) ResumeFromMenu();
 }
 
 void GameScreen::ResumeFromMenu() {
     if (!m_menuOpen) return;
     m_menuOpen = false;
-    // The board goes back to what held it when the menu opened: the opening, a swing, a
-    // power-up at work or a hint keep their lock.
-    if (m_board && m_board->GetPauseType() == kPauseMenu) m_board->SetMenuLock(m_pauseBeforeMenu);
-    // A hint's hold came back with the board: its Menu was reachable before, and is again.
+    // Only the menu's own hold goes: the opening, a swing, a power-up at work or a hint keep
+    // theirs. A hint's hold came back with the board: its Menu was reachable before, and is again.
+    if (m_board) m_board->HoldBoard(&m_menuOpen, kPauseNone);
     SetMenuButtonEnabled(
         m_menuButtonBeforeMenu && m_board &&
         (m_board->GetPauseType() == kPauseNone || m_board->GetPauseType() == m_pauseBeforeMenu));

@@ -93,7 +93,7 @@ private:
     ZelvEngine::Handle_IMovie m_results;
     bool m_finished = false;  // the end of the level was applied once
     bool m_menuOpen = false;
-    BoardPauseType m_pauseBeforeMenu = kPauseNone;
     bool m_menuButtonBeforeMenu = false;
+    BoardPauseType m_pauseBeforeMenu = kPauseNone;  // what else held the board as the menu opened
     bool m_popupHold = false;  // the board is held for a popup over the level
 };

@@ -285,15 +285,28 @@ void CMatchBoard::SetLevelOver(int32_t state) {
     }
 }
 
-void CMatchBoard::SetMenuLock(BoardPauseType type) {
-    m_pauseType = type;
+void CMatchBoard::HoldBoard(const void* owner, BoardPauseType type) {
+    const auto held =
+        std::find_if(m_holds.begin(), m_holds.end(), [owner](const auto& h) { return h.first == owner; });
+    if (held != m_holds.end()) m_holds.erase(held);
+    if (type != kPauseNone) m_holds.emplace_back(owner, type);
+    int32_t all = kPauseNone;
+    for (const auto& h : m_holds) all |= h.second;
+    m_pauseType = static_cast<BoardPauseType>(all);
     Instance_Movie* host = LiveMovie(m_host);
     if (!host) return;
     const Handle_IMovie panel = host->FindChildByPath(u"TopPanel");
     Instance_Movie* panelMovie = LiveMovie(panel);
     if (!panelMovie) return;
     Instance_Base* button = LiveInstance(panelMovie->FindChildByPath(u"MenuButton"));
-    if (auto* b = ZelvEngine::instance_cast<ZelvEngine::Button>(button)) b->SetEnabled(type == kPauseNone);
+    if (auto* b = ZelvEngine::instance_cast<ZelvEngine::Button>(button))
+        b->SetEnabled(m_pauseType == kPauseNone);
+}
+
+BoardPauseType CMatchBoard::GetHold(const void* owner) const {
+    for (const auto& h : m_holds)
+        if (h.first == owner) return h.second;
+    return kPauseNone;
 }
 
 std::vector<THolder<CGameObjectBase>> CMatchBoard::GetObjectsWithAttribute(int32_t attribute) const {

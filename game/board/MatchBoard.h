@@ -20,6 +20,7 @@
 #include <array>
 #include <cstdint>
 #include <list>
+#include <utility>
 #include <vector>
 
 class CMatchBoard;
@@ -28,7 +29,8 @@ using CellHolder = QZ::THolder<CCellBase>;
 using CellList = std::vector<CellHolder>;
 
 // What may run while the board is paused: 1 stops the worker, 2 the resolve passes and the
-// strategies' updates; any non-zero value refuses input.
+// strategies' updates; any non-zero value refuses input. Several owners may hold the board at
+// once: it is paused by the bits of all their holds together.
 enum BoardPauseType : int32_t {
     kPauseNone = 0,
     kPauseWorker = 1,
@@ -166,7 +168,14 @@ public:
     void SetLevelOver(int32_t state);
     int32_t GetLevelOver() const { return m_levelOver; }
 
-    void SetMenuLock(BoardPauseType type);
+    // The hold of an owner (a power-up, a hint, the camera, the level screen): type replaces
+    // what that owner held, kPauseNone gives it back; the others' holds stay. Owners who ask
+    // the board to pause each give back only what they took, whatever the others do meanwhile.
+    void HoldBoard(const void* owner, BoardPauseType type);
+    BoardPauseType GetHold(const void* owner) const;
+    // The hold of no named owner (a chain's action, a test).
+    void SetMenuLock(BoardPauseType type) { HoldBoard(nullptr, type); }
+    // Every hold together.
     BoardPauseType GetPauseType() const { return m_pauseType; }
 
     // The board takes moves: the level runs, no pause holds it (a hint that must be read first
@@ -223,6 +232,7 @@ private:
     CMatchBoard* Alive() { return GetRefCount() > 0 ? this : nullptr; }
 
     CellHolder m_hovered;
+    std::vector<std::pair<const void*, BoardPauseType>> m_holds;
     BoardPauseType m_pauseType = kPauseNone;
     int32_t m_swaps = 0;
     std::vector<ZelvEngine::Handle_IMovie> m_frontMovies;

@@ -143,6 +143,8 @@ THolder<CPowerUpsBase> CPowerUpsBase::Create(int32_t type, float column, float r
 }
 
 CPowerUpsBase::~CPowerUpsBase() {
+    // One cut off before its Stop (or queued and never started) still lets go of the board.
+    if (m_board) m_board->HoldBoard(this, kPauseNone);
     ActivePowerUps.erase(std::remove(ActivePowerUps.begin(), ActivePowerUps.end(), this),
                          ActivePowerUps.end());
 }
@@ -184,8 +186,10 @@ void CPowerUpsBase::Claim(const CellList& cells) {
     for (const CellHolder& cell : cells) cell->busy = true;
 }
 
+void CPowerUpsBase::HoldPause() { m_board->HoldBoard(this, kPauseResolve); }
+
 void CPowerUpsBase::ReleasePause() {
-    if (m_board && m_board->GetPauseType() == kPauseResolve) m_board->SetMenuLock(kPauseNone);
+    if (m_board) m_board->HoldBoard(this, kPauseNone);
 }
 
 // ---- earthquake ----
@@ -213,7 +217,7 @@ void CEarthquake::Start() {
         m_savedX = movie->GetX();
         m_savedY = movie->GetY();
     }
-    m_board->SetMenuLock(kPauseResolve);
+    HoldPause();
     m_marked = GetTargetCells(*m_board, m_column, m_row);
     Claim(m_marked);
     m_next = 0;
@@ -344,7 +348,7 @@ bool CRotator::CanStart() { return LowestTileAboveZero(TargetCell()); }
 
 void CRotator::Start() {
     PlaySoundEffect(u"Power up-Tornado", false);
-    m_board->SetMenuLock(kPauseResolve);
+    HoldPause();
     const CellHolder target = TargetCell();
     m_centreX = target->x;
     m_centreY = target->y;
@@ -435,7 +439,7 @@ void CRotator::Stop() {
 
 void CVind::Start() {
     PlaySoundEffect(u"Power up-Hurricane", false);
-    m_board->SetMenuLock(kPauseResolve);
+    HoldPause();
     CellList all;
     for (const CellHolder& cell : m_board->GetCells()) {
         if (IsCellAffectable(*m_board, cell)) all.push_back(cell);
@@ -492,8 +496,7 @@ void CVind::Stop() {
 // ---- tidal wave ----
 
 void CTidalWave::Start() {
-    m_previousPause = m_board->GetPauseType();
-    m_board->SetMenuLock(kPauseResolve);
+    HoldPause();
     for (const CellHolder& cell : m_board->GetCells()) {
         if (IsCellAffectable(*m_board, cell)) m_cells.push_back(cell);
     }
@@ -551,12 +554,8 @@ void CTidalWave::Stop() {
         board->StartAction(wait);
     }
     m_cells.clear();
-    // The lock the wave took over goes back to its owner; the no-moves lock is the wave's own
-    // to release.
-    if (board->GetPauseType() == kPauseResolve) {
-        const bool own = m_previousPause == kPauseNone || m_previousPause == kPauseNoMoreMoves;
-        board->SetMenuLock(own ? kPauseNone : m_previousPause);
-    }
+    // Its own hold goes, and with it the no-moves lock it was queued under (see OnNoMoreMoves).
+    ReleasePause();
     board->SetBoardState(kStateCellAction);
 }
 

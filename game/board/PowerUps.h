@@ -60,7 +60,9 @@ protected:
     void HitTile(const CellHolder& cell);
     // Marks the cells busy; the collect or refill clears them.
     static void Claim(const CellList& cells);
-    // Gives the board back when the power-up still holds it.
+    // Holds the board (its resolve passes and strategies) while the power-up works, and gives
+    // back only this power-up's hold.
+    void HoldPause();
     void ReleasePause();
 
     int32_t m_extra = -1;
@@ -187,7 +189,6 @@ private:
     float m_elapsed = 0.0f;
     float m_duration = 2.0f;
     CellList m_cells;
-    BoardPauseType m_previousPause = kPauseNone;
 };
 
 // ---- board-effect kinds ----

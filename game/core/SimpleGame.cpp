@@ -147,6 +147,7 @@ bool SimpleGame::Init() {
     if (audio) audio->LoadConfig();
     ApplyVolumes(false);
     ZelvEngine::Rand15::ThreadInstance().Seed(static_cast<uint32_t>(std::time(nullptr)));
+    ZelvEngine::Rand15::EffectsInstance().Seed(static_cast<uint32_t>(std::time(nullptr)));
     m_game = std::make_unique<Game>(this);
     if (auto* render = m_engine.RenderMgr()) render->SetClearColor(kClearColor, false);
     m_initialised = true;

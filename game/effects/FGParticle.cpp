@@ -35,7 +35,7 @@ uint32_t Channel(float v) {
 }  // namespace
 
 float RandomRange(float a, float b) {
-    const float r = static_cast<float>(Rand15::ThreadInstance().Next()) / static_cast<float>(Rand15::kMax);
+    const float r = static_cast<float>(Rand15::EffectsInstance().Next()) / static_cast<float>(Rand15::kMax);
     return a + r * std::fabs(a - b);
 }
 
@@ -195,7 +195,7 @@ void CFGParticleImpl::EmitPosition(float& x, float& y) {
     case 3:
         if (emitterCount > 0) {
             const float t = RandomRange(0.0f, 1.0f);
-            const Segment& s = emitters[Rand15::ThreadInstance().Next() % emitterCount];
+            const Segment& s = emitters[Rand15::EffectsInstance().Next() % emitterCount];
             float bx = 0.0f, by = 0.0f;
             box(bx, by);
             x = t * s.x1 + (1.0f - t) * s.x2 + bx;

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::memcmp(&again.params, &file.params, sizeof file.params) != 0)
         std::abort();
 
-    ZelvEngine::Rand15::ThreadInstance().Seed(1);
+    ZelvEngine::Rand15::EffectsInstance().Seed(1);
     auto system = std::make_unique<CFGParticleImpl>();
     if (!system->LoadFromMemory(data, size)) std::abort();
     ZelvEngine::Matrix3 m;

@@ -161,7 +161,7 @@ TEST(EmitterTest, GridPositionsUseTheMersenneTwisterAndRecordsAreReused) {
     d.curves[u"OffsetX"] = Flat(100.0f);
     const Handle_IMovie h = manager.CreateEmitter(d);
     MovieParticleEmitter* e = manager.Resolve(h);
-    Random::Instance().Seed(1234);
+    Random::EffectsInstance().Seed(1234);
     Random expected;
     expected.Seed(1234);
     for (int i = 0; i < 8; ++i) EXPECT_TRUE(e->SpawnParticle(0));
@@ -179,7 +179,7 @@ TEST(EmitterTest, GridPositionsUseTheMersenneTwisterAndRecordsAreReused) {
     loose.curves[u"Height"] = Flat(20.0f);
     const Handle_IMovie lh = manager.CreateEmitter(loose);
     MovieParticleEmitter* le = manager.Resolve(lh);
-    Rand15::ThreadInstance().Seed(99);
+    Rand15::EffectsInstance().Seed(99);
     Rand15 r(99);
     for (int i = 0; i < 4; ++i) le->SpawnParticle(0);
     for (const MovieEmitterParticle& p : le->GetParticles()) {

@@ -229,7 +229,7 @@ TEST_F(MatchBoardTest, PauseTypesStopTheWorkerTheResolvesOrOnlyTheInput) {
     }
 }
 
-TEST_F(MatchBoardTest, TheMenuButtonIsEnabledExactlyWhenTheBoardRuns) {
+TEST_F(MatchBoardTest, EachOwnerGivesBackOnlyItsHoldAndTheMenuButtonComesBackWithTheLast) {
     Instance_Movie* hostMovie = LiveMovie(host);
     const Handle_IMovie panel = hostMovie->CreateEmptyInstance(u"TopPanel");
     const Handle_IMovie button =
@@ -249,6 +249,25 @@ TEST_F(MatchBoardTest, TheMenuButtonIsEnabledExactlyWhenTheBoardRuns) {
     Step(3);
     EXPECT_EQ(board->GetPauseType(), kPauseCamera);
     Step(3);
+    EXPECT_EQ(board->GetPauseType(), kPauseNone);
+    EXPECT_TRUE(b->GetEnabled());
+    // Owners hold it side by side: each gives back only its own, and the bits of those still
+    // holding it stay; the button comes back with the last.
+    int powerUp = 0, hint = 0, camera = 0;
+    board->HoldBoard(&powerUp, kPauseResolve);
+    board->HoldBoard(&hint, kPauseResultsOpening);
+    board->HoldBoard(&hint, kPauseNone);
+    EXPECT_EQ(board->GetPauseType(), kPauseResolve);
+    board->HoldBoard(&camera, kPauseCamera);
+    board->HoldBoard(&camera, kPauseNone);
+    board->HoldBoard(&hint, kPauseNone);  // nothing held: nothing changes
+    EXPECT_EQ(board->GetPauseType(), kPauseResolve);
+    EXPECT_EQ(board->GetHold(&powerUp), kPauseResolve);
+    EXPECT_FALSE(board->SelectCell(Cell(0, 0)));
+    board->HoldBoard(&hint, kPauseLevelEnding);
+    EXPECT_EQ(board->GetPauseType(), kPauseLevelEnding | kPauseResolve);
+    board->HoldBoard(&powerUp, kPauseNone);
+    board->HoldBoard(&hint, kPauseNone);
     EXPECT_EQ(board->GetPauseType(), kPauseNone);
     EXPECT_TRUE(b->GetEnabled());
 }

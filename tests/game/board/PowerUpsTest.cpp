@@ -253,8 +253,11 @@ TEST_F(PowerUpsTest, TidalWaveReplacesEveryFreeChipAndHandsBackTheNoMovesLock) {
         ASSERT_TRUE(cell->GetChip()->movie.IsValid());
         before.push_back(cell->GetChip()->movie);
     }
-    board->SetMenuLock(kPauseNoMoreMoves);
-    ASSERT_TRUE(Fire(kPowerUpTidalWave));
+    // As the match rules queue it: the no-moves lock is held in the wave's name.
+    const THolder<CPowerUpsBase> wave = CPowerUpsBase::Create(kPowerUpTidalWave, 0.0f, 0.0f, board, -1);
+    ASSERT_TRUE(wave);
+    board->HoldBoard(wave.Get(), kPauseNoMoreMoves);
+    board->StartAction(wave);
     EXPECT_EQ(BusyCells(), 20);
     Seconds(2.0f);
     EXPECT_EQ(BusyCells(), 0);

@@ -15,7 +15,7 @@ class FGParticleDrawTest : public SceneImageTest {
 protected:
     void SetUp() override {
         SceneImageTest::SetUp();
-        Rand15::ThreadInstance().Seed(7);
+        Rand15::EffectsInstance().Seed(7);
         files[u"images\\dot.png"] = ZelvTest::MakePng(8, 8, [](uint32_t, uint32_t) { return 0xFFFFFFFFu; });
     }
 

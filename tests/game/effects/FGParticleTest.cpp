@@ -61,7 +61,7 @@ CFGParticleImpl StillSystem() {
 
 class FGParticleTest : public ::testing::Test {
 protected:
-    void SetUp() override { Rand15::ThreadInstance().Seed(12345); }
+    void SetUp() override { Rand15::EffectsInstance().Seed(12345); }
 };
 
 TEST_F(FGParticleTest, DefaultsBeforeAnyFile) {

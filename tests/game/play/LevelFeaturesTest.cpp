@@ -8,6 +8,7 @@
 
 #include "engine/ui/Button.h"
 #include "game/board/BoardHelpStrategy.h"
+#include "game/board/BoardMapStrategy.h"
 #include "game/board/BoardObjects.h"
 #include "game/board/BonusStrategy.h"
 #include "game/board/FireStrategy.h"
@@ -114,6 +115,25 @@ protected:
             }
             return {};
         }
+        // Bonuses first: while other icons wait in the panel or are still on their way to it
+        // (each broken bonus's icon comes after the one before), a kind that clears cells is
+        // fired as far from the pieces as the view allows, so as not to end the level before them.
+        CDefaultBonusStrategy* bonus = Strategy<CDefaultBonusStrategy>(board);
+        const bool others = bonus && (bonus->GetPanel().GetIconCount() > 0 || IconsOnTheirWay());
+        if (bonusFirst && others && MoveFinder::BonusTiles(board).empty()) {
+            const std::vector<BoardCell> goals = MoveFinder::Goals(board);
+            CellHolder best;
+            int bestDistance = -1;
+            for (const CellHolder& cell : board.GetCells()) {
+                if (!shown(cell) || !cell->HasChip()) continue;
+                int distance = 1 << 20;
+                for (const BoardCell& g : goals)
+                    distance =
+                        std::min(distance, std::abs(g.column - cell->column) + std::abs(g.row - cell->row));
+                if (distance > bestDistance) best = cell, bestDistance = distance;
+            }
+            if (best) return best;
+        }
         for (const BoardCell& t : MoveFinder::Targets(board, bonusFirst)) {
             const CellHolder cell = shown(board.GetCell(t.column, t.row));
             if (cell && cell->HasChip()) return cell;
@@ -129,6 +149,24 @@ protected:
     bool Ready(const CPowerUpIcon* icon) const {
         const auto it = tried.find(Name(*icon));
         return it == tried.end() || run->steps - it->second > 600;
+    }
+    bool IconsOnTheirWay() const {
+        auto* level = instance_cast<GameScreen>(run->Find(u"GameScreen"));
+        CMatchBoard* board = level ? level->GetBoard() : nullptr;
+        CDefaultBonusStrategy* bonus = board ? Strategy<CDefaultBonusStrategy>(*board) : nullptr;
+        if (!bonus) return false;
+        std::set<int32_t> come(fired);
+        for (const IconHolder& icon : bonus->GetPanel().GetSlots())
+            if (icon) come.insert(icon->ItemId());
+        if (const IconHolder armed = bonus->GetPanel().GetArmedIcon()) come.insert(armed->ItemId());
+        for (const auto& object : board->GetObjectsWithAttribute(kAttrBonus)) {
+            const CellHolder cell = board->GetCell(object->column, object->row);
+            const int32_t kind = object->definition ? int32_t(object->definition->bonusItemId) : 0;
+            const bool panelKind = kind != 0 && kind != kItemExtraResources && kind != kItemSpecialBonus;
+            if (panelKind && cell && cell->floorMarker != MoveFinder::kBonusHidden && !come.count(kind))
+                return true;
+        }
+        return false;
     }
     // An icon is known by its movie's name, which no later icon shares: a gone icon's address
     // may be taken by a new one, which then waited as if it had been refused.
@@ -559,6 +597,129 @@ TEST_F(LevelFeatures, EveryPowerUpFromTheBonusesIsFiredOnceAndTheLevelIsWon) {
     for (const std::string& name : Without(hintsAnswered, "tutorial9")) {
         EXPECT_TRUE(kinds.count(name)) << name;
         EXPECT_TRUE(answered.insert(name).second) << name << " came twice";
+    }
+}
+
+// The deal of a level on a seed is the board's alone: particles spawn only once drawn, and
+// whether frames were drawn or none, the same moves bring the same chips all the way to the win.
+TEST_F(LevelFeatures, TheBoardDealsTheSameWhetherFramesAreDrawnOrNot) {
+    std::vector<std::vector<int32_t>> courses;
+    for (const bool drawn : {false, true}) {
+        SCOPED_TRACE(drawn ? "frames drawn" : "no frame drawn");
+        ASSERT_NO_FATAL_FAILURE(Start("Stage1_8"));
+        if (IsSkipped()) return;
+        bonusFirst = true;  // the power-ups' effects too
+        // Every few frames, to keep the test quick: a particle starts at its first draw.
+        if (drawn)
+            run->afterStep = [&] {
+                if (run->steps % 8 == 0) run->Draw();
+            };
+        CMatchBoard* board = Level()->GetBoard();
+        std::vector<int32_t> course;
+        int recorded = 0;
+        ExpectWon(PlayToTheEnd(60 * 60 * 5, [&] {
+            if (movesPlayed == recorded) return false;
+            recorded = movesPlayed;
+            course.push_back(int32_t(run->steps));
+            for (const CellHolder& cell : board->GetCells())
+                course.push_back(board->GetChipKind(cell->column, cell->row));
+            return false;
+        }));
+        run->afterStep = nullptr;
+        course.insert(course.end(), fired.begin(), fired.end());
+        courses.push_back(course);
+        TearDown();
+        finder = MoveFinder();
+        hintsAnswered.clear();
+        movesPlayed = 0;
+        fired.clear();
+        tried.clear();
+    }
+    ASSERT_EQ(courses.size(), 2u);
+    EXPECT_EQ(courses[0], courses[1]);
+}
+
+// A power-up at work holds the board whatever comes and goes meanwhile: a hint shown under it
+// (one that shows a move takes the board for its opening and gives it back), one closed under
+// it, a press on the raised map (which would swing the view). Until it ends the board takes no
+// move and no second power-up, and then it stands where it stood.
+TEST_F(LevelFeatures, AnEarthquakeHoldsTheBoardUntilItEndsWhateverComesMeanwhile) {
+    enum class During { HintShown, HintClosed, MapPressed };
+    for (const auto& [during, label] :
+         {std::pair{During::HintShown, "a hint shown"}, std::pair{During::HintClosed, "a hint closed"},
+          std::pair{During::MapPressed, "a press on the raised map"}}) {
+        SCOPED_TRACE(label);
+        ASSERT_NO_FATAL_FAILURE(Start("Stage1_3"));
+        if (IsSkipped()) return;
+        CMatchBoard* board = Level()->GetBoard();
+        ASSERT_TRUE(run->StepUntil(
+            [&] { return (AnswerHint(*board), false) || (board->IsPlayable() && !WaitingOk(*board)); },
+            1200));
+        CBoardHelpStrategy* help = Strategy<CBoardHelpStrategy>(*board);
+        CBoardMapStrategy* map = Strategy<CBoardMapStrategy>(*board);
+        ASSERT_TRUE(help && map);
+        // "A map piece!", the first piece's hint: it shows a move, so it has no pause of its own.
+        ASSERT_FALSE(help->GetTriggerLists().at(MapPieceFound).empty());
+        const auto pieceDugOut = [&] { help->OnValueChanged(*board, MapPieceFound, 0, 0.0f, CellPair()); };
+        int mapX = 0, mapY = 0;
+        if (during == During::HintClosed) {
+            pieceDugOut();
+            ASSERT_TRUE(run->StepUntil([&] { return WaitingOk(*board) && board->IsPlayable(); }, 120));
+        }
+        if (during == During::MapPressed) {
+            board->SetValue(MeterStage, 0, 3.0f);  // the zoom meter is full: the map may be used
+            float l = 0, t = 0, r = 0, b = 0;
+            ASSERT_NE(LiveInstance(map->GetBack()), nullptr);
+            LiveInstance(map->GetBack())->GetBounds(l, t, r, b);
+            mapX = int((l + r) / 2), mapY = int((t + b) / 2);
+            run->MoveTo(mapX, mapY);
+            ASSERT_TRUE(run->StepUntil([&] { return map->IsRaised(); }, 120));
+            run->Step(30);
+        }
+        Instance_Movie* movie = LiveMovie(board->GetBoardMovie());
+        ASSERT_NE(movie, nullptr);
+        const float x = movie->GetX(), y = movie->GetY();
+        const auto& w = board->ActiveWindow;
+        const float column = float((w[0] + w[2]) / 2), row = float((w[1] + w[3]) / 2);
+        std::vector<QZ::THolder<CPowerUpsBase>> quakes{
+            CPowerUpsBase::Create(kPowerUpEarthquake, column, row, QZ::THolder<CMatchBoard>(board), -1)};
+        ASSERT_TRUE(quakes[0]);
+        board->StartAction(quakes[0]);
+        run->Step();
+        if (during == During::HintShown) pieceDugOut();
+        if (during == During::HintClosed) {
+            ASSERT_TRUE(AnswerHint(*board));
+        }
+        if (during == During::MapPressed) run->Press(mapX, mapY);
+        int playable = 0;
+        const auto working = [&](const QZ::THolder<CPowerUpsBase>& q) { return board->IsRunning(q.Get()); };
+        bool hintUp = false;
+        for (int i = 0; i < 600 && working(quakes[0]); ++i) {
+            playable += board->IsPlayable();
+            hintUp = hintUp || WaitingOk(*board);
+            // A second icon pressed meanwhile, as a player would.
+            if (QZ::THolder<CPowerUpsBase> again = CPowerUpsBase::Create(
+                    kPowerUpEarthquake, column, row, QZ::THolder<CMatchBoard>(board), -1)) {
+                board->StartAction(again);
+                quakes.push_back(again);
+            }
+            run->Step();
+        }
+        ASSERT_FALSE(working(quakes[0]));
+        if (during == During::HintShown) {
+            EXPECT_TRUE(hintUp) << "the piece's hint came under it";
+        }
+        EXPECT_EQ(playable, 0) << "steps in which the board took moves under the earthquake";
+        EXPECT_EQ(quakes.size(), 1u) << "a second power-up was taken under the first";
+        ASSERT_TRUE(run->StepUntil([&] { return std::none_of(quakes.begin(), quakes.end(), working); }));
+        EXPECT_NEAR(movie->GetX(), x, 0.01f);
+        EXPECT_NEAR(movie->GetY(), y, 0.01f);
+        EXPECT_FLOAT_EQ(movie->GetRotation(), 0.0f);
+        // And once it is over the board is the player's again.
+        EXPECT_TRUE(run->StepUntil(
+            [&] { return (AnswerHint(*board), false) || (board->IsPlayable() && !WaitingOk(*board)); }, 600));
+        quakes.clear();
+        TearDown();
     }
 }
 

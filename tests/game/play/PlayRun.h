@@ -103,6 +103,9 @@ public:
         // same boards, so a failure can be replayed.
         Rand15::ThreadInstance().Seed(GameSeed());
         Random::Instance().Seed(GameSeed());
+        // The particles' own, so that a shot shows the same sparks at every run.
+        Rand15::EffectsInstance().Seed(GameSeed());
+        Random::EffectsInstance().Seed(GameSeed());
         // The particles' generator is the process's, seeded once before the entry: a second game
         // in one process would go on from where the first left it.
         Rand15 processStart;
