@@ -1,7 +1,9 @@
 #include "game/screens/MainMenuScreen.h"
 
 #include "engine/core/Random.h"
+#include "engine/scene/Definition.h"
 #include "engine/scene/TextInstance.h"
+#include "engine/ui/UserInterface.h"
 #include "game/controls/ButtonControl.h"
 #include "game/core/FadeChanger.h"
 #include "game/core/GameData.h"
@@ -211,31 +213,51 @@ void MainMenuScreen::PlayToIsland() {
         left = nullptr;
     }
     const bool reused = left != nullptr;
-    Screen* island = OpenPopup(u"IslandScreen");
-    if (!island) {
+    if (reused) {
+        // An island the menu was entered from still closes after its delay: taken back now, it
+        // drops that close, or the menu would close over nothing.
+        OpenIsland();
+        StartIsland();
+    } else if (!CanOpenIsland()) {
         // Closing the menu over nothing would leave a black screen.
         Pause(0);
         return;
     }
-    if (auto* pausable = dynamic_cast<IPausable*>(island)) pausable->Pause(IPausable::kFadePause);
-    // An island the menu was entered from still closes after its delay: taken back now, it
-    // drops that close, or the menu would close over nothing.
-    if (reused) StartIsland();
     HideButterflies();
     m_worker.StopAll();
     const Handle_IMovie clouds = GetClouds();
     m_worker.AddAction(CAnimationWaitAction::Create(clouds, u"hide"));
+    // A new island is made and first drawn once the clouds cover the menu: its set-up and
+    // first draw would otherwise hold the frame that answers the press.
+    if (!reused) m_worker.AddAction(Call(this, &MainMenuScreen::OpenIslandUnderClouds));
     m_worker.AddAction(Call(this, &MainMenuScreen::StartIsland));
     m_worker.AddAction(CAnimationWaitAction::Create(clouds, u"show_island"));
     m_worker.AddAction(Call(this, &MainMenuScreen::CloseMenu));
 }
 
+bool MainMenuScreen::CanOpenIsland() const {
+    auto* ui = UserInterface::Instance();
+    return ui && ui->GetDefinitionLibrary() && ui->GetDefinitionLibrary()->FindDefinition(u"IslandScreen");
+}
+
+Screen* MainMenuScreen::OpenIsland() {
+    Screen* island = OpenPopup(u"IslandScreen");
+    if (auto* pausable = dynamic_cast<IPausable*>(island)) pausable->Pause(IPausable::kFadePause);
+    return island;
+}
+
+void MainMenuScreen::OpenIslandUnderClouds() {
+    // Without an island the clouds open on the menu again.
+    if (!OpenIsland()) EnterFromIsland();
+}
+
 void MainMenuScreen::StartIsland() {
+    // By name in the layer: an island made in this step has not started, so it is not open yet.
     _ScreenMgr* screens = _ScreenMgr::Instance();
+    Instance_Movie* layer = screens ? screens->GetLayer().GetMovie() : nullptr;
     if (auto* island =
-            dynamic_cast<IIslandFromMainMenu*>(screens ? screens->FindScreen(u"IslandScreen") : nullptr)) {
+            dynamic_cast<IIslandFromMainMenu*>(layer ? layer->FindChild(u"IslandScreen") : nullptr))
         island->StartFromMainMenu();
-    }
 }
 
 Screen* MainMenuScreen::OpenOrResume(const WString& name) {

@@ -66,6 +66,10 @@ private:
     void PlayToIsland();
     void PlayIntroComic();
     void StartIsland();
+    bool CanOpenIsland() const;
+    // The island opened beneath the menu, paused; null when it cannot be made.
+    ZelvEngine::Screen* OpenIsland();
+    void OpenIslandUnderClouds();
     void CloseMenu() { Close(false); }
     void ShowLogo();
     void EnableButtons() { SetButtonsEnabled(true); }

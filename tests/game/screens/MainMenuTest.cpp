@@ -190,13 +190,17 @@ TEST_P(PlayTest, FirstPlayShowsTheIntroComicOtherwiseTheIsland) {
     EXPECT_FALSE(GetCurrentProfile().progressGroups[5].count(1));
     Step();
     EXPECT_EQ(IsOpen(u"ComicsScreen1"), expectComic);
-    auto* island = instance_cast<TestIslandScreen>(screens->FindScreen(u"IslandScreen"));
-    EXPECT_EQ(island != nullptr, !expectComic);
-    if (island) {
-        EXPECT_EQ(island->pauses, (std::vector<uint32_t>{IPausable::kFadePause}));
-        EXPECT_FALSE(island->started);
+    // A new island is made only once the clouds cover the menu, paused until it starts.
+    EXPECT_FALSE(IsOpen(u"IslandScreen"));
+    TestIslandScreen* island = nullptr;
+    for (int i = 0; i < 30 && IsOpen(u"MainMenuScreen"); ++i) {
+        Step();
+        if (!island && (island = instance_cast<TestIslandScreen>(screens->FindScreen(u"IslandScreen")))) {
+            EXPECT_EQ(island->pauses, (std::vector<uint32_t>{IPausable::kFadePause}));
+            EXPECT_TRUE(IsOpen(u"MainMenuScreen"));
+        }
     }
-    for (int i = 0; i < 30 && IsOpen(u"MainMenuScreen"); ++i) Step();
+    EXPECT_EQ(island != nullptr, !expectComic);
     EXPECT_FALSE(IsOpen(u"MainMenuScreen"));
     if (island) {
         EXPECT_TRUE(island->started);
