@@ -93,22 +93,23 @@ TEST_F(FadeLook, EveryChangeThroughTheDarkBrightensIntoTheNewScreen) {
                              "island to a level");
     ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"GameScreen"); }, 900));
 
-    ExpectBrightensGradually(Across([&] {
-                                 run->Key(0x1B);
-                                 ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"IngameMenuScreen"); }));
-                                 run->Click(run->Find(u"IngameMenuScreen")->FindChild(u"BackToIslandButton"));
-                             }),
-                             "level to the island");
+    ExpectBrightensGradually(
+        Across([&] {
+            run->Key(0x1B);
+            ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"IngameMenuScreen"); }));
+            run->Click(run->Find(u"IngameMenuScreen")->FindChild(u"BackToIslandButton"));
+        }),
+        "level to the island");
     ASSERT_TRUE(run->StepUntil([&] { return Island() && Island()->GetPauseFlags() == 0; }, 900));
 
     ExpectBrightensGradually(Across([&] { run->Click(Island()->FindChild(u"JournalButton")); }),
                              "island to the journal");
     auto* journal = instance_cast<JournalScreen>(run->Find(u"JournalScreen"));
     ASSERT_NE(journal, nullptr);
-    ASSERT_TRUE(run->StepUntil([&] { return !FadeChanger::IsFading() && journal->GetPauseFlags() == 0; }, 900));
-    ExpectBrightensGradually(
-        Across([&] { run->Click(journal->FindChild(u"DoneButton")); }),
-        "journal to the island");
+    ASSERT_TRUE(
+        run->StepUntil([&] { return !FadeChanger::IsFading() && journal->GetPauseFlags() == 0; }, 900));
+    ExpectBrightensGradually(Across([&] { run->Click(journal->FindChild(u"DoneButton")); }),
+                             "journal to the island");
 }
 
 }  // namespace
