@@ -199,8 +199,17 @@ void MainMenuScreen::PlayIntroComic() {
     m_worker.StopAll();
     const Handle_IMovie clouds = GetClouds();
     m_worker.AddAction(CAnimationWaitAction::Create(clouds, u"hide"));
+    // Made under the clouds, as the island is: not in the frame that answers the press.
+    m_worker.AddAction(Call(this, &MainMenuScreen::OpenComicUnderClouds));
     m_worker.AddAction(CAnimationWaitAction::Create(clouds, u"show_island"));
     m_worker.AddAction(Call(this, &MainMenuScreen::CloseMenu));
+}
+
+void MainMenuScreen::OpenComicUnderClouds() {
+    if (OpenIntroComic()) return;
+    // Without the comic the island comes, and without that the menu again.
+    OpenIslandUnderClouds();
+    StartIsland();
 }
 
 void MainMenuScreen::PlayToIsland() {
@@ -218,7 +227,7 @@ void MainMenuScreen::PlayToIsland() {
         // drops that close, or the menu would close over nothing.
         OpenIsland();
         StartIsland();
-    } else if (!CanOpenIsland()) {
+    } else if (!CanOpen(u"IslandScreen")) {
         // Closing the menu over nothing would leave a black screen.
         Pause(0);
         return;
@@ -235,9 +244,9 @@ void MainMenuScreen::PlayToIsland() {
     m_worker.AddAction(Call(this, &MainMenuScreen::CloseMenu));
 }
 
-bool MainMenuScreen::CanOpenIsland() const {
+bool MainMenuScreen::CanOpen(const WString& screen) {
     auto* ui = UserInterface::Instance();
-    return ui && ui->GetDefinitionLibrary() && ui->GetDefinitionLibrary()->FindDefinition(u"IslandScreen");
+    return ui && ui->GetDefinitionLibrary() && ui->GetDefinitionLibrary()->FindDefinition(screen);
 }
 
 Screen* MainMenuScreen::OpenIsland() {
@@ -279,7 +288,7 @@ void MainMenuScreen::OnButtonClick(Button* button) {
         if (HasFirstPlayMark()) {
             GetCurrentProfile().progressGroups[kFirstPlayGroup].erase(kFirstPlayMark);
             // Without the comic the first Play goes to the island as every later one does.
-            if (OpenIntroComic()) {
+            if (CanOpen(u"ComicsScreen1")) {
                 PlayIntroComic();
             } else {
                 PlayToIsland();

@@ -66,10 +66,12 @@ private:
     void PlayToIsland();
     void PlayIntroComic();
     void StartIsland();
-    bool CanOpenIsland() const;
+    // The pack defines that screen.
+    static bool CanOpen(const ZelvEngine::WString& screen);
     // The island opened beneath the menu, paused; null when it cannot be made.
     ZelvEngine::Screen* OpenIsland();
     void OpenIslandUnderClouds();
+    void OpenComicUnderClouds();
     void CloseMenu() { Close(false); }
     void ShowLogo();
     void EnableButtons() { SetButtonsEnabled(true); }
