@@ -93,7 +93,7 @@ void MainMenuScreen::ShowLogo() {
     // The title stands over the menu of every named player, the first menu of a new one too;
     // only the name question covers it.
     if (Instance_Base* logo = FindChildByPath(u"logo").Get())
-        logo->SetVisible(!GetCurrentProfile().name.empty());
+        logo->SetVisible(m_landscapeShown && !GetCurrentProfile().name.empty());
 }
 
 void MainMenuScreen::SetButtonsEnabled(bool on) {
@@ -201,8 +201,23 @@ void MainMenuScreen::PlayIntroComic() {
     m_worker.AddAction(CAnimationWaitAction::Create(clouds, u"hide"));
     // Made under the clouds, as the island is: not in the frame that answers the press.
     m_worker.AddAction(Call(this, &MainMenuScreen::OpenComicUnderClouds));
-    m_worker.AddAction(CAnimationWaitAction::Create(clouds, u"show_island"));
+    UncoverUnderClouds(clouds);
     m_worker.AddAction(Call(this, &MainMenuScreen::CloseMenu));
+}
+
+void MainMenuScreen::UncoverUnderClouds(const Handle_IMovie& clouds) {
+    // The screen beneath is drawn from the step after it is made; then the menu's own picture
+    // goes while the clouds still cover it, so that they part over that screen, not the menu.
+    m_worker.AddAction(CWaitAction::Create(kLandscapeSwapDelay));
+    m_worker.AddAction(Call(this, &MainMenuScreen::HideLandscape));
+    m_worker.AddAction(CAnimationWaitAction::Create(clouds, u"show_island"));
+}
+
+void MainMenuScreen::SetLandscapeShown(bool shown) {
+    m_landscapeShown = shown;
+    for (Instance_Base* child : GetChildren())
+        if (child->GetName() != u"CloudsPlace") child->SetVisible(shown);
+    ShowLogo();
 }
 
 void MainMenuScreen::OpenComicUnderClouds() {
@@ -240,7 +255,7 @@ void MainMenuScreen::PlayToIsland() {
     // first draw would otherwise hold the frame that answers the press.
     if (!reused) m_worker.AddAction(Call(this, &MainMenuScreen::OpenIslandUnderClouds));
     m_worker.AddAction(Call(this, &MainMenuScreen::StartIsland));
-    m_worker.AddAction(CAnimationWaitAction::Create(clouds, u"show_island"));
+    UncoverUnderClouds(clouds);
     m_worker.AddAction(Call(this, &MainMenuScreen::CloseMenu));
 }
 
@@ -352,8 +367,11 @@ void MainMenuScreen::EnterFromIsland() {
     m_worker.StopAll();
     SetButtonsEnabled(false);
     SetFrameFromLabel(u"show");
+    // Made over the island, the menu shows only its clouds until they cover the island.
+    HideLandscape();
     const Handle_IMovie clouds = GetClouds();
     m_worker.AddAction(CAnimationWaitAction::Create(clouds, u"show"));
+    m_worker.AddAction(Call(this, &MainMenuScreen::ShowLandscape));
     m_worker.AddAction(CAnimationWaitAction::Create(clouds, u"hide_island"));
     m_worker.AddAction(Call(this, &MainMenuScreen::EnableButtons));
     m_worker.AddAction(Call(this, &MainMenuScreen::CreateButterflies));
