@@ -19,8 +19,9 @@
 // The game runs windowed (its 1024 x 768 frame 1:1 in the window); ZELV_LEVEL_WINDOW=fullscreen
 // runs it full screen as a new player's profile does, the frame scaled to the display. ZELV_LEVEL_FRAMES and
 // ZELV_LEVEL_WARMUP change the frame counts (300, 60), ZELV_LEVEL the level ("Stage1_1"),
-// ZELV_LEVEL_SCENES the scenes (comma-separated, "name_question,main_menu,island,level"), ZELV_PACK the folder
-// of the pack (the program's folder of this build).
+// ZELV_LEVEL_SCENES the scenes (comma-separated, "name_question,main_menu,island,level"; "play_press"
+// in place of "island" times each frame after a press on the main menu's Play instead), ZELV_PACK the
+// folder of the pack (the program's folder of this build).
 
 #include "support/GameRun.h"
 #include "support/TempFolders.h"
@@ -28,6 +29,7 @@
 #include "engine/core/Random.h"
 #include "engine/render/RenderManager.h"
 #include "game/core/GameData.h"
+#include "game/core/GameServices.h"
 #include "game/core/Settings.h"
 #include "platform/os/Messages.h"
 #include "platform/os/NativeWindow.h"
@@ -35,6 +37,7 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -126,7 +129,7 @@ bool ToMainMenu(Run& run) {
 }
 
 // A player back from a few levels, past the island's first lessons, so that it is his at once.
-bool ToIsland(Run& run) {
+void MakeIslandPlayer() {
     PlayerProfile& p = GetCurrentProfile();
     p.progressGroups[5].clear();
     const auto& hints = GetGameData().hints;
@@ -137,6 +140,12 @@ bool ToIsland(Run& run) {
     }
     p.levelNumber = 5;
     p.upgrades = {{4, 1}};
+    // A player's saved game holds the habitats' puzzle tables, made in his first level.
+    for (int32_t n = 0; n < 5; ++n) GetHabitatPuzzle(n);
+}
+
+bool ToIsland(Run& run) {
+    MakeIslandPlayer();
     run.Click(run.Find(u"MainMenuScreen")->FindChildByPath(u"PanelBottom.PlayButton").Get());
     return run.StepUntil([&] { return run.Settled(u"IslandScreen") && !run.Find(u"MainMenuScreen"); });
 }
@@ -154,6 +163,37 @@ void RestPointer(Run& run, int x, int y) {
     run.Step();
     run.MoveTo(x, y);
     run.Step();
+}
+
+// The main menu's Play pressed: the wall time of each frame from the press on, each finished
+// before the next begins, beside the menu's own frames before it.
+void MeasurePlayPress(Run& run) {
+    MakeIslandPlayer();
+    Instance_Base* play = run.Find(u"MainMenuScreen")->FindChildByPath(u"PanelBottom.PlayButton").Get();
+    float l = 0, t = 0, r = 0, b = 0;
+    play->GetBounds(l, t, r, b);
+    const int x = int(l + r) / 2, y = int(t + b) / 2;
+    RestPointer(run, x, y);
+    auto timed = [&] {
+        const auto t0 = std::chrono::steady_clock::now();
+        run.Frame();
+        run.Finish();
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    };
+    double before = 0;
+    for (int i = 0; i < 60; ++i) before = std::max(before, timed());
+    run.Post(os::WM_LBUTTONDOWN, os::MK_LBUTTON, os::MakeMouseLParam(x, y));
+    run.Post(os::WM_LBUTTONUP, 0, os::MakeMouseLParam(x, y));
+    std::vector<double> after;
+    for (int i = 0; i < 120; ++i) after.push_back(timed());
+    const auto worst = std::max_element(after.begin() + 1, after.end());
+    std::printf(
+        "play_press: press to the next frame %.1f ms; worst of the 119 frames after it %.1f ms (frame %d); "
+        "worst of the menu's 60 frames before it %.1f ms; first frames",
+        after[0], *worst, int(worst - after.begin()), before);
+    for (size_t i = 0; i < 8; ++i) std::printf(" %.1f", after[i]);
+    std::printf("; load %s\n", LoadAverage().c_str());
+    std::fflush(stdout);
 }
 
 // Settles, times `frames` frames, then counts the pixels of a few more.
@@ -238,7 +278,8 @@ int main() {
                 fullscreen ? "full screen" : "windowed", LoadAverage().c_str());
     ZelvTest::TempUserHome home;
     int status = 0;
-    if (Wants(scenes, "name_question") || Wants(scenes, "main_menu") || Wants(scenes, "island")) {
+    if (Wants(scenes, "name_question") || Wants(scenes, "main_menu") || Wants(scenes, "island") ||
+        Wants(scenes, "play_press")) {
         Run run(pack, "");
         if (!run.started || !ToNameQuestion(run)) {
             std::fprintf(stderr, "the name question did not open\n");
@@ -257,7 +298,9 @@ int main() {
             RestPointer(run, 60, 300);  // on the sky
             Print("main_menu", Measure(run, frames, warmup), frames);
         }
-        if (Wants(scenes, "island")) {
+        if (Wants(scenes, "play_press")) {
+            MeasurePlayPress(run);
+        } else if (Wants(scenes, "island")) {
             if (ToIsland(run)) {
                 RestPointer(run, 40, 740);  // on the sea
                 Print("island", Measure(run, frames, warmup), frames);

@@ -220,6 +220,19 @@ void Instance_Movie::MoveInDrawList(Instance_Base* child, size_t position) {
     m_drawList.erase(m_drawList.begin() + static_cast<std::ptrdiff_t>(from));
     position = std::min(position, m_drawList.size());
     m_drawList.insert(m_drawList.begin() + static_cast<std::ptrdiff_t>(position), child);
+    HoldFrontChild();
+}
+
+void Instance_Movie::KeepChildInFront(const Handle_IMovie& child) {
+    m_frontChild = child;
+    HoldFrontChild();
+}
+
+void Instance_Movie::HoldFrontChild() {
+    Instance_Base* front = m_frontChild.Get();
+    if (!front || m_drawList.empty() || m_drawList.back() == front) return;
+    const auto at = std::find(m_drawList.begin(), m_drawList.end(), front);
+    if (at != m_drawList.end()) std::rotate(at, at + 1, m_drawList.end());
 }
 
 void Instance_Movie::RemoveChild(WStringView name) {
@@ -271,6 +284,7 @@ void Instance_Movie::LinkChild(Instance_Base* child) {
 void Instance_Movie::AddToLists(Instance_Base* child) {
     m_drawList.push_back(child);
     m_children.push_back(child);
+    HoldFrontChild();
     InvalidateTransform(false);
 }
 
@@ -401,6 +415,7 @@ void Instance_Movie::CopyFrom(const Instance_Base& source) {
         if (std::find(draw.begin(), draw.end(), d) == draw.end()) draw.push_back(d);
     }
     m_drawList.swap(draw);
+    HoldFrontChild();
 }
 
 Handle_IMovie Instance_Movie::CreateEffect(const WString& effect, const WString& name, float x, float y,

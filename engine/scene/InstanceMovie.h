@@ -121,6 +121,9 @@ class Instance_Movie : public Instance_Base {
     void GetChildHandles(std::vector<Handle_IMovie>& out, bool inDrawOrder) const;
     const std::vector<Instance_Base*>& GetChildren() const { return m_children; }
     const std::vector<Instance_Base*>& GetDrawList() const { return m_drawList; }
+    // The child stays last in the draw list while it lives: children added or moved to the
+    // front later go behind it. An empty handle (or one of another movie) holds nothing.
+    void KeepChildInFront(const Handle_IMovie& child);
     size_t GetPendingDeletionCount() const { return m_pending.size(); }
     // Removes the child of that name (a timeline child only while this movie is frozen).
     void RemoveChild(WStringView name);
@@ -207,6 +210,8 @@ private:
     void LinkChild(Instance_Base* child);
     // Appends a linked child to both lists (on top) and marks the bounds stale.
     void AddToLists(Instance_Base* child);
+    // Puts the child kept in front back at the end of the draw list.
+    void HoldFrontChild();
     Handle_IMovie CloneChild(const Instance_Base& source, const WString& name);
     bool IsInSubtreeOf(const Instance_Base& ancestor) const;
     void DeletePending();
@@ -215,6 +220,7 @@ private:
     std::vector<Instance_Base*> m_children;  // owned, creation order
     std::vector<Instance_Base*> m_pending;   // owned, detached
     std::vector<Instance_Base*> m_drawList;  // the children, drawn first to last
+    Handle_IMovie m_frontChild;              // kept last in m_drawList while it lives
     std::vector<Instance_Base*> m_scratch;   // children snapshot of the outermost update
     int32_t m_lastFrame = -1;
     uint32_t m_frame = 0;

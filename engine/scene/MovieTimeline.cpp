@@ -241,6 +241,7 @@ bool Instance_Movie::CreateTrackInstances() {
         }
         m_drawList.insert(m_drawList.begin() + static_cast<std::ptrdiff_t>(position), child);
         m_children.push_back(child);
+        HoldFrontChild();
         if (movie) {
             movie->QueueEvent(kEventStart);
             movie->EnterFrame();

@@ -26,6 +26,9 @@ FadeChanger* FadeChanger::StartScreenChange(const WString& from, const WString& 
     ActiveFadeHandle() = layer->CreateInstance(kDefinition, kDefinition, StaticClass());
     FadeChanger* fade = ZelvEngine::instance_cast<FadeChanger>(ActiveFadeHandle().Get());
     if (!fade) return nullptr;
+    // Screens opened while it runs (the new one bringing itself to the front as it starts, a
+    // popup it opens) stay beneath it, so the whole display darkens and brightens.
+    layer->KeepChildInFront(ActiveFadeHandle());
     fade->screenToLeave = from;
     fade->screenToShow = to;
     // Paused only once the fade exists: a failed fade must not freeze the screen for good.

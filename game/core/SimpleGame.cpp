@@ -151,6 +151,9 @@ bool SimpleGame::Init() {
     m_game = std::make_unique<Game>(this);
     if (auto* render = m_engine.RenderMgr()) render->SetClearColor(kClearColor, false);
     m_initialised = true;
+    // The engine.xml switch would stop the steps at the first loss of focus before the game has
+    // shown its overlay; from here the game sets it once the overlay is up.
+    m_engine.SetPauseOnLostFocus(false);
     if (auto* ui = ZelvEngine::UserInterface::Instance(); ui && ui->GetConsole()) {
         ui->GetConsole()->RegisterFunction(u"restart", 0, this);
         ui->GetConsole()->RegisterFunction(u"cursor", 1, this);

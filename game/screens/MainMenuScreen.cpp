@@ -1,7 +1,9 @@
 #include "game/screens/MainMenuScreen.h"
 
 #include "engine/core/Random.h"
+#include "engine/scene/Definition.h"
 #include "engine/scene/TextInstance.h"
+#include "engine/ui/UserInterface.h"
 #include "game/controls/ButtonControl.h"
 #include "game/core/FadeChanger.h"
 #include "game/core/GameData.h"
@@ -91,7 +93,7 @@ void MainMenuScreen::ShowLogo() {
     // The title stands over the menu of every named player, the first menu of a new one too;
     // only the name question covers it.
     if (Instance_Base* logo = FindChildByPath(u"logo").Get())
-        logo->SetVisible(!GetCurrentProfile().name.empty());
+        logo->SetVisible(m_landscapeShown && !GetCurrentProfile().name.empty());
 }
 
 void MainMenuScreen::SetButtonsEnabled(bool on) {
@@ -197,8 +199,32 @@ void MainMenuScreen::PlayIntroComic() {
     m_worker.StopAll();
     const Handle_IMovie clouds = GetClouds();
     m_worker.AddAction(CAnimationWaitAction::Create(clouds, u"hide"));
-    m_worker.AddAction(CAnimationWaitAction::Create(clouds, u"show_island"));
+    // Made under the clouds, as the island is: not in the frame that answers the press.
+    m_worker.AddAction(Call(this, &MainMenuScreen::OpenComicUnderClouds));
+    UncoverUnderClouds(clouds);
     m_worker.AddAction(Call(this, &MainMenuScreen::CloseMenu));
+}
+
+void MainMenuScreen::UncoverUnderClouds(const Handle_IMovie& clouds) {
+    // The screen beneath is drawn from the step after it is made; then the menu's own picture
+    // goes while the clouds still cover it, so that they part over that screen, not the menu.
+    m_worker.AddAction(CWaitAction::Create(kLandscapeSwapDelay));
+    m_worker.AddAction(Call(this, &MainMenuScreen::HideLandscape));
+    m_worker.AddAction(CAnimationWaitAction::Create(clouds, u"show_island"));
+}
+
+void MainMenuScreen::SetLandscapeShown(bool shown) {
+    m_landscapeShown = shown;
+    for (Instance_Base* child : GetChildren())
+        if (child->GetName() != u"CloudsPlace") child->SetVisible(shown);
+    ShowLogo();
+}
+
+void MainMenuScreen::OpenComicUnderClouds() {
+    if (OpenIntroComic()) return;
+    // Without the comic the island comes, and without that the menu again.
+    OpenIslandUnderClouds();
+    StartIsland();
 }
 
 void MainMenuScreen::PlayToIsland() {
@@ -211,31 +237,51 @@ void MainMenuScreen::PlayToIsland() {
         left = nullptr;
     }
     const bool reused = left != nullptr;
-    Screen* island = OpenPopup(u"IslandScreen");
-    if (!island) {
+    if (reused) {
+        // An island the menu was entered from still closes after its delay: taken back now, it
+        // drops that close, or the menu would close over nothing.
+        OpenIsland();
+        StartIsland();
+    } else if (!CanOpen(u"IslandScreen")) {
         // Closing the menu over nothing would leave a black screen.
         Pause(0);
         return;
     }
-    if (auto* pausable = dynamic_cast<IPausable*>(island)) pausable->Pause(IPausable::kFadePause);
-    // An island the menu was entered from still closes after its delay: taken back now, it
-    // drops that close, or the menu would close over nothing.
-    if (reused) StartIsland();
     HideButterflies();
     m_worker.StopAll();
     const Handle_IMovie clouds = GetClouds();
     m_worker.AddAction(CAnimationWaitAction::Create(clouds, u"hide"));
+    // A new island is made and first drawn once the clouds cover the menu: its set-up and
+    // first draw would otherwise hold the frame that answers the press.
+    if (!reused) m_worker.AddAction(Call(this, &MainMenuScreen::OpenIslandUnderClouds));
     m_worker.AddAction(Call(this, &MainMenuScreen::StartIsland));
-    m_worker.AddAction(CAnimationWaitAction::Create(clouds, u"show_island"));
+    UncoverUnderClouds(clouds);
     m_worker.AddAction(Call(this, &MainMenuScreen::CloseMenu));
 }
 
+bool MainMenuScreen::CanOpen(const WString& screen) {
+    auto* ui = UserInterface::Instance();
+    return ui && ui->GetDefinitionLibrary() && ui->GetDefinitionLibrary()->FindDefinition(screen);
+}
+
+Screen* MainMenuScreen::OpenIsland() {
+    Screen* island = OpenPopup(u"IslandScreen");
+    if (auto* pausable = dynamic_cast<IPausable*>(island)) pausable->Pause(IPausable::kFadePause);
+    return island;
+}
+
+void MainMenuScreen::OpenIslandUnderClouds() {
+    // Without an island the clouds open on the menu again.
+    if (!OpenIsland()) EnterFromIsland();
+}
+
 void MainMenuScreen::StartIsland() {
+    // By name in the layer: an island made in this step has not started, so it is not open yet.
     _ScreenMgr* screens = _ScreenMgr::Instance();
+    Instance_Movie* layer = screens ? screens->GetLayer().GetMovie() : nullptr;
     if (auto* island =
-            dynamic_cast<IIslandFromMainMenu*>(screens ? screens->FindScreen(u"IslandScreen") : nullptr)) {
+            dynamic_cast<IIslandFromMainMenu*>(layer ? layer->FindChild(u"IslandScreen") : nullptr))
         island->StartFromMainMenu();
-    }
 }
 
 Screen* MainMenuScreen::OpenOrResume(const WString& name) {
@@ -257,7 +303,7 @@ void MainMenuScreen::OnButtonClick(Button* button) {
         if (HasFirstPlayMark()) {
             GetCurrentProfile().progressGroups[kFirstPlayGroup].erase(kFirstPlayMark);
             // Without the comic the first Play goes to the island as every later one does.
-            if (OpenIntroComic()) {
+            if (CanOpen(u"ComicsScreen1")) {
                 PlayIntroComic();
             } else {
                 PlayToIsland();
@@ -321,8 +367,11 @@ void MainMenuScreen::EnterFromIsland() {
     m_worker.StopAll();
     SetButtonsEnabled(false);
     SetFrameFromLabel(u"show");
+    // Made over the island, the menu shows only its clouds until they cover the island.
+    HideLandscape();
     const Handle_IMovie clouds = GetClouds();
     m_worker.AddAction(CAnimationWaitAction::Create(clouds, u"show"));
+    m_worker.AddAction(Call(this, &MainMenuScreen::ShowLandscape));
     m_worker.AddAction(CAnimationWaitAction::Create(clouds, u"hide_island"));
     m_worker.AddAction(Call(this, &MainMenuScreen::EnableButtons));
     m_worker.AddAction(Call(this, &MainMenuScreen::CreateButterflies));

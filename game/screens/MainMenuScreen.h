@@ -31,6 +31,8 @@ class MainMenuScreen : public ZelvEngine::Screen, public IPausable {
     GAME_DECLARE_CLASS(MainMenuScreen)
 
     static constexpr uint32_t kKeyDelete = 0x2E;
+    // Three steps: long enough for a screen made under the clouds to be drawn.
+    static constexpr float kLandscapeSwapDelay = 3.0f / 60.0f;
 
     MainMenuScreen() = default;
 
@@ -66,6 +68,18 @@ private:
     void PlayToIsland();
     void PlayIntroComic();
     void StartIsland();
+    // The pack defines that screen.
+    static bool CanOpen(const ZelvEngine::WString& screen);
+    // The island opened beneath the menu, paused; null when it cannot be made.
+    ZelvEngine::Screen* OpenIsland();
+    void OpenIslandUnderClouds();
+    void OpenComicUnderClouds();
+    // Queues the swap of the menu's picture for the screen beneath, then the clouds parting.
+    void UncoverUnderClouds(const ZelvEngine::Handle_IMovie& clouds);
+    // Everything of the menu but its clouds.
+    void SetLandscapeShown(bool shown);
+    void HideLandscape() { SetLandscapeShown(false); }
+    void ShowLandscape() { SetLandscapeShown(true); }
     void CloseMenu() { Close(false); }
     void ShowLogo();
     void EnableButtons() { SetButtonsEnabled(true); }
@@ -76,6 +90,7 @@ private:
 
     CActionWorker m_worker;
     bool m_buttonsEnabled = true;
+    bool m_landscapeShown = true;
     float m_butterflyDelay = 0.0f;
     ZelvEngine::Handle_IMovie m_clouds;
     std::vector<ZelvEngine::Handle_IMovie> m_butterflies;

@@ -298,6 +298,22 @@ TEST_F(MovieTest, DrawOrderMoves) {
     EXPECT_EQ(order(), "oabc");
     b->MoveToFront();
     EXPECT_EQ(order(), "oacb");
+
+    // A child kept in front stays last while it lives, whatever comes or moves after it.
+    root->KeepChildInFront(a->GetHandle());
+    EXPECT_EQ(order(), "ocba");
+    c->MoveToFront();
+    AddLeaf(root.get(), u"d", 1, 1);
+    EXPECT_EQ(order(), "obcda");
+    a->MoveToBack();
+    EXPECT_EQ(order(), "obcda");
+    root->KeepChildInFront(stranger->GetHandle());  // another parent's: nothing held
+    c->MoveToFront();
+    EXPECT_EQ(order(), "obdac");
+    root->KeepChildInFront(b->GetHandle());
+    root->RemoveChild(u"b");
+    AddLeaf(root.get(), u"e", 1, 1);
+    EXPECT_EQ(order(), "odace");
 }
 
 // Effects that finish are detached by their parent's step; a movie holding only effects has

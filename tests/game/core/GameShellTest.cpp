@@ -236,7 +236,8 @@ TEST_F(GameShellTest, PauseShowsTheOverlayAndResumeHidesIt) {
     Start();
     ASSERT_TRUE(StepUntil([&] { return IsOpen(Game::kMainMenu) && !FadeChanger::IsFading(); }));
     log.clear();
-    engine->SetPauseOnLostFocus(false);
+    // The engine's own switch is the game's from its start, so the first pause steps too.
+    EXPECT_FALSE(engine->PauseOnLostFocus());
 
     game->Pause();
     EXPECT_TRUE(game->IsPaused());

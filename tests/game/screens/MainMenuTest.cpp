@@ -189,14 +189,22 @@ TEST_P(PlayTest, FirstPlayShowsTheIntroComicOtherwiseTheIsland) {
     EXPECT_TRUE(NoneEnabled(m));
     EXPECT_FALSE(GetCurrentProfile().progressGroups[5].count(1));
     Step();
-    EXPECT_EQ(IsOpen(u"ComicsScreen1"), expectComic);
-    auto* island = instance_cast<TestIslandScreen>(screens->FindScreen(u"IslandScreen"));
-    EXPECT_EQ(island != nullptr, !expectComic);
-    if (island) {
-        EXPECT_EQ(island->pauses, (std::vector<uint32_t>{IPausable::kFadePause}));
-        EXPECT_FALSE(island->started);
+    // The comic or a new island is made only once the clouds cover the menu, an island paused
+    // until it starts.
+    EXPECT_FALSE(IsOpen(u"ComicsScreen1"));
+    EXPECT_FALSE(IsOpen(u"IslandScreen"));
+    TestIslandScreen* island = nullptr;
+    bool comicUnderTheMenu = false;
+    for (int i = 0; i < 30 && IsOpen(u"MainMenuScreen"); ++i) {
+        Step();
+        comicUnderTheMenu = comicUnderTheMenu || IsOpen(u"ComicsScreen1");
+        if (!island && (island = instance_cast<TestIslandScreen>(screens->FindScreen(u"IslandScreen")))) {
+            EXPECT_EQ(island->pauses, (std::vector<uint32_t>{IPausable::kFadePause}));
+            EXPECT_TRUE(IsOpen(u"MainMenuScreen"));
+        }
     }
-    for (int i = 0; i < 30 && IsOpen(u"MainMenuScreen"); ++i) Step();
+    EXPECT_EQ(comicUnderTheMenu, expectComic);
+    EXPECT_EQ(island != nullptr, !expectComic);
     EXPECT_FALSE(IsOpen(u"MainMenuScreen"));
     if (island) {
         EXPECT_TRUE(island->started);
