@@ -95,5 +95,5 @@ private:
     bool m_menuOpen = false;
     bool m_menuButtonBeforeMenu = false;
     BoardPauseType m_pauseBeforeMenu = kPauseNone;  // what else held the board as the menu opened
-    bool m_popupHold = false;  // the board is held for a popup over the level
+    bool m_popupHold = false;                       // the board is held for a popup over the level
 };

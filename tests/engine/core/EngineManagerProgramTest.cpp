@@ -1,7 +1,7 @@
 // The program as a whole: a termination signal closes it as the close box would, with status 0,
 // also under its own leak-check settings (a sanitizer build started by hand).
 
-#include "ProgramRunner.h"
+#include "support/ProgramRunner.h"
 
 #include <cstdlib>
 #include <optional>

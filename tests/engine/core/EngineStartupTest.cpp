@@ -2,8 +2,8 @@
 // first instance; with the fake platform, the single-instance hand-over, the string table and
 // the title, the publisher client, the crash handling and content libraries.
 
-#include "ProgramRunner.h"
 #include "StartupHelpers.h"
+#include "support/ProgramRunner.h"
 
 #include "engine/core/CrashFilter.h"
 #include "engine/core/KRTVClient.h"

@@ -3,7 +3,7 @@
 // each start opens is tested in-process: how far a loaded machine gets in a given time is not
 // for a test to decide.)
 
-#include "ProgramRunner.h"
+#include "support/ProgramRunner.h"
 
 #include <gtest/gtest.h>
 

@@ -3,4 +3,3 @@ target_sources(${ZELV_TEST_TARGET} PRIVATE "${PROJECT_SOURCE_DIR}/tests/engine/s
 target_include_directories(${ZELV_TEST_TARGET} PRIVATE "${PROJECT_SOURCE_DIR}/tests/engine/scene")
 # The program tests run the program itself on the content pack beside it.
 add_dependencies(${ZELV_TEST_TARGET} solvenna)
-target_include_directories(${ZELV_TEST_TARGET} PRIVATE "${PROJECT_SOURCE_DIR}/tests/engine/core")

@@ -10,12 +10,11 @@
 #include "game/board/BoardObjects.h"
 #include "game/core/Settings.h"
 #include "support/FileBytes.h"
+#include "support/ProgramRunner.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,8 +26,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 using namespace PlayTest;
 namespace fs = std::filesystem;
@@ -88,27 +85,16 @@ int RunProgramIn(const fs::path& folder, const fs::path& program, std::string& e
     fs::create_hard_link(program, linked, ec);
     if (ec) fs::copy_file(program, linked, ec);
     const fs::path log = folder / "stderr.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const std::string path = linked.string();
-    char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return -1;
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const pid_t pid = program::SpawnProgram(linked.string(), {}, nullptr, log);
+    if (pid == 0) return -1;
+    int status = -1;
+    if (!program::EndsWithin(pid, std::chrono::minutes(1), status)) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        return -1;
     }
     errors = ZelvTest::ReadFileBytes(log);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return status;
 }
 
 std::string Describe(const Case& c) {
@@ -325,15 +311,7 @@ pid_t StartProgramOnScreen(const fs::path& folder, const fs::path& program, cons
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const std::string path = linked.string();
-    char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return spawned == 0 ? pid : 0;
+    return program::SpawnProgram(linked.string(), {}, envp.data(), log);
 }
 
 // A refused start on a real screen: its box fits a 1,024-pixel screen with the whole text on it,

@@ -1,5 +1,4 @@
 # The played-through tests run the real game on the content pack beside the program.
 add_dependencies(${ZELV_TEST_TARGET} solvenna)
-target_include_directories(${ZELV_TEST_TARGET} PRIVATE "${PROJECT_SOURCE_DIR}/tests/engine/core")
 # The message-box tests look at the private X server's windows.
 target_link_libraries(${ZELV_TEST_TARGET} PRIVATE PkgConfig::X11)

@@ -3,4 +3,3 @@ target_sources(${ZELV_TEST_TARGET} PRIVATE "${PROJECT_SOURCE_DIR}/tests/engine/s
 target_include_directories(${ZELV_TEST_TARGET} PRIVATE "${PROJECT_SOURCE_DIR}/tests/engine/scene")
 # The shipped-pack test runs the menus on the content pack beside the program.
 add_dependencies(${ZELV_TEST_TARGET} solvenna)
-target_include_directories(${ZELV_TEST_TARGET} PRIVATE "${PROJECT_SOURCE_DIR}/tests/engine/core")

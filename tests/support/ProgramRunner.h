@@ -6,6 +6,7 @@
 #include "game/core/SimpleGame.h"
 #include "support/TempFolders.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -66,16 +67,26 @@ inline bool GameStarted(pid_t pid) {
 // How long a start may take to get there: the splash screens alone hold it for seconds.
 inline constexpr std::chrono::seconds kGameStartLimit{60};
 
-// Starts the program with the current environment (a TempUserHome in scope sets its folders).
-// 0 on failure.
-inline pid_t Spawn(const std::vector<std::string>& args = {}) {
-    std::vector<char*> argv{const_cast<char*>(kProgram.c_str())};
+// Starts the program at path with args, in env (the current environment when null), its
+// standard error into errors when that names a file. 0 on failure.
+inline pid_t SpawnProgram(const std::string& path, const std::vector<std::string>& args = {},
+                          char* const* env = nullptr, const std::filesystem::path& errors = {}) {
+    std::vector<char*> argv{const_cast<char*>(path.c_str())};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!errors.empty())
+        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
-    if (posix_spawn(&pid, kProgram.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return 0;
-    return pid;
+    const int spawned = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), env ? env : environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 ? pid : 0;
 }
+
+// Starts the program with the current environment (a TempUserHome in scope sets its folders).
+// 0 on failure.
+inline pid_t Spawn(const std::vector<std::string>& args = {}) { return SpawnProgram(kProgram, args); }
 
 // Waits until pred() holds, at most timeout.
 template <class Pred>
