@@ -133,13 +133,17 @@ void BoardTestBase::TearDown() {
     SceneTest::TearDown();
 }
 
-void BoardTestBase::Build(const std::vector<std::string>& rows) {
+void BoardTestBase::Build(const std::vector<std::string>& rows, std::vector<PlacementDef> placements,
+                          const std::vector<THolder<IBoardStrategy>>& strategies, bool probeFirst) {
     level = MakeLevel(rows);
+    level.placements = std::move(placements);
     board = CMatchBoard::Create(host);
     rules = ScriptedRules::Create();
     board->SetMatchStrategy(rules);
     probe = THolder<ProbeStrategy>(new ProbeStrategy(&log));
-    board->AddStrategy(probe);
+    if (probeFirst) board->AddStrategy(probe);
+    for (const THolder<IBoardStrategy>& s : strategies) board->AddStrategy(s);
+    if (!probeFirst) board->AddStrategy(probe);
     board->Build(level);
 }
 

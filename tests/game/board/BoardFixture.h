@@ -102,8 +102,11 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Builds the level on a new board with scripted rules and one probe strategy.
-    void Build(const std::vector<std::string>& rows);
+    // Builds the level on a new board with scripted rules and one probe strategy. The placements
+    // go on the level, the strategies join the board before the probe (after it with
+    // probeFirst), in their order.
+    void Build(const std::vector<std::string>& rows, std::vector<PlacementDef> placements = {},
+               const std::vector<THolder<IBoardStrategy>>& strategies = {}, bool probeFirst = false);
     void Step(int count = 1);
     // Steps until no action runs and no pass is due (at most limit steps); the steps taken.
     int Settle(int limit = 2000);

@@ -22,16 +22,8 @@ protected:
     }
 
     void BuildMap(const std::vector<std::string>& rows, const std::vector<PlacementDef>& objects = {}) {
-        level = MakeLevel(rows);
-        level.placements = objects;
-        board = CMatchBoard::Create(host);
-        rules = ScriptedRules::Create();
-        board->SetMatchStrategy(rules);
         strategy = CBoardMapStrategy::Create(host);
-        board->AddStrategy(strategy);
-        probe = THolder<ProbeStrategy>(new ProbeStrategy(&log));
-        board->AddStrategy(probe);
-        board->Build(level);
+        Build(rows, objects, {strategy});
     }
     // The view centred on a board-movie point.
     void LookAt(float x, float y) {

@@ -21,15 +21,8 @@ protected:
     void BuildMoving(const std::vector<std::string>& rows) {
         if (board) board->Clear();
         host = root->CreateEmptyInstance(MakeAnimName());
-        level = MakeLevel(rows);
-        board = CMatchBoard::Create(host);
-        rules = ScriptedRules::Create();
-        board->SetMatchStrategy(rules);
         move = CBoardMoveStrategy::Create();
-        board->AddStrategy(move);
-        probe = THolder<ProbeStrategy>(new ProbeStrategy(&log));
-        board->AddStrategy(probe);
-        board->Build(level);
+        Build(rows, {}, {move});
     }
     int Count(int32_t id) const {
         return static_cast<int>(std::count_if(probe->values.begin(), probe->values.end(),

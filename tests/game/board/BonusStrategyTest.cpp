@@ -67,16 +67,8 @@ protected:
             const Handle_IMovie slot = LiveMovie(panel)->CreateEmptyInstance(u"PowerUp" + IntToWString(n));
             LiveInstance(slot)->SetPosition(20.0f, 50.0f * static_cast<float>(n));
         }
-        level = MakeLevel(rows);
-        level.placements = std::move(placements);
-        board = CMatchBoard::Create(host);
-        rules = ScriptedRules::Create();
-        board->SetMatchStrategy(rules);
-        probe = THolder<ProbeStrategy>(new ProbeStrategy(&log));
-        board->AddStrategy(probe);
         bonus = CDefaultBonusStrategy::Create();
-        board->AddStrategy(bonus);
-        board->Build(level);
+        Build(rows, std::move(placements), {bonus}, true);
         Settle();
     }
     IconHolder NewIcon(int32_t item, int32_t index = -1) {

@@ -33,7 +33,7 @@ protected:
     void BuildWithLocks(const std::vector<std::string>& rows, const std::vector<Lock>& locks) {
         if (board) board->Clear();
         host = root->CreateEmptyInstance(MakeAnimName());
-        level = MakeLevel(rows);
+        std::vector<PlacementDef> placements;
         for (const Lock& l : locks) {
             PlacementDef p;
             p.definitionIndex = l.def;
@@ -43,16 +43,10 @@ protected:
             p.extraPair.second = l.height;
             p.x = static_cast<float>(l.column) * 64.0f;
             p.y = static_cast<float>(l.row) * 64.0f;
-            level.placements.push_back(p);
+            placements.push_back(p);
         }
-        board = CMatchBoard::Create(host);
-        rules = ScriptedRules::Create();
-        board->SetMatchStrategy(rules);
         keys = CKeyLockStrategy::Create();
-        board->AddStrategy(keys);
-        probe = THolder<ProbeStrategy>(new ProbeStrategy(&log));
-        board->AddStrategy(probe);
-        board->Build(level);
+        Build(rows, std::move(placements), {keys});
     }
     void PutKey(int32_t column, int32_t row, uint16_t kind) {
         Cell(column, row)->SetChip(CChipBase::Create(board->GetBoardMovie(), board->GetEffectLayer(), kind));

@@ -21,14 +21,7 @@ protected:
 
     // Builds the rows with extra game objects placed on them.
     void BuildWith(const std::vector<std::string>& rows, std::vector<PlacementDef> placements) {
-        level = MakeLevel(rows);
-        level.placements = std::move(placements);
-        board = CMatchBoard::Create(host);
-        rules = ScriptedRules::Create();
-        board->SetMatchStrategy(rules);
-        probe = THolder<ProbeStrategy>(new ProbeStrategy(&log));
-        board->AddStrategy(probe);
-        board->Build(level);
+        Build(rows, std::move(placements));
     }
 
     THolder<CPowerUpsBase> Fire(int32_t type, int32_t column = 0, int32_t row = 0, int32_t extra = -1) {

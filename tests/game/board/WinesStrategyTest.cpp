@@ -30,7 +30,7 @@ protected:
 
     void BuildWithVines(const std::vector<std::string>& rows,
                         const std::vector<std::array<uint32_t, 3>>& vines) {
-        level = MakeLevel(rows);
+        std::vector<PlacementDef> placements;
         for (const auto& [def, column, row] : vines) {
             PlacementDef p;
             p.definitionIndex = def;
@@ -39,16 +39,10 @@ protected:
             p.x = static_cast<float>(column) * 64.0f;
             p.y = static_cast<float>(row) * 64.0f;
             p.scale = 1.0f;
-            level.placements.push_back(p);
+            placements.push_back(p);
         }
-        board = CMatchBoard::Create(host);
-        rules = ScriptedRules::Create();
-        board->SetMatchStrategy(rules);
-        probe = THolder<ProbeStrategy>(new ProbeStrategy(&log));
-        board->AddStrategy(probe);
         wines = CWinesStrategy::Create();
-        board->AddStrategy(wines);
-        board->Build(level);
+        Build(rows, std::move(placements), {wines}, true);
     }
     void PlayerMove() { wines->OnCellsEvent(*board, kStateSwap, 0, 0, CellList(3)); }
     void Break(int32_t column, int32_t row) {
