@@ -23,6 +23,7 @@
 // in place of "island" times each frame after a press on the main menu's Play instead), ZELV_PACK the
 // folder of the pack (the program's folder of this build).
 
+#include "BenchEnv.h"
 #include "support/GameRun.h"
 #include "support/TempFolders.h"
 
@@ -56,28 +57,9 @@ namespace gpu = platform::gpu;
 
 namespace {
 
-int EnvInt(const char* name, int fallback) {
-    const char* v = std::getenv(name);
-    const int n = v ? std::atoi(v) : 0;
-    return n > 0 ? n : fallback;
-}
 std::string EnvText(const char* name, const char* fallback) {
     const char* v = std::getenv(name);
     return v && *v ? v : fallback;
-}
-void SetDefaultEnv(const char* name, const char* value) {
-    if (!std::getenv(name)) setenv(name, value, 0);
-}
-std::string LoadAverage() {
-    std::ifstream in("/proc/loadavg");
-    std::string one, five, fifteen;
-    in >> one >> five >> fifteen;
-    return one + " " + five + " " + fifteen;
-}
-double CpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
 // The game on the pack, stepped as the main loop steps it and fed input through the window's
@@ -192,7 +174,7 @@ void MeasurePlayPress(Run& run) {
         "worst of the menu's 60 frames before it %.1f ms; first frames",
         after[0], *worst, int(worst - after.begin()), before);
     for (size_t i = 0; i < 8; ++i) std::printf(" %.1f", after[i]);
-    std::printf("; load %s\n", LoadAverage().c_str());
+    std::printf("; load %s\n", bench::LoadAverage().c_str());
     std::fflush(stdout);
 }
 
@@ -203,11 +185,11 @@ Figures Measure(Run& run, int frames, int warmup) {
     run.Finish();
     gpu::Device* device = run.Render()->GetDevice();
     device->ResetCounters();
-    const double cpu0 = CpuSeconds();
+    const double cpu0 = bench::CpuSeconds();
     const auto wall0 = std::chrono::steady_clock::now();
     for (int i = 0; i < frames; ++i) run.Frame();
     run.Finish();
-    f.cpuMs = (CpuSeconds() - cpu0) * 1000.0 / frames;
+    f.cpuMs = (bench::CpuSeconds() - cpu0) * 1000.0 / frames;
     f.wallMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall0).count() / frames;
     const gpu::Counters& c = device->GetCounters();
@@ -240,7 +222,7 @@ void Print(const char* scene, const Figures& f, int frames) {
         "pixels shaded %.2f screens/frame; back buffer %s, %.2f frame copies, %.1f draws per frame; "
         "load %s\n",
         scene, frames, f.cpuMs, f.cpuMs * 60.0 / 1000.0, f.wallMs, f.screens,
-        f.inWindow ? "in the window" : "off-screen", f.copies, f.draws, LoadAverage().c_str());
+        f.inWindow ? "in the window" : "off-screen", f.copies, f.draws, bench::LoadAverage().c_str());
     std::fflush(stdout);
 }
 
@@ -255,10 +237,10 @@ bool Wants(const std::string& scenes, const char* scene) {
 }  // namespace
 
 int main() {
-    SetDefaultEnv("SDL_VIDEODRIVER", "offscreen");
-    SetDefaultEnv("SDL_AUDIODRIVER", "dummy");
-    SetDefaultEnv("LIBGL_ALWAYS_SOFTWARE", "1");
-    SetDefaultEnv("vblank_mode", "0");
+    bench::SetDefaultEnv("SDL_VIDEODRIVER", "offscreen");
+    bench::SetDefaultEnv("SDL_AUDIODRIVER", "dummy");
+    bench::SetDefaultEnv("LIBGL_ALWAYS_SOFTWARE", "1");
+    bench::SetDefaultEnv("vblank_mode", "0");
     const std::filesystem::path pack = EnvText("ZELV_PACK", ZELV_PACK_DIR);
     if (!std::filesystem::exists(pack / "main_menu.dat")) {
         std::fprintf(stderr, "no content pack in %s (build the content_pack target, or set ZELV_PACK)\n",
@@ -269,13 +251,14 @@ int main() {
         std::fprintf(stderr, "no window system: %s\n", SDL_GetError());
         return 1;
     }
-    const int frames = EnvInt("ZELV_LEVEL_FRAMES", 300), warmup = EnvInt("ZELV_LEVEL_WARMUP", 60);
+    const int frames = bench::EnvInt("ZELV_LEVEL_FRAMES", 300),
+              warmup = bench::EnvInt("ZELV_LEVEL_WARMUP", 60);
     const std::string scenes = EnvText("ZELV_LEVEL_SCENES", "name_question,main_menu,island,level");
     const std::string level = EnvText("ZELV_LEVEL", "Stage1_1");
     const bool fullscreen = EnvText("ZELV_LEVEL_WINDOW", "windowed") == "fullscreen";
     std::printf("video driver: %s; LIBGL_ALWAYS_SOFTWARE=%s vblank_mode=%s; %s; load %s\n",
                 SDL_GetCurrentVideoDriver(), std::getenv("LIBGL_ALWAYS_SOFTWARE"), std::getenv("vblank_mode"),
-                fullscreen ? "full screen" : "windowed", LoadAverage().c_str());
+                fullscreen ? "full screen" : "windowed", bench::LoadAverage().c_str());
     ZelvTest::TempUserHome home;
     int status = 0;
     if (Wants(scenes, "name_question") || Wants(scenes, "main_menu") || Wants(scenes, "island") ||

@@ -14,6 +14,7 @@
 //   LIBGL_ALWAYS_SOFTWARE=1 vblank_mode=0 SDL_VIDEODRIVER=x11 DISPLAY=:1 build/bench/bench_present_whole
 // ZELV_PRESENT_FRAMES and ZELV_PRESENT_WARMUP change the frame counts (300, 30).
 
+#include "BenchEnv.h"
 #include "platform/gpu/Device.h"
 
 #include <SDL.h>
@@ -33,26 +34,6 @@ namespace {
 
 constexpr int kWindowWidth = 1280, kWindowHeight = 1024;
 constexpr uint32_t kFrameWidth = 1024, kFrameHeight = 768;
-
-int EnvInt(const char* name, int fallback) {
-    const char* v = std::getenv(name);
-    const int n = v ? std::atoi(v) : 0;
-    return n > 0 ? n : fallback;
-}
-void SetDefaultEnv(const char* name, const char* value) {
-    if (!std::getenv(name)) setenv(name, value, 0);
-}
-std::string LoadAverage() {
-    std::ifstream in("/proc/loadavg");
-    std::string one, five, fifteen;
-    in >> one >> five >> fifteen;
-    return one + " " + five + " " + fifteen;
-}
-double CpuMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) * 1e-6;
-}
 
 struct Vertex {
     float x, y, z, rhw;
@@ -101,9 +82,9 @@ Spread Of(std::vector<double> v) {
 }  // namespace
 
 int main() {
-    SetDefaultEnv("SDL_VIDEODRIVER", "offscreen");
-    SetDefaultEnv("LIBGL_ALWAYS_SOFTWARE", "1");
-    SetDefaultEnv("vblank_mode", "0");
+    bench::SetDefaultEnv("SDL_VIDEODRIVER", "offscreen");
+    bench::SetDefaultEnv("LIBGL_ALWAYS_SOFTWARE", "1");
+    bench::SetDefaultEnv("vblank_mode", "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "no video: %s\n", SDL_GetError());
         return 1;
@@ -123,7 +104,8 @@ int main() {
         std::fprintf(stderr, "no device: %s\n", SDL_GetError());
         return 1;
     }
-    const int frames = EnvInt("ZELV_PRESENT_FRAMES", 300), warmup = EnvInt("ZELV_PRESENT_WARMUP", 30);
+    const int frames = bench::EnvInt("ZELV_PRESENT_FRAMES", 300),
+              warmup = bench::EnvInt("ZELV_PRESENT_WARMUP", 30);
     std::vector<double> wall, cpu;
     uint32_t t = 0;
     for (int i = 0; i < warmup + frames; ++i) {
@@ -132,13 +114,13 @@ int main() {
         Draw(*device.get(), t++);
         Finish(*device.get());
         if (i == warmup) device->ResetCounters();
-        const double cpu0 = CpuMs();
+        const double cpu0 = bench::CpuSeconds() * 1e3;
         const auto wall0 = std::chrono::steady_clock::now();
         device->Present();
         if (i < warmup) continue;
         wall.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall0).count());
-        cpu.push_back(CpuMs() - cpu0);
+        cpu.push_back(bench::CpuSeconds() * 1e3 - cpu0);
     }
     const gpu::Counters& c = device->GetCounters();
     // The same frames as the game makes them, drawn and presented with nothing waited for first.
@@ -161,7 +143,7 @@ int main() {
         SDL_GetCurrentVideoDriver(), frames, kFrameWidth, kFrameHeight, kWindowWidth, kWindowHeight, w.mean,
         w.median, w.p90, u.mean, u.median, u.p90, f.mean, f.median, f.p90,
         static_cast<unsigned long long>(c.framesPut), static_cast<unsigned long long>(c.presents),
-        LoadAverage().c_str());
+        bench::LoadAverage().c_str());
     device.reset();
     system.reset();
     SDL_DestroyWindow(window);
