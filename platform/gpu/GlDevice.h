@@ -467,6 +467,23 @@ private:
                          uint64_t& first, uint64_t& end, uint32_t& indexSize) const;
     Result DrawCommon(Call call, PrimitiveType type, uint32_t count, bool indexed, uint32_t startVertex,
                       uint32_t startIndex);
+    // What a checked draw call reads: `count` primitives of `type` from vertices [first, end) of
+    // `data`, `list` naming them in drawing order.
+    struct DrawSpan {
+        PrimitiveType type;
+        uint32_t count;
+        const FvfLayout& layout;
+        const uint8_t* data;
+        uint32_t stride;
+        uint64_t first, end;
+        bool indexed;
+        const TriangleList& list;
+    };
+    // The middle both kinds of draw call share: what its vertices and texels allow, then the draw
+    // recorded (after `sendRecorded`) or issued (the pipeline applied, then `issue`), from the
+    // backdrop's picture where it can be. True when it was recorded.
+    template <class Send, class Issue>
+    bool DrawVertices(const DrawSpan& d, const Send& sendRecorded, const Issue& issue);
     BackdropPicture backdrop_;
 
     // ---- Render targets (GlTargets.cpp) ----
