@@ -400,7 +400,7 @@ GlDevice::~GlDevice() {
     if (context_) {
         MakeCurrent();
         windowPixels_.Close();  // while the window's display lives
-        DropBackdrop();
+        backdrop_.Drop(*this);
         if (copyProgram_) glDeleteProgram(copyProgram_);
         if (copyVao_) glDeleteVertexArrays(1, &copyVao_);
         for (auto& [key, p] : specialized_)
@@ -506,7 +506,7 @@ Result GlDevice::Reset(const PresentParameters& params) {
     if (lost_ && lostPolls_ > 0) return Log(Call::Reset, kErrDeviceLost);
     if (live_[kPoolDefault] > 0) return Log(Call::Reset, kErrInvalidCall);
     MakeCurrent();
-    DropBackdrop();
+    backdrop_.Drop(*this);
     frame_.clear();
     last_.clear();
     lastShown_ = false;

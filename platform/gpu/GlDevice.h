@@ -440,7 +440,7 @@ private:
     // start on the first part early, made frames of 2,000 and 10,000 sprites slower, not faster.
     void DrawElementsFrom(GLenum mode, uint32_t count, uint32_t indexSize, uint32_t startIndex,
                           uint32_t baseVertex);
-    // A backdrop (see BackdropPicture) drawn from its picture: `issue` draws it into the current
+    // A backdrop (see BackdropCache) drawn from its picture: `issue` draws it into the current
     // target. True when the draw was made that way.
     bool DrawBackdrop(const FvfLayout& layout, const uint8_t* base, uint32_t stride,
                       const TriangleList& triangles, bool blendWritesSource,
@@ -448,9 +448,6 @@ private:
     // What the backdrop's pixels depend on, or false when the draw is not such a backdrop.
     bool BackdropKey(const FvfLayout& layout, const uint8_t* base, uint32_t stride,
                      const TriangleList& triangles, bool blendWritesSource, std::vector<uint8_t>& key) const;
-    // The picture of the target's size, made anew when the size changed; false when it cannot be.
-    bool MakeBackdropPicture(uint32_t width, uint32_t height);
-    void DropBackdrop();
     // Every pixel centre of the viewport inside one unblended, untested quad of two triangles.
     bool CoversViewport(const FvfLayout& layout, const uint8_t* base, uint32_t stride,
                         const TriangleList& triangles, bool blendWritesSource) const;
@@ -484,7 +481,7 @@ private:
     // backdrop's picture where it can be. True when it was recorded.
     template <class Send, class Issue>
     bool DrawVertices(const DrawSpan& d, const Send& sendRecorded, const Issue& issue);
-    BackdropPicture backdrop_;
+    BackdropCache backdrop_;
 
     // ---- Render targets (GlTargets.cpp) ----
     // Binds the target's framebuffer. Its depth surface is attached with it, except while

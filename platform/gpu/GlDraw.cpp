@@ -375,34 +375,47 @@ bool GlDevice::BackdropKey(const FvfLayout& l, const uint8_t* base, uint32_t str
     return true;
 }
 
-void GlDevice::DropBackdrop() {
-    if (backdrop_.tex) {
-        MakeCurrent();
-        glDeleteTextures(1, &backdrop_.tex);
+bool BackdropCache::WantsPicture(std::vector<uint8_t>& key) {
+    if (key != seen_) {
+        seen_ = std::move(key);
+        return false;
     }
-    delete backdrop_.surface;
-    backdrop_ = BackdropPicture{};
+    return true;
 }
 
-bool GlDevice::MakeBackdropPicture(uint32_t width, uint32_t height) {
-    if (backdrop_.surface && backdrop_.surface->GetDesc().width == width &&
-        backdrop_.surface->GetDesc().height == height)
-        return true;
-    DropBackdrop();
+void BackdropCache::Drop(GlDevice& device) {
+    if (tex_) {
+        device.MakeCurrent();
+        glDeleteTextures(1, &tex_);
+    }
+    delete surface_;
+    surface_ = nullptr;
+    tex_ = 0;
+    seen_.clear();
+    key_.clear();
+}
+
+bool BackdropCache::Prepare(GlDevice& device, uint32_t width, uint32_t height) {
+    if (surface_ && surface_->GetDesc().width == width && surface_->GetDesc().height == height) return true;
+    Drop(device);
     while (glGetError() != GL_NO_ERROR) {}
-    glGenTextures(1, &backdrop_.tex);
-    glBindTexture(GL_TEXTURE_2D, backdrop_.tex);
+    glGenTextures(1, &tex_);
+    glBindTexture(GL_TEXTURE_2D, tex_);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(width), GLsizei(height), 0, GL_BGRA, GL_UNSIGNED_BYTE,
                  nullptr);
     if (glGetError() != GL_NO_ERROR) {
-        DropBackdrop();
+        Drop(device);
         return false;
     }
-    backdrop_.surface = new GlSurface(this, GlSurface::Kind::BackBuffer, nullptr);
-    backdrop_.surface->SetImplicit(
-        backdrop_.tex, SurfaceDesc{kFmtA8R8G8B8, kUsageRenderTarget, kPoolDefault, width, height});
+    surface_ = new GlSurface(&device, GlSurface::Kind::BackBuffer, nullptr);
+    surface_->SetImplicit(tex_, SurfaceDesc{kFmtA8R8G8B8, kUsageRenderTarget, kPoolDefault, width, height});
     return true;
+}
+
+void BackdropCache::Made(std::vector<uint8_t> key) {
+    seen_ = key;
+    key_ = std::move(key);
 }
 
 bool GlDevice::DrawBackdrop(const FvfLayout& l, const uint8_t* base, uint32_t stride,
@@ -411,18 +424,13 @@ bool GlDevice::DrawBackdrop(const FvfLayout& l, const uint8_t* base, uint32_t st
     std::vector<uint8_t> key;
     if (!BackdropKey(l, base, stride, triangles, blendWritesSource, key)) return false;
     const SurfaceDesc td = target_->GetDesc();
-    if (key != backdrop_.key) {
-        // The first sighting is drawn as it is: a quad that moves every frame never pays for
-        // the picture.
-        if (key != backdrop_.seen) {
-            backdrop_.seen = std::move(key);
-            return false;
-        }
-        if (!MakeBackdropPicture(td.width, td.height)) return false;
+    if (!backdrop_.Holds(key)) {
+        if (!backdrop_.WantsPicture(key)) return false;
+        if (!backdrop_.Prepare(*this, td.width, td.height)) return false;
         GlSurface* const target = target_;
         GlSurface* const depth = depth_;
         const Rect* const scissor = std::exchange(replayScissor_, nullptr);  // the picture is drawn whole
-        target_ = backdrop_.surface;
+        target_ = backdrop_.surface();
         depth_ = nullptr;
         targetDirty_ = true;
         issue();
@@ -430,9 +438,7 @@ bool GlDevice::DrawBackdrop(const FvfLayout& l, const uint8_t* base, uint32_t st
         depth_ = depth;
         replayScissor_ = scissor;
         targetDirty_ = true;
-        // Making the picture forgets what was seen: both are this key now.
-        backdrop_.seen = key;
-        backdrop_.key = std::move(key);
+        backdrop_.Made(std::move(key));
     }
     BindTargetFramebuffer();
     ApplyReplayScissor();
@@ -445,8 +451,8 @@ bool GlDevice::DrawBackdrop(const FvfLayout& l, const uint8_t* base, uint32_t st
     const float v0 = float(vy0) / float(h), v1 = float(vy1) / float(h);
     const float flipped[4] = {u0, v1, u1, v0}, same[4] = {u0, v0, u1, v1};
     const WindowRect vp{vx0, DrawingToWindow() ? h - vy1 : vy0, vx1 - vx0, vy1 - vy0};
-    if (CopyTexture(backdrop_.tex, GL_NEAREST, vp, DrawingToWindow() ? flipped : same)) return true;
-    backdrop_.surface->AttachForRead();
+    if (CopyTexture(backdrop_.texture(), GL_NEAREST, vp, DrawingToWindow() ? flipped : same)) return true;
+    backdrop_.surface()->AttachForRead();
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     if (DrawingToWindow())
         glBlitFramebuffer(vx0, vy0, vx1, vy1, vx0, h - vy0, vx1, h - vy1, GL_COLOR_BUFFER_BIT, GL_NEAREST);

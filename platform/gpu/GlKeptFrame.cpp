@@ -388,7 +388,7 @@ bool GlDevice::CopyBackdropFirst(const std::vector<Recorded>& frame, size_t cove
     const TriangleList list = Places(c, n);
     std::vector<uint8_t> key;
     if (!BackdropKey(DecodeFvf(c.fvf), c.vertices.data(), c.stride, list, c.writesSource, key) ||
-        key != backdrop_.key || !backdrop_.surface->AttachForRead()) {
+        !backdrop_.Holds(key) || !backdrop_.surface()->AttachForRead()) {
         GlSurface::DetachForRead();
         return false;
     }
