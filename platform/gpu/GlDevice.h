@@ -308,8 +308,10 @@ public:
     uint32_t LiveResourceCount(uint32_t pool) const override;
     bool BackBufferInWindow() const override { return direct_; }
     void SpoilWindowAfterSwap(bool on) override;
-    void CaptureShownFrames(bool on) override { captureShown_ = on; }
-    Result ReadShownPixels(const Rect& rect, void* dst, int32_t pitch) override;
+    void CaptureShownFrames(bool on) override { presenter_.CaptureShownFrames(on); }
+    Result ReadShownPixels(const Rect& rect, void* dst, int32_t pitch) override {
+        return presenter_.ReadShownPixels(rect, dst, pitch);
+    }
     void PutFramesInMemory(MemoryPut mode) override;
 
     // For the resources.
@@ -329,8 +331,6 @@ private:
     // ---- Creation and programs (GlDevice.cpp) ----
     GlDevice() = default;
     bool InitGl(SDL_Window* window);
-    // What the window's own framebuffer offers, for drawing the back buffer straight into it.
-    void ReadWindowFormat();
     bool BuildBackBuffer();
     Result Log(Call call, Result result, uint32_t a = 0, uint32_t b = 0, uint32_t c = 0, uint32_t d = 0,
                const void* object = nullptr);
@@ -592,55 +592,14 @@ private:
     // Moves the back buffer between the window and the off-screen texture, pixels included.
     void PlaceBackBuffer(bool inWindow);
     bool DrawingToWindow() const { return direct_ && target_ == backBuffer_; }
-    // An X8R8G8B8 back buffer in a window with alpha bits: its alpha stays 1 (cleared to 1,
-    // never written), so that destination-alpha blending reads what it would off-screen.
-    bool WindowKeepsAlphaOne() const {
-        return windowAlphaBits_ > 0 && params_.backBufferFormat != kFmtA8R8G8B8;
-    }
-    // Shows the window's back buffer, composed for a drawable of width x height: the parts given
-    // (all of it without them) by a copy where frames are shown by copies, else by a swap. True
-    // when the back buffer still holds the frame afterwards.
-    bool ShowFrame(int width, int height, const std::vector<WindowRect>* parts = nullptr);
-    // The off-screen back buffer into the window, scaled to fit: where the window holds the last
-    // frame, only around what this frame changed.
-    void PresentOffScreen();
-    std::vector<WindowRect> ChangedWindowParts(int x0, int y0, int w, int h) const;
-    // The same made on the CPU and put into the window straight (putScaled_): only `parts` (rows
-    // from the bottom) where the window's image holds what the window shows, else all of it.
-    // False when the window refused it.
-    bool PutScaled(const FramePlacement& placement, int windowWidth, int windowHeight,
-                   const std::vector<WindowRect>* parts);
-    void CaptureWindow();
-    bool SwapKeepsWindow() const { return swapKeepsWindow_ && !spoilAfterSwap_; }
-    void QuerySwapBehaviour();
+    bool WindowKeepsAlphaOne() const { return presenter_.KeepsAlphaOne(params_.backBufferFormat); }
     // Window <-> backTex_, rows turned over (the two store them in opposite orders).
     void CopyWindowToBackTexture();
     void CopyBackTextureToWindow();
 
-    // The window's framebuffer: its alpha, depth and stencil bits.
-    GLint windowAlphaBits_ = 0, windowDepthBits_ = 0, windowStencilBits_ = 0;
-    bool direct_ = false;                // the back buffer is the window's framebuffer
-    bool directRefused_ = false;         // a depth surface the window cannot take was paired with it
-    bool windowSingleBuffered_ = false;  // a swap has no second buffer to show
-    bool swapKeepsWindow_ = false;       // the driver keeps the window's pixels over a swap
-    bool showByCopy_ = false;            // frames are shown by a copy, not a swap (GLX)
-    // Shown by a copy where GL draws on the CPU: the off-screen frame is scaled here instead, into
-    // windowPixels_'s image (the window's pixels, top row first), and put into the window from there.
-    bool putScaled_ = false;
-    WindowPixels windowPixels_;
-    std::vector<uint32_t> framePixels_;
-    GLenum frameReadFormat_ = 0;   // the order the frame is read in (GL_BGRA or GL_RGBA); 0: not asked yet
-    bool spoilAfterSwap_ = false;  // test mode: the window's pixels are ruined by each swap
-    bool captureShown_ = false;    // test mode: what each swap shows is kept in shown_
-    MemoryPut memoryPut_ = MemoryPut::Off;  // test mode: puts go into the image alone
-    std::vector<uint8_t> shown_;            // BGRA rows, top row first
-    int32_t shownWidth_ = 0, shownHeight_ = 0;
-    // Off-screen: the window holds the last frame shown, scaled into a drawable of this size.
-    bool windowShowsFrame_ = false;
-    int32_t windowFrameWidth_ = 0, windowFrameHeight_ = 0;
-    // The drawable's size at the last swap: the window's GL buffers took it, and keep it until
-    // the next swap, so a copy is shown only at that size.
-    int32_t copyWidth_ = -1, copyHeight_ = -1;
+    bool direct_ = false;         // the back buffer is the window's framebuffer
+    bool directRefused_ = false;  // a depth surface the window cannot take was paired with it
+    WindowPresenter presenter_;
 };
 
 }  // namespace platform::gpu

@@ -156,7 +156,7 @@ std::vector<Rect> CutApart(const std::vector<Rect>& boxes) {
 }
 
 bool GlDevice::Recording() const {
-    return target_ == backBuffer_ && !frameIssued_ && !lost_ && !spoilAfterSwap_;
+    return target_ == backBuffer_ && !frameIssued_ && !lost_ && !presenter_.SpoilsAfterSwap();
 }
 
 bool GlDevice::Same(const Recorded& a, const Recorded& b) {

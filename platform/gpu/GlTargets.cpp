@@ -80,7 +80,8 @@ void GlDevice::ClearNow(uint32_t rectCount, const Rect* rects, uint32_t flags, u
     // The window's depth buffer may carry stencil bits that a format without stencil never
     // uses: clearing them too spares the rasteriser a masked write of every depth word.
     const bool window = DrawingToWindow();
-    if ((flags & kClearZBuffer) && window && windowStencilBits_ > 0 && depth_->GetDesc().format != kFmtD24S8)
+    if ((flags & kClearZBuffer) && window && presenter_.HasStencilBits() &&
+        depth_->GetDesc().format != kFmtD24S8)
         bits |= GL_STENCIL_BUFFER_BIT;
     // A clear of the whole depth surface waits for the first draw that tests depth: most frames
     // clear depth and never use it.
