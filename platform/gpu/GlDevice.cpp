@@ -446,8 +446,7 @@ Result GlDevice::Log(Call call, Result result, uint32_t a, uint32_t b, uint32_t 
 }
 
 void GlDevice::InjectDeviceLost(uint32_t lostPolls) {
-    frame_.clear();  // a lost device draws nothing
-    lastShown_ = false;
+    kept_.DropFrame();  // a lost device draws nothing
     lost_ = true;
     lostPolls_ = lostPolls;
 }
@@ -488,10 +487,7 @@ Result GlDevice::Reset(const PresentParameters& params) {
     if (live_[kPoolDefault] > 0) return Log(Call::Reset, kErrInvalidCall);
     MakeCurrent();
     backdrop_.Drop(*this);
-    frame_.clear();
-    last_.clear();
-    lastShown_ = false;
-    frameIssued_ = false;
+    kept_.Forget();
     const PresentParameters old = params_;
     params_ = params;
     directRefused_ = false;

@@ -3,7 +3,9 @@
 // the device's class and its resources' classes; GlDevice.cpp keeps the device's creation,
 // reset and end, its programs, the resources it makes, its test support and the call log. The
 // rest of the device is kept by concern, a file pair each: GlStates, GlDraw, GlTargets,
-// GlKeptFrame (the frame kept in the back buffer) and GlPresent.
+// GlKeptFrame (the frame kept in the back buffer) and GlPresent. The kept frame (KeptFrame), the
+// backdrop's picture (BackdropCache) and the window's side of presenting (WindowPresenter) hold
+// their own state, in objects the device owns.
 //
 // Every render-target texture, and the off-screen back buffer, is drawn upside down relative to
 // OpenGL's habit: GL row 0 holds the top row. Textures are uploaded with memory row 0 as GL row 0,
@@ -234,7 +236,7 @@ struct FvfLayout {
 };
 FvfLayout DecodeFvf(uint32_t fvf);
 
-class GlDevice final : public Device {
+class GlDevice final : public Device, private KeptFrame::Painter {
 public:
     static Result Create(SDL_Window* window, const PresentParameters& params, const Caps& caps,
                          GlDevice** out);
@@ -507,13 +509,9 @@ private:
 
     // ---- The frame kept in the back buffer (GlKeptFrame.cpp) ----
     bool Recording() const;
-    static bool Same(const Recorded& a, const Recorded& b);
-    // Where `a` (this frame's) and `b` (the last frame's), which differ, draw differently.
-    std::vector<Rect> ChangedBoxes(const Recorded& a, const Recorded& b) const;
-    // How far past the pixel centre of `vertex` a primitive of `type` reaches: a point, by the
-    // size it is drawn at.
+    // Also asked by the kept frame.
     float Reach(PrimitiveType type, const std::array<uint32_t, kRenderStateCount>& rs, const FvfLayout& l,
-                const uint8_t* vertex) const;
+                const uint8_t* vertex) const override;
     // The sizes points are drawn at: within the states' range and the device's largest.
     struct PointSizes {
         float least, most;
@@ -528,22 +526,12 @@ private:
     void IssueRecorded();
     // The frame at Present: drawn whole, in part, or not at all.
     void FinishFrame();
-    // The boxes this frame differs from the last one in; false when it is to be drawn whole.
-    bool FrameDamage(std::vector<Rect>& damage, uint64_t& area);
-    // Record `c` paints every pixel of `r`, whatever was there. Leaves the record's states set.
-    bool PaintsOver(const Recorded& c, const Rect& r);
-    void Replay(const Recorded& c);
-    // The frame's records drawn again, inside each of `parts` in turn when given. Under the
-    // frame's last cover (record `cover`) only depth is drawn: the colour there is painted over.
-    void ReplayFrame(const std::vector<Recorded>& frame, const std::vector<Rect>* parts = nullptr);
-    void ReplayRecords(const std::vector<Recorded>& frame, size_t cover, bool coverCopied = false);
-    // Where the frame's cover (record `cover`) is a backdrop its picture holds already, the
-    // picture's pixels in each of `parts`, copied into the target ahead of the rest; false,
-    // with nothing done, where it is not.
-    // Where record `c`, inside `box`, samples texels of alpha 0 that its blend leaves out in
-    // enough of it: the few boxes that hold the rest, to draw it in instead (none: nothing).
-    bool PartsNotClear(const Recorded& c, const Rect& box, std::vector<Rect>& parts);
-    bool CopyBackdropFirst(const std::vector<Recorded>& frame, size_t cover, const std::vector<Rect>& parts);
+    // What the kept frame asks of the device (KeptFrame::Painter); each leaves the record's states set.
+    bool PaintsOver(const Recorded& c, const Rect& r) override;
+    void Replay(const Recorded& c) override;
+    bool PartsNotClear(const Recorded& c, const Rect& box, std::vector<Rect>& parts) override;
+    bool CopyBackdropFirst(const std::vector<Recorded>& frame, size_t cover,
+                           const std::vector<Rect>& parts) override;
     // A recorded draw issued again: from its buffers while they hold what it read, else from
     // its copy of their contents.
     void ReplayDraw(const Recorded& c, const FvfLayout& layout, GLenum mode, uint32_t n);
@@ -577,13 +565,7 @@ private:
         GlDevice& device;
     };
 
-    std::vector<Recorded> frame_, last_;
-    bool lastShown_ = false;  // last_ is what the back buffer holds
-    // The pixels of the back buffer this frame changed, unless it may have changed anywhere.
-    std::vector<Rect> damage_;
-    bool damageWhole_ = true;
-    bool frameIssued_ = false;             // this frame's commands went out as they came
-    const Rect* replayScissor_ = nullptr;  // while a frame is drawn again in part: where
+    KeptFrame kept_;
 
     // ---- Presenting (GlPresent.cpp) ----
     // Where the back buffer should live now: the window's framebuffer when the frame fills it

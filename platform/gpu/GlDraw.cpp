@@ -429,14 +429,14 @@ bool GlDevice::DrawBackdrop(const FvfLayout& l, const uint8_t* base, uint32_t st
         if (!backdrop_.Prepare(*this, td.width, td.height)) return false;
         GlSurface* const target = target_;
         GlSurface* const depth = depth_;
-        const Rect* const scissor = std::exchange(replayScissor_, nullptr);  // the picture is drawn whole
+        const Rect* const scissor = kept_.ExchangeScissor(nullptr);  // the picture is drawn whole
         target_ = backdrop_.surface();
         depth_ = nullptr;
         targetDirty_ = true;
         issue();
         target_ = target;
         depth_ = depth;
-        replayScissor_ = scissor;
+        kept_.ExchangeScissor(scissor);
         targetDirty_ = true;
         backdrop_.Made(std::move(key));
     }
@@ -614,7 +614,7 @@ Result GlDevice::DrawCommon(Call call, PrimitiveType type, uint32_t count, bool 
                              glDrawArrays(mode, GLint(startVertex), GLsizei(vertices));
                      });
     if (recorded) {
-        Recorded& c = frame_.back();
+        Recorded& c = kept_.Newest();
         c.source = s0.buffer;
         c.sourceGeneration = s0.buffer->generation();
         c.first = uint32_t(firstVertex);

@@ -58,7 +58,7 @@ bool GlDevice::WantBackBufferInWindow() const {
 // that clears only depth, or a repaint, still finds the last pixels; depth is not carried over.
 void GlDevice::PlaceBackBuffer(bool inWindow) {
     IssueRecorded();
-    lastShown_ = false;
+    kept_.LastNotShown();
     presenter_.ForgetShownFrame();
     if (inWindow == direct_) return;
     ClearPendingDepth();
@@ -197,13 +197,13 @@ Result GlDevice::Present() {
     if (direct_) {
         // The frame is already in the window's framebuffer, and showing it keeps it there.
         if (!presenter_.ShowFrame(int(params_.backBufferWidth), int(params_.backBufferHeight)))
-            lastShown_ = false;
+            kept_.LastNotShown();
         if (presenter_.SpoilsAfterSwap()) targetDirty_ = true;
     } else {
         targetDirty_ = true;
         presenter_.PresentOffScreen(
             WindowPresenter::OffScreenFrame{backBuffer_, backTex_, int(params_.backBufferWidth),
-                                            int(params_.backBufferHeight), damageWhole_ ? nullptr : &damage_},
+                                            int(params_.backBufferHeight), kept_.Damage()},
             [this](GLuint texture, GLint filter, const WindowRect& viewport, const float corners[4]) {
                 return CopyTexture(texture, filter, viewport, corners);
             },
