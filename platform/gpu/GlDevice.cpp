@@ -235,7 +235,8 @@ bool GlDevice::InitGl(SDL_Window* window) {
     glGenFramebuffers(1, &copyFbo_);
     glEnable(GL_PROGRAM_POINT_SIZE);
 
-    ReadWindowFormat();
+    // What the window's own framebuffer offers, for drawing the back buffer straight into it.
+    presenter_.ReadWindowFormat(window_);
 
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &glMaxTextureSize_);
     caps_.maxTextureWidth = std::min<uint32_t>(caps_.maxTextureWidth, uint32_t(glMaxTextureSize_));
@@ -249,25 +250,6 @@ bool GlDevice::InitGl(SDL_Window* window) {
     if (!BuildBackBuffer()) return false;
     SetDefaultStates();
     return true;
-}
-
-void GlDevice::ReadWindowFormat() {
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    auto windowBits = [](GLenum attachment, GLenum size) {
-        GLint type = GL_NONE, bits = 0;
-        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment,
-                                              GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
-        if (type != GL_NONE) glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment, size, &bits);
-        return bits;
-    };
-    windowAlphaBits_ = windowBits(GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE);
-    windowDepthBits_ = windowBits(GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE);
-    windowStencilBits_ = windowBits(GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE);
-    GLint doubleBuffered = GL_TRUE;
-    glGetIntegerv(GL_DOUBLEBUFFER, &doubleBuffered);
-    windowSingleBuffered_ = doubleBuffered == GL_FALSE;
-    SDL_GL_GetDrawableSize(window_, &copyWidth_, &copyHeight_);
-    while (glGetError() != GL_NO_ERROR) {}
 }
 
 bool GlDevice::BuildBackBuffer() {
@@ -316,10 +298,9 @@ bool GlDevice::BuildBackBuffer() {
     glClearDepth(1.0);
     glClear(GL_COLOR_BUFFER_BIT | (backDepth_ ? GL_DEPTH_BUFFER_BIT : 0));
     pendingDepth_ = PendingDepthClear{};
-    windowShowsFrame_ = false;
-    frameReadFormat_ = 0;
+    presenter_.NewBackBuffer();
     SDL_GL_SetSwapInterval(params_.presentationInterval == kPresentIntervalImmediate ? 0 : 1);
-    QuerySwapBehaviour();
+    presenter_.QuerySwapBehaviour();
     direct_ = WantBackBufferInWindow();
     if (direct_) {
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -399,8 +380,8 @@ bool GlDevice::BuildCopyProgram() {
 GlDevice::~GlDevice() {
     if (context_) {
         MakeCurrent();
-        windowPixels_.Close();  // while the window's display lives
-        DropBackdrop();
+        presenter_.Close();  // while the window's display lives
+        backdrop_.Drop(*this);
         if (copyProgram_) glDeleteProgram(copyProgram_);
         if (copyVao_) glDeleteVertexArrays(1, &copyVao_);
         for (auto& [key, p] : specialized_)
@@ -465,8 +446,7 @@ Result GlDevice::Log(Call call, Result result, uint32_t a, uint32_t b, uint32_t 
 }
 
 void GlDevice::InjectDeviceLost(uint32_t lostPolls) {
-    frame_.clear();  // a lost device draws nothing
-    lastShown_ = false;
+    kept_.DropFrame();  // a lost device draws nothing
     lost_ = true;
     lostPolls_ = lostPolls;
 }
@@ -506,11 +486,8 @@ Result GlDevice::Reset(const PresentParameters& params) {
     if (lost_ && lostPolls_ > 0) return Log(Call::Reset, kErrDeviceLost);
     if (live_[kPoolDefault] > 0) return Log(Call::Reset, kErrInvalidCall);
     MakeCurrent();
-    DropBackdrop();
-    frame_.clear();
-    last_.clear();
-    lastShown_ = false;
-    frameIssued_ = false;
+    backdrop_.Drop(*this);
+    kept_.Forget();
     const PresentParameters old = params_;
     params_ = params;
     directRefused_ = false;

@@ -3,7 +3,9 @@
 // the device's class and its resources' classes; GlDevice.cpp keeps the device's creation,
 // reset and end, its programs, the resources it makes, its test support and the call log. The
 // rest of the device is kept by concern, a file pair each: GlStates, GlDraw, GlTargets,
-// GlKeptFrame (the frame kept in the back buffer) and GlPresent.
+// GlKeptFrame (the frame kept in the back buffer) and GlPresent. The kept frame (KeptFrame), the
+// backdrop's picture (BackdropCache) and the window's side of presenting (WindowPresenter) hold
+// their own state, in objects the device owns.
 //
 // Every render-target texture, and the off-screen back buffer, is drawn upside down relative to
 // OpenGL's habit: GL row 0 holds the top row. Textures are uploaded with memory row 0 as GL row 0,
@@ -234,7 +236,7 @@ struct FvfLayout {
 };
 FvfLayout DecodeFvf(uint32_t fvf);
 
-class GlDevice final : public Device {
+class GlDevice final : public Device, private KeptFrame::Painter {
 public:
     static Result Create(SDL_Window* window, const PresentParameters& params, const Caps& caps,
                          GlDevice** out);
@@ -308,8 +310,10 @@ public:
     uint32_t LiveResourceCount(uint32_t pool) const override;
     bool BackBufferInWindow() const override { return direct_; }
     void SpoilWindowAfterSwap(bool on) override;
-    void CaptureShownFrames(bool on) override { captureShown_ = on; }
-    Result ReadShownPixels(const Rect& rect, void* dst, int32_t pitch) override;
+    void CaptureShownFrames(bool on) override { presenter_.CaptureShownFrames(on); }
+    Result ReadShownPixels(const Rect& rect, void* dst, int32_t pitch) override {
+        return presenter_.ReadShownPixels(rect, dst, pitch);
+    }
     void PutFramesInMemory(MemoryPut mode) override;
 
     // For the resources.
@@ -329,8 +333,6 @@ private:
     // ---- Creation and programs (GlDevice.cpp) ----
     GlDevice() = default;
     bool InitGl(SDL_Window* window);
-    // What the window's own framebuffer offers, for drawing the back buffer straight into it.
-    void ReadWindowFormat();
     bool BuildBackBuffer();
     Result Log(Call call, Result result, uint32_t a = 0, uint32_t b = 0, uint32_t c = 0, uint32_t d = 0,
                const void* object = nullptr);
@@ -440,7 +442,7 @@ private:
     // start on the first part early, made frames of 2,000 and 10,000 sprites slower, not faster.
     void DrawElementsFrom(GLenum mode, uint32_t count, uint32_t indexSize, uint32_t startIndex,
                           uint32_t baseVertex);
-    // A backdrop (see BackdropPicture) drawn from its picture: `issue` draws it into the current
+    // A backdrop (see BackdropCache) drawn from its picture: `issue` draws it into the current
     // target. True when the draw was made that way.
     bool DrawBackdrop(const FvfLayout& layout, const uint8_t* base, uint32_t stride,
                       const TriangleList& triangles, bool blendWritesSource,
@@ -448,9 +450,6 @@ private:
     // What the backdrop's pixels depend on, or false when the draw is not such a backdrop.
     bool BackdropKey(const FvfLayout& layout, const uint8_t* base, uint32_t stride,
                      const TriangleList& triangles, bool blendWritesSource, std::vector<uint8_t>& key) const;
-    // The picture of the target's size, made anew when the size changed; false when it cannot be.
-    bool MakeBackdropPicture(uint32_t width, uint32_t height);
-    void DropBackdrop();
     // Every pixel centre of the viewport inside one unblended, untested quad of two triangles.
     bool CoversViewport(const FvfLayout& layout, const uint8_t* base, uint32_t stride,
                         const TriangleList& triangles, bool blendWritesSource) const;
@@ -467,7 +466,24 @@ private:
                          uint64_t& first, uint64_t& end, uint32_t& indexSize) const;
     Result DrawCommon(Call call, PrimitiveType type, uint32_t count, bool indexed, uint32_t startVertex,
                       uint32_t startIndex);
-    BackdropPicture backdrop_;
+    // What a checked draw call reads: `count` primitives of `type` from vertices [first, end) of
+    // `data`, `list` naming them in drawing order.
+    struct DrawSpan {
+        PrimitiveType type;
+        uint32_t count;
+        const FvfLayout& layout;
+        const uint8_t* data;
+        uint32_t stride;
+        uint64_t first, end;
+        bool indexed;
+        const TriangleList& list;
+    };
+    // The middle both kinds of draw call share: what its vertices and texels allow, then the draw
+    // recorded (after `sendRecorded`) or issued (the pipeline applied, then `issue`), from the
+    // backdrop's picture where it can be. True when it was recorded.
+    template <class Send, class Issue>
+    bool DrawVertices(const DrawSpan& d, const Send& sendRecorded, const Issue& issue);
+    BackdropCache backdrop_;
 
     // ---- Render targets (GlTargets.cpp) ----
     // Binds the target's framebuffer. Its depth surface is attached with it, except while
@@ -493,13 +509,9 @@ private:
 
     // ---- The frame kept in the back buffer (GlKeptFrame.cpp) ----
     bool Recording() const;
-    static bool Same(const Recorded& a, const Recorded& b);
-    // Where `a` (this frame's) and `b` (the last frame's), which differ, draw differently.
-    std::vector<Rect> ChangedBoxes(const Recorded& a, const Recorded& b) const;
-    // How far past the pixel centre of `vertex` a primitive of `type` reaches: a point, by the
-    // size it is drawn at.
+    // Also asked by the kept frame.
     float Reach(PrimitiveType type, const std::array<uint32_t, kRenderStateCount>& rs, const FvfLayout& l,
-                const uint8_t* vertex) const;
+                const uint8_t* vertex) const override;
     // The sizes points are drawn at: within the states' range and the device's largest.
     struct PointSizes {
         float least, most;
@@ -514,22 +526,12 @@ private:
     void IssueRecorded();
     // The frame at Present: drawn whole, in part, or not at all.
     void FinishFrame();
-    // The boxes this frame differs from the last one in; false when it is to be drawn whole.
-    bool FrameDamage(std::vector<Rect>& damage, uint64_t& area);
-    // Record `c` paints every pixel of `r`, whatever was there. Leaves the record's states set.
-    bool PaintsOver(const Recorded& c, const Rect& r);
-    void Replay(const Recorded& c);
-    // The frame's records drawn again, inside each of `parts` in turn when given. Under the
-    // frame's last cover (record `cover`) only depth is drawn: the colour there is painted over.
-    void ReplayFrame(const std::vector<Recorded>& frame, const std::vector<Rect>* parts = nullptr);
-    void ReplayRecords(const std::vector<Recorded>& frame, size_t cover, bool coverCopied = false);
-    // Where the frame's cover (record `cover`) is a backdrop its picture holds already, the
-    // picture's pixels in each of `parts`, copied into the target ahead of the rest; false,
-    // with nothing done, where it is not.
-    // Where record `c`, inside `box`, samples texels of alpha 0 that its blend leaves out in
-    // enough of it: the few boxes that hold the rest, to draw it in instead (none: nothing).
-    bool PartsNotClear(const Recorded& c, const Rect& box, std::vector<Rect>& parts);
-    bool CopyBackdropFirst(const std::vector<Recorded>& frame, size_t cover, const std::vector<Rect>& parts);
+    // What the kept frame asks of the device (KeptFrame::Painter); each leaves the record's states set.
+    bool PaintsOver(const Recorded& c, const Rect& r) override;
+    void Replay(const Recorded& c) override;
+    bool PartsNotClear(const Recorded& c, const Rect& box, std::vector<Rect>& parts) override;
+    bool CopyBackdropFirst(const std::vector<Recorded>& frame, size_t cover,
+                           const std::vector<Rect>& parts) override;
     // A recorded draw issued again: from its buffers while they hold what it read, else from
     // its copy of their contents.
     void ReplayDraw(const Recorded& c, const FvfLayout& layout, GLenum mode, uint32_t n);
@@ -563,13 +565,7 @@ private:
         GlDevice& device;
     };
 
-    std::vector<Recorded> frame_, last_;
-    bool lastShown_ = false;  // last_ is what the back buffer holds
-    // The pixels of the back buffer this frame changed, unless it may have changed anywhere.
-    std::vector<Rect> damage_;
-    bool damageWhole_ = true;
-    bool frameIssued_ = false;             // this frame's commands went out as they came
-    const Rect* replayScissor_ = nullptr;  // while a frame is drawn again in part: where
+    KeptFrame kept_;
 
     // ---- Presenting (GlPresent.cpp) ----
     // Where the back buffer should live now: the window's framebuffer when the frame fills it
@@ -578,55 +574,14 @@ private:
     // Moves the back buffer between the window and the off-screen texture, pixels included.
     void PlaceBackBuffer(bool inWindow);
     bool DrawingToWindow() const { return direct_ && target_ == backBuffer_; }
-    // An X8R8G8B8 back buffer in a window with alpha bits: its alpha stays 1 (cleared to 1,
-    // never written), so that destination-alpha blending reads what it would off-screen.
-    bool WindowKeepsAlphaOne() const {
-        return windowAlphaBits_ > 0 && params_.backBufferFormat != kFmtA8R8G8B8;
-    }
-    // Shows the window's back buffer, composed for a drawable of width x height: the parts given
-    // (all of it without them) by a copy where frames are shown by copies, else by a swap. True
-    // when the back buffer still holds the frame afterwards.
-    bool ShowFrame(int width, int height, const std::vector<WindowRect>* parts = nullptr);
-    // The off-screen back buffer into the window, scaled to fit: where the window holds the last
-    // frame, only around what this frame changed.
-    void PresentOffScreen();
-    std::vector<WindowRect> ChangedWindowParts(int x0, int y0, int w, int h) const;
-    // The same made on the CPU and put into the window straight (putScaled_): only `parts` (rows
-    // from the bottom) where the window's image holds what the window shows, else all of it.
-    // False when the window refused it.
-    bool PutScaled(const FramePlacement& placement, int windowWidth, int windowHeight,
-                   const std::vector<WindowRect>* parts);
-    void CaptureWindow();
-    bool SwapKeepsWindow() const { return swapKeepsWindow_ && !spoilAfterSwap_; }
-    void QuerySwapBehaviour();
+    bool WindowKeepsAlphaOne() const { return presenter_.KeepsAlphaOne(params_.backBufferFormat); }
     // Window <-> backTex_, rows turned over (the two store them in opposite orders).
     void CopyWindowToBackTexture();
     void CopyBackTextureToWindow();
 
-    // The window's framebuffer: its alpha, depth and stencil bits.
-    GLint windowAlphaBits_ = 0, windowDepthBits_ = 0, windowStencilBits_ = 0;
-    bool direct_ = false;                // the back buffer is the window's framebuffer
-    bool directRefused_ = false;         // a depth surface the window cannot take was paired with it
-    bool windowSingleBuffered_ = false;  // a swap has no second buffer to show
-    bool swapKeepsWindow_ = false;       // the driver keeps the window's pixels over a swap
-    bool showByCopy_ = false;            // frames are shown by a copy, not a swap (GLX)
-    // Shown by a copy where GL draws on the CPU: the off-screen frame is scaled here instead, into
-    // windowPixels_'s image (the window's pixels, top row first), and put into the window from there.
-    bool putScaled_ = false;
-    WindowPixels windowPixels_;
-    std::vector<uint32_t> framePixels_;
-    GLenum frameReadFormat_ = 0;   // the order the frame is read in (GL_BGRA or GL_RGBA); 0: not asked yet
-    bool spoilAfterSwap_ = false;  // test mode: the window's pixels are ruined by each swap
-    bool captureShown_ = false;    // test mode: what each swap shows is kept in shown_
-    MemoryPut memoryPut_ = MemoryPut::Off;  // test mode: puts go into the image alone
-    std::vector<uint8_t> shown_;            // BGRA rows, top row first
-    int32_t shownWidth_ = 0, shownHeight_ = 0;
-    // Off-screen: the window holds the last frame shown, scaled into a drawable of this size.
-    bool windowShowsFrame_ = false;
-    int32_t windowFrameWidth_ = 0, windowFrameHeight_ = 0;
-    // The drawable's size at the last swap: the window's GL buffers took it, and keep it until
-    // the next swap, so a copy is shown only at that size.
-    int32_t copyWidth_ = -1, copyHeight_ = -1;
+    bool direct_ = false;         // the back buffer is the window's framebuffer
+    bool directRefused_ = false;  // a depth surface the window cannot take was paired with it
+    WindowPresenter presenter_;
 };
 
 }  // namespace platform::gpu

@@ -375,34 +375,47 @@ bool GlDevice::BackdropKey(const FvfLayout& l, const uint8_t* base, uint32_t str
     return true;
 }
 
-void GlDevice::DropBackdrop() {
-    if (backdrop_.tex) {
-        MakeCurrent();
-        glDeleteTextures(1, &backdrop_.tex);
+bool BackdropCache::WantsPicture(std::vector<uint8_t>& key) {
+    if (key != seen_) {
+        seen_ = std::move(key);
+        return false;
     }
-    delete backdrop_.surface;
-    backdrop_ = BackdropPicture{};
+    return true;
 }
 
-bool GlDevice::MakeBackdropPicture(uint32_t width, uint32_t height) {
-    if (backdrop_.surface && backdrop_.surface->GetDesc().width == width &&
-        backdrop_.surface->GetDesc().height == height)
-        return true;
-    DropBackdrop();
+void BackdropCache::Drop(GlDevice& device) {
+    if (tex_) {
+        device.MakeCurrent();
+        glDeleteTextures(1, &tex_);
+    }
+    delete surface_;
+    surface_ = nullptr;
+    tex_ = 0;
+    seen_.clear();
+    key_.clear();
+}
+
+bool BackdropCache::Prepare(GlDevice& device, uint32_t width, uint32_t height) {
+    if (surface_ && surface_->GetDesc().width == width && surface_->GetDesc().height == height) return true;
+    Drop(device);
     while (glGetError() != GL_NO_ERROR) {}
-    glGenTextures(1, &backdrop_.tex);
-    glBindTexture(GL_TEXTURE_2D, backdrop_.tex);
+    glGenTextures(1, &tex_);
+    glBindTexture(GL_TEXTURE_2D, tex_);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(width), GLsizei(height), 0, GL_BGRA, GL_UNSIGNED_BYTE,
                  nullptr);
     if (glGetError() != GL_NO_ERROR) {
-        DropBackdrop();
+        Drop(device);
         return false;
     }
-    backdrop_.surface = new GlSurface(this, GlSurface::Kind::BackBuffer, nullptr);
-    backdrop_.surface->SetImplicit(
-        backdrop_.tex, SurfaceDesc{kFmtA8R8G8B8, kUsageRenderTarget, kPoolDefault, width, height});
+    surface_ = new GlSurface(&device, GlSurface::Kind::BackBuffer, nullptr);
+    surface_->SetImplicit(tex_, SurfaceDesc{kFmtA8R8G8B8, kUsageRenderTarget, kPoolDefault, width, height});
     return true;
+}
+
+void BackdropCache::Made(std::vector<uint8_t> key) {
+    seen_ = key;
+    key_ = std::move(key);
 }
 
 bool GlDevice::DrawBackdrop(const FvfLayout& l, const uint8_t* base, uint32_t stride,
@@ -411,28 +424,21 @@ bool GlDevice::DrawBackdrop(const FvfLayout& l, const uint8_t* base, uint32_t st
     std::vector<uint8_t> key;
     if (!BackdropKey(l, base, stride, triangles, blendWritesSource, key)) return false;
     const SurfaceDesc td = target_->GetDesc();
-    if (key != backdrop_.key) {
-        // The first sighting is drawn as it is: a quad that moves every frame never pays for
-        // the picture.
-        if (key != backdrop_.seen) {
-            backdrop_.seen = std::move(key);
-            return false;
-        }
-        if (!MakeBackdropPicture(td.width, td.height)) return false;
+    if (!backdrop_.Holds(key)) {
+        if (!backdrop_.WantsPicture(key)) return false;
+        if (!backdrop_.Prepare(*this, td.width, td.height)) return false;
         GlSurface* const target = target_;
         GlSurface* const depth = depth_;
-        const Rect* const scissor = std::exchange(replayScissor_, nullptr);  // the picture is drawn whole
-        target_ = backdrop_.surface;
+        const Rect* const scissor = kept_.ExchangeScissor(nullptr);  // the picture is drawn whole
+        target_ = backdrop_.surface();
         depth_ = nullptr;
         targetDirty_ = true;
         issue();
         target_ = target;
         depth_ = depth;
-        replayScissor_ = scissor;
+        kept_.ExchangeScissor(scissor);
         targetDirty_ = true;
-        // Making the picture forgets what was seen: both are this key now.
-        backdrop_.seen = key;
-        backdrop_.key = std::move(key);
+        backdrop_.Made(std::move(key));
     }
     BindTargetFramebuffer();
     ApplyReplayScissor();
@@ -445,8 +451,8 @@ bool GlDevice::DrawBackdrop(const FvfLayout& l, const uint8_t* base, uint32_t st
     const float v0 = float(vy0) / float(h), v1 = float(vy1) / float(h);
     const float flipped[4] = {u0, v1, u1, v0}, same[4] = {u0, v0, u1, v1};
     const WindowRect vp{vx0, DrawingToWindow() ? h - vy1 : vy0, vx1 - vx0, vy1 - vy0};
-    if (CopyTexture(backdrop_.tex, GL_NEAREST, vp, DrawingToWindow() ? flipped : same)) return true;
-    backdrop_.surface->AttachForRead();
+    if (CopyTexture(backdrop_.texture(), GL_NEAREST, vp, DrawingToWindow() ? flipped : same)) return true;
+    backdrop_.surface()->AttachForRead();
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     if (DrawingToWindow())
         glBlitFramebuffer(vx0, vy0, vx1, vy1, vx0, h - vy0, vx1, h - vy1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
@@ -537,6 +543,35 @@ bool GlDevice::BufferDrawRange(bool indexed, uint32_t startVertex, uint32_t star
     return true;
 }
 
+template <class Send, class Issue>
+bool GlDevice::DrawVertices(const DrawSpan& d, const Send& sendRecorded, const Issue& issue) {
+    MakeCurrent();
+    glBindVertexArray(vao_);
+    const bool sprites = d.type == kPtPointList && rs_[kRsPointSpriteEnable];
+    const TriangleList* const triangles = d.type == kPtTriangleList ? &d.list : nullptr;
+    const bool writesSource =
+        BlendWritesSource(d.layout, d.data, d.stride, d.first, d.end, sprites, triangles);
+    const bool wholeTexels = SamplesWholeTexels(d.layout, d.data, d.stride, triangles);
+    if (rs_[kRsAlphaBlendEnable] && writesSource) ++counters_.unblendedDraws;
+    const bool recording = Recording();
+    if (recording) {
+        sendRecorded();
+        RecordDraw(d.type, d.count, d.layout, d.data, d.stride, d.first, d.end, d.indexed, d.list,
+                   writesSource, wholeTexels);
+    } else {
+        const auto draw = [&] {
+            ApplyPipeline(d.layout, d.type == kPtPointList, writesSource, wholeTexels);
+            issue();
+        };
+        if (wholeTexels || !triangles ||
+            !DrawBackdrop(d.layout, d.data, d.stride, d.list, writesSource, draw))
+            draw();
+    }
+    ++counters_.drawCalls;
+    counters_.primitives += d.count;
+    return recording;
+}
+
 Result GlDevice::DrawCommon(Call call, PrimitiveType type, uint32_t count, bool indexed, uint32_t startVertex,
                             uint32_t startIndex) {
     if (lost_) return Log(call, kErrDeviceLost, type, startVertex, startIndex, count);
@@ -553,30 +588,33 @@ Result GlDevice::DrawCommon(Call call, PrimitiveType type, uint32_t count, bool 
     uint64_t firstVertex = 0, endVertex = 0;
     if (!BufferDrawRange(indexed, startVertex, startIndex, vertices, firstVertex, endVertex, indexSize))
         return Log(call, kErrInvalidCall, type, indexed ? 0 : startVertex, indexed ? startIndex : 0, count);
-    MakeCurrent();
-    glBindVertexArray(vao_);
-    const bool sprites = type == kPtPointList && rs_[kRsPointSpriteEnable];
     const uint8_t* indexData = indexed ? indices_->data().data() + size_t(startIndex) * indexSize : nullptr;
     const TriangleList list{vertices, [&](uint32_t k) {
                                 return indexData ? uint64_t(ReadIndex(indexData, k, indexSize)) + baseVertex_
                                                  : uint64_t(startVertex) + k;
                             }};
-    const uint8_t* const data = s0.buffer->data().data();
-    const TriangleList* const triangles = type == kPtTriangleList ? &list : nullptr;
-    const bool writesSource = BlendWritesSource(
-        layout, data, s0.stride, firstVertex, std::min<uint64_t>(endVertex, vbVertices), sprites, triangles);
-    const bool wholeTexels = SamplesWholeTexels(layout, data, s0.stride, triangles);
-    if (rs_[kRsAlphaBlendEnable] && writesSource) ++counters_.unblendedDraws;
-    if (Recording()) {
-        // The GL buffer is brought up to date as the draw would have, for the upload count.
+    // The GL buffers are brought up to date as the draw reads them, also when it is recorded (for
+    // the upload count).
+    const auto sync = [&] {
         s0.buffer->Sync(GL_ARRAY_BUFFER, uint32_t(firstVertex * s0.stride),
                         uint32_t(std::min<uint64_t>(endVertex * s0.stride, s0.buffer->GetSize())));
         if (indexed)
             indices_->Sync(GL_ELEMENT_ARRAY_BUFFER, startIndex * indexSize,
                            uint32_t((uint64_t(startIndex) + vertices) * indexSize));
-        RecordDraw(type, count, layout, data, s0.stride, firstVertex,
-                   std::min<uint64_t>(endVertex, vbVertices), indexed, list, writesSource, wholeTexels);
-        Recorded& c = frame_.back();
+    };
+    const bool recorded =
+        DrawVertices(DrawSpan{type, count, layout, s0.buffer->data().data(), s0.stride, firstVertex,
+                              std::min<uint64_t>(endVertex, vbVertices), indexed, list},
+                     sync, [&] {
+                         sync();
+                         SetAttribPointers(layout, s0.stride, 0);
+                         if (indexed)
+                             DrawElementsFrom(mode, vertices, indexSize, startIndex, baseVertex_);
+                         else
+                             glDrawArrays(mode, GLint(startVertex), GLsizei(vertices));
+                     });
+    if (recorded) {
+        Recorded& c = kept_.Newest();
         c.source = s0.buffer;
         c.sourceGeneration = s0.buffer->generation();
         c.first = uint32_t(firstVertex);
@@ -585,27 +623,7 @@ Result GlDevice::DrawCommon(Call call, PrimitiveType type, uint32_t count, bool 
             c.indexGeneration = indices_->generation();
             c.startIndex = startIndex, c.indexSize = indexSize, c.baseVertex = baseVertex_;
         }
-        ++counters_.drawCalls;
-        counters_.primitives += count;
-        return Log(call, kOk, type, startVertex, startIndex, count);
     }
-    const auto issue = [&] {
-        ApplyPipeline(layout, type == kPtPointList, writesSource, wholeTexels);
-        s0.buffer->Sync(GL_ARRAY_BUFFER, uint32_t(firstVertex * s0.stride),
-                        uint32_t(std::min<uint64_t>(endVertex * s0.stride, s0.buffer->GetSize())));
-        SetAttribPointers(layout, s0.stride, 0);
-        if (indexed) {
-            indices_->Sync(GL_ELEMENT_ARRAY_BUFFER, startIndex * indexSize,
-                           uint32_t((uint64_t(startIndex) + vertices) * indexSize));
-            DrawElementsFrom(mode, vertices, indexSize, startIndex, baseVertex_);
-        } else {
-            glDrawArrays(mode, GLint(startVertex), GLsizei(vertices));
-        }
-    };
-    if (wholeTexels || !triangles || !DrawBackdrop(layout, data, s0.stride, list, writesSource, issue))
-        issue();
-    ++counters_.drawCalls;
-    counters_.primitives += count;
     return Log(call, kOk, type, startVertex, startIndex, count);
 }
 
@@ -652,45 +670,31 @@ Result GlDevice::DrawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex, u
         }
         vertexCount = std::max<uint64_t>(maxIndex + 1, uint64_t(minIndex) + numVertices);
     }
-    MakeCurrent();
-    glBindVertexArray(vao_);
-    const bool sprites = type == kPtPointList && rs_[kRsPointSpriteEnable];
     const auto* indexData = static_cast<const uint8_t*>(indices);
     const TriangleList list{n, [&](uint32_t k) {
                                 return indexData ? uint64_t(ReadIndex(indexData, k, indexSize)) : uint64_t(k);
                             }};
-    const auto* const data = static_cast<const uint8_t*>(vertices);
-    const TriangleList* const triangles = type == kPtTriangleList ? &list : nullptr;
-    const bool writesSource = BlendWritesSource(layout, data, stride, 0, vertexCount, sprites, triangles);
-    const bool wholeTexels = SamplesWholeTexels(layout, data, stride, triangles);
-    if (rs_[kRsAlphaBlendEnable] && writesSource) ++counters_.unblendedDraws;
-    if (Recording()) {
+    const auto countUpload = [&] {
         CountUpload(vertexCount * stride);
         if (indexed) CountUpload(uint64_t(n) * indexSize);
-        RecordDraw(type, count, layout, data, stride, 0, vertexCount, indexed, list, writesSource,
-                   wholeTexels);
-        ++counters_.drawCalls;
-        counters_.primitives += count;
-        return Log(call, kOk, type, count, stride);
-    }
-    const auto issue = [&] {
-        ApplyPipeline(layout, type == kPtPointList, writesSource, wholeTexels);
-        glBindBuffer(GL_ARRAY_BUFFER, upVbo_);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexCount * stride), vertices, GL_STREAM_DRAW);
-        CountUpload(vertexCount * stride);
-        SetAttribPointers(layout, stride, 0);
-        if (indexed) {
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, upIbo_);
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(n) * indexSize, indices, GL_STREAM_DRAW);
-            CountUpload(uint64_t(n) * indexSize);
-            DrawElementsFrom(mode, n, indexSize, 0, 0);
-        } else {
-            glDrawArrays(mode, 0, GLsizei(n));
-        }
     };
-    if (wholeTexels || !triangles || !DrawBackdrop(layout, data, stride, list, writesSource, issue)) issue();
-    ++counters_.drawCalls;
-    counters_.primitives += count;
+    DrawVertices(
+        DrawSpan{type, count, layout, static_cast<const uint8_t*>(vertices), stride, 0, vertexCount, indexed,
+                 list},
+        countUpload, [&] {
+            glBindBuffer(GL_ARRAY_BUFFER, upVbo_);
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexCount * stride), vertices, GL_STREAM_DRAW);
+            SetAttribPointers(layout, stride, 0);
+            if (indexed) {
+                glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, upIbo_);
+                glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(n) * indexSize, indices, GL_STREAM_DRAW);
+            }
+            countUpload();
+            if (indexed)
+                DrawElementsFrom(mode, n, indexSize, 0, 0);
+            else
+                glDrawArrays(mode, 0, GLsizei(n));
+        });
     return Log(call, kOk, type, count, stride);
 }
 

@@ -14,6 +14,7 @@
 
 namespace platform::gpu {
 
+class GlDevice;
 class GlSurface;
 struct FvfLayout;
 
@@ -43,12 +44,35 @@ bool FindAxisQuad(const FvfLayout& layout, const uint8_t* base, uint32_t stride,
 // A backdrop drawn frame after frame: one quad of a managed texture, scaled, unblended and
 // untested, over the whole viewport. Seen a second time alike, it is drawn once into a picture
 // of the target's size and then copied from there pixel for pixel while nothing it depends on
-// changes: the rasteriser pays for a copy, not for a filtered magnification.
-struct BackdropPicture {
-    std::vector<uint8_t> seen;  // the last backdrop's key
-    std::vector<uint8_t> key;   // what the picture holds; empty: nothing
-    GLuint tex = 0;
-    GlSurface* surface = nullptr;  // owned by the device; stands for the picture as a draw target
+// changes: the rasteriser pays for a copy, not for a filtered magnification. A backdrop is known
+// by its key, the bytes of all its pixels depend on.
+class BackdropCache {
+public:
+    BackdropCache() = default;
+    BackdropCache(const BackdropCache&) = delete;
+    BackdropCache& operator=(const BackdropCache&) = delete;
+
+    // Whether the backdrop of `key`, which the picture does not hold, is to be drawn into it: not
+    // at its first sighting (which this remembers, taking the key), so that a quad that moves
+    // every frame never pays for the picture.
+    bool WantsPicture(std::vector<uint8_t>& key);
+    // A picture of width x height, made anew (empty) when it had another size; false when it
+    // cannot be made.
+    bool Prepare(GlDevice& device, uint32_t width, uint32_t height);
+    // The picture now holds the backdrop of `key`, which counts as seen too.
+    void Made(std::vector<uint8_t> key);
+    // The picture holds the backdrop of `key`.
+    bool Holds(const std::vector<uint8_t>& key) const { return !key_.empty() && key == key_; }
+    GLuint texture() const { return tex_; }
+    GlSurface* surface() const { return surface_; }  // the picture as a draw target
+    // Lets the picture and what was seen go.
+    void Drop(GlDevice& device);
+
+private:
+    std::vector<uint8_t> seen_;  // the last backdrop's key
+    std::vector<uint8_t> key_;   // what the picture holds; empty: nothing
+    GLuint tex_ = 0;
+    GlSurface* surface_ = nullptr;  // owned
 };
 
 }  // namespace platform::gpu

@@ -53,12 +53,6 @@ void AddOutside(const Rect& r, const std::vector<Rect>& boxes, size_t from, std:
     out.push_back(r);
 }
 
-// No draw of the frame tests depth.
-bool TestsNoDepth(const std::vector<Recorded>& frame) {
-    return std::none_of(frame.begin(), frame.end(),
-                        [](const Recorded& c) { return !c.clear && c.rs[kRsZEnable]; });
-}
-
 // The frame's last record that paints every pixel: the colour of all before it is painted over.
 size_t LastCover(const std::vector<Recorded>& frame) {
     for (size_t i = frame.size(); i-- > 0;)
@@ -155,11 +149,32 @@ std::vector<Rect> CutApart(const std::vector<Rect>& boxes) {
     return apart;
 }
 
-bool GlDevice::Recording() const {
-    return target_ == backBuffer_ && !frameIssued_ && !lost_ && !spoilAfterSwap_;
+bool KeptFrame::TestsNoDepth(const std::vector<Recorded>& frame) {
+    return std::none_of(frame.begin(), frame.end(),
+                        [](const Recorded& c) { return !c.clear && c.rs[kRsZEnable]; });
 }
 
-bool GlDevice::Same(const Recorded& a, const Recorded& b) {
+bool KeptFrame::Uses(const void* resource) const {
+    return std::any_of(frame_.begin(), frame_.end(), [&](const Recorded& c) {
+        return !c.clear && (c.texture == resource || c.source == resource || c.indexSource == resource);
+    });
+}
+
+std::vector<Recorded> KeptFrame::TakeToIssue() {
+    std::vector<Recorded> frame = std::move(frame_);
+    frame_.clear();
+    if (!frame.empty()) {
+        issued_ = true;
+        lastShown_ = false;
+    }
+    return frame;
+}
+
+bool GlDevice::Recording() const {
+    return target_ == backBuffer_ && !kept_.Issued() && !lost_ && !presenter_.SpoilsAfterSwap();
+}
+
+bool KeptFrame::Same(const Recorded& a, const Recorded& b) {
     if (a.clear != b.clear || !SameViewport(a.viewport, b.viewport)) return false;
     if (a.clear) {
         if (a.flags != b.flags || a.color != b.color || a.stencil != b.stencil || a.z != b.z ||
@@ -190,7 +205,7 @@ float GlDevice::Reach(PrimitiveType type, const std::array<uint32_t, kRenderStat
     return type == kPtLineList || type == kPtLineStrip ? 2.0f : 1.0f;
 }
 
-std::vector<Rect> GlDevice::ChangedBoxes(const Recorded& a, const Recorded& b) const {
+std::vector<Rect> KeptFrame::ChangedBoxes(const Painter& painter, const Recorded& a, const Recorded& b) {
     std::vector<Rect> whole{a.box, b.box};
     // The same draw but for some of its vertices: only the primitives that use those. Everywhere
     // else both frames drew the same primitives, in the same order.
@@ -227,7 +242,8 @@ std::vector<Rect> GlDevice::ChangedBoxes(const Recorded& a, const Recorded& b) c
         for (uint32_t k = p; k < p + unit; ++k) {
             const uint8_t* now = &a.vertices[offset(k)];
             const uint8_t* then = &b.vertices[offset(k)];
-            is.Add(now, Reach(a.type, a.rs, layout, now)), was.Add(then, Reach(a.type, a.rs, layout, then));
+            is.Add(now, painter.Reach(a.type, a.rs, layout, now));
+            was.Add(then, painter.Reach(a.type, a.rs, layout, then));
         }
         for (const Rect& r : {is.Box(vp), was.Box(vp)}) {
             if (!Area(r)) continue;
@@ -266,23 +282,19 @@ void GlDevice::RecordDraw(PrimitiveType type, uint32_t count, const FvfLayout& l
     }
     c.covers = type == kPtTriangleList && ViewportCoversTarget(viewport_) &&
                CoversViewport(l, base, stride, triangles, writesSource);
-    frame_.push_back(std::move(c));
+    kept_.Add(std::move(c));
 }
 
 void GlDevice::ResourceChanging(const void* resource) {
-    for (const Recorded& c : frame_)
-        if (!c.clear && (c.texture == resource || c.source == resource || c.indexSource == resource)) {
-            IssueRecorded();
-            return;
-        }
+    if (kept_.Uses(resource)) IssueRecorded();
 }
 
 void GlDevice::ApplyReplayScissor() {
-    if (!replayScissor_) {
+    if (!kept_.scissor()) {
         glDisable(GL_SCISSOR_TEST);
         return;
     }
-    const Rect& r = *replayScissor_;
+    const Rect& r = *kept_.scissor();
     glEnable(GL_SCISSOR_TEST);
     // Texture targets store the top row first; the window's rows run bottom-up.
     glScissor(r.left, DrawingToWindow() ? int32_t(params_.backBufferHeight) - r.bottom : r.top,
@@ -292,7 +304,7 @@ void GlDevice::ApplyReplayScissor() {
 void GlDevice::Replay(const Recorded& c) {
     if (c.clear) {
         viewport_ = c.viewport;
-        if (!replayScissor_) {
+        if (!kept_.scissor()) {
             ClearNow(uint32_t(c.rects.size()), c.rects.empty() ? nullptr : c.rects.data(), c.flags, c.color,
                      c.z, c.stencil);
             return;
@@ -300,7 +312,7 @@ void GlDevice::Replay(const Recorded& c) {
         // Only inside the part drawn again. In a frame that tests no depth, a clear of all the
         // depth surface stays one, which waits for the first draw that tests depth as it did
         // when the frame was drawn whole: the frame's framebuffer then goes without depth.
-        const Rect& s = *replayScissor_;
+        const Rect& s = *kept_.scissor();
         std::vector<Rect> rects;
         for (const Rect& r : c.rects.empty() ? std::vector<Rect>{ViewportRect(c.viewport)} : c.rects) {
             const Rect i = Intersect(r, s);
@@ -359,18 +371,19 @@ void GlDevice::ReplayDraw(const Recorded& c, const FvfLayout& layout, GLenum mod
     }
 }
 
-void GlDevice::ReplayFrame(const std::vector<Recorded>& frame, const std::vector<Rect>* parts) {
+void KeptFrame::ReplayFrame(Painter& painter, const std::vector<Recorded>& frame,
+                            const std::vector<Rect>* parts) {
     const size_t cover = LastCover(frame);
     if (parts) {
-        const bool coverCopied = CopyBackdropFirst(frame, cover, *parts);
+        const bool coverCopied = painter.CopyBackdropFirst(frame, cover, *parts);
         for (const Rect& d : *parts) {
-            replayScissor_ = &d;
-            ReplayRecords(frame, cover, coverCopied);
+            scissor_ = &d;
+            ReplayRecords(painter, frame, cover, coverCopied);
         }
-        replayScissor_ = nullptr;
+        scissor_ = nullptr;
         return;
     }
-    ReplayRecords(frame, cover);
+    ReplayRecords(painter, frame, cover, false);
 }
 
 bool GlDevice::CopyBackdropFirst(const std::vector<Recorded>& frame, size_t cover,
@@ -388,7 +401,7 @@ bool GlDevice::CopyBackdropFirst(const std::vector<Recorded>& frame, size_t cove
     const TriangleList list = Places(c, n);
     std::vector<uint8_t> key;
     if (!BackdropKey(DecodeFvf(c.fvf), c.vertices.data(), c.stride, list, c.writesSource, key) ||
-        key != backdrop_.key || !backdrop_.surface->AttachForRead()) {
+        !backdrop_.Holds(key) || !backdrop_.surface()->AttachForRead()) {
         GlSurface::DetachForRead();
         return false;
     }
@@ -405,31 +418,32 @@ bool GlDevice::CopyBackdropFirst(const std::vector<Recorded>& frame, size_t cove
     return true;
 }
 
-void GlDevice::ReplayRecords(const std::vector<Recorded>& frame, size_t cover, bool coverCopied) {
+void KeptFrame::ReplayRecords(Painter& painter, const std::vector<Recorded>& frame, size_t cover,
+                              bool coverCopied) {
     for (size_t i = 0; i < frame.size(); ++i) {
         const Recorded& c = frame[i];
         if (coverCopied && i == cover) continue;
-        if (replayScissor_ && !Area(Intersect(c.box, *replayScissor_))) continue;
+        if (scissor_ && !Area(Intersect(c.box, *scissor_))) continue;
         if (i < cover && c.clear) {
             // Only its depth and stencil count.
             if (!(c.flags & (kClearZBuffer | kClearStencil))) continue;
             Recorded depth = c;
             depth.flags &= ~kClearTarget;
-            Replay(depth);
+            painter.Replay(depth);
             continue;
         }
         if (i < cover && !c.rs[kRsZEnable]) continue;  // a draw that leaves nothing but colour
         std::vector<Rect> parts;
-        if (replayScissor_ && i >= cover && PartsNotClear(c, Intersect(c.box, *replayScissor_), parts)) {
-            const Rect* const whole = replayScissor_;
+        if (scissor_ && i >= cover && painter.PartsNotClear(c, Intersect(c.box, *scissor_), parts)) {
+            const Rect* const whole = scissor_;
             for (const Rect& p : parts) {
-                replayScissor_ = &p;
-                Replay(c);
+                scissor_ = &p;
+                painter.Replay(c);
             }
-            replayScissor_ = whole;
+            scissor_ = whole;
             continue;
         }
-        Replay(c);
+        painter.Replay(c);
     }
 }
 
@@ -477,17 +491,12 @@ bool GlDevice::PartsNotClear(const Recorded& c, const Rect& box, std::vector<Rec
 }
 
 void GlDevice::IssueRecorded() {
-    if (frame_.empty()) return;
+    if (kept_.records().empty()) return;
     MakeCurrent();
-    std::vector<Recorded> frame = std::move(frame_);
-    frame_.clear();
-    {
-        const KeptState kept(*this);
-        const DepthFree free(*this, TestsNoDepth(frame));
-        ReplayFrame(frame);
-    }
-    frameIssued_ = true;
-    lastShown_ = false;
+    const std::vector<Recorded> frame = kept_.TakeToIssue();
+    const KeptState kept(*this);
+    const DepthFree free(*this, KeptFrame::TestsNoDepth(frame));
+    kept_.ReplayFrame(*this, frame);
 }
 
 bool GlDevice::PaintsOver(const Recorded& c, const Rect& r) {
@@ -504,7 +513,7 @@ bool GlDevice::PaintsOver(const Recorded& c, const Rect& r) {
     return CoversViewport(l, c.vertices.data(), c.stride, list, writes);
 }
 
-bool GlDevice::FrameDamage(std::vector<Rect>& damage, uint64_t& area) {
+bool KeptFrame::FrameDamage(Painter& painter, uint64_t fullArea, std::vector<Rect>& damage, uint64_t& area) {
     // Everywhere outside the boxes of what differs, both frames drew the same things on the same
     // pixels, from a cover that repainted them: those pixels in the window are this frame's.
     if (!lastShown_ || std::none_of(frame_.begin(), frame_.end(), [](const Recorded& c) { return c.covers; }))
@@ -528,7 +537,7 @@ bool GlDevice::FrameDamage(std::vector<Rect>& damage, uint64_t& area) {
     const auto pair = [&](size_t i, size_t j) {
         same[i] = Same(frame_[i], last_[j]);
         if (!same[i])
-            for (const Rect& r : ChangedBoxes(frame_[i], last_[j])) changes.push_back({r, i + 1});
+            for (const Rect& r : ChangedBoxes(painter, frame_[i], last_[j])) changes.push_back({r, i + 1});
     };
     for (size_t i = 0; i < paired; ++i) pair(i, i);
     for (size_t i = paired; i < n - tail; ++i) changes.push_back({frame_[i].box, n - tail});
@@ -539,10 +548,10 @@ bool GlDevice::FrameDamage(std::vector<Rect>& damage, uint64_t& area) {
     // A change under a later draw that both frames make alike and that paints over all of its
     // box (a dialog over an animated scene) shows in neither. Depth could carry it through.
     if (TestsNoDepth(frame_) && TestsNoDepth(last_)) {
-        const KeptState kept(*this);
         std::erase_if(changes, [&](const Change& c) {
             for (size_t k = n; k-- > c.hiddenFrom;)
-                if (same[k] && Contains(frame_[k].box, c.box) && PaintsOver(frame_[k], c.box)) return true;
+                if (same[k] && Contains(frame_[k].box, c.box) && painter.PaintsOver(frame_[k], c.box))
+                    return true;
             return false;
         });
     }
@@ -550,38 +559,51 @@ bool GlDevice::FrameDamage(std::vector<Rect>& damage, uint64_t& area) {
     MergeDownTo(damage, kMaxBoxes);
     damage = CutApart(damage);
     for (const Rect& d : damage) area += Area(d);
-    const uint64_t full = uint64_t(params_.backBufferWidth) * params_.backBufferHeight;
-    return damage.size() <= kMaxBoxes && area * 10 <= full * 6;
+    return damage.size() <= kMaxBoxes && area * 10 <= fullArea * 6;
 }
 
-void GlDevice::FinishFrame() {
+bool KeptFrame::StartFinish() {
     damage_.clear();
     damageWhole_ = true;
-    if (frameIssued_ || frame_.empty()) {
-        // Drawn as it came, or nothing drawn: an empty frame leaves the back buffer as it was,
-        // and is a repaint, which shows all of it again (the window may have been uncovered).
-        if (frameIssued_) last_.clear();
-        frameIssued_ = false;
-        return;
+    if (issued_ || frame_.empty()) {
+        if (issued_) last_.clear();
+        issued_ = false;
+        return false;
     }
-    std::vector<Rect> damage;
-    uint64_t area = 0;
-    const bool whole = !FrameDamage(damage, area);
-    const KeptState kept(*this);
-    const DepthFree free(*this, TestsNoDepth(frame_));
-    if (whole) {
-        ReplayFrame(frame_);
-    } else {
-        ReplayFrame(frame_, &damage);
-        glDisable(GL_SCISSOR_TEST);
-        ++(damage.empty() ? counters_.unchangedFrames : counters_.partialFrames);
-        counters_.redrawnPixels += area;
-        damage_ = std::move(damage);
+    return true;
+}
+
+void KeptFrame::Finish(std::vector<Rect>* damage) {
+    if (damage) {
+        damage_ = std::move(*damage);
         damageWhole_ = false;
     }
     last_ = std::move(frame_);
     frame_.clear();
     lastShown_ = true;
+}
+
+void GlDevice::FinishFrame() {
+    if (!kept_.StartFinish()) return;
+    std::vector<Rect> damage;
+    uint64_t area = 0;
+    bool whole;
+    {
+        const KeptState kept(*this);  // asked under the records' states
+        whole = !kept_.FrameDamage(*this, uint64_t(params_.backBufferWidth) * params_.backBufferHeight,
+                                   damage, area);
+    }
+    const KeptState kept(*this);
+    const DepthFree free(*this, KeptFrame::TestsNoDepth(kept_.records()));
+    if (whole) {
+        kept_.ReplayFrame(*this, kept_.records());
+    } else {
+        kept_.ReplayFrame(*this, kept_.records(), &damage);
+        glDisable(GL_SCISSOR_TEST);
+        ++(damage.empty() ? counters_.unchangedFrames : counters_.partialFrames);
+        counters_.redrawnPixels += area;
+    }
+    kept_.Finish(whole ? nullptr : &damage);
 }
 
 }  // namespace platform::gpu

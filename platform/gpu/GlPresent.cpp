@@ -14,28 +14,52 @@
 
 namespace platform::gpu {
 
-bool GlDevice::WantBackBufferInWindow() const {
+void WindowPresenter::ReadWindowFormat(SDL_Window* window) {
+    window_ = window;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    auto windowBits = [](GLenum attachment, GLenum size) {
+        GLint type = GL_NONE, bits = 0;
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment,
+                                              GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+        if (type != GL_NONE) glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment, size, &bits);
+        return bits;
+    };
+    windowAlphaBits_ = windowBits(GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE);
+    windowDepthBits_ = windowBits(GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE);
+    windowStencilBits_ = windowBits(GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE);
+    GLint doubleBuffered = GL_TRUE;
+    glGetIntegerv(GL_DOUBLEBUFFER, &doubleBuffered);
+    windowSingleBuffered_ = doubleBuffered == GL_FALSE;
+    SDL_GL_GetDrawableSize(window_, &copyWidth_, &copyHeight_);
+    while (glGetError() != GL_NO_ERROR) {}
+}
+
+bool WindowPresenter::CanHoldBackBuffer(const PresentParameters& params) const {
     // Where a swap may lose the window's pixels, only an off-screen buffer keeps the last frame
     // for a repaint or a frame that clears only depth.
-    if (directRefused_ || !SwapKeepsWindow()) return false;
+    if (!SwapKeepsWindow()) return false;
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(window_, &dw, &dh);
-    if (uint32_t(dw) != params_.backBufferWidth || uint32_t(dh) != params_.backBufferHeight) return false;
-    if (params_.backBufferFormat == kFmtA8R8G8B8 && windowAlphaBits_ < 8) return false;
-    if (params_.enableAutoDepthStencil) {
-        const bool d16 = params_.autoDepthStencilFormat == kFmtD16;
+    if (uint32_t(dw) != params.backBufferWidth || uint32_t(dh) != params.backBufferHeight) return false;
+    if (params.backBufferFormat == kFmtA8R8G8B8 && windowAlphaBits_ < 8) return false;
+    if (params.enableAutoDepthStencil) {
+        const bool d16 = params.autoDepthStencilFormat == kFmtD16;
         if (windowDepthBits_ < (d16 ? 16 : 24)) return false;
-        if (params_.autoDepthStencilFormat == kFmtD24S8 && windowStencilBits_ < 8) return false;
+        if (params.autoDepthStencilFormat == kFmtD24S8 && windowStencilBits_ < 8) return false;
     }
     return true;
+}
+
+bool GlDevice::WantBackBufferInWindow() const {
+    return !directRefused_ && presenter_.CanHoldBackBuffer(params_);
 }
 
 // The colour goes along (flipped, since the two store rows in opposite orders) so that a frame
 // that clears only depth, or a repaint, still finds the last pixels; depth is not carried over.
 void GlDevice::PlaceBackBuffer(bool inWindow) {
     IssueRecorded();
-    lastShown_ = false;
-    windowShowsFrame_ = false;
+    kept_.LastNotShown();
+    presenter_.ForgetShownFrame();
     if (inWindow == direct_) return;
     ClearPendingDepth();
     if (inWindow)
@@ -80,7 +104,7 @@ void GlDevice::CopyWindowToBackTexture() {
 // copy the back buffer into the window instead of swapping. The copy is taken only while swaps
 // would not wait for the display's refresh anyway: where they do, their pacing is worth more
 // than a copy that a GPU makes in no time. Without any of these, the back buffer stays off-screen.
-void GlDevice::QuerySwapBehaviour() {
+void WindowPresenter::QuerySwapBehaviour() {
     showByCopy_ = putScaled_ = false;
     windowPixels_.Close();
     swapKeepsWindow_ = windowSingleBuffered_ || EglSwapKeepsBackBuffer();
@@ -88,18 +112,22 @@ void GlDevice::QuerySwapBehaviour() {
         showByCopy_ = swapKeepsWindow_ = SDL_GL_GetSwapInterval() == 0 && CanShowByCopy();
         putScaled_ = showByCopy_ && RendererDrawsOnCpu() && windowPixels_.Open();
     }
-    if (memoryPut_ != MemoryPut::Off) putScaled_ = true;
+    if (memoryPut_ != Device::MemoryPut::Off) putScaled_ = true;
 }
 
-void GlDevice::PutFramesInMemory(MemoryPut mode) {
+void WindowPresenter::PutFramesInMemory(Device::MemoryPut mode) {
     // The image in memory and the window hold different frames: the next one goes in whole.
-    if ((mode == MemoryPut::Off) != (memoryPut_ == MemoryPut::Off)) windowShowsFrame_ = false;
+    if ((mode == Device::MemoryPut::Off) != (memoryPut_ == Device::MemoryPut::Off)) windowShowsFrame_ = false;
     memoryPut_ = mode;
-    MakeCurrent();
     QuerySwapBehaviour();
 }
 
-bool GlDevice::ShowFrame(int width, int height, const std::vector<WindowRect>* parts) {
+void GlDevice::PutFramesInMemory(MemoryPut mode) {
+    MakeCurrent();
+    presenter_.PutFramesInMemory(mode);
+}
+
+bool WindowPresenter::ShowFrame(int width, int height, const std::vector<WindowRect>* parts) {
     if (captureShown_) CaptureWindow();
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window_, &w, &h);
@@ -122,20 +150,19 @@ bool GlDevice::ShowFrame(int width, int height, const std::vector<WindowRect>* p
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
-        targetDirty_ = true;
         kept = false;
     }
     return kept;
 }
 
 void GlDevice::SpoilWindowAfterSwap(bool on) {
-    spoilAfterSwap_ = on;
+    presenter_.SpoilAfterSwap(on);
     // The window's placement holds only while swaps keep its pixels.
     MakeCurrent();
     PlaceBackBuffer(WantBackBufferInWindow());
 }
 
-void GlDevice::CaptureWindow() {
+void WindowPresenter::CaptureWindow() {
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window_, &w, &h);
     shownWidth_ = std::max(w, 0);
@@ -152,7 +179,7 @@ void GlDevice::CaptureWindow() {
         std::memcpy(shown_.data() + size_t(y) * pitch, rows.data() + size_t(h - 1 - y) * pitch, pitch);
 }
 
-Result GlDevice::ReadShownPixels(const Rect& r, void* dst, int32_t pitch) {
+Result WindowPresenter::ReadShownPixels(const Rect& r, void* dst, int32_t pitch) const {
     if (!dst || r.left < 0 || r.top < 0 || r.left >= r.right || r.top >= r.bottom || r.right > shownWidth_ ||
         r.bottom > shownHeight_)
         return kErrInvalidCall;
@@ -169,9 +196,18 @@ Result GlDevice::Present() {
     FinishFrame();
     if (direct_) {
         // The frame is already in the window's framebuffer, and showing it keeps it there.
-        if (!ShowFrame(int(params_.backBufferWidth), int(params_.backBufferHeight))) lastShown_ = false;
+        if (!presenter_.ShowFrame(int(params_.backBufferWidth), int(params_.backBufferHeight)))
+            kept_.LastNotShown();
+        if (presenter_.SpoilsAfterSwap()) targetDirty_ = true;
     } else {
-        PresentOffScreen();
+        targetDirty_ = true;
+        presenter_.PresentOffScreen(
+            WindowPresenter::OffScreenFrame{backBuffer_, backTex_, int(params_.backBufferWidth),
+                                            int(params_.backBufferHeight), kept_.Damage()},
+            [this](GLuint texture, GLint filter, const WindowRect& viewport, const float corners[4]) {
+                return CopyTexture(texture, filter, viewport, corners);
+            },
+            counters_);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFbo_);
     }
     ++counters_.presents;
@@ -180,10 +216,11 @@ Result GlDevice::Present() {
 
 // The window's pixels within one pixel of what this frame changed, for a frame shown at x0, y0
 // (rows from the bottom), w x h. Any pixel sampled from a changed one lies among them.
-std::vector<WindowRect> GlDevice::ChangedWindowParts(int x0, int y0, int w, int h) const {
+std::vector<WindowRect> WindowPresenter::ChangedWindowParts(const std::vector<Rect>& damage, int bw, int bh,
+                                                            int x0, int y0, int w, int h) {
     std::vector<WindowRect> parts;
-    const double sx = double(w) / params_.backBufferWidth, sy = double(h) / params_.backBufferHeight;
-    for (const Rect& d : damage_) {
+    const double sx = double(w) / bw, sy = double(h) / bh;
+    for (const Rect& d : damage) {
         const int l = std::max(x0, x0 + int(std::floor((d.left - 1) * sx)));
         const int r = std::min(x0 + w, x0 + int(std::ceil((d.right + 1) * sx)));
         const int b = std::max(y0, y0 + h - int(std::ceil((d.bottom + 1) * sy)));
@@ -193,26 +230,26 @@ std::vector<WindowRect> GlDevice::ChangedWindowParts(int x0, int y0, int w, int 
     return parts;
 }
 
-void GlDevice::PresentOffScreen() {
+void WindowPresenter::PresentOffScreen(const OffScreenFrame& frame, const CopyTexture& copy,
+                                       Counters& counters) {
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(window_, &dw, &dh);
-    const int bw = int(params_.backBufferWidth), bh = int(params_.backBufferHeight);
+    const int bw = frame.width, bh = frame.height;
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDrawBuffer(GL_BACK);
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    targetDirty_ = true;
     // Keep the frame's aspect: scale to fit and centre, black bars elsewhere.
     const double scale = dw > 0 && dh > 0 ? std::min(double(dw) / bw, double(dh) / bh) : 1.0;
     const int w = std::max(1, int(std::lround(bw * scale)));
     const int h = std::max(1, int(std::lround(bh * scale)));
     const int x0 = (dw - w) / 2, y0 = (dh - h) / 2;
-    const bool attached = dw > 0 && dh > 0 && backBuffer_->AttachForRead();
+    const bool attached = dw > 0 && dh > 0 && frame.surface->AttachForRead();
     // Elsewhere the window may already show these pixels.
-    bool partial = attached && windowShowsFrame_ && !damageWhole_ && SwapKeepsWindow() &&
+    bool partial = attached && windowShowsFrame_ && frame.damage && SwapKeepsWindow() &&
                    dw == windowFrameWidth_ && dh == windowFrameHeight_;
     std::vector<WindowRect> parts;
-    if (partial) parts = ChangedWindowParts(x0, y0, w, h);
+    if (partial) parts = ChangedWindowParts(*frame.damage, bw, bh, x0, y0, w, h);
     if (partial && parts.empty()) {  // the window shows this frame already
         GlSurface::DetachForRead();
         return;
@@ -222,15 +259,15 @@ void GlDevice::PresentOffScreen() {
                                       partial ? &parts : nullptr);
         GlSurface::DetachForRead();
         windowFrameWidth_ = dw, windowFrameHeight_ = dh;
-        if (!partial) ++counters_.frameCopies;
+        if (!partial) ++counters.frameCopies;
         if (windowShowsFrame_) {
-            ++counters_.framesPut;
+            ++counters.framesPut;
             return;
         }
         // The window refused: the GL way from now on, whole first (its GL buffers fell behind).
         putScaled_ = false;
         partial = false;
-        backBuffer_->AttachForRead();
+        frame.surface->AttachForRead();
     }
     windowPixels_.DropImage();  // no longer what the window shows
     const GLenum filter = (w == bw && h == bh) ? GL_NEAREST : GL_LINEAR;
@@ -238,7 +275,7 @@ void GlDevice::PresentOffScreen() {
     // Drawn rather than blitted where it can be: a blit rebinds the framebuffer on both sides.
     const float corners[4] = {0.0f, 1.0f, 1.0f, 0.0f};
     auto blit = [&] {
-        if (!CopyTexture(backTex_, GLint(filter), WindowRect{x0, y0, w, h}, corners))
+        if (!copy(frame.texture, GLint(filter), WindowRect{x0, y0, w, h}, corners))
             glBlitFramebuffer(0, 0, bw, bh, x0, y0 + h, x0 + w, y0, GL_COLOR_BUFFER_BIT, filter);
     };
     if (partial) {
@@ -261,7 +298,7 @@ void GlDevice::PresentOffScreen() {
     if (attached) {
         blit();
         GlSurface::DetachForRead();
-        ++counters_.frameCopies;
+        ++counters.frameCopies;
     }
     windowShowsFrame_ = ShowFrame(dw, dh) && attached;
     windowFrameWidth_ = dw, windowFrameHeight_ = dh;
@@ -270,8 +307,8 @@ void GlDevice::PresentOffScreen() {
 // Each part is read from the back buffer as far as its samples reach (a texture's rows are
 // already top first), scaled into the window's image and sent to the window from there. A whole
 // frame goes in bands, so that the X server takes in one while the next is made.
-bool GlDevice::PutScaled(const FramePlacement& placement, int dw, int dh,
-                         const std::vector<WindowRect>* parts) {
+bool WindowPresenter::PutScaled(const FramePlacement& placement, int dw, int dh,
+                                const std::vector<WindowRect>* parts) {
     bool made = false;
     uint32_t* image = windowPixels_.Image(dw, dh, made);  // a new one is black: the bars
     const bool whole = !parts || made;
@@ -286,7 +323,7 @@ bool GlDevice::PutScaled(const FramePlacement& placement, int dw, int dh,
         for (const WindowRect& r : *parts)
             boxes.push_back(Rect{r.x, dh - r.y - r.height, r.x + r.width, dh - r.y});
     }
-    const bool sending = memoryPut_ == MemoryPut::Off && windowPixels_.Begin();
+    const bool sending = memoryPut_ == Device::MemoryPut::Off && windowPixels_.Begin();
     if (!frameReadFormat_) {
         // Read in the order the rasteriser keeps the frame's channels in, which spares it a
         // conversion pass; the scaler exchanges red and blue then.
@@ -314,7 +351,7 @@ bool GlDevice::PutScaled(const FramePlacement& placement, int dw, int dh,
         shown_.resize(size_t(dw) * size_t(dh) * 4);
         std::memcpy(shown_.data(), image, shown_.size());
     }
-    if (memoryPut_ != MemoryPut::Off) return memoryPut_ == MemoryPut::Taken;
+    if (memoryPut_ != Device::MemoryPut::Off) return memoryPut_ == Device::MemoryPut::Taken;
     return sending && windowPixels_.End();
 }
 

@@ -58,7 +58,7 @@ Result GlDevice::Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, ui
         const SurfaceDesc td = target_->GetDesc();
         c.covers = (flags & kClearTarget) && c.box.left <= 0 && c.box.top <= 0 &&
                    c.box.right >= int32_t(td.width) && c.box.bottom >= int32_t(td.height);
-        frame_.push_back(std::move(c));
+        kept_.Add(std::move(c));
         return Log(Call::Clear, kOk, rectCount, flags, color);
     }
     ClearNow(rectCount, rects, flags, color, z, stencil);
@@ -80,7 +80,8 @@ void GlDevice::ClearNow(uint32_t rectCount, const Rect* rects, uint32_t flags, u
     // The window's depth buffer may carry stencil bits that a format without stencil never
     // uses: clearing them too spares the rasteriser a masked write of every depth word.
     const bool window = DrawingToWindow();
-    if ((flags & kClearZBuffer) && window && windowStencilBits_ > 0 && depth_->GetDesc().format != kFmtD24S8)
+    if ((flags & kClearZBuffer) && window && presenter_.HasStencilBits() &&
+        depth_->GetDesc().format != kFmtD24S8)
         bits |= GL_STENCIL_BUFFER_BIT;
     // A clear of the whole depth surface waits for the first draw that tests depth: most frames
     // clear depth and never use it.
@@ -211,7 +212,7 @@ Result GlDevice::CopyRects(Surface* source, const Rect* rects, uint32_t count, S
             return Log(Call::CopyRects, kErrInvalidCall, count);
     }
     IssueRecorded();
-    if (dst == backBuffer_) lastShown_ = false;
+    if (dst == backBuffer_) kept_.LastNotShown();
     if (dst->container()) dst->container()->Touch();
     MakeCurrent();
     for (uint32_t i = 0; i < count; ++i)
