@@ -18,6 +18,17 @@ namespace {
 
 class DialogPlay : public PlayFixture {
 protected:
+    // A new player's main menu, then the story's dialog opened by its debug key, once no fade
+    // runs over it.
+    DialogScreen* OpenDialog() {
+        NewPlayer();
+        if (HasFatalFailure()) return nullptr;
+        DebugModeEnabled = true;
+        run->Key('D');
+        if (!run->StepUntil([&] { return run->Find(u"DialogScreen") && !FadeChanger::IsFading(); }))
+            return nullptr;
+        return instance_cast<DialogScreen>(run->Find(u"DialogScreen"));
+    }
     void TearDown() override {
         DebugModeEnabled = false;
         PlayFixture::TearDown();
@@ -25,11 +36,7 @@ protected:
 };
 
 TEST_F(DialogPlay, EveryBlockPlaysFromTheMainMenuAndClicksThroughBackToIt) {
-    ASSERT_NO_FATAL_FAILURE(NewPlayer());
-    DebugModeEnabled = true;
-    run->Key('D');
-    ASSERT_TRUE(run->StepUntil([&] { return run->Find(u"DialogScreen") && !FadeChanger::IsFading(); }));
-    auto* dialog = instance_cast<DialogScreen>(run->Find(u"DialogScreen"));
+    DialogScreen* dialog = OpenDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_GE(dialog->GetRecords().size(), 12u) << "the pack's lines are found in its wrapper root";
     EXPECT_NE(LiveInstance(dialog->GetLeftFace()), nullptr);
@@ -55,11 +62,7 @@ TEST_F(DialogPlay, EveryBlockPlaysFromTheMainMenuAndClicksThroughBackToIt) {
 // The story moves on from block to block: no line is said in two blocks, and each block up to
 // the eleventh shows a picture of its own (the place it stands in, with the piece found there).
 TEST_F(DialogPlay, EveryStoryBlockHasItsOwnLinesAndItsOwnPicture) {
-    ASSERT_NO_FATAL_FAILURE(NewPlayer());
-    DebugModeEnabled = true;
-    run->Key('D');
-    ASSERT_TRUE(run->StepUntil([&] { return run->Find(u"DialogScreen") && !FadeChanger::IsFading(); }));
-    auto* dialog = instance_cast<DialogScreen>(run->Find(u"DialogScreen"));
+    DialogScreen* dialog = OpenDialog();
     ASSERT_NE(dialog, nullptr);
     std::map<WString, int32_t> saidIn;
     std::map<int32_t, std::set<WString>> pictures;
@@ -83,10 +86,7 @@ TEST_F(DialogPlay, EveryStoryBlockHasItsOwnLinesAndItsOwnPicture) {
 // The fade that opens a story dialog is the only darkness before it: once that fade is gone
 // the faces and the scene are there within half a second, not a black screen for seconds.
 TEST_F(DialogPlay, TheDialogShowsItsSceneAsSoonAsTheFadeIntoItIsOver) {
-    ASSERT_NO_FATAL_FAILURE(NewPlayer());
-    DebugModeEnabled = true;
-    run->Key('D');
-    ASSERT_TRUE(run->StepUntil([&] { return run->Find(u"DialogScreen") && !FadeChanger::IsFading(); }));
+    ASSERT_NE(OpenDialog(), nullptr);
     run->Step(30);
     auto* dialog = instance_cast<DialogScreen>(run->Find(u"DialogScreen"));
     ASSERT_NE(dialog, nullptr);

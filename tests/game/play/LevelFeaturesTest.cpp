@@ -277,6 +277,16 @@ protected:
         EXPECT_EQ(Level()->GetBoard()->GetLevelOver(), 2);
     }
 
+    // Ends this level's run and forgets what the bot played, for the next level of one test.
+    void EndLevelRun() {
+        TearDown();
+        finder = MoveFinder();
+        hintsAnswered.clear();
+        movesPlayed = 0;
+        fired.clear();
+        tried.clear();
+    }
+
     bool bonusFirst = false;
     int hintPatience = 0;  // steps a hint stays unanswered while the player tries to play under it
     std::string hintWaiting;
@@ -628,12 +638,7 @@ TEST_F(LevelFeatures, TheBoardDealsTheSameWhetherFramesAreDrawnOrNot) {
         run->afterStep = nullptr;
         course.insert(course.end(), fired.begin(), fired.end());
         courses.push_back(course);
-        TearDown();
-        finder = MoveFinder();
-        hintsAnswered.clear();
-        movesPlayed = 0;
-        fired.clear();
-        tried.clear();
+        EndLevelRun();
     }
     ASSERT_EQ(courses.size(), 2u);
     EXPECT_EQ(courses[0], courses[1]);
@@ -821,12 +826,7 @@ TEST_F(LevelFeatures, NoSwapIsTakenWhileTheClockStands) {
             ASSERT_FALSE(hintsAnswered.empty());
             EXPECT_EQ(hintsAnswered.back(), "tutorial9") << "the piece gave no hint before the results";
         }
-        TearDown();
-        finder = MoveFinder();
-        hintsAnswered.clear();
-        movesPlayed = 0;
-        fired.clear();
-        tried.clear();
+        EndLevelRun();
     }
 }
 
@@ -921,11 +921,7 @@ TEST_F(LevelFeatures, SeriesLevelsAreWonWithTimeToSpare) {
                     won ? "won" : "lost", double(clock->GetElapsed()), double(level.timeLimit));
         ASSERT_NO_FATAL_FAILURE(ExpectWon(results));
         EXPECT_LT(clock->GetElapsed(), level.timeLimit * 0.75f);
-        TearDown();
-        finder = MoveFinder();
-        movesPlayed = 0;
-        fired.clear();
-        tried.clear();
+        EndLevelRun();
     }
 }
 
