@@ -85,9 +85,11 @@ Layer ReadLayer(const TiXmlElement& t) {
 // A movie's tracks from the bottom up.
 std::vector<Layer> Layers(const TiXmlElement& movie) {
     std::vector<Layer> layers;
-    for (const TiXmlElement* t = movie.FirstChildElement("Instance"); t; t = t->NextSiblingElement("Instance"))
+    for (const TiXmlElement* t = movie.FirstChildElement("Instance"); t;
+         t = t->NextSiblingElement("Instance"))
         layers.push_back(ReadLayer(*t));
-    std::stable_sort(layers.begin(), layers.end(), [](const Layer& x, const Layer& y) { return x.depth < y.depth; });
+    std::stable_sort(layers.begin(), layers.end(),
+                     [](const Layer& x, const Layer& y) { return x.depth < y.depth; });
     return layers;
 }
 
@@ -104,8 +106,8 @@ struct Under {
 bool IsShadow(const std::vector<Layer>& layers, size_t ti) {
     const Layer& t = layers[ti];
     return std::any_of(layers.begin() + long(ti) + 1, layers.end(), [&](const Layer& o) {
-        return o.text && o.words == t.words && !o.poses.empty() && std::abs(o.poses[0].tx - t.poses[0].tx) <= 4 &&
-               std::abs(o.poses[0].ty - t.poses[0].ty) <= 4;
+        return o.text && o.words == t.words && !o.poses.empty() &&
+               std::abs(o.poses[0].tx - t.poses[0].tx) <= 4 && std::abs(o.poses[0].ty - t.poses[0].ty) <= 4;
     });
 }
 
@@ -126,7 +128,8 @@ std::string SceneKey(const Layer& t, int f, const std::vector<Under>& under) {
     std::string key = std::to_string(f == t.create);
     for (const Under& u : under) {
         const Pose& p = u.layer->At(f);
-        key += u.layer->name + ":" + std::to_string(p.tx) + "," + std::to_string(p.ty) + "," + std::to_string(p.a);
+        key += u.layer->name + ":" + std::to_string(p.tx) + "," + std::to_string(p.ty) + "," +
+               std::to_string(p.a);
     }
     const Pose& tp = t.At(f);
     return key + std::to_string(tp.tx) + "," + std::to_string(tp.ty);
@@ -265,7 +268,8 @@ void CheckOutline(const Pack& pack, const MovieElement& m, const std::vector<Lay
         down = down || oy >= y + reach;
         worst = std::min(worst, Contrast(t.colour, layers[i].colour));
     }
-    const std::string at = "definition \"" + m.name + "\": the text \"" + t.words + "\" is drawn over the board";
+    const std::string at =
+        "definition \"" + m.name + "\": the text \"" + t.words + "\" is drawn over the board";
     if (!(left && right && up && down))
         pack.Fail()(m.file, "contrast",
                     at + " without an outline on every side (copies of itself under it) to read on any tile");
@@ -301,7 +305,8 @@ void CheckContrast(Pack& pack) {
 // own ground, an outline.
 void CheckBoardText(Pack& pack, const TiXmlElement& required) {
     std::vector<std::string> open;
-    for (const TiXmlElement* e = required.FirstChildElement("OverBoard"); e; e = e->NextSiblingElement("OverBoard"))
+    for (const TiXmlElement* e = required.FirstChildElement("OverBoard"); e;
+         e = e->NextSiblingElement("OverBoard"))
         if (e->GetText()) open.push_back(e->GetText());
     std::set<std::string> seen;
     while (!open.empty()) {

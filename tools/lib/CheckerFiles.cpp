@@ -87,7 +87,8 @@ public:
         const Sink& fail = m_pack.Fail();
         const std::string* found = m_pack.File(name);
         if (!found) {
-            if (!optional) fail(from, "file", "\"" + name + "\" is opened by the game but is not in the pack");
+            if (!optional)
+                fail(from, "file", "\"" + name + "\" is opened by the game but is not in the pack");
             return;
         }
         const std::string& rel = *found;
@@ -163,8 +164,8 @@ void CheckMap(const Pack& pack) {
 void CheckRequiredFiles(const Pack& pack, const TiXmlElement& required) {
     FileReads reads(pack);
     for (const TiXmlElement* e = required.FirstChildElement("File"); e; e = e->NextSiblingElement("File"))
-        reads.Check(e->GetText() ? e->GetText() : "", Attr(*e, "optional") == "1", Attr(*e, "emitsForever") == "1",
-                    "required.xml");
+        reads.Check(e->GetText() ? e->GetText() : "", Attr(*e, "optional") == "1",
+                    Attr(*e, "emitsForever") == "1", "required.xml");
 }
 
 }  // namespace content::checker

@@ -20,9 +20,10 @@ void CheckLevelNames(const LevelDataTables& t, const Sink& fail) {
     for (size_t n = 1; n <= t.levels.size(); ++n)
         if (!t.FindLevel("Stage1_" + std::to_string(n)))
             fail(f, "levels",
-                 "the level names are not Stage1_1 to Stage1_" + std::to_string(t.levels.size()) + ": Stage1_" +
-                     std::to_string(n) + " is missing");
-    if (!t.levelOverrideText.empty()) fail(f, "levels", "a level-override text would start every run in a level");
+                 "the level names are not Stage1_1 to Stage1_" + std::to_string(t.levels.size()) +
+                     ": Stage1_" + std::to_string(n) + " is missing");
+    if (!t.levelOverrideText.empty())
+        fail(f, "levels", "a level-override text would start every run in a level");
 }
 
 // The board's shape, its cells and its goals; false when the layout is not the board's size
@@ -46,11 +47,13 @@ bool CheckLevelShape(const LevelDataTables& t, const std::string& name, const Le
     if (!holes) fail(f, "levels", at + "the last column and the last row must be holes");
     for (const LayoutCell& cell : l.layout) {
         if (cell.tileKind >= t.tileDefs.size()) {
-            fail(f, "levels", at + "tile kind " + std::to_string(cell.tileKind) + " is not in the tile table");
+            fail(f, "levels",
+                 at + "tile kind " + std::to_string(cell.tileKind) + " is not in the tile table");
             break;
         }
         if (cell.chipKind >= t.chipDefs.size()) {
-            fail(f, "levels", at + "chip kind " + std::to_string(cell.chipKind) + " is not in the chip table");
+            fail(f, "levels",
+                 at + "chip kind " + std::to_string(cell.chipKind) + " is not in the chip table");
             break;
         }
     }
@@ -70,7 +73,8 @@ void CheckMapPiece(const LevelDef& l, const PlacementDef& p, const std::string& 
     const std::string f = kLevelFile;
     const uint32_t c0 = p.position.first, r0 = p.position.second;
     const uint32_t w = p.extraPair.first, h = p.extraPair.second;
-    const std::string piece = at + "map piece at column " + std::to_string(c0) + ", row " + std::to_string(r0);
+    const std::string piece =
+        at + "map piece at column " + std::to_string(c0) + ", row " + std::to_string(r0);
     if (w < 1 || h < 1 || c0 + w > l.columns - 1 || r0 + h > l.rows - 1) {
         fail(f, "map-piece", piece + " lies outside the playable board");
         return;
@@ -153,8 +157,8 @@ bool HasBonusTiles(const LevelDataTables& t, const LevelDef& l) {
 // One level's bonuses, locks and vines.
 class LevelFeatures {
 public:
-    LevelFeatures(const LevelDataTables& t, const GameDataTables& g, const std::string& name, const LevelDef& l,
-                  const Sink& fail)
+    LevelFeatures(const LevelDataTables& t, const GameDataTables& g, const std::string& name,
+                  const LevelDef& l, const Sink& fail)
         : m_t(t), m_g(g), m_l(l), m_at("level " + name + ": "), m_fail(fail) {
         for (const PlacementDef& p : l.placements) {
             const ObjectDef* d = t.GetGameObjectDef(int32_t(p.definitionIndex));
@@ -187,7 +191,8 @@ private:
     void Fail(const std::string& message) const { m_fail(kLevelFile, "features", m_at + message); }
 
     bool Locked(uint32_t c, uint32_t r) const {
-        return std::any_of(m_locks.begin(), m_locks.end(), [&](const Lock& l) { return l.rect.Covers(c, r); });
+        return std::any_of(m_locks.begin(), m_locks.end(),
+                           [&](const Lock& l) { return l.rect.Covers(c, r); });
     }
 
     // Bonus objects under a bonus tile and naming an item, vines where a match reaches them;
@@ -207,8 +212,8 @@ private:
                 if (d->bonusItemId == 13 && !Locked(c, r)) keys.insert(d->kind);
             }
             if (HasAttribute(d, 13)) {
-                const bool inPiece =
-                    std::any_of(m_pieces.begin(), m_pieces.end(), [&](const Rect& x) { return x.Covers(c, r); });
+                const bool inPiece = std::any_of(m_pieces.begin(), m_pieces.end(),
+                                                 [&](const Rect& x) { return x.Covers(c, r); });
                 if (m_l.GetCell(c, r).tileKind == 0 || Locked(c, r) || inPiece)
                     Fail("the vine" + Where(c, r) + " stands where no match can reach it");
             }

@@ -22,7 +22,8 @@ std::set<long> StringTableIds(Pack& pack) {
 }
 
 // One dialog line: its block id, faces, item and texts; true when a face says it.
-bool CheckDialog(const Pack& pack, const TiXmlElement& d, const std::set<long>& table, const std::string& rel) {
+bool CheckDialog(const Pack& pack, const TiXmlElement& d, const std::set<long>& table,
+                 const std::string& rel) {
     const Sink& fail = pack.Fail();
     const std::string block = Attr(d, "BlockId");
     if (block.empty() || block != std::to_string(std::strtol(block.c_str(), nullptr, 10)))
@@ -31,9 +32,11 @@ bool CheckDialog(const Pack& pack, const TiXmlElement& d, const std::set<long>& 
     for (const char* a : {"Anim1", "Anim2"})
         if (const char* face = d.Attribute(a); face && *face) {
             says = true;
-            if (!pack.Find(face)) fail(rel, "dialogs", std::string("face \"") + face + "\" is defined nowhere");
+            if (!pack.Find(face))
+                fail(rel, "dialogs", std::string("face \"") + face + "\" is defined nowhere");
         }
-    if (const char* icon = d.Attribute("IconName"); icon && std::string(icon) != "HideIcon" && !pack.Find(icon))
+    if (const char* icon = d.Attribute("IconName");
+        icon && std::string(icon) != "HideIcon" && !pack.Find(icon))
         fail(rel, "dialogs", std::string("item \"") + icon + "\" is defined nowhere");
     for (const char* a : {"Text1", "Text2"})
         if (const char* text = d.Attribute(a);
@@ -91,7 +94,8 @@ void CheckDialogs(Pack& pack) {
     std::set<long> spoken;
     for (const TiXmlElement* d = list ? list->FirstChildElement("Dialog") : nullptr; d;
          d = d->NextSiblingElement("Dialog"))
-        if (CheckDialog(pack, *d, table, rel)) spoken.insert(std::strtol(Attr(*d, "BlockId").c_str(), nullptr, 10));
+        if (CheckDialog(pack, *d, table, rel))
+            spoken.insert(std::strtol(Attr(*d, "BlockId").c_str(), nullptr, 10));
     for (long b = 1; b <= 13; ++b)
         if (!spoken.count(b))
             pack.Fail()(rel, "dialogs", "block " + std::to_string(b) + " has no line that a face says");
@@ -100,13 +104,14 @@ void CheckDialogs(Pack& pack) {
 // An engine particle effect the game creates by name: effects\<name>.xml, whose root holds
 // the ParticleEffect (an effect the engine cannot load creates nothing, silently).
 void CheckRequiredEffects(Pack& pack, const TiXmlElement& required) {
-    for (const TiXmlElement* e = required.FirstChildElement("Effect"); e; e = e->NextSiblingElement("Effect")) {
+    for (const TiXmlElement* e = required.FirstChildElement("Effect"); e;
+         e = e->NextSiblingElement("Effect")) {
         const std::string name = e->GetText() ? e->GetText() : "";
         const std::string* file = pack.File("effects\\" + name + ".xml");
         if (!file) {
-            pack.Fail()("required.xml", "effect",
-                        "\"" + name + "\" is created by the game but effects\\" + name +
-                            ".xml is not in the pack");
+            pack.Fail()(
+                "required.xml", "effect",
+                "\"" + name + "\" is created by the game but effects\\" + name + ".xml is not in the pack");
             continue;
         }
         TiXmlDocument* doc = pack.Load(*file);
@@ -122,11 +127,13 @@ void CheckRequiredNames(const Pack& pack, const TiXmlElement& required) {
         const char* lib = e->Attribute("library");
         const Definition* d = pack.Find(name);
         if (!d)
-            fail("required.xml", "required-name", "\"" + name + "\" is looked up by the game but defined nowhere");
+            fail("required.xml", "required-name",
+                 "\"" + name + "\" is looked up by the game but defined nowhere");
         else if (lib && d->library != lib)
             fail(d->file, "required-name", "\"" + name + "\" must be in the library \"" + lib + "\"");
         else if (const char* cls = e->Attribute("class"); cls && d->movieClass != cls)
-            fail(d->file, "class", "\"" + name + "\" needs the class " + cls + ", not \"" + d->movieClass + "\"");
+            fail(d->file, "class",
+                 "\"" + name + "\" needs the class " + cls + ", not \"" + d->movieClass + "\"");
     }
 }
 

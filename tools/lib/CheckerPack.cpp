@@ -42,7 +42,9 @@ void Pack::IndexFiles() {
                                 Relative(it->path()));
 }
 
-std::string Pack::Relative(const fs::path& path) const { return fs::relative(path, m_folder).generic_string(); }
+std::string Pack::Relative(const fs::path& path) const {
+    return fs::relative(path, m_folder).generic_string();
+}
 
 const std::string* Pack::File(const std::string& name) const {
     const auto it = m_files.find(ContentKey(name));
@@ -93,8 +95,9 @@ void Pack::LoadLibrary(size_t index) {
         const char* file = e->Attribute("file");
         const std::string rel = lib + "/" + ContentKey(file ? file : "");
         if (!file || !fs::exists(Path(rel))) {
-            m_fail(list, "library",
-                   std::string("names the definitions file \"") + (file ? file : "") + "\", which is missing");
+            m_fail(
+                list, "library",
+                std::string("names the definitions file \"") + (file ? file : "") + "\", which is missing");
             continue;
         }
         if (TiXmlDocument* defs = Load(rel)) LoadDefinitions(index, rel, *defs);
@@ -130,7 +133,8 @@ Definition& Pack::AddDefinition(const std::string& name, size_t index, const std
     fresh_def.order = index;
     fresh_def.file = rel;
     auto [it, fresh] = m_defs.emplace(name, std::move(fresh_def));
-    if (!fresh) m_fail(rel, "duplicate-name", "definition \"" + name + "\": also defined in " + it->second.file);
+    if (!fresh)
+        m_fail(rel, "duplicate-name", "definition \"" + name + "\": also defined in " + it->second.file);
     return it->second;
 }
 
@@ -204,7 +208,8 @@ void Pack::ReadTrack(const TiXmlElement& t, const std::string& name, size_t inde
         if (t.Attribute("definition")) {
             def.tracks.push_back(child);
             def.children.emplace(track, child);
-            for (const TiXmlElement* k = t.FirstChildElement("Frame"); k; k = k->NextSiblingElement("Frame")) {
+            for (const TiXmlElement* k = t.FirstChildElement("Frame"); k;
+                 k = k->NextSiblingElement("Frame")) {
                 int alpha = 0;
                 k->QueryIntAttribute("alpha", &alpha);
                 if (alpha > 0) def.shown.insert(child);
@@ -215,7 +220,8 @@ void Pack::ReadTrack(const TiXmlElement& t, const std::string& name, size_t inde
     if (!t.FirstChildElement("Frame")) m_fail(rel, "definition", at + "track \"" + track + "\" has no key");
     for (const TiXmlElement* k = t.FirstChildElement("Frame"); k; k = k->NextSiblingElement("Frame"))
         if (!k->Attribute("alpha")) {
-            m_fail(rel, "definition", at + "track \"" + track + "\" has a key without alpha (it would be invisible)");
+            m_fail(rel, "definition",
+                   at + "track \"" + track + "\" has a key without alpha (it would be invisible)");
             break;
         }
 }
@@ -263,7 +269,8 @@ const ZelvEngine::DecodedImage* Pack::Picture(const std::string& definition) {
 
 Atlas Pack::PartOf(const std::string& definition, const ZelvEngine::DecodedImage& picture) const {
     const auto atlas = m_atlas.find(definition);
-    return atlas != m_atlas.end() ? atlas->second : Atlas{0, 0, float(picture.Width()), float(picture.Height())};
+    return atlas != m_atlas.end() ? atlas->second
+                                  : Atlas{0, 0, float(picture.Width()), float(picture.Height())};
 }
 
 const std::string* Pack::PictureFile(const std::string& definition) const {

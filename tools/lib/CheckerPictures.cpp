@@ -12,7 +12,8 @@ namespace {
 
 // The image definitions the definitions in `open` draw, all the way down, in the order they
 // are met; each once (`seen` is shared by the walks of one animal).
-std::vector<std::string> ImagesDrawn(const Pack& pack, std::vector<std::string> open, std::set<std::string>& seen) {
+std::vector<std::string> ImagesDrawn(const Pack& pack, std::vector<std::string> open,
+                                     std::set<std::string>& seen) {
     std::vector<std::string> images;
     while (!open.empty()) {
         const std::string def = open.back();
@@ -56,7 +57,7 @@ std::vector<std::string> AnimalTracks(const MovieElement& scene, const std::stri
     std::vector<std::string> tracks;
     for (const TiXmlElement* t = scene.element->FirstChildElement("Instance"); t;
          t = t->NextSiblingElement("Instance"))
-        if (Attr(*t, "instancename") == animal && t->Attribute("instancename") && t->Attribute("definition"))
+        if (t->Attribute("instancename") && Attr(*t, "instancename") == animal && t->Attribute("definition"))
             tracks.push_back(t->Attribute("definition"));
     return tracks;
 }
@@ -83,7 +84,8 @@ OwnPictures ReadOwnPictures(Pack& pack, const Places& places) {
         const std::set<std::string>& shown = pack.PicturesOf(pack.DefinitionAt(paths.front()));
         if (shown.size() != 1) {
             pack.Fail()("required.xml", "resource-picture",
-                        at + "\"" + paths.front() + "\" must show one picture, the resource's own (it shows " +
+                        at + "\"" + paths.front() +
+                            "\" must show one picture, the resource's own (it shows " +
                             std::to_string(shown.size()) + ")");
             continue;
         }
@@ -152,7 +154,8 @@ void CheckResourcePictures(Pack& pack, const TiXmlElement& required, const Level
         for (size_t i = 1; i < paths.size(); ++i) {
             const std::string def = pack.DefinitionAt(paths[i]);
             if (def.empty())
-                pack.Fail()("required.xml", "resource-picture", "\"" + paths[i] + "\" is no definition's track");
+                pack.Fail()("required.xml", "resource-picture",
+                            "\"" + paths[i] + "\" is no definition's track");
             else
                 ExpectPictures(pack, picture, def, resource, "\"" + paths[i] + "\"");
         }
@@ -164,7 +167,8 @@ void CheckResourcePictures(Pack& pack, const TiXmlElement& required, const Level
         const int resource = chip.amount > 0 ? int(chip.kind) + 1 : 0;
         ExpectPictures(pack, picture, movie, resource,
                        "chip " + std::to_string(i) + " (\"" + movie + "\", paying " +
-                           (resource ? "resource " + std::to_string(resource) : std::string("nothing")) + ")");
+                           (resource ? "resource " + std::to_string(resource) : std::string("nothing")) +
+                           ")");
     }
 }
 

@@ -47,7 +47,8 @@ void CheckRequiredNames(const Pack& pack, const TiXmlElement& required);
 
 // CheckerSounds.cpp: audio (returns the names Audio.xml declares), sound.
 std::set<std::string> CheckAudio(Pack& pack);
-void CheckRequiredSounds(const Pack& pack, const TiXmlElement& required, const std::set<std::string>& declared);
+void CheckRequiredSounds(const Pack& pack, const TiXmlElement& required,
+                         const std::set<std::string>& declared);
 
 // CheckerContrast.cpp: contrast, over pictures of a text's own movie and over the board.
 void CheckContrast(Pack& pack);

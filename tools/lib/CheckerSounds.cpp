@@ -30,13 +30,15 @@ std::set<std::string> CheckAudio(Pack& pack) {
             fail(real, "audio", "sound \"" + name + "\" is in the undeclared class \"" + cls + "\"");
         const char* src = s->Attribute("source");
         if (!src || !pack.File(src))
-            fail(real, "audio", "sound \"" + name + "\": its file \"" + (src ? src : "") + "\" is not in the pack");
+            fail(real, "audio",
+                 "sound \"" + name + "\": its file \"" + (src ? src : "") + "\" is not in the pack");
     }
     return declared;
 }
 
 // The game matches sound names exactly.
-void CheckRequiredSounds(const Pack& pack, const TiXmlElement& required, const std::set<std::string>& declared) {
+void CheckRequiredSounds(const Pack& pack, const TiXmlElement& required,
+                         const std::set<std::string>& declared) {
     for (const TiXmlElement* e = required.FirstChildElement("Sound"); e; e = e->NextSiblingElement("Sound")) {
         const std::string name = e->GetText() ? e->GetText() : "";
         if (!declared.count(name))

@@ -42,19 +42,23 @@ void CheckChips(const LevelDataTables& t, const GameDataTables& g, const Sink& f
     for (const uint32_t id : {21u, 15u, 24u}) {
         const ItemDef* item = g.FindItem(id);
         if (!item || item->chipIndex <= 0 || size_t(item->chipIndex) >= t.chipDefs.size())
-            fail(kGameFile, "items", "item " + std::to_string(id) + " must exist with a chip index other than 0");
+            fail(kGameFile, "items",
+                 "item " + std::to_string(id) + " must exist with a chip index other than 0");
     }
     for (const auto& [id, item] : g.items)
         if (item.chipIndex == 0 || (item.chipIndex > 0 && size_t(item.chipIndex) >= t.chipDefs.size()))
-            fail(kGameFile, "items", "item " + std::to_string(id) + " has chip index " + std::to_string(item.chipIndex));
+            fail(kGameFile, "items",
+                 "item " + std::to_string(id) + " has chip index " + std::to_string(item.chipIndex));
 }
 
 void CheckAnimals(const GameDataTables& g, const Sink& fail) {
-    if (g.animals.size() != 75) fail(kGameFile, "animals", "exactly 75 animals are needed (5 habitats of 15)");
+    if (g.animals.size() != 75)
+        fail(kGameFile, "animals", "exactly 75 animals are needed (5 habitats of 15)");
     std::set<ZelvEngine::WString> names;
     for (const AnimalEntry& a : g.animals)
         if (a.name.empty() || !names.insert(a.name).second)
-            fail(kGameFile, "animals", "animal name \"" + WideToNarrow(a.name) + "\" is empty or taken twice");
+            fail(kGameFile, "animals",
+                 "animal name \"" + WideToNarrow(a.name) + "\" is empty or taken twice");
 }
 
 void CheckHint(const GameDataTables& g, size_t i, const Sink& fail) {
@@ -64,7 +68,8 @@ void CheckHint(const GameDataTables& g, size_t i, const Sink& fail) {
     if (h.triggerId > 41) fail(f, "hints", at + "trigger id above 41");
     for (const HintMarkerDef& m : h.markers)
         if (m.id > 41) fail(f, "hints", at + "marker id above 41");
-    if (h.next != -1 && (h.next < 0 || size_t(h.next) >= g.hints.size())) fail(f, "hints", at + "next names no hint");
+    if (h.next != -1 && (h.next < 0 || size_t(h.next) >= g.hints.size()))
+        fail(f, "hints", at + "next names no hint");
     // The board runs a hint's show, its wait for the OK and its close on its own worker:
     // a pause that stops that worker (bit 1) holds the board for good. The farewell (the
     // last record) shows on the board too.
@@ -155,7 +160,8 @@ void CheckHintMovies(const Pack& pack, const GameDataTables& g) {
         const size_t i = open.back();
         open.pop_back();
         if (!shown.insert(i).second) continue;
-        if (g.hints[i].next >= 0 && size_t(g.hints[i].next) < g.hints.size()) open.push_back(size_t(g.hints[i].next));
+        if (g.hints[i].next >= 0 && size_t(g.hints[i].next) < g.hints.size())
+            open.push_back(size_t(g.hints[i].next));
     }
     for (const size_t i : shown) {
         const std::string name = WideToNarrow(g.hints[i].name);
@@ -168,8 +174,10 @@ void CheckHintMovies(const Pack& pack, const GameDataTables& g) {
         for (const char* label : {"show", "hide"})
             if (!movie->labels.count(label))
                 pack.Fail()(movie->file, "hint-movie", at + "its movie has no label \"" + label + "\"");
-        if ((name == "tutorial10" || name == "tutorial33" || name == "tutorial34") && movie->trackNames.count("Ok"))
-            pack.Fail()(movie->file, "hint-movie", at + "points at an upgrade button, so it must have no \"Ok\"");
+        if ((name == "tutorial10" || name == "tutorial33" || name == "tutorial34") &&
+            movie->trackNames.count("Ok"))
+            pack.Fail()(movie->file, "hint-movie",
+                        at + "points at an upgrade button, so it must have no \"Ok\"");
     }
 }
 
@@ -194,9 +202,11 @@ void CheckDataNames(const Pack& pack, const LevelDataTables& l) {
         need(l.tileDefs[i].thirdName, "tile " + std::to_string(i) + "'s break effect");
     }
     for (size_t i = 0; i < l.chipDefs.size(); ++i) need(l.chipDefs[i].movieName, "chip " + std::to_string(i));
-    for (size_t i = 1; i < l.chipDefs.size(); ++i) frames(l.chipDefs[i].movieName, 2, "chip " + std::to_string(i));
+    for (size_t i = 1; i < l.chipDefs.size(); ++i)
+        frames(l.chipDefs[i].movieName, 2, "chip " + std::to_string(i));
     for (size_t i = 1; i < l.tileDefs.size(); ++i)
-        frames(l.tileDefs[i].movieName, std::max(1, int(l.tileDefs[i].strength)), "tile " + std::to_string(i));
+        frames(l.tileDefs[i].movieName, std::max(1, int(l.tileDefs[i].strength)),
+               "tile " + std::to_string(i));
     for (size_t i = 0; i < l.gameObjectDefs.size(); ++i)
         need(l.gameObjectDefs[i].movieName, "game object " + std::to_string(i));
     for (size_t i = 0; i < l.backgroundObjects.size(); ++i)
