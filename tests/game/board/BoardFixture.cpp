@@ -187,4 +187,30 @@ std::vector<std::string> BoardTestBase::Grid() const {
     return out;
 }
 
+void InterfaceBoardTest::StartBoardInterface(const std::string& definitions, const std::string& meta) {
+    ASSERT_TRUE(StartInterface(ui, definitions, meta));
+    ui.UpdateRoot();
+    InstallTables();
+    ClearChipContainerCache();
+    ActiveCellActionCount = 0;
+    SetGameSound(&sound);
+    host = ui.GetRoot()->CreateEmptyInstance(u"GameScreen");
+}
+
+void InterfaceBoardTest::TearDown() {
+    if (board) board->Clear();
+    board.Reset();
+    ClearChipContainerCache();  // its handles belong to this fixture's interface
+    SetGameSound(nullptr);
+    GetLevelData().Clear();
+}
+
+void InterfaceBoardTest::Step(int count) {
+    for (int i = 0; i < count; ++i) {
+        ui.UpdateRoot();
+        float step = CActionBase::kStep;
+        board->Update(step);
+    }
+}
+
 }  // namespace BoardTest

@@ -124,4 +124,26 @@ protected:
     Handle_IMovie host;
 };
 
+// A board under a real interface, so that the pointer's cell and what the strategies place are
+// the interface's own. The host "GameScreen" stands under the interface's root; each test's
+// fixture builds its board on it.
+class InterfaceBoardTest : public ::testing::Test {
+protected:
+    // The interface on the definitions (and meta), the tables installed, the host made. A fatal
+    // failure when the library cannot be read.
+    void StartBoardInterface(const std::string& definitions, const std::string& meta = {});
+    void TearDown() override;
+    // Steps the interface and the board together.
+    void Step(int count = 1);
+
+    UserInterface ui{nullptr, nullptr};
+    Handle_IMovie host;
+    LevelDef level;
+    THolder<CMatchBoard> board;
+    THolder<ScriptedRules> rules;
+    THolder<ProbeStrategy> probe;
+    std::vector<std::string> log;
+    RecordingSound sound;
+};
+
 }  // namespace BoardTest

@@ -53,28 +53,18 @@ TutorialHintDef MakeHint(const char* name, uint32_t trigger, uint32_t count = 1)
     return h;
 }
 
-class BoardHelpTest : public ::testing::Test {
+class BoardHelpTest : public InterfaceBoardTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(StartInterface(ui, HintLibraryXml(), kHintMeta));
-        ui.UpdateRoot();
-        InstallTables();
-        ClearChipContainerCache();
-        ActiveCellActionCount = 0;
-        SetGameSound(&sound);
         GetCurrentProfile() = PlayerProfile();
         GetCurrentProfile().hintsEnabled = true;
-        host = ui.GetRoot()->CreateEmptyInstance(u"GameScreen");
+        ASSERT_NO_FATAL_FAILURE(StartBoardInterface(HintLibraryXml(), kHintMeta));
         LiveMovie(host)->CreateInstance(u"TopPanel", u"TopPanel");
         ui.UpdateRoot();
     }
     void TearDown() override {
-        if (board) board->Clear();
-        board.Reset();
+        InterfaceBoardTest::TearDown();
         help.Reset();
-        ClearChipContainerCache();
-        SetGameSound(nullptr);
-        GetLevelData().Clear();
         GetGameData() = GameDataTables();
         GetCurrentProfile() = PlayerProfile();
     }
@@ -91,13 +81,6 @@ protected:
         probe = THolder<ProbeStrategy>(new ProbeStrategy(&log));
         board->AddStrategy(probe);
         board->Build(level);
-    }
-    void Step(int count = 1) {
-        for (int i = 0; i < count; ++i) {
-            ui.UpdateRoot();
-            float step = CActionBase::kStep;
-            board->Update(step);
-        }
     }
     // Presses the current hint's "Ok" (its waiting action takes the press).
     void PressOk() {
@@ -118,15 +101,7 @@ protected:
         return instance_cast<Button>(LiveInstance(panel->FindChildByPath(u"MenuButton")))->GetEnabled();
     }
 
-    UserInterface ui{nullptr, nullptr};
-    Handle_IMovie host;
-    LevelDef level;
-    THolder<CMatchBoard> board;
-    THolder<ScriptedRules> rules;
     THolder<CBoardHelpStrategy> help;
-    THolder<ProbeStrategy> probe;
-    std::vector<std::string> log;
-    RecordingSound sound;
 };
 
 TEST_F(BoardHelpTest, TriggersCountTheFirstWaitingHintOnlyAndNeverWhileOneIsUp) {

@@ -33,7 +33,7 @@ TEST(FireDarkness, CircleHoldsCellsByTheSelectionRule) {
 
 // A board under a real interface, so that the pointer's cell and the torch's place are the
 // interface's own.
-class FireTest : public ::testing::Test {
+class FireTest : public InterfaceBoardTest {
 protected:
     void SetUp() override {
         std::string xml = BoardLibraryXml();
@@ -43,24 +43,14 @@ protected:
 <Definition type="movie" name="texture1.png" length="1" fps="60"/>
 <Definition type="movie" name="texture2.png" length="1" fps="60"/>
 )");
-        ASSERT_TRUE(StartInterface(ui, xml));
-        ui.UpdateRoot();
-        InstallTables();
+        ASSERT_NO_FATAL_FAILURE(StartBoardInterface(xml));
         GetLevelData().gameObjectDefs.resize(15);
         GetLevelData().gameObjectDefs[14].attributes = {14};
         GetLevelData().gameObjectDefs[14].movieName = u"fireplace";
-        ClearChipContainerCache();
-        ActiveCellActionCount = 0;
-        SetGameSound(&sound);
-        host = ui.GetRoot()->CreateEmptyInstance(u"GameScreen");
     }
     void TearDown() override {
-        if (board) board->Clear();
-        board.Reset();
+        InterfaceBoardTest::TearDown();
         fire.Reset();
-        ClearChipContainerCache();  // its handles belong to this fixture's interface
-        SetGameSound(nullptr);
-        GetLevelData().Clear();
     }
 
     struct Place {
@@ -89,13 +79,6 @@ protected:
         board->AddStrategy(probe);
         board->Build(level);
     }
-    void Step(int count = 1) {
-        for (int i = 0; i < count; ++i) {
-            ui.UpdateRoot();
-            float step = CActionBase::kStep;
-            board->Update(step);
-        }
-    }
     void Seconds(float s) { Step(static_cast<int>(s * 60.0f + 0.5f)); }
     // The pointer over a cell's centre, moved by (dx, dy) pixels.
     void PointAt(int32_t column, int32_t row, int dx = 0, int dy = 0) {
@@ -117,15 +100,7 @@ protected:
         return rules->IsCellSelectable(*board, board->GetCell(column, row));
     }
 
-    UserInterface ui{nullptr, nullptr};
-    Handle_IMovie host;
-    LevelDef level;
-    THolder<CMatchBoard> board;
-    THolder<ScriptedRules> rules;
     THolder<CFireStrategy> fire;
-    THolder<ProbeStrategy> probe;
-    std::vector<std::string> log;
-    RecordingSound sound;
 };
 
 TEST_F(FireTest, ALevelWithoutFirePlacesStaysLightAndIgnoresItsValues) {
