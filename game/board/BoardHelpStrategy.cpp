@@ -252,7 +252,7 @@ THolder<CActionBase> CBoardHelpStrategy::MakeShowChain(const Handle_IMovie& movi
             if (serial != m_serial) return;
             Lock(after);
             // The hint may hold the board, never the way out: its menu keeps the hint's hold.
-            if (m_board && m_board->GetLevelOver() == 0) EnableMenuButton();
+            if (m_board && m_board->GetLevelOver() == 0) SetMenuButtonEnabled(true);
             // The check box takes its state once it has started (its start clears it).
             SetUpCheckBox();
         }))

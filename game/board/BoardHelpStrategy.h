@@ -71,7 +71,6 @@ private:
     void HighlightFloorTiles(CMatchBoard& board);
     void StopHighlights();
     void SetMenuButtonEnabled(bool on);
-    void EnableMenuButton() { SetMenuButtonEnabled(true); }
     // The board's lock, unless its level has ended (its ending keeps the lock it set).
     void Lock(BoardPauseType type);
     void SetUpCheckBox();

@@ -346,7 +346,7 @@ void GameScreen::OnMouseDown(const Handle_IMovie& movie, int32_t button) {
             m_armedPowerUp = 0;
             if (THolder<CPowerUpsBase> powerUp = CPowerUpsBase::Create(
                     type, static_cast<float>(cell->column), static_cast<float>(cell->row), board, -1)) {
-                board->StartAction(THolder<CActionBase>(powerUp.Get()));
+                board->StartAction(powerUp);
             }
             return;
         }
