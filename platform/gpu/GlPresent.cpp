@@ -334,6 +334,10 @@ bool WindowPresenter::PutScaled(const FramePlacement& placement, int dw, int dh,
     }
     const bool swap = frameReadFormat_ == GL_RGBA;
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    // Mesa's threaded software rasteriser has been seen to hand out the rows of a frame still
+    // being drawn here (the put then shows the frame before, in part). Puts are made only where
+    // frames are drawn on the CPU, so the read had to wait for the drawing anyway.
+    glFinish();
     for (const Rect& b : boxes) {
         const Rect from = FramePixelsFor(placement, b);
         const int fw = from.right - from.left, fh = from.bottom - from.top;
