@@ -227,17 +227,21 @@ std::vector<Rect> KeptFrame::ChangedBoxes(const Painter& painter, const Recorded
     const Rect vp = ViewportRect(a.viewport);
     // Beyond a few boxes, boxes around the closest.
     constexpr size_t kMaxBoxesPerDraw = 4;
-    constexpr uint32_t kMaxChangedPrimitives = 64;
-    uint32_t changedPrimitives = 0;
-    std::vector<Rect> boxes;
+    constexpr size_t kMaxChangedPrimitives = 64;
+    // The changed primitives first: where most of the draw moves, no box is worth making.
+    std::vector<uint32_t> changed;
     for (uint32_t p = 0; p + unit <= n; p += unit) {
-        bool changed = false;
+        bool differs = false;
         for (uint32_t k = p; k < p + unit; ++k) {
             if (offset(k) + a.stride > a.vertices.size()) return whole;
-            changed = changed || std::memcmp(&a.vertices[offset(k)], &b.vertices[offset(k)], a.stride) != 0;
+            differs = differs || std::memcmp(&a.vertices[offset(k)], &b.vertices[offset(k)], a.stride) != 0;
         }
-        if (!changed) continue;
-        if (++changedPrimitives > kMaxChangedPrimitives) return whole;  // most of it moves
+        if (!differs) continue;
+        if (changed.size() == kMaxChangedPrimitives) return whole;
+        changed.push_back(p);
+    }
+    std::vector<Rect> boxes;
+    for (const uint32_t p : changed) {
         VertexBounds was, is;
         for (uint32_t k = p; k < p + unit; ++k) {
             const uint8_t* now = &a.vertices[offset(k)];

@@ -1134,6 +1134,48 @@ TEST_P(GpuShownFrameTest, QuadsChangingInsideOneDrawAreDrawnAgainOnlyAroundThem)
     device_->CaptureShownFrames(false);
 }
 
+// Where most of one draw moves (a swarm of particles), the frame is drawn again whole rather
+// than around each; a few of them moving are still drawn again only around those.
+TEST_P(GpuShownFrameTest, ADrawThatMostlyMovesIsDrawnAgainWhole) {
+    if (!device_->BackBufferInWindow()) GTEST_SKIP() << kNoWindowPlacement;
+    constexpr uint32_t kBlue = 0xFF123456, kOrange = 0xFFFF8000;
+    device_->CaptureShownFrames(true);
+    // 100 quads of 2 x 2 pixels on a grid; the first `moved` of them one pixel down.
+    auto frame = [&](int moved, bool issueEarly) {
+        std::vector<TlVertex> v;
+        for (int i = 0; i < 100; ++i) {
+            const float x0 = float(2 + (i % 20) * 3), y0 = float(4 + (i / 20) * 8 + (i < moved ? 1 : 0));
+            const float x1 = x0 + 2, y1 = y0 + 2;
+            const TlVertex q[6] = {{x0 - 0.5f, y0 - 0.5f, 0.5f, 1, kOrange, 0, 0},
+                                   {x1 - 0.5f, y0 - 0.5f, 0.5f, 1, kOrange, 0, 0},
+                                   {x1 - 0.5f, y1 - 0.5f, 0.5f, 1, kOrange, 0, 0},
+                                   {x0 - 0.5f, y0 - 0.5f, 0.5f, 1, kOrange, 0, 0},
+                                   {x1 - 0.5f, y1 - 0.5f, 0.5f, 1, kOrange, 0, 0},
+                                   {x0 - 0.5f, y1 - 0.5f, 0.5f, 1, kOrange, 0, 0}};
+            v.insert(v.end(), q, q + 6);
+        }
+        ASSERT_EQ(device_->BeginScene(), kOk);
+        ASSERT_EQ(device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, kBlue, 1.0f, 0), kOk);
+        ASSERT_EQ(device_->SetVertexShader(kTlFvf), kOk);
+        ASSERT_EQ(device_->DrawPrimitiveUP(kPtTriangleList, 200, v.data(), sizeof(TlVertex)), kOk);
+        if (issueEarly) Pixel(0, 0);
+        ASSERT_EQ(device_->EndScene(), kOk);
+        ASSERT_EQ(device_->Present(), kOk);
+    };
+    ExpectDrawnAgainInPart(frame, 0, 3, 3 * 6 * 8);  // around the three, with a reach
+    const Counters& c = device_->GetCounters();
+    frame(0, false);
+    device_->ResetCounters();
+    frame(100, false);
+    EXPECT_EQ(c.partialFrames, 0u);
+    const std::vector<uint8_t> whole = ShownFrame();
+    frame(100, true);
+    EXPECT_TRUE(ShownFrame() == whole);
+    EXPECT_TRUE(Near(Shown(2, 5), kOrange));
+    EXPECT_TRUE(Near(Shown(2, 4), kBlue));
+    device_->CaptureShownFrames(false);
+}
+
 // In the window's placement a frame alike the last is not drawn again, and one that differs is
 // drawn again only where it differs once it starts over by covering the window: the window shows
 // what drawing the whole frame shows. Changed texels count as a change (an upload, a render
