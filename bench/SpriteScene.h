@@ -125,6 +125,8 @@ public:
         if (!gpu::Failed(m_render->GetDevice()->GetBackBuffer(bb.out())))
             bb->ReadPixels(gpu::Rect{0, 0, 1, 1}, px, 4);
     }
+    // Raises and focuses the window, so that what it shows is not cut by another.
+    void BringToFront() { m_window->BringToFront(); }
     // Where our back buffer lives, and the device's work per presented frame so far.
     bool BackBufferInWindow() const { return m_render->GetDevice()->BackBufferInWindow(); }
     const gpu::Counters& DeviceCounters() const { return m_render->GetDevice()->GetCounters(); }

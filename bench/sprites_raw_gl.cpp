@@ -1,7 +1,7 @@
 // Sprite throughput against the floor: the scene of bench_sprites_peer drawn by our render
 // manager and sprite batch, and by a raw OpenGL 3.3 program that does the least such a frame
 // needs (one vertex upload and one draw call for every sprite, one shader, one texture), both on
-// Mesa's software OpenGL (llvmpipe), frames per second of each from one run of this program.
+// Mesa's software OpenGL (llvmpipe), frames per second of each.
 //
 // The raw side runs as a child process of this program (its own window and context), so that
 // neither side's GL state touches the other's. It builds the same quads on the CPU as the sprite
@@ -9,14 +9,22 @@
 // buffer per frame and draws them with one glDrawElements; frames end with the buffer swap, and
 // the timing, like ours, ends with every queued frame finished (glFinish).
 //
-// Running it: build the release tree (bash scripts/run builds it, into build/release), then
-//   build/bench/bench_sprites_raw_gl
-// The environment and the variables ZELV_PEER_FRAMES, ZELV_PEER_WARMUP, ZELV_PEER_ROUNDS and
-// ZELV_PEER_SIZES are those of bench_sprites_peer. The last line per size reads
-// "sprites_N: ours X, raw Y, ratio R" (frames per second, R = X/Y); the line before them says
-// where our back buffer lived (in the window only where swaps keep its pixels) and how many
-// whole-frame copies each frame made.
+// The two sides take turns in short batches of frames, many times over, and the figures are
+// medians: a machine whose load comes and goes weighs on both sides alike, where one long run
+// of each would catch it on one side only. The ratio is the median of the ratios of batches run
+// one after the other.
+//
+// Running it: build the release tree with -DZELV_BUILD_BENCH=ON, then
+//   build/rel/bench/bench_sprites_raw_gl
+// Variables: ZELV_PEER_SIZES (sprite counts, "200,2000"), ZELV_PEER_FRAMES (frames per batch,
+// 60), ZELV_PEER_WARMUP (frames before the first batch, 30), ZELV_PEER_ROUNDS (batches per side
+// and size, 15), and the environment of bench_sprites_peer. The last line per size reads
+// "sprites_N: ours X, raw Y, ratio R" (frames per second, R as above); the line before it gives
+// the quartiles of the batch ratios and each side's main-thread CPU time per frame, and a line
+// after the figures says where our back buffer lived (in the window only where swaps keep its
+// pixels) and how many whole-frame copies each frame made.
 
+#include "BenchEnv.h"
 #include "SpriteScene.h"
 
 #include <SDL.h>
@@ -24,6 +32,9 @@
 
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstring>
+#include <ctime>
 
 using namespace ZelvEngine;
 using namespace spritescene;
@@ -58,6 +69,15 @@ struct RawVertex {
     float x, y, u, v;
     uint32_t color;  // RGBA bytes in memory order
 };
+
+// Frames drawn untimed after a window is raised, while the window system settles.
+constexpr int kSettleFrames = 5;
+
+double ThreadCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
 
 GLuint Compile(GLenum kind, const char* source) {
     const GLuint shader = glCreateShader(kind);
@@ -115,6 +135,7 @@ int RunRawChild() {
     glGenBuffers(1, &vbo);
     glGenBuffers(1, &ibo);
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(RawVertex), reinterpret_cast<void*>(0));
     glEnableVertexAttribArray(1);
@@ -127,50 +148,63 @@ int RunRawChild() {
     glViewport(0, 0, kWidth, kHeight);
     glClearColor(128 / 255.0f, 128 / 255.0f, 128 / 255.0f, 1.0f);
 
+    // Commands on standard input, one a line: "scene N" sets N sprites up, "run K" draws K
+    // frames and answers "ran SECONDS CPU" (wall and main-thread CPU seconds).
     std::vector<RawVertex> vertices;
-    for (int n : Sizes()) {
-        const std::vector<Sprite> sprites = MakeSprites(n);
-        std::vector<uint32_t> indices(size_t(n) * 6);
-        for (uint32_t i = 0; i < uint32_t(n); ++i) {
-            const uint32_t b = i * 4;
-            const uint32_t quad[6] = {b, b + 1, b + 2, b, b + 2, b + 3};
-            std::copy(quad, quad + 6, indices.begin() + std::ptrdiff_t(i) * 6);
+    std::vector<Sprite> sprites;
+    std::vector<uint32_t> indices;
+    uint32_t t = 0;
+    auto frame = [&] {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {}
+        glClear(GL_COLOR_BUFFER_BIT);
+        RawVertex* v = vertices.data();
+        for (const Sprite& s : sprites) {
+            const float a = s.phase + float(t) * s.speed;
+            const float c = std::cos(a) * kSprite, si = std::sin(a) * kSprite;
+            const uint32_t color = s.alpha << 24 | 0xFFFFFFu;
+            const float corners[4][4] = {
+                {-0.5f, -0.5f, 0, 0}, {0.5f, -0.5f, 1, 0}, {0.5f, 0.5f, 1, 1}, {-0.5f, 0.5f, 0, 1}};
+            for (const auto& k : corners)
+                *v++ = RawVertex{c * k[0] - si * k[1] + s.x, si * k[0] + c * k[1] + s.y, k[2], k[3], color};
         }
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 4), indices.data(), GL_STATIC_DRAW);
-        vertices.resize(size_t(n) * 4);
-        auto frame = [&](uint32_t t) {
-            SDL_Event e;
-            while (SDL_PollEvent(&e)) {}
-            glClear(GL_COLOR_BUFFER_BIT);
-            RawVertex* v = vertices.data();
-            for (const Sprite& s : sprites) {
-                const float a = s.phase + float(t) * s.speed;
-                const float c = std::cos(a) * kSprite, si = std::sin(a) * kSprite;
-                const uint32_t color = s.alpha << 24 | 0xFFFFFFu;
-                const float corners[4][4] = {
-                    {-0.5f, -0.5f, 0, 0}, {0.5f, -0.5f, 1, 0}, {0.5f, 0.5f, 1, 1}, {-0.5f, 0.5f, 0, 1}};
-                for (const auto& k : corners) {
-                    *v++ =
-                        RawVertex{c * k[0] - si * k[1] + s.x, si * k[0] + c * k[1] + s.y, k[2], k[3], color};
-                }
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(RawVertex)), nullptr,
+                     GL_STREAM_DRAW);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(vertices.size() * sizeof(RawVertex)), vertices.data());
+        glDrawElements(GL_TRIANGLES, GLsizei(indices.size()), GL_UNSIGNED_INT, nullptr);
+        SDL_GL_SwapWindow(window);
+        ++t;
+    };
+    char line[64];
+    while (std::fgets(line, sizeof line, stdin)) {
+        int n = 0;
+        if (std::sscanf(line, "scene %d", &n) == 1 && n > 0) {
+            sprites = MakeSprites(n);
+            t = 0;
+            indices.resize(size_t(n) * 6);
+            for (uint32_t i = 0; i < uint32_t(n); ++i) {
+                const uint32_t b = i * 4;
+                const uint32_t quad[6] = {b, b + 1, b + 2, b, b + 2, b + 3};
+                std::copy(quad, quad + 6, indices.begin() + std::ptrdiff_t(i) * 6);
             }
-            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(RawVertex)), nullptr,
-                         GL_STREAM_DRAW);
-            glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(vertices.size() * sizeof(RawVertex)),
-                            vertices.data());
-            glDrawElements(GL_TRIANGLES, GLsizei(indices.size()), GL_UNSIGNED_INT, nullptr);
-            SDL_GL_SwapWindow(window);
-        };
-        uint32_t t = 0;
-        for (int i = 0; i < Warmup(); ++i) frame(t++);
-        glFinish();
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < Frames(); ++i) frame(t++);
-        glFinish();
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::printf("fps %d %.2f\n", n, double(Frames()) / seconds);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 4), indices.data(),
+                         GL_STATIC_DRAW);
+            vertices.resize(size_t(n) * 4);
+            std::printf("ready\n");
+        } else if (std::sscanf(line, "run %d", &n) == 1 && n > 0 && !sprites.empty()) {
+            SDL_RaiseWindow(window);
+            for (int i = 0; i < kSettleFrames; ++i) frame();
+            glFinish();
+            const double cpu = ThreadCpuSeconds();
+            const auto start = std::chrono::steady_clock::now();
+            for (int i = 0; i < n; ++i) frame();
+            glFinish();
+            const double seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            std::printf("ran %.6f %.6f\n", seconds, ThreadCpuSeconds() - cpu);
+        } else {
+            std::printf("what\n");
+        }
         std::fflush(stdout);
     }
     SDL_GL_DeleteContext(context);
@@ -181,43 +215,131 @@ int RunRawChild() {
 
 // ---- the parent: ours in-process, the raw side as a child ----
 
-std::string g_self;
-std::map<int, double> g_rawFps;
+// The raw side, spoken to through its standard input and output.
+class RawSide {
+public:
+    bool Start(const char* self) {
+        int in[2], out[2];
+        if (pipe(in) != 0) return false;
+        if (pipe(out) != 0) return false;
+        pid_ = fork();
+        if (pid_ < 0) return false;
+        if (pid_ == 0) {
+            dup2(in[0], STDIN_FILENO);
+            dup2(out[1], STDOUT_FILENO);
+            close(in[1]), close(out[0]);
+            execl(self, self, "--raw-child", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(in[0]), close(out[1]);
+        to_ = fdopen(in[1], "w");
+        from_ = fdopen(out[0], "r");
+        return to_ && from_;
+    }
+    bool Scene(int n) {
+        std::fprintf(to_, "scene %d\n", n);
+        std::fflush(to_);
+        char line[64];
+        return std::fgets(line, sizeof line, from_) && std::strncmp(line, "ready", 5) == 0;
+    }
+    // Wall and main-thread CPU seconds of k frames; false when the child is gone.
+    bool Run(int k, double& seconds, double& cpu) {
+        std::fprintf(to_, "run %d\n", k);
+        std::fflush(to_);
+        char line[64];
+        return std::fgets(line, sizeof line, from_) && std::sscanf(line, "ran %lf %lf", &seconds, &cpu) == 2;
+    }
+    ~RawSide() {
+        if (to_) std::fclose(to_);
+        if (from_) std::fclose(from_);
+        if (pid_ > 0) {
+            int status = 0;
+            waitpid(pid_, &status, 0);
+        }
+    }
 
-std::map<int, double> RunRaw() {
-    std::map<int, double> fps;
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) return fps;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(pipeFds[1], STDOUT_FILENO);
-        close(pipeFds[0]);
-        execl(g_self.c_str(), g_self.c_str(), "--raw-child", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(pipeFds[1]);
-    std::string out;
-    char buffer[256];
-    ssize_t got;
-    while ((got = read(pipeFds[0], buffer, sizeof buffer)) > 0) out.append(buffer, size_t(got));
-    close(pipeFds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    std::istringstream in(out);
-    std::string word;
-    while (in >> word) {
-        if (word != "fps") continue;
-        int n = 0;
-        double v = 0;
-        if (in >> n >> v) fps[n] = v;
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        std::printf("raw side exited with status %d\n", status);
-    return fps;
+private:
+    pid_t pid_ = -1;
+    FILE* to_ = nullptr;
+    FILE* from_ = nullptr;
+};
+
+double Quantile(std::vector<double> v, double q) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    const double at = q * double(v.size() - 1);
+    const size_t i = size_t(at);
+    return i + 1 < v.size() ? v[i] + (v[i + 1] - v[i]) * (at - double(i)) : v[i];
 }
 
-void BM_RawSprites(benchmark::State& state) {
-    for (auto _ : state) KeepBest(state, RunRaw(), g_rawFps);
+int RunInTurns(const char* self) {
+    OurRenderer ours;
+    if (!ours.Start()) {
+        std::fprintf(stderr, "no render manager on a %d x %d window\n", kWidth, kHeight);
+        return 1;
+    }
+    RawSide raw;
+    if (!raw.Start(self)) {
+        std::fprintf(stderr, "the raw side did not start\n");
+        return 1;
+    }
+    const int frames = EnvInt("ZELV_PEER_FRAMES", 60);  // per batch
+    const int rounds = EnvInt("ZELV_PEER_ROUNDS", 15);
+    std::printf("video driver: %s; GL: LIBGL_ALWAYS_SOFTWARE=%s GALLIUM_DRIVER=%s vblank_mode=%s\n",
+                std::getenv("SDL_VIDEODRIVER"), std::getenv("LIBGL_ALWAYS_SOFTWARE"),
+                std::getenv("GALLIUM_DRIVER"), std::getenv("vblank_mode"));
+    std::printf(
+        "batches of %d frames, %d per side and size in turns, after %d warm-up; window %d x %d, "
+        "sprites %d x %d; load %s\n",
+        frames, rounds, Warmup(), kWidth, kHeight, kSprite, kSprite, bench::LoadAverage().c_str());
+    std::fflush(stdout);
+    for (const int n : Sizes()) {
+        if (!raw.Scene(n)) {
+            std::printf("sprites_%d: the raw side stopped\n", n);
+            return 1;
+        }
+        ours.SetScene(n);
+        double seconds = 0, cpu = 0;
+        for (int i = 0; i < Warmup(); ++i) ours.Frame();
+        ours.Finish();
+        if (!raw.Run(Warmup(), seconds, cpu)) return 1;
+        std::vector<double> oursFps, rawFps, ratios, oursCpu, rawCpu;
+        for (int r = 0; r < rounds; ++r) {
+            // Each side draws in full view: the window above the other's, as a player sees it.
+            ours.BringToFront();
+            for (int i = 0; i < kSettleFrames; ++i) ours.Frame();
+            ours.Finish();
+            const double cpu0 = ThreadCpuSeconds();
+            const auto start = std::chrono::steady_clock::now();
+            for (int i = 0; i < frames; ++i) ours.Frame();
+            ours.Finish();
+            const double ourSeconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            oursCpu.push_back((ThreadCpuSeconds() - cpu0) * 1e3 / frames);
+            if (!raw.Run(frames, seconds, cpu)) return 1;
+            rawCpu.push_back(cpu * 1e3 / frames);
+            oursFps.push_back(frames / ourSeconds);
+            rawFps.push_back(frames / seconds);
+            ratios.push_back(oursFps.back() / rawFps.back());
+        }
+        std::printf(
+            "sprites_%d: batch ratios quartiles %.3f %.3f %.3f (least %.3f, most %.3f); main-thread CPU "
+            "per frame ours %.3f ms, raw %.3f ms\n",
+            n, Quantile(ratios, 0.25), Quantile(ratios, 0.5), Quantile(ratios, 0.75), Quantile(ratios, 0),
+            Quantile(ratios, 1), Quantile(oursCpu, 0.5), Quantile(rawCpu, 0.5));
+        std::printf("sprites_%d: ours %.1f, raw %.1f, ratio %.2f\n", n, Quantile(oursFps, 0.5),
+                    Quantile(rawFps, 0.5), Quantile(ratios, 0.5));
+        std::fflush(stdout);
+    }
+    const gpu::Counters& c = ours.DeviceCounters();
+    const double presented = c.presents ? double(c.presents) : 1.0;
+    std::printf(
+        "our back buffer: %s; per frame: %.2f frame copies, %.2f draws, %.2f state changes, "
+        "%.2f texture binds, %.0f bytes uploaded\n",
+        ours.BackBufferInWindow() ? "in the window" : "off-screen", double(c.frameCopies) / presented,
+        double(c.drawCalls) / presented, double(c.stateChanges) / presented,
+        double(c.textureBinds) / presented, double(c.bytesUploaded) / presented);
+    return 0;
 }
 
 }  // namespace
@@ -225,6 +347,5 @@ void BM_RawSprites(benchmark::State& state) {
 int main(int argc, char** argv) {
     SetSceneEnvironment();
     if (argc > 1 && std::string(argv[1]) == "--raw-child") return RunRawChild();
-    g_self = argv[0];
-    return RunComparison(argc, argv, "BM_RawSprites", BM_RawSprites, g_rawFps, "raw");
+    return RunInTurns(argv[0]);
 }
