@@ -213,12 +213,14 @@ inline void SetSceneEnvironment() {
     SetDefaultEnv("vblank_mode", "0");
 }
 
-inline void PrintEnvironment(int rounds, const OurRenderer& ours) {
+inline void PrintVideoEnvironment() {
     std::printf("video driver: %s; GL: LIBGL_ALWAYS_SOFTWARE=%s GALLIUM_DRIVER=%s vblank_mode=%s\n",
                 std::getenv("SDL_VIDEODRIVER"), std::getenv("LIBGL_ALWAYS_SOFTWARE"),
                 std::getenv("GALLIUM_DRIVER"), std::getenv("vblank_mode"));
-    std::printf("frames: %d timed after %d warm-up, best of %d rounds, window %d x %d, sprites %d x %d\n",
-                Frames(), Warmup(), rounds, kWidth, kHeight, kSprite, kSprite);
+}
+
+// Where our back buffer lived, and the device's work per presented frame.
+inline void PrintDeviceWork(const OurRenderer& ours) {
     const gpu::Counters& c = ours.DeviceCounters();
     const double frames = c.presents ? double(c.presents) : 1.0;
     std::printf(
@@ -227,6 +229,13 @@ inline void PrintEnvironment(int rounds, const OurRenderer& ours) {
         ours.BackBufferInWindow() ? "in the window" : "off-screen", double(c.frameCopies) / frames,
         double(c.drawCalls) / frames, double(c.stateChanges) / frames, double(c.textureBinds) / frames,
         double(c.bytesUploaded) / frames);
+}
+
+inline void PrintEnvironment(int rounds, const OurRenderer& ours) {
+    PrintVideoEnvironment();
+    std::printf("frames: %d timed after %d warm-up, best of %d rounds, window %d x %d, sprites %d x %d\n",
+                Frames(), Warmup(), rounds, kWidth, kHeight, kSprite, kSprite);
+    PrintDeviceWork(ours);
 }
 
 // The other side's frame rates of one run, each kept as that side's best and shown as the

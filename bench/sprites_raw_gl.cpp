@@ -285,9 +285,7 @@ int RunInTurns(const char* self) {
     }
     const int frames = EnvInt("ZELV_PEER_FRAMES", 60);  // per batch
     const int rounds = EnvInt("ZELV_PEER_ROUNDS", 15);
-    std::printf("video driver: %s; GL: LIBGL_ALWAYS_SOFTWARE=%s GALLIUM_DRIVER=%s vblank_mode=%s\n",
-                std::getenv("SDL_VIDEODRIVER"), std::getenv("LIBGL_ALWAYS_SOFTWARE"),
-                std::getenv("GALLIUM_DRIVER"), std::getenv("vblank_mode"));
+    PrintVideoEnvironment();
     std::printf(
         "batches of %d frames, %d per side and size in turns, after %d warm-up; window %d x %d, "
         "sprites %d x %d; load %s\n",
@@ -331,14 +329,7 @@ int RunInTurns(const char* self) {
                     Quantile(rawFps, 0.5), Quantile(ratios, 0.5));
         std::fflush(stdout);
     }
-    const gpu::Counters& c = ours.DeviceCounters();
-    const double presented = c.presents ? double(c.presents) : 1.0;
-    std::printf(
-        "our back buffer: %s; per frame: %.2f frame copies, %.2f draws, %.2f state changes, "
-        "%.2f texture binds, %.0f bytes uploaded\n",
-        ours.BackBufferInWindow() ? "in the window" : "off-screen", double(c.frameCopies) / presented,
-        double(c.drawCalls) / presented, double(c.stateChanges) / presented,
-        double(c.textureBinds) / presented, double(c.bytesUploaded) / presented);
+    PrintDeviceWork(ours);
     return 0;
 }
 
