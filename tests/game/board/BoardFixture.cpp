@@ -110,26 +110,38 @@ void ProbeStrategy::OnValueChanged(CMatchBoard&, int32_t id, int32_t arg, float 
     m_log->push_back(m_tag + "value:" + std::to_string(id) + ":" + std::to_string(arg));
 }
 
-void BoardTestBase::SetUp() {
-    SceneTest::SetUp();
-    Load(BoardLibraryXml());
+void BoardParts::PrepareBoard(Instance_Movie& root) {
     InstallTables();
     ClearChipContainerCache();
     ActiveCellActionCount = 0;
     SetGameSound(&sound);
-    host = root->CreateEmptyInstance(u"GameScreen");
-    ZelvEngine::Random::Instance().Seed(1234);
+    host = root.CreateEmptyInstance(u"GameScreen");
 }
 
-void BoardTestBase::TearDown() {
+void BoardParts::StepBoard() {
+    float step = CActionBase::kStep;
+    board->Update(step);
+}
+
+void BoardParts::ReleaseBoard() {
     if (board) board->Clear();
     board.Reset();
     rules.Reset();
     probe.Reset();
-    // Its handles belong to this fixture's interface, which goes next.
     ClearChipContainerCache();
     SetGameSound(nullptr);
     GetLevelData().Clear();
+}
+
+void BoardTestBase::SetUp() {
+    SceneTest::SetUp();
+    Load(BoardLibraryXml());
+    PrepareBoard(*root);
+    ZelvEngine::Random::Instance().Seed(1234);
+}
+
+void BoardTestBase::TearDown() {
+    ReleaseBoard();
     SceneTest::TearDown();
 }
 
@@ -148,10 +160,7 @@ void BoardTestBase::Build(const std::vector<std::string>& rows, std::vector<Plac
 }
 
 void BoardTestBase::Step(int count) {
-    for (int i = 0; i < count; ++i) {
-        float step = CActionBase::kStep;
-        board->Update(step);
-    }
+    for (int i = 0; i < count; ++i) StepBoard();
 }
 
 int BoardTestBase::Settle(int limit) {
@@ -190,26 +199,15 @@ std::vector<std::string> BoardTestBase::Grid() const {
 void InterfaceBoardTest::StartBoardInterface(const std::string& definitions, const std::string& meta) {
     ASSERT_TRUE(StartInterface(ui, definitions, meta));
     ui.UpdateRoot();
-    InstallTables();
-    ClearChipContainerCache();
-    ActiveCellActionCount = 0;
-    SetGameSound(&sound);
-    host = ui.GetRoot()->CreateEmptyInstance(u"GameScreen");
+    PrepareBoard(*ui.GetRoot());
 }
 
-void InterfaceBoardTest::TearDown() {
-    if (board) board->Clear();
-    board.Reset();
-    ClearChipContainerCache();  // its handles belong to this fixture's interface
-    SetGameSound(nullptr);
-    GetLevelData().Clear();
-}
+void InterfaceBoardTest::TearDown() { ReleaseBoard(); }
 
 void InterfaceBoardTest::Step(int count) {
     for (int i = 0; i < count; ++i) {
         ui.UpdateRoot();
-        float step = CActionBase::kStep;
-        board->Update(step);
+        StepBoard();
     }
 }
 

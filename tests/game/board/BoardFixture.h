@@ -97,8 +97,30 @@ public:
     std::vector<std::string> played;
 };
 
-class BoardTestBase : public ZelvTest::SceneTest {
+// What both board fixtures hold: the board a test builds, its rules and probe, the host it
+// stands under, and the sound the game plays through.
+struct BoardParts {
+    // The tables installed, the chip cache and the cell-action count cleared, the game sound set
+    // and the host "GameScreen" made under the root.
+    void PrepareBoard(Instance_Movie& root);
+    // One step of the board.
+    void StepBoard();
+    // Clears and drops the board, its rules and probe (their handles belong to the fixture's
+    // interface, which goes next), and lets the game sound and the level data go.
+    void ReleaseBoard();
+
+    LevelDef level;
+    THolder<CMatchBoard> board;
+    THolder<ScriptedRules> rules;
+    THolder<ProbeStrategy> probe;
+    std::vector<std::string> log;
+    RecordingSound sound;
+    Handle_IMovie host;
+};
+
+class BoardTestBase : public ZelvTest::SceneTest, protected BoardParts {
 protected:
+    using BoardParts::host;  // the board's host; the scene's is SceneTest::host
     void SetUp() override;
     void TearDown() override;
 
@@ -114,20 +136,12 @@ protected:
     std::vector<std::string> Grid() const;
     CellHolder Cell(int32_t column, int32_t row) const { return board->GetCell(column, row); }
     int CellsEvents() const { return static_cast<int>(probe->batches.size()); }
-
-    LevelDef level;
-    THolder<CMatchBoard> board;
-    THolder<ScriptedRules> rules;
-    THolder<ProbeStrategy> probe;
-    std::vector<std::string> log;
-    RecordingSound sound;
-    Handle_IMovie host;
 };
 
 // A board under a real interface, so that the pointer's cell and what the strategies place are
 // the interface's own. The host "GameScreen" stands under the interface's root; each test's
 // fixture builds its board on it.
-class InterfaceBoardTest : public ::testing::Test {
+class InterfaceBoardTest : public ::testing::Test, protected BoardParts {
 protected:
     // The interface on the definitions (and meta), the tables installed, the host made. A fatal
     // failure when the library cannot be read.
@@ -137,13 +151,6 @@ protected:
     void Step(int count = 1);
 
     UserInterface ui{nullptr, nullptr};
-    Handle_IMovie host;
-    LevelDef level;
-    THolder<CMatchBoard> board;
-    THolder<ScriptedRules> rules;
-    THolder<ProbeStrategy> probe;
-    std::vector<std::string> log;
-    RecordingSound sound;
 };
 
 }  // namespace BoardTest
