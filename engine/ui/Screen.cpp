@@ -2,6 +2,7 @@
 
 #include "engine/ui/Button.h"
 
+#include "engine/scene/Definition.h"
 #include "engine/script/LuaBinding.h"
 #include "engine/ui/UserInterface.h"
 
@@ -223,6 +224,11 @@ Handle_IMovie _ScreenMgr::CreateScreen(const WString& definition, const WString&
         if (Screen* screen = instance_cast<Screen>(handle.Get())) screen->CreateBackground(modal);
     }
     return handle;
+}
+
+bool _ScreenMgr::HasDefinition(WStringView definition) const {
+    const DefinitionLibrary* library = m_ui.GetDefinitionLibrary();
+    return library && library->FindDefinition(definition);
 }
 
 Screen* _ScreenMgr::FindScreen(WStringView name) const {

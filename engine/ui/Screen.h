@@ -125,6 +125,8 @@ public:
     // gets its background. The empty handle when creation fails or the layer is not live yet.
     Handle_IMovie CreateScreen(const WString& definition, const WString& instanceName, bool withBackground,
                                bool modal);
+    // The interface's library holds a definition of that name: CreateScreen can make it.
+    bool HasDefinition(WStringView definition) const;
     // The first open screen, bottom first, of that exact name; null when none.
     Screen* FindScreen(WStringView name) const;
     // Closes the named open screen; false when there is none.

@@ -1,9 +1,7 @@
 #include "game/core/FadeChanger.h"
 
 #include "engine/core/EngineManager.h"
-#include "engine/scene/Definition.h"
 #include "engine/ui/Screen.h"
-#include "engine/ui/UserInterface.h"
 #include "framework/Delegate.h"
 #include "game/core/SceneActions.h"
 #include "game/core/StandardActions.h"
@@ -60,8 +58,8 @@ void FadeChanger::OnCreated() {
 }
 
 bool FadeChanger::CanShow() const {
-    auto* ui = ZelvEngine::UserInterface::Instance();
-    return ui && ui->GetDefinitionLibrary() && ui->GetDefinitionLibrary()->FindDefinition(screenToShow);
+    auto* screens = ZelvEngine::_ScreenMgr::Instance();
+    return screens && screens->HasDefinition(screenToShow);
 }
 
 void FadeChanger::SwapScreens() {

@@ -1,9 +1,7 @@
 #include "game/screens/MainMenuScreen.h"
 
 #include "engine/core/Random.h"
-#include "engine/scene/Definition.h"
 #include "engine/scene/TextInstance.h"
-#include "engine/ui/UserInterface.h"
 #include "game/controls/ButtonControl.h"
 #include "game/core/FadeChanger.h"
 #include "game/core/GameData.h"
@@ -260,8 +258,8 @@ void MainMenuScreen::PlayToIsland() {
 }
 
 bool MainMenuScreen::CanOpen(const WString& screen) {
-    auto* ui = UserInterface::Instance();
-    return ui && ui->GetDefinitionLibrary() && ui->GetDefinitionLibrary()->FindDefinition(screen);
+    _ScreenMgr* screens = _ScreenMgr::Instance();
+    return screens && screens->HasDefinition(screen);
 }
 
 Screen* MainMenuScreen::OpenIsland() {
