@@ -50,8 +50,12 @@ void KeepLoadedLibrariesToTheEnd() {
 #endif
 
 // One program stands in for the fixed-function pipeline the renderer uses: pre-transformed or
-// transformed positions, the vertex colour, one texture stage, the alpha test.
-const char* const kVertexShader = R"(#version 330 core
+// transformed positions, the vertex colour, one texture stage, the alpha test. Its vertex shader
+// comes in two kinds: only point lists write a point size, since a software rasteriser carries
+// every output of the shader for every vertex, and lines and triangles read none of it.
+const char* const kVertexHead = "#version 330 core\n";
+const char* const kPointListDefine = "#define POINT_LIST\n";
+const char* const kVertexShader = R"(
 layout(location = 0) in vec4 aPos;
 layout(location = 1) in vec4 aColor;
 layout(location = 2) in vec2 aTex;
@@ -81,7 +85,9 @@ void main() {
     gl_Position.y = gl_Position.y * uFlipY.x + uFlipY.y * gl_Position.w;
     vColor = aColor;
     vTex = aTex;
+#ifdef POINT_LIST
     gl_PointSize = clamp(aPointSize, uPointRange.x, uPointRange.y);
+#endif
 }
 )";
 
@@ -220,11 +226,14 @@ bool GlDevice::InitGl(SDL_Window* window) {
 #endif
     if (SDL_GL_MakeCurrent(window, context_) != 0 || epoxy_gl_version() < 33) return false;
 
-    vertexShader_ = CompileShader(GL_VERTEX_SHADER, &kVertexShader, 1);
-    if (!vertexShader_) return false;
-    if (!LinkProgram(kFragmentStageUniforms, general_)) return false;
-    current_ = &general_;
-    glUseProgram(general_.program);
+    for (const bool points : {false, true}) {
+        const char* parts[3] = {kVertexHead, points ? kPointListDefine : "", kVertexShader};
+        vertexShaders_[points] = CompileShader(GL_VERTEX_SHADER, parts, 3);
+        if (!vertexShaders_[points] || !LinkProgram(kFragmentStageUniforms, points, general_[points]))
+            return false;
+    }
+    current_ = &general_[0];
+    glUseProgram(general_[0].program);
 
     glGenVertexArrays(1, &vao_);
     glBindVertexArray(vao_);
@@ -312,13 +321,14 @@ bool GlDevice::BuildBackBuffer() {
     return true;
 }
 
-// A program of the shared vertex shader and a fragment shader whose stage set-up is `stage`
-// (uniform declarations or constants); false when it does not compile or link.
-bool GlDevice::LinkProgram(const std::string& stage, Program& out) {
+// A program of the vertex shader for point lists or for the rest and a fragment shader whose
+// stage set-up is `stage` (uniform declarations or constants); false when it does not compile or
+// link.
+bool GlDevice::LinkProgram(const std::string& stage, bool points, Program& out) {
     const char* parts[3] = {kFragmentHead, stage.c_str(), kFragmentShader};
     GLuint fs = CompileShader(GL_FRAGMENT_SHADER, parts, 3);
     if (!fs) return false;
-    const GLuint program = LinkShaders(vertexShader_, fs);
+    const GLuint program = LinkShaders(vertexShaders_[points], fs);
     glDeleteShader(fs);
     if (!program) return false;
     glUseProgram(program);
@@ -339,14 +349,16 @@ bool GlDevice::LinkProgram(const std::string& stage, Program& out) {
 
 // The program for one stage set-up: made on first use; the general program when the set-up
 // cannot be made (or too many have been).
-const GlDevice::Program& GlDevice::ProgramFor(const StageKey& key) {
+const GlDevice::Program& GlDevice::ProgramFor(const StageKey& key, bool points) {
+    const Program& general = general_[points];
     uint64_t packed = 0;
     for (uint32_t v : key.values) packed = packed << 6 | (v & 0x3F);
+    packed |= uint64_t(points) << 60;
     for (uint32_t v : key.values)
-        if (v > 0x3F) return general_;  // outside the packing: the general program handles it
+        if (v > 0x3F) return general;  // outside the packing: the general program handles it
     const auto it = specialized_.find(packed);
-    if (it != specialized_.end()) return it->second.program ? it->second : general_;
-    if (specialized_.size() >= kMaxSpecializedPrograms) return general_;
+    if (it != specialized_.end()) return it->second.program ? it->second : general;
+    if (specialized_.size() >= kMaxSpecializedPrograms) return general;
     static const char* const kNames[] = {"uHasTexture", "uPointSprite", "uColorOp",   "uColorArg1",
                                          "uColorArg2",  "uAlphaOp",     "uAlphaArg1", "uAlphaArg2",
                                          "uAlphaTest",  "uAlphaFunc"};
@@ -355,7 +367,7 @@ const GlDevice::Program& GlDevice::ProgramFor(const StageKey& key) {
     for (size_t i = 0; i < key.values.size(); ++i)
         stage += "const int " + std::string(kNames[i]) + " = " + std::to_string(key.values[i]) + ";\n";
     Program& p = specialized_[packed];
-    return LinkProgram(stage, p) ? p : general_;
+    return LinkProgram(stage, points, p) ? p : general;
 }
 
 bool GlDevice::BuildCopyProgram() {
@@ -386,8 +398,10 @@ GlDevice::~GlDevice() {
         if (copyVao_) glDeleteVertexArrays(1, &copyVao_);
         for (auto& [key, p] : specialized_)
             if (p.program) glDeleteProgram(p.program);
-        if (general_.program) glDeleteProgram(general_.program);
-        if (vertexShader_) glDeleteShader(vertexShader_);
+        for (const Program& p : general_)
+            if (p.program) glDeleteProgram(p.program);
+        for (const GLuint vs : vertexShaders_)
+            if (vs) glDeleteShader(vs);
         glDeleteVertexArrays(1, &vao_);
         glDeleteBuffers(1, &upVbo_);
         glDeleteBuffers(1, &upIbo_);

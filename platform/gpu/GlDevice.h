@@ -352,8 +352,8 @@ private:
         std::array<uint32_t, 10> values;
     };
     static constexpr size_t kMaxSpecializedPrograms = 64;
-    bool LinkProgram(const std::string& stage, Program& out);
-    const Program& ProgramFor(const StageKey& key);
+    bool LinkProgram(const std::string& stage, bool points, Program& out);
+    const Program& ProgramFor(const StageKey& key, bool points);
     // The program of CopyTexture, made on first use; false when it cannot be made.
     bool BuildCopyProgram();
 
@@ -363,11 +363,12 @@ private:
     PresentParameters params_;
     Caps caps_;
     GLint glMaxTextureSize_ = 0;
-    GLuint vertexShader_ = 0, vao_ = 0, upVbo_ = 0, upIbo_ = 0;
+    GLuint vertexShaders_[2] = {};  // for lines and triangles, and for point lists
+    GLuint vao_ = 0, upVbo_ = 0, upIbo_ = 0;
     GLuint backTex_ = 0, backDepth_ = 0;
     GLuint drawFbo_ = 0, readFbo_ = 0, copyFbo_ = 0;
-    Program general_;                                    // stage set-up from uniforms
-    std::unordered_map<uint64_t, Program> specialized_;  // by packed set-up; 0 = failed to build
+    Program general_[2];  // stage set-up from uniforms; for lines and triangles, and for points
+    std::unordered_map<uint64_t, Program> specialized_;  // by packed set-up and shader kind; 0 = failed
     const Program* current_ = nullptr;                   // the program in use
     GLuint copyProgram_ = 0, copyVao_ = 0;
     GLint copyCorners_ = -1;

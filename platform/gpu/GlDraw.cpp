@@ -31,22 +31,6 @@ uint32_t ListUnit(GLenum mode) {
     return mode == GL_TRIANGLES ? 3 : mode == GL_LINES ? 2 : mode == GL_POINTS ? 1 : 0;
 }
 
-namespace {
-
-// Index i of a 16- or 32-bit index list, read without assuming its alignment.
-uint32_t ReadIndex(const uint8_t* p, uint32_t i, uint32_t indexSize) {
-    if (indexSize == 2) {
-        uint16_t x;
-        std::memcpy(&x, p + size_t(i) * 2, 2);
-        return x;
-    }
-    uint32_t v;
-    std::memcpy(&v, p + size_t(i) * 4, 4);
-    return v;
-}
-
-}  // namespace
-
 int GlDevice::FragmentAlphaOne() const {
     const GlTexture* tex = textures_[0];
     const auto& st = tss_[0];
@@ -589,10 +573,7 @@ Result GlDevice::DrawCommon(Call call, PrimitiveType type, uint32_t count, bool 
     if (!BufferDrawRange(indexed, startVertex, startIndex, vertices, firstVertex, endVertex, indexSize))
         return Log(call, kErrInvalidCall, type, indexed ? 0 : startVertex, indexed ? startIndex : 0, count);
     const uint8_t* indexData = indexed ? indices_->data().data() + size_t(startIndex) * indexSize : nullptr;
-    const TriangleList list{vertices, [&](uint32_t k) {
-                                return indexData ? uint64_t(ReadIndex(indexData, k, indexSize)) + baseVertex_
-                                                 : uint64_t(startVertex) + k;
-                            }};
+    const TriangleList list{vertices, indexData, indexSize, indexed ? uint64_t(baseVertex_) : startVertex};
     // The GL buffers are brought up to date as the draw reads them, also when it is recorded (for
     // the upload count).
     const auto sync = [&] {
@@ -671,9 +652,7 @@ Result GlDevice::DrawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex, u
         vertexCount = std::max<uint64_t>(maxIndex + 1, uint64_t(minIndex) + numVertices);
     }
     const auto* indexData = static_cast<const uint8_t*>(indices);
-    const TriangleList list{n, [&](uint32_t k) {
-                                return indexData ? uint64_t(ReadIndex(indexData, k, indexSize)) : uint64_t(k);
-                            }};
+    const TriangleList list{n, indexData, indexSize, 0};
     const auto countUpload = [&] {
         CountUpload(vertexCount * stride);
         if (indexed) CountUpload(uint64_t(n) * indexSize);

@@ -9,7 +9,7 @@
 #include <epoxy/gl.h>
 
 #include <cstdint>
-#include <functional>
+#include <cstring>
 #include <vector>
 
 namespace platform::gpu {
@@ -25,10 +25,28 @@ bool PrimitiveMode(PrimitiveType type, uint32_t count, GLenum& mode, uint32_t& v
 // The vertices of one primitive of a list; 0 for strips and fans, whose primitives share them.
 uint32_t ListUnit(GLenum mode);
 
-// A triangle list's vertices in drawing order, for a draw that has one.
+// Index i of a 16- or 32-bit index list, read without assuming its alignment.
+inline uint32_t ReadIndex(const uint8_t* p, uint32_t i, uint32_t indexSize) {
+    if (indexSize == 2) {
+        uint16_t x;
+        std::memcpy(&x, p + size_t(i) * 2, 2);
+        return x;
+    }
+    uint32_t v;
+    std::memcpy(&v, p + size_t(i) * 4, 4);
+    return v;
+}
+
+// A triangle list's vertices in drawing order, for a draw that has one: read from an index list
+// or running on from the first vertex. Every vertex of a draw is asked for, some more than once,
+// so the read is plain code.
 struct TriangleList {
-    uint32_t count;                        // vertices, three per triangle
-    std::function<uint64_t(uint32_t)> at;  // the vertex of the k-th place
+    uint32_t count;                    // vertices, three per triangle
+    const uint8_t* indices = nullptr;  // null: the k-th place is vertex `offset + k`
+    uint32_t indexSize = 4;            // 2 or 4
+    uint64_t offset = 0;               // added to every index
+    // The vertex of the k-th place.
+    uint64_t at(uint32_t k) const { return offset + (indices ? ReadIndex(indices, k, indexSize) : k); }
 };
 
 // One pre-transformed quad (two triangles on the corners of a rectangle, of one rhw) whose

@@ -79,7 +79,8 @@ bool SameViewport(const Viewport& a, const Viewport& b) {
 
 // The first `n` places of a record's list, each a vertex of its copy.
 TriangleList Places(const Recorded& c, uint32_t n) {
-    return {n, [&c](uint32_t k) { return c.indices.empty() ? uint64_t(k) : uint64_t(c.indices[k]); }};
+    const auto* indices = c.indices.empty() ? nullptr : reinterpret_cast<const uint8_t*>(c.indices.data());
+    return {n, indices, 4, 0};
 }
 
 // The record draws one quad: six places, from indices or not, each a vertex the record keeps.

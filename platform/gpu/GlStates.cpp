@@ -353,7 +353,8 @@ void GlDevice::ApplyStage(const FvfLayout& layout, bool points) {
     // The alpha function matters only while the test is on: one program serves every other.
     const Program& program =
         ProgramFor(StageKey{{tex ? 1u : 0u, pointSprite, colorOp, colorArg1, colorArg2, alphaOp, alphaArg1,
-                             alphaArg2, alphaTest, alphaTest ? rs_[kRsAlphaFunc] : 0u}});
+                             alphaArg2, alphaTest, alphaTest ? rs_[kRsAlphaFunc] : 0u}},
+                   points);
     if (&program != current_) {
         glUseProgram(program.program);
         current_ = &program;
