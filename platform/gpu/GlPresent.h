@@ -34,6 +34,8 @@ struct WindowRect {
 // Shows these parts of the back buffer (GLX_MESA_copy_sub_buffer); false when the window
 // system refused (the window's GL buffers no longer have the window's size).
 bool ShowByCopy(const WindowRect* rects, size_t count);
+// Waits for the copies still out and gives the X error handler back where ShowByCopy took it.
+void StopShowingByCopy();
 
 // True when GL draws on the CPU (a software rasteriser): there a pass of the rasteriser costs
 // the CPU its threads' wake-ups, whatever it draws.
@@ -105,7 +107,10 @@ public:
     // The back buffer moved: the window no longer holds its frame as shown off-screen.
     void ForgetShownFrame() { windowShowsFrame_ = false; }
     // Lets the window's image go, while the window's display lives.
-    void Close() { windowPixels_.Close(); }
+    void Close() {
+        windowPixels_.Close();
+        StopShowingByCopy();
+    }
 
     // The window's framebuffer can stand in for a back buffer of `params` now: the frame fills
     // it 1:1, its buffers take the format and depth, and showing keeps its pixels.

@@ -15,7 +15,9 @@
 #include <sys/shm.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
+#include <deque>
 #include <memory>
 
 namespace platform::gpu {
@@ -50,9 +52,36 @@ bool CanShowByCopy() {
 }
 
 namespace {
+
+// The copies that showed frames and that the X server may not have taken yet, by the serials of
+// their requests ([first, end) a frame). Their errors come back while later frames are drawn:
+// waiting for each copy's answer would cost every frame a round trip to the server.
+struct PendingCopies {
+    static constexpr size_t kMaxFrames = 8;  // more unanswered, and the next copy waits
+    std::deque<std::pair<unsigned long, unsigned long>> serials;
+    bool refused = false;             // one of them was refused
+    XErrorHandler chained = nullptr;  // for every other error: the handler ours replaced
+    bool Claims(const XErrorEvent* e) {
+        for (const auto& [first, end] : serials)
+            if (e->serial >= first && e->serial < end) return refused = true;
+        return false;
+    }
+    // Lets go of the copies the server has answered for.
+    void Answered(Display* display) {
+        const unsigned long processed = LastKnownRequestProcessed(display);
+        while (!serials.empty() && serials.front().second <= processed + 1) serials.pop_front();
+    }
+};
+PendingCopies g_copies;
+
+int NoteCopyError(Display* display, XErrorEvent* e) {
+    if (g_copies.Claims(e)) return 0;
+    return g_copies.chained ? g_copies.chained(display, e) : 0;
+}
+
 int g_xErrors = 0;
-int CountXError(Display*, XErrorEvent*) {
-    ++g_xErrors;
+int CountXError(Display*, XErrorEvent* e) {
+    if (!g_copies.Claims(e)) ++g_xErrors;
     return 0;
 }
 
@@ -80,16 +109,46 @@ private:
 }  // namespace
 
 // The X server refuses a copy that reaches past the GL buffers (they take a new size only at a
-// swap): counted, so the caller swaps instead.
+// swap). A copy through memory shared with the server waits for it, and its refusal is known on
+// return; a refusal that comes back later refuses the next frame here instead, so that the caller
+// swaps that one in whole.
 bool ShowByCopy(const WindowRect* rects, size_t count) {
     Display* display = CurrentGlxDisplay();
     if (!display) return false;
+    // Ours stays installed between frames, in front of whatever handler was set before it.
+    const XErrorHandler current = XSetErrorHandler(NoteCopyError);
+    if (current != NoteCopyError) g_copies.chained = current;
+    g_copies.Answered(display);
+    if (g_copies.serials.size() >= PendingCopies::kMaxFrames) {
+        XSync(display, False);
+        g_copies.Answered(display);
+    }
+    if (g_copies.refused) {  // an earlier frame's copy: this one goes in whole instead
+        g_copies.refused = false;
+        return false;
+    }
     const GLXDrawable drawable = glXGetCurrentDrawable();
-    const CountedErrors errors(display);
+    // Open-ended while the copies go out, for a refusal that comes back within them.
+    g_copies.serials.emplace_back(NextRequest(display), ULONG_MAX);
     for (size_t i = 0; i < count; ++i)
         if (rects[i].width > 0 && rects[i].height > 0)
             glXCopySubBufferMESA(display, drawable, rects[i].x, rects[i].y, rects[i].width, rects[i].height);
-    return errors.Sync();
+    g_copies.serials.back().second = NextRequest(display);
+    XFlush(display);
+    const bool refused = g_copies.refused;
+    g_copies.refused = false;
+    return !refused;
+}
+
+void StopShowingByCopy() {
+    Display* display = CurrentGlxDisplay();
+    if (!display || !g_copies.chained) return;
+    XSync(display, False);  // the last copies' errors, while our handler still takes them
+    g_copies.serials.clear();
+    g_copies.refused = false;
+    const XErrorHandler current = XSetErrorHandler(g_copies.chained);
+    if (current != NoteCopyError) XSetErrorHandler(current);  // not ours to take back
+    g_copies.chained = nullptr;
 }
 
 bool RendererDrawsOnCpu() {
