@@ -395,8 +395,11 @@ private:
     void ApplyViewport(bool preTransformed);
     // Blending, the depth test, culling and the colour write mask.
     void ApplyOutputStates(bool blendWritesSource);
-    // The program for stage 0's set-up, and its uniforms.
-    void ApplyStage(const FvfLayout& layout, bool points);
+    // The program for stage 0's set-up, and its uniforms; `alphaTest`: whether the test runs.
+    void ApplyStage(const FvfLayout& layout, bool points, bool alphaTest);
+    // The alpha test is on but can change no pixel: it drops only fragments of alpha 0, which
+    // source-alpha blending into an 8-bit target leaves unseen, and no depth is written.
+    bool AlphaTestChangesNothing(bool blendWritesSource) const;
     // Stage 0's addressing and filters on its texture, as far as they changed.
     void ApplySampler(GlTexture* tex, bool wholeTexels);
 

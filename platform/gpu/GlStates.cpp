@@ -268,7 +268,7 @@ void GlDevice::ApplyPipeline(const FvfLayout& layout, bool points, bool blendWri
     BindTargetFramebuffer(testsDepth);
     ApplyViewport(layout.preTransformed);
     ApplyOutputStates(blendWritesSource);
-    ApplyStage(layout, points);
+    ApplyStage(layout, points, rs_[kRsAlphaTestEnable] && !AlphaTestChangesNothing(blendWritesSource));
     GlTexture* tex = textures_[0];
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, tex ? tex->glName() : 0);
@@ -331,7 +331,19 @@ void GlDevice::ApplyOutputStates(bool blendWritesSource) {
                 (cw & 8) != 0 && !(DrawingToWindow() && WindowKeepsAlphaOne()));
 }
 
-void GlDevice::ApplyStage(const FvfLayout& layout, bool points) {
+bool GlDevice::AlphaTestChangesNothing(bool blendWritesSource) const {
+    const uint32_t func = rs_[kRsAlphaFunc], ref = rs_[kRsAlphaRef] & 0xFF;
+    const bool dropsOnlyZero = (func == kCmpGreaterEqual && ref == 1) || (func == kCmpGreater && ref == 0);
+    if (!dropsOnlyZero || !rs_[kRsAlphaBlendEnable] || blendWritesSource || rs_[kRsBlendOp] != kBlendOpAdd)
+        return false;
+    const uint32_t s = rs_[kRsSrcBlend], d = rs_[kRsDestBlend];
+    if (!(s == kBlendBothSrcAlpha || (s == kBlendSrcAlpha && d == kBlendInvSrcAlpha))) return false;
+    if (rs_[kRsZEnable] && rs_[kRsZWriteEnable] && depth_ && depth_->glName() != 0) return false;
+    const Format f = target_ ? target_->GetDesc().format : kFmtUnknown;
+    return f == kFmtA8R8G8B8 || f == kFmtX8R8G8B8;
+}
+
+void GlDevice::ApplyStage(const FvfLayout& layout, bool points, bool alphaTestOn) {
     const GlTexture* tex = textures_[0];
     const auto& st = tss_[0];
     uint32_t colorOp = st[kTssColorOp], colorArg1 = st[kTssColorArg1], colorArg2 = st[kTssColorArg2];
@@ -348,7 +360,7 @@ void GlDevice::ApplyStage(const FvfLayout& layout, bool points) {
         }
     }
     if (colorOp == kTopDisable) alphaOp = kTopDisable;
-    const uint32_t alphaTest = rs_[kRsAlphaTestEnable] ? 1 : 0;
+    const uint32_t alphaTest = alphaTestOn ? 1 : 0;
     const uint32_t pointSprite = points && rs_[kRsPointSpriteEnable] ? 1 : 0;
     // The alpha function matters only while the test is on: one program serves every other.
     const Program& program =

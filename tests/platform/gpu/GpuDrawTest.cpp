@@ -360,6 +360,59 @@ TEST_P(GpuDrawTest, DepthMasksWithPreTransformedZ) {
     EXPECT_TRUE(Near(Pixel(2, 7), 0xFF000000));
 }
 
+TEST_P(GpuDrawTest, AnAlphaTestThatDropsOnlyClearFragmentsChangesNoBlendedPixel) {
+    // Texels from clear through faint to opaque, stretched and filtered so that fragments take
+    // every alpha near 0, blended by source alpha over two colours: the test that drops alpha 0
+    // leaves every pixel as it is without it.
+    auto tex = MakeTexture(
+        8, 1,
+        {0x00FFFFFF, 0x00FF8000, 0x01FFFFFF, 0x0280FF00, 0x04FFFFFF, 0x800000FF, 0xFFFFFFFF, 0x00FFFFFF});
+    ASSERT_TRUE(tex);
+    auto frame = [&](bool alphaTest) {
+        device_->SetRenderState(kRsZEnable, 0);
+        device_->SetRenderState(kRsAlphaTestEnable, 0);
+        device_->SetRenderState(kRsAlphaBlendEnable, 0);
+        device_->SetTexture(0, nullptr);
+        Quad(0, 0, 32, 48, 0xFF204080);
+        Quad(32, 0, 64, 48, 0xFFC08040);
+        device_->SetTexture(0, tex.get());
+        device_->SetTextureStageState(0, kTssMagFilter, kTexfLinear);
+        device_->SetTextureStageState(0, kTssMinFilter, kTexfLinear);
+        device_->SetTextureStageState(0, kTssColorOp, kTopModulate);
+        device_->SetTextureStageState(0, kTssAlphaOp, kTopModulate);
+        device_->SetRenderState(kRsAlphaBlendEnable, 1);
+        device_->SetRenderState(kRsSrcBlend, kBlendSrcAlpha);
+        device_->SetRenderState(kRsDestBlend, kBlendInvSrcAlpha);
+        device_->SetRenderState(kRsAlphaTestEnable, alphaTest ? 1 : 0);
+        device_->SetRenderState(kRsAlphaRef, 1);
+        device_->SetRenderState(kRsAlphaFunc, kCmpGreaterEqual);
+        Quad(2, 2, 62, 46, 0xFFFFFFFF);
+        Ref<Surface> rt;
+        EXPECT_EQ(device_->GetRenderTarget(rt.out()), kOk);
+        std::vector<uint8_t> px(size_t(kWidth) * kHeight * 4);
+        EXPECT_EQ(rt->ReadPixels(Rect{0, 0, int(kWidth), int(kHeight)}, px.data(), kWidth * 4), kOk);
+        return px;
+    };
+    const std::vector<uint8_t> tested = frame(true);
+    EXPECT_EQ(tested, frame(false));
+
+    // Where depth is written the test still keeps clear fragments out of the depth surface.
+    device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+    device_->SetRenderState(kRsZEnable, 1);
+    device_->SetRenderState(kRsZWriteEnable, 1);
+    device_->SetRenderState(kRsZFunc, kCmpAlways);
+    device_->SetRenderState(kRsAlphaTestEnable, 1);
+    device_->SetTextureStageState(0, kTssMagFilter, kTexfPoint);
+    device_->SetTextureStageState(0, kTssMinFilter, kTexfPoint);
+    Quad(0, 0, 64, 10, 0xFFFFFFFF, 0.4f);  // texel 0 (clear) on columns 0-7, texel 6 on 48-55
+    device_->SetRenderState(kRsAlphaBlendEnable, 0);
+    device_->SetTexture(0, nullptr);
+    device_->SetRenderState(kRsZFunc, kCmpLess);
+    Quad(0, 0, 64, 10, 0xFF00FF00, 0.51f);
+    EXPECT_TRUE(Near(Pixel(4, 5), 0xFF00FF00));   // no depth written: drawn over
+    EXPECT_TRUE(Near(Pixel(52, 5), 0xFFFFFFFF));  // depth 0.4 written: kept
+}
+
 // A frame drawn again paints only what its last cover leaves visible, but the depth of what
 // lies under the cover still counts; a frame that tests no depth keeps its depth clear for the
 // first frame that does.
