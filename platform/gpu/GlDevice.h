@@ -424,6 +424,9 @@ private:
     // every texel the draw samples); 0 always.
     static constexpr int kNeedDiffuse = 1, kNeedTexture = 2;
     int FragmentAlphaOne() const;
+    // Blending is on as source alpha over the destination: source factor alpha, destination
+    // factor one minus it (or both-source-alpha), added.
+    bool BlendsBySourceAlpha() const;
     // True when the current blend cannot differ from writing the source for a draw of vertices
     // [first, end) from `base`.
     bool BlendWritesSource(const FvfLayout& layout, const uint8_t* base, uint32_t stride, uint64_t first,

@@ -56,14 +56,19 @@ int GlDevice::FragmentAlphaOne() const {
     }
 }
 
+bool GlDevice::BlendsBySourceAlpha() const {
+    if (!rs_[kRsAlphaBlendEnable] || rs_[kRsBlendOp] != kBlendOpAdd) return false;
+    const uint32_t s = rs_[kRsSrcBlend], d = rs_[kRsDestBlend];
+    return s == kBlendBothSrcAlpha || (s == kBlendSrcAlpha && d == kBlendInvSrcAlpha);
+}
+
 // Source-alpha blending of a source whose alpha is 1 is the source itself, and so is (one,
 // zero): drawn without blending, the rasteriser never reads the destination.
 bool GlDevice::BlendWritesSource(const FvfLayout& l, const uint8_t* base, uint32_t stride, uint64_t first,
                                  uint64_t end, bool points, const TriangleList* triangles) const {
     if (!rs_[kRsAlphaBlendEnable] || rs_[kRsBlendOp] != kBlendOpAdd) return false;
-    const uint32_t s = rs_[kRsSrcBlend], d = rs_[kRsDestBlend];
-    if (s == kBlendOne && d == kBlendZero) return true;
-    if (!(s == kBlendBothSrcAlpha || (s == kBlendSrcAlpha && d == kBlendInvSrcAlpha))) return false;
+    if (rs_[kRsSrcBlend] == kBlendOne && rs_[kRsDestBlend] == kBlendZero) return true;
+    if (!BlendsBySourceAlpha()) return false;
     const int need = FragmentAlphaOne();
     if (need < 0) return false;
     if ((need & kNeedDiffuse) && l.diffuse >= 0)

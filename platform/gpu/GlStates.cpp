@@ -334,10 +334,7 @@ void GlDevice::ApplyOutputStates(bool blendWritesSource) {
 bool GlDevice::AlphaTestChangesNothing(bool blendWritesSource) const {
     const uint32_t func = rs_[kRsAlphaFunc], ref = rs_[kRsAlphaRef] & 0xFF;
     const bool dropsOnlyZero = (func == kCmpGreaterEqual && ref == 1) || (func == kCmpGreater && ref == 0);
-    if (!dropsOnlyZero || !rs_[kRsAlphaBlendEnable] || blendWritesSource || rs_[kRsBlendOp] != kBlendOpAdd)
-        return false;
-    const uint32_t s = rs_[kRsSrcBlend], d = rs_[kRsDestBlend];
-    if (!(s == kBlendBothSrcAlpha || (s == kBlendSrcAlpha && d == kBlendInvSrcAlpha))) return false;
+    if (!dropsOnlyZero || blendWritesSource || !BlendsBySourceAlpha()) return false;
     if (rs_[kRsZEnable] && rs_[kRsZWriteEnable] && depth_ && depth_->glName() != 0) return false;
     const Format f = target_ ? target_->GetDesc().format : kFmtUnknown;
     return f == kFmtA8R8G8B8 || f == kFmtX8R8G8B8;

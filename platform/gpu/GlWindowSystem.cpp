@@ -19,6 +19,7 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <utility>
 
 namespace platform::gpu {
 namespace {
@@ -123,10 +124,7 @@ bool ShowByCopy(const WindowRect* rects, size_t count) {
         XSync(display, False);
         g_copies.Answered(display);
     }
-    if (g_copies.refused) {  // an earlier frame's copy: this one goes in whole instead
-        g_copies.refused = false;
-        return false;
-    }
+    if (std::exchange(g_copies.refused, false)) return false;  // an earlier frame's: this goes whole
     const GLXDrawable drawable = glXGetCurrentDrawable();
     // Open-ended while the copies go out, for a refusal that comes back within them.
     g_copies.serials.emplace_back(NextRequest(display), ULONG_MAX);
@@ -135,9 +133,7 @@ bool ShowByCopy(const WindowRect* rects, size_t count) {
             glXCopySubBufferMESA(display, drawable, rects[i].x, rects[i].y, rects[i].width, rects[i].height);
     g_copies.serials.back().second = NextRequest(display);
     XFlush(display);
-    const bool refused = g_copies.refused;
-    g_copies.refused = false;
-    return !refused;
+    return !std::exchange(g_copies.refused, false);
 }
 
 void StopShowingByCopy() {
