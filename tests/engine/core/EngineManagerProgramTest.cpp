@@ -4,7 +4,10 @@
 #include "support/ProgramRunner.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <optional>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -14,11 +17,13 @@ TEST(EngineManagerProgram, TerminationSignalsEndTheProgramWithStatusZero) {
     if (!program::Built()) GTEST_SKIP() << "program not built";
     for (int sig : {SIGTERM, SIGINT}) {
         ZelvTest::TempUserHome home;
-        const pid_t pid = program::Spawn();
-        ASSERT_NE(pid, 0);
-        ASSERT_TRUE(program::WaitFor([&] { return program::GameStarted(pid); }, program::kGameStartLimit));
-        ASSERT_EQ(kill(pid, sig), 0);
-        EXPECT_EQ(program::WaitExit(pid), 0) << "signal " << sig;
+        program::Process game = program::Spawn();
+        ASSERT_TRUE(game);
+        ASSERT_TRUE(
+            program::WaitFor([&] { return program::GameStarted(game.Pid()); }, program::kGameStartLimit))
+            << "the game did not start";
+        ASSERT_EQ(kill(game.Pid(), sig), 0);
+        EXPECT_EQ(game.WaitExit("the signal", program::kEndLimit), 0) << "signal " << sig;
         // Closed through the main loop, as the close box would: the preferences are saved.
         EXPECT_TRUE(std::filesystem::exists(home.LocalData() + "System.prefs")) << "signal " << sig;
     }
@@ -30,12 +35,30 @@ TEST(EngineManagerProgram, ANormalCloseEndsWithStatusZeroWithoutTheSuitesLeakOpt
     std::optional<std::string> suite;
     if (const char* v = std::getenv("LSAN_OPTIONS")) suite = v;
     unsetenv("LSAN_OPTIONS");
-    const pid_t pid = program::Spawn();
+    program::Process game = program::Spawn();
     if (suite) setenv("LSAN_OPTIONS", suite->c_str(), 1);
-    ASSERT_NE(pid, 0);
-    ASSERT_TRUE(program::WaitFor([&] { return program::GameStarted(pid); }, program::kGameStartLimit));
-    ASSERT_EQ(kill(pid, SIGTERM), 0);
-    EXPECT_EQ(program::WaitExit(pid), 0) << "a leak report ends a sanitizer build with status 1";
+    ASSERT_TRUE(game);
+    ASSERT_TRUE(program::WaitFor([&] { return program::GameStarted(game.Pid()); }, program::kGameStartLimit))
+        << "the game did not start";
+    ASSERT_EQ(kill(game.Pid(), SIGTERM), 0);
+    EXPECT_EQ(game.WaitExit("SIGTERM", program::kEndLimit), 0)
+        << "a leak report ends a sanitizer build with status 1";
+}
+
+// A start that cannot open its window (no X server where DISPLAY points) is refused with status 1
+// and says why on standard error, where no box can go.
+TEST(EngineManagerProgram, AStartWithoutItsDisplayEndsWithStatusOneAndSaysWhy) {
+    if (!program::Built()) GTEST_SKIP() << "program not built";
+    ZelvTest::TempUserHome home;
+    const std::string errors = home.path + "/stderr.txt";
+    // Far above the display numbers servers are started on, by hand or by the tests.
+    const program::Environment env({"DISPLAY=:64999", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11"});
+    program::Process game = program::SpawnProgram(program::kProgram, {}, env.Get(), errors);
+    ASSERT_TRUE(game);
+    EXPECT_EQ(game.WaitExit("a start without its display", program::kEndLimit), 1);
+    std::ifstream in(errors);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("The window could not be opened: "), std::string::npos) << text;
 }
 
 }  // namespace
