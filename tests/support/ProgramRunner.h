@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -175,7 +176,7 @@ inline std::string FindExecutable(const std::string& name) {
 // Starts the program at path (looked up on PATH without a "/") with args, in env (the current
 // environment when null), its standard error into errors when that names a file, as a Process:
 // its own process group, no signal blocked and the termination signals at their defaults whatever
-// this process has, killed when this process dies. Empty on failure.
+// this process has, no core file, killed when this process dies. Empty on failure.
 inline Process SpawnProgram(const std::string& path, const std::vector<std::string>& args = {},
                             char* const* env = nullptr, const std::filesystem::path& errors = {}) {
     const std::string file = FindExecutable(path);
@@ -193,6 +194,8 @@ inline Process SpawnProgram(const std::string& path, const std::vector<std::stri
         setpgid(0, 0);
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (getppid() != parent) _exit(127);  // the test went before the line above
+        const rlimit noCore{0, 0};            // a program a test crashes on purpose leaves no core file
+        setrlimit(RLIMIT_CORE, &noCore);
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);

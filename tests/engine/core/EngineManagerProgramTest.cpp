@@ -3,6 +3,8 @@
 
 #include "support/ProgramRunner.h"
 
+#include <sys/wait.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -59,6 +61,32 @@ TEST(EngineManagerProgram, AStartWithoutItsDisplayEndsWithStatusOneAndSaysWhy) {
     std::ifstream in(errors);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("The window could not be opened: "), std::string::npos) << text;
+}
+
+// A crash leaves the stack of the thread it came to on standard error, frames of the program
+// among it, then the crash text, and the program ends by the signal.
+TEST(EngineManagerProgram, ACrashWritesTheStackThenTheCrashTextAndEndsByItsSignal) {
+    if (!program::Built()) GTEST_SKIP() << "program not built";
+    ZelvTest::TempUserHome home;
+    const std::string errors = home.path + "/stderr.txt";
+    program::Process game = program::SpawnProgram(program::kProgram, {}, nullptr, errors);
+    ASSERT_TRUE(game);
+    ASSERT_TRUE(program::WaitFor([&] { return program::GameStarted(game.Pid()); }, program::kGameStartLimit))
+        << "the game did not start";
+    ASSERT_EQ(kill(game.Pid(), SIGSEGV), 0);
+    int status = 0;
+    ASSERT_TRUE(program::WaitFor([&] { return game.Ended(&status); }, program::kEndLimit))
+        << "still running a minute after SIGSEGV";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << "status " << status;
+    std::ifstream in(errors);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t stack = text.find("SIGSEGV; the stack of the thread it came to:\n");
+    const size_t frame = text.find("solvenna(", stack);
+    const size_t box =
+        text.find("Critical Error: We're sorry, but Solvenna has encountered a critical error");
+    ASSERT_NE(stack, std::string::npos) << text;
+    EXPECT_LT(frame, box) << text;
+    EXPECT_NE(box, std::string::npos) << text;
 }
 
 }  // namespace
