@@ -371,9 +371,7 @@ def fam_lock(ctx, w, h, p):
             ctx.rectangle(2, y, w - 4, 7)
             ctx.set_source_rgba(*shade(colour("wood"), -0.35))
             ctx.fill()
-        ctx.arc(w / 2, h / 2, 7, 0, 2 * math.pi)
-        ctx.set_source_rgba(*colour("sun"))
-        ctx.fill()
+        _padlock(ctx, w / 2, h * 0.54, h * 0.36)
     elif kind == 1:
         rounded(ctx, 2, 8, w - 4, h - 16, 14)
         ctx.set_source(vertical(0, h, shade(colour("leaf"), -0.1), shade(colour("leaf"), -0.45)))
@@ -416,8 +414,54 @@ def fam_lock(ctx, w, h, p):
     ctx.stroke()
 
 
+def _padlock(ctx, cx, cy, s):
+    """A brass padlock s wide, its body centred at (cx, cy): what the gate's key opens."""
+    ctx.new_path()
+    ctx.arc(cx, cy - s * 0.3, s * 0.3, math.pi, 2 * math.pi)  # the shackle
+    ctx.set_source_rgba(*colour("ink"))
+    ctx.set_line_width(s * 0.22)
+    ctx.stroke_preserve()
+    ctx.set_source_rgba(0.78, 0.80, 0.82, 1)
+    ctx.set_line_width(s * 0.12)
+    ctx.stroke()
+    rounded(ctx, cx - s / 2, cy - s * 0.34, s, s * 0.76, s * 0.14)
+    ctx.set_source(vertical(cy - s * 0.34, cy + s * 0.42, shade(colour("sun"), 0.2), shade(colour("sun"), -0.35)))
+    ctx.fill_preserve()
+    ctx.set_source_rgba(*colour("ink"))
+    ctx.set_line_width(max(1.2, s * 0.06))
+    ctx.stroke()
+    ctx.arc(cx, cy - s * 0.04, s * 0.1, 0, 2 * math.pi)  # the keyhole
+    ctx.move_to(cx - s * 0.06, cy)
+    ctx.line_to(cx + s * 0.06, cy)
+    ctx.line_to(cx + s * 0.09, cy + s * 0.24)
+    ctx.line_to(cx - s * 0.09, cy + s * 0.24)
+    ctx.close_path()
+    ctx.set_source_rgba(*colour("ink"))
+    ctx.fill()
+
+
+def _flames(ctx, cx, base, s):
+    """A fire s high standing on (cx, base): tongues of orange round a yellow heart."""
+    for dx, hs, ws, c in ((-0.22, 0.7, 0.22, "coral"), (0.22, 0.75, 0.22, "coral"), (0, 1.0, 0.34, "#f08a2c"),
+                          (0, 0.62, 0.2, "sun")):
+        x = cx + dx * s
+        ctx.move_to(x, base - hs * s)
+        ctx.curve_to(x + ws * s * 0.4, base - hs * s * 0.6, x + ws * s * 1.1, base - hs * s * 0.25, x, base)
+        ctx.curve_to(x - ws * s * 1.1, base - hs * s * 0.25, x - ws * s * 0.4, base - hs * s * 0.6, x,
+                     base - hs * s)
+        ctx.set_source_rgba(*colour(c))
+        ctx.fill()
+
+
 def fam_fireplace(ctx, w, h, p):
-    """A ring of stones around crossed logs (the fire burns over it)."""
+    """A ring of stones around crossed logs (the level's fire burns over it); lit="1" draws the
+    fire itself and the warm light round it, as a night level shows a lit one."""
+    if p.get("lit") == "1":
+        g = cairo.RadialGradient(w / 2, h / 2, 0, w / 2, h / 2, w / 2)
+        g.add_color_stop_rgba(0, 1, 0.8, 0.4, 0.6)
+        g.add_color_stop_rgba(1, 1, 0.8, 0.4, 0)
+        ctx.set_source(g)
+        ctx.paint()
     for k in range(10):
         a = k * 2 * math.pi / 10
         ctx.arc(w / 2 + w * 0.36 * math.cos(a), h / 2 + h * 0.36 * math.sin(a), w * 0.1, 0, 2 * math.pi)
@@ -430,6 +474,20 @@ def fam_fireplace(ctx, w, h, p):
         ctx.move_to(w * 0.3, h / 2 + s * h * 0.15)
         ctx.line_to(w * 0.7, h / 2 - s * h * 0.15)
         ctx.stroke()
+    if p.get("lit") == "1":
+        _flames(ctx, w / 2, h * 0.62, h * 0.55)
+
+
+def fam_night(ctx, w, h, p):
+    """The night over a board: dark but for a round pool of light ('light' = "x y r") that
+    fades out at its edge, as a lit fire place or the player's light leaves it."""
+    x, y, r = (float(v) for v in p.get("light", "%g %g %g" % (w / 2, h / 2, min(w, h) / 2)).split())
+    rounded(ctx, 0, 0, w, h, float(p.get("radius", "10")))
+    g = cairo.RadialGradient(x, y, r * 0.45, x, y, r)
+    g.add_color_stop_rgba(0, 0.04, 0.09, 0.2, 0)
+    g.add_color_stop_rgba(1, 0.04, 0.09, 0.2, 0.88)
+    ctx.set_source(g)
+    ctx.fill()
 
 
 def fam_wind(ctx, w, h, p):
