@@ -2,8 +2,8 @@
 that draws a family's picture to a file. The drawing modules import only the helpers they draw
 with (draw's colours and shapes, scenes' way of drawing the wide pictures, the scenes a story
 picture stands in), never this registry nor a module that imports them, so their imports run
-one way: draw <- boardart; draw <- scenes <- island_scene, menu, splash, habitats <- backdrops;
-island_scene, habitats <- story <- families."""
+one way: draw <- boardart; draw <- scenes <- island_scene, menu, habitats; island_scene <- splash;
+habitats <- backdrops; island_scene, habitats <- story <- families."""
 import cairo
 
 import backdrops

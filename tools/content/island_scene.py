@@ -372,12 +372,34 @@ def _u_dunefence(ctx, rng):
 
 
 def _u_marram(ctx, rng):
-    ctx.move_to(2, 58)
-    ctx.curve_to(18, 38, 46, 38, 62, 58)
+    """A planted dune: a mound of sand darker than the medallion's face, held by three big
+    clumps of marram with pale seed heads, outlined so that they read at the button's size."""
+    shadow(ctx, 32, 56, 28, 5)
+    ctx.move_to(2, 57)
+    ctx.curve_to(14, 36, 48, 34, 62, 57)
     ctx.close_path()
-    ctx.set_source(vertical(38, 58, colour("#f1d9a0"), colour("#d9b877")))
-    ctx.fill()
-    grass_tufts(ctx, 8, 44, 56, 58, 16, "#9ab04a", rng, (10, 20), 1.6)
+    ctx.set_source(lit(ctx, 8, 36, 56, 58, "#dcae62", 0.15, -0.2))
+    ctx.fill_preserve()
+    outline(ctx, 1.4)
+    ctx.move_to(12, 50)  # a ripple the wind drew on it
+    ctx.curve_to(22, 46, 34, 47, 44, 43)
+    outline(ctx, 1.0, (1, 0.95, 0.8, 0.7))
+    ctx.set_line_cap(cairo.LINE_CAP_ROUND)
+    for cx, base, tall in ((17, 52, 24), (33, 44, 30), (48, 51, 22)):
+        blades = [(cx + k * 2.2, base, cx + k * (3.4 + rng.uniform(0, 1.4)), base - tall * rng.uniform(0.75, 1.0))
+                  for k in (-3, -2, -1, 0, 1, 2, 3)]
+        for x0, y0, x1, y1 in blades:  # a dark edge under each blade, then the blade
+            ctx.move_to(x0, y0)
+            ctx.curve_to(x0, y0 - tall * 0.4, x1 - (x1 - x0) * 0.3, y1 + tall * 0.2, x1, y1)
+            outline(ctx, 3.4, INK)
+        for x0, y0, x1, y1 in blades:
+            ctx.move_to(x0, y0)
+            ctx.curve_to(x0, y0 - tall * 0.4, x1 - (x1 - x0) * 0.3, y1 + tall * 0.2, x1, y1)
+            outline(ctx, 1.8, shade(colour("#7f9e34"), rng.uniform(-0.15, 0.15)))
+        for x0, y0, x1, y1 in blades[2:5]:  # seed heads on the middle stems
+            ellipse(ctx, x1, y1 - 2.5, 1.4, 3.6)
+            fill(ctx, "#e8d49a", True)
+            outline(ctx, 0.8)
 
 
 def _u_beachhuts(ctx, rng):
