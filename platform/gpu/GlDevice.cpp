@@ -431,17 +431,17 @@ void GlDevice::MakeCurrent() {
 void GlDevice::ResourceDestroyed(const void* p, uint32_t pool) {
     ResourceChanging(p);
     if (live_[pool < 3 ? pool : 2] > 0) --live_[pool < 3 ? pool : 2];
-    for (auto& t : textures_)
+    for (auto& t : states_.textures)
         if (t == p) t = nullptr;
-    for (auto& s : streams_)
-        if (s.buffer == p) s = Stream{};
-    if (indices_ == p) indices_ = nullptr;
+    for (auto& s : states_.streams)
+        if (s.buffer == p) s = DeviceStates::Stream{};
+    if (states_.indices == p) states_.indices = nullptr;
     // The device holds no reference on its targets, so a target released while set falls back
     // to the back buffer rather than leave a dangling attachment.
     if (target_ && (target_ == p || target_->container() == p)) {
         ClearPendingDepth();
         target_ = backBuffer_;
-        viewport_ = Viewport{0, 0, params_.backBufferWidth, params_.backBufferHeight, 0, 1};
+        states_.viewport = Viewport{0, 0, params_.backBufferWidth, params_.backBufferHeight, 0, 1};
         targetDirty_ = true;
     }
     if (depth_ == p) {

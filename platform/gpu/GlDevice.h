@@ -26,6 +26,7 @@
 #include "platform/gpu/GlDraw.h"
 #include "platform/gpu/GlKeptFrame.h"
 #include "platform/gpu/GlPresent.h"
+#include "platform/gpu/GlStates.h"
 #include "platform/gpu/GlTargets.h"
 
 #include <epoxy/gl.h>
@@ -403,19 +404,8 @@ private:
     // Stage 0's addressing and filters on its texture, as far as they changed.
     void ApplySampler(GlTexture* tex, bool wholeTexels);
 
-    std::array<uint32_t, kRenderStateCount> rs_{};
-    std::array<std::array<uint32_t, kStageStateCount>, kStageCount> tss_{};
-    std::array<GlTexture*, kStageCount> textures_{};  // not owned
-    struct Stream {
-        GlVertexBuffer* buffer = nullptr;
-        uint32_t stride = 0;
-    };
-    std::array<Stream, 16> streams_{};  // not owned
-    GlIndexBuffer* indices_ = nullptr;  // not owned
-    uint32_t baseVertex_ = 0;
-    uint32_t fvf_ = 0;
-    Matrix world_ = Matrix::Identity(), view_ = Matrix::Identity(), proj_ = Matrix::Identity();
-    Viewport viewport_;
+    DeviceStates states_;
+    using Stream = DeviceStates::Stream;
     int32_t appliedOrientation_ = -1;  // winding and point origin last set: 1 window, 0 texture
 
     // ---- Drawing (GlDraw.cpp) ----
@@ -542,22 +532,14 @@ private:
     // A recorded draw issued again: from its buffers while they hold what it read, else from
     // its copy of their contents.
     void ReplayDraw(const Recorded& c, const FvfLayout& layout, GLenum mode, uint32_t n);
-    // The application's state, which replays overwrite, kept for as long as this lives.
-    struct KeptState {
-        explicit KeptState(GlDevice& d)
-            : device(d), rs(d.rs_), tss(d.tss_[0]), texture(d.textures_[0]), fvf(d.fvf_),
-              viewport(d.viewport_), world(d.world_), view(d.view_), proj(d.proj_) {}
-        ~KeptState() {
-            device.rs_ = rs, device.tss_[0] = tss, device.textures_[0] = texture, device.fvf_ = fvf;
-            device.viewport_ = viewport, device.world_ = world, device.view_ = view, device.proj_ = proj;
-        }
+    // The application's states, which replays overwrite, saved while this lives and then put back.
+    struct SavedAppStates {
+        explicit SavedAppStates(GlDevice& d) : device(d), saved(d.states_) {}
+        ~SavedAppStates() { device.states_ = saved; }
+        SavedAppStates(const SavedAppStates&) = delete;
+        SavedAppStates& operator=(const SavedAppStates&) = delete;
         GlDevice& device;
-        std::array<uint32_t, kRenderStateCount> rs;
-        std::array<uint32_t, kStageStateCount> tss;
-        GlTexture* texture;
-        uint32_t fvf;
-        Viewport viewport;
-        Matrix world, view, proj;
+        const DeviceStates saved;
     };
     void ApplyReplayScissor();
     // While this lives, a frame that tests no depth is drawn into a framebuffer without it.
