@@ -367,15 +367,12 @@ void GlDevice::ApplyStage(const FvfLayout& layout, bool points, bool alphaTestOn
     const uint32_t alphaTest = alphaTestOn ? 1 : 0;
     const uint32_t pointSprite = points && states_.rs[kRsPointSpriteEnable] ? 1 : 0;
     // The alpha function matters only while the test is on: one program serves every other.
-    const Program& program =
-        ProgramFor(StageKey{{tex ? 1u : 0u, pointSprite, colorOp, colorArg1, colorArg2, alphaOp, alphaArg1,
-                             alphaArg2, alphaTest, alphaTest ? states_.rs[kRsAlphaFunc] : 0u}},
-                   points);
-    if (&program != current_) {
-        glUseProgram(program.program);
-        current_ = &program;
-    }
-    const Uniforms& u_ = program.u;
+    const ShaderPrograms::Program& program =
+        programs_.Use(ShaderPrograms::StageKey{{tex ? 1u : 0u, pointSprite, colorOp, colorArg1, colorArg2,
+                                                alphaOp, alphaArg1, alphaArg2, alphaTest,
+                                                alphaTest ? states_.rs[kRsAlphaFunc] : 0u}},
+                      points);
+    const ShaderPrograms::Uniforms& u_ = program.u;
     glUniform1i(u_.colorOp, GLint(colorOp));
     glUniform1i(u_.colorArg1, GLint(colorArg1));
     glUniform1i(u_.colorArg2, GLint(colorArg2));
