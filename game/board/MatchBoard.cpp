@@ -313,8 +313,8 @@ BoardPauseType CMatchBoard::GetHold(const void* owner) const {
 }
 
 bool CMatchBoard::IsMenuFree() const {
-    return m_levelOver == 0 &&
-           std::all_of(m_holds.begin(), m_holds.end(), [](const Hold& h) { return h.scope == HoldScope::BoardOnly; });
+    return m_levelOver == 0 && std::all_of(m_holds.begin(), m_holds.end(),
+                                           [](const Hold& h) { return h.scope == HoldScope::BoardOnly; });
 }
 
 void CMatchBoard::DeriveMenuButton() {
