@@ -1130,6 +1130,7 @@ TEST_F(LevelFeatures, MenuComesBackUnderAPowerUpsHintOnceThePowerUpEnds) {
         const BoardPauseType hold = board->GetPauseType();
         EXPECT_NE(hold, kPauseNone) << "the hint does not hold the board";
         EXPECT_TRUE(menu->GetEnabled()) << "Menu stays dead under the hint";
+        run->Draw().SaveIfAsked("menu_under_power_up_hint_" + std::to_string(kind));
         run->Click(menu);
         ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"IngameMenuScreen"); }))
             << "Menu does not open the level menu";
@@ -1185,6 +1186,7 @@ TEST_F(LevelFeatures, ADoubleClickOnResumeLeavesTheChipUnderItAlone) {
     ASSERT_NE(run->Find(u"IngameMenuScreen"), nullptr) << "the menu is gone before the second press";
     run->Press(x, y);
     run->Step();
+    run->Draw().SaveIfAsked("double_click_on_resume");
     ASSERT_TRUE(run->StepUntil([&] { return !run->Find(u"IngameMenuScreen"); }));
     run->Step(2);
     EXPECT_FALSE(board->GetSelectedCell()) << "the press on the hiding menu selected the chip under it";
