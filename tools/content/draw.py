@@ -969,9 +969,12 @@ def fam_artefact(ctx, w, h, p):
 
 
 def fam_artefact_piece(ctx, w, h, p):
-    """Piece (col, row; 0-based) of the artefact of cols x rows pieces, cut from the whole."""
+    """Piece (col, row; 0-based) of the artefact of cols x rows pieces, cut from the whole; in a
+    strip without col and row, frame k is piece k, row by row."""
     cols, rows = int(p.get("cols", "1")), int(p.get("rows", "1"))
     c, r = int(p.get("col", "0")), int(p.get("row", "0"))
+    if "frame" in p and "col" not in p:
+        c, r = int(p["frame"]) % cols, int(p["frame"]) // cols
     ctx.translate(-c * w, -r * h)
     fam_artefact(ctx, w * cols, h * rows, p)
     ctx.identity_matrix()

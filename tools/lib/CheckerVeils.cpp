@@ -18,9 +18,10 @@ void CheckVeils(Pack& pack, const TiXmlElement& required) {
         const std::string part = pack.DefinitionAt(over);
         const Definition* defined = pack.Find(veil);
         if (part.empty() || !defined) {
-            pack.Fail()("required.xml", "veil",
-                        "\"" + veil + "\" over \"" + over + "\": " +
-                            (part.empty() ? "the part is no definition's track" : "no library defines the veil"));
+            pack.Fail()(
+                "required.xml", "veil",
+                "\"" + veil + "\" over \"" + over + "\": " +
+                    (part.empty() ? "the part is no definition's track" : "no library defines the veil"));
             continue;
         }
         const Box covered = pack.ExtentOf(part), shown = pack.ExtentOf(veil);
