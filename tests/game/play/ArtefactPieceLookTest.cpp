@@ -3,6 +3,7 @@
 // artefacts page all show the one piece that was found.
 
 #include "PlayRun.h"
+#include "support/PlayedResults.h"
 
 #include "game/board/BoardObjects.h"
 #include "game/board/GameScreen.h"
@@ -141,13 +142,8 @@ TEST_F(ArtefactPieceLook, EveryPlaceShowsThePieceFound) {
 
         // The results.
         board.SetValue(AllMapPiecesFound, 0, 0.0f);
-        LevelStatisticsScreen* results = nullptr;
-        ASSERT_TRUE(run->StepUntil(
-            [&] {
-                results = instance_cast<LevelStatisticsScreen>(LiveInstance(Level()->GetResultsScreen()));
-                return results && results->GetPhase() == LevelStatisticsScreen::kPhaseDone;
-            },
-            60 * 30));
+        LevelStatisticsScreen* results = ZelvTest::PlayedOutResults(*run, *Level());
+        ASSERT_NE(results, nullptr) << "no results";
         Instance_Base* icon = nullptr;
         for (Instance_Base* child : results->GetChildren())
             if (child->GetDefinitionName() == u"tile_art") icon = child;
