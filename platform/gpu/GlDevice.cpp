@@ -83,9 +83,7 @@ bool GlDevice::InitGl(SDL_Window* window) {
     glBindVertexArray(vao_);
     glGenBuffers(1, &upVbo_);
     glGenBuffers(1, &upIbo_);
-    glGenFramebuffers(1, &drawFbo_);
-    glGenFramebuffers(1, &readFbo_);
-    glGenFramebuffers(1, &copyFbo_);
+    targets_.Make(this);
     glEnable(GL_PROGRAM_POINT_SIZE);
 
     // What the window's own framebuffer offers, for drawing the back buffer straight into it.
@@ -98,8 +96,6 @@ bool GlDevice::InitGl(SDL_Window* window) {
     glGetFloatv(GL_POINT_SIZE_RANGE, pointRange);
     caps_.maxPointSize = std::min(caps_.maxPointSize, pointRange[1]);
 
-    backBuffer_ = new GlSurface(this, GlSurface::Kind::BackBuffer, nullptr);
-    autoDepth_ = new GlSurface(this, GlSurface::Kind::AutoDepth, nullptr);
     if (!BuildBackBuffer()) return false;
     SetDefaultStates();
     return true;
@@ -114,54 +110,13 @@ bool GlDevice::BuildBackBuffer() {
     }
     if (params_.backBufferFormat != kFmtA8R8G8B8) params_.backBufferFormat = kFmtX8R8G8B8;
     params_.backBufferCount = 1;
-    const GLsizei w = GLsizei(params_.backBufferWidth), h = GLsizei(params_.backBufferHeight);
-    if (uint32_t(w) > uint32_t(glMaxTextureSize_) || uint32_t(h) > uint32_t(glMaxTextureSize_)) return false;
-    glDeleteTextures(1, &backTex_);
-    glDeleteRenderbuffers(1, &backDepth_);
-    backTex_ = backDepth_ = 0;
-    while (glGetError() != GL_NO_ERROR) {}
-    glGenTextures(1, &backTex_);
-    glBindTexture(GL_TEXTURE_2D, backTex_);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexImage2D(GL_TEXTURE_2D, 0, params_.backBufferFormat == kFmtA8R8G8B8 ? GL_RGBA8 : GL_RGB8, w, h, 0,
-                 GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-    backBuffer_->SetImplicit(backTex_, SurfaceDesc{params_.backBufferFormat, kUsageRenderTarget, kPoolDefault,
-                                                   uint32_t(w), uint32_t(h)});
-    if (params_.enableAutoDepthStencil) {
-        glGenRenderbuffers(1, &backDepth_);
-        glBindRenderbuffer(GL_RENDERBUFFER, backDepth_);
-        glRenderbufferStorage(
-            GL_RENDERBUFFER,
-            params_.autoDepthStencilFormat == kFmtD24S8 ? GL_DEPTH24_STENCIL8 : GL_DEPTH_COMPONENT24, w, h);
-        glBindRenderbuffer(GL_RENDERBUFFER, 0);
-    }
-    autoDepth_->SetImplicit(backDepth_, SurfaceDesc{params_.autoDepthStencilFormat, kUsageDepthStencil,
-                                                    kPoolDefault, uint32_t(w), uint32_t(h)});
-    if (glGetError() != GL_NO_ERROR) return false;
-    // A new back buffer starts black, with depth at the far plane.
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFbo_);
-    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, backTex_, 0);
-    glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, backDepth_);
-    glDisable(GL_SCISSOR_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glDepthMask(GL_TRUE);
-    glClearColor(0, 0, 0, 1);
-    glClearDepth(1.0);
-    glClear(GL_COLOR_BUFFER_BIT | (backDepth_ ? GL_DEPTH_BUFFER_BIT : 0));
-    pendingDepth_ = PendingDepthClear{};
+    if (!targets_.MakeBackBuffer(params_, glMaxTextureSize_)) return false;
+    targets_.SetWindowFramebuffer(RenderTargets::WindowFramebuffer{
+        presenter_.KeepsAlphaOne(params_.backBufferFormat), presenter_.HasStencilBits()});
     presenter_.NewBackBuffer();
     SDL_GL_SetSwapInterval(params_.presentationInterval == kPresentIntervalImmediate ? 0 : 1);
     presenter_.QuerySwapBehaviour();
-    direct_ = WantBackBufferInWindow();
-    if (direct_) {
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glDrawBuffer(GL_BACK);
-        glClearStencil(0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    }
-    targetDirty_ = true;
+    targets_.StartBackBuffer(WantBackBufferInWindow());
     return true;
 }
 
@@ -174,16 +129,10 @@ GlDevice::~GlDevice() {
         glDeleteVertexArrays(1, &vao_);
         glDeleteBuffers(1, &upVbo_);
         glDeleteBuffers(1, &upIbo_);
-        glDeleteFramebuffers(1, &drawFbo_);
-        glDeleteFramebuffers(1, &readFbo_);
-        glDeleteFramebuffers(1, &copyFbo_);
-        glDeleteTextures(1, &backTex_);
-        glDeleteRenderbuffers(1, &backDepth_);
+        targets_.Delete();
         if (SDL_GL_GetCurrentContext() == context_) SDL_GL_MakeCurrent(window_, nullptr);
         SDL_GL_DeleteContext(context_);
     }
-    delete backBuffer_;
-    delete autoDepth_;
 }
 
 uint32_t GlDevice::Release() {
@@ -205,19 +154,11 @@ void GlDevice::ResourceDestroyed(const void* p, uint32_t pool) {
     for (auto& s : states_.streams)
         if (s.buffer == p) s = DeviceStates::Stream{};
     if (states_.indices == p) states_.indices = nullptr;
-    // The device holds no reference on its targets, so a target released while set falls back
-    // to the back buffer rather than leave a dangling attachment.
-    if (target_ && (target_ == p || target_->container() == p)) {
-        ClearPendingDepth();
-        target_ = backBuffer_;
+    // A target released while set falls back to the back buffer rather than leave a dangling
+    // attachment.
+    MakeCurrent();
+    if (targets_.LetGo(p))
         states_.viewport = Viewport{0, 0, params_.backBufferWidth, params_.backBufferHeight, 0, 1};
-        targetDirty_ = true;
-    }
-    if (depth_ == p) {
-        depth_ = nullptr;
-        pendingDepth_ = PendingDepthClear{};
-        targetDirty_ = true;
-    }
 }
 
 Result GlDevice::Log(Call call, Result result, uint32_t a, uint32_t b, uint32_t c, uint32_t d,
@@ -258,7 +199,7 @@ Result GlDevice::Reset(const PresentParameters& params) {
     kept_.Forget();
     const PresentParameters old = params_;
     params_ = params;
-    directRefused_ = false;
+    targets_.ForgetWindowRefusal();
     if (!params_.deviceWindow) params_.deviceWindow = old.deviceWindow;
     if (!BuildBackBuffer()) {
         params_ = old;
@@ -277,7 +218,7 @@ Result GlDevice::BeginScene() {
     inScene_ = true;
     // The window may have changed size since the last frame (a full-screen switch).
     const bool inWindow = WantBackBufferInWindow();
-    if (inWindow != direct_) {
+    if (inWindow != targets_.BackBufferInWindow()) {
         MakeCurrent();
         PlaceBackBuffer(inWindow);
     }

@@ -338,7 +338,7 @@ public:
     }
     void InjectResetFailure(Result result) override { resetFailure_ = result; }
     uint32_t LiveResourceCount(uint32_t pool) const override { return resources_.Live(pool); }
-    bool BackBufferInWindow() const override { return direct_; }
+    bool BackBufferInWindow() const override { return targets_.BackBufferInWindow(); }
     void SpoilWindowAfterSwap(bool on) override;
     void CaptureShownFrames(bool on) override { presenter_.CaptureShownFrames(on); }
     Result ReadShownPixels(const Rect& rect, void* dst, int32_t pitch) override {
@@ -351,9 +351,9 @@ public:
     void ResourceCreated(uint32_t pool) { resources_.Created(pool); }
     void ResourceDestroyed(const void* resource, uint32_t pool);
     void CountUpload(uint64_t bytes) { counters_.bytesUploaded += bytes; }
-    GLuint readFbo() const { return readFbo_; }
+    GLuint readFbo() const { return targets_.ReadFramebuffer(); }
     // The back buffer surface while it lives in the window's framebuffer.
-    bool IsWindowBackBuffer(const GlSurface* s) const { return direct_ && s == backBuffer_; }
+    bool IsWindowBackBuffer(const GlSurface* s) const { return targets_.IsWindowBackBuffer(s); }
     uint32_t refs() const { return refs_; }
     // A texture is about to change or go; a surface is about to be read.
     void ResourceChanging(const void* resource);
@@ -374,11 +374,7 @@ private:
     Caps caps_;
     GLint glMaxTextureSize_ = 0;
     GLuint vao_ = 0, upVbo_ = 0, upIbo_ = 0;
-    GLuint backTex_ = 0, backDepth_ = 0;
-    GLuint drawFbo_ = 0, readFbo_ = 0, copyFbo_ = 0;
     ShaderPrograms programs_;
-    GlSurface* backBuffer_ = nullptr;  // owned
-    GlSurface* autoDepth_ = nullptr;   // owned; only with an automatic depth buffer
     bool inScene_ = false;
     // Faults and test support.
     bool lost_ = false;
@@ -484,26 +480,7 @@ private:
     BackdropCache backdrop_;
 
     // ---- Render targets (GlTargets.cpp) ----
-    // Binds the target's framebuffer. Its depth surface is attached with it, except while
-    // `depthFree_`: then only once a draw or clear needs depth (`needDepth`). A framebuffer
-    // without depth lets a software rasteriser take its fast paths for 2-D drawing.
-    void BindTargetFramebuffer(bool needDepth = false);
-    // `vp` takes in every pixel of the current target.
-    bool ViewportCoversTarget(const Viewport& vp) const;
-    // The GL side of a clear (no checks, no log).
-    // `depthWhole`: the depth and stencil part covers the whole target, whatever the rectangles.
-    void ClearNow(uint32_t rectCount, const Rect* rects, uint32_t flags, uint32_t color, float z,
-                  uint32_t stencil, bool depthWhole = false);
-    void ClearPendingDepth();
-    // One checked rectangle of CopyRects; false when the source cannot be read.
-    bool CopyRect(GlSurface* src, GlSurface* dst, const Rect& r, const Point& p);
-
-    GlSurface* target_ = nullptr;  // not owned: back buffer or a texture level
-    GlSurface* depth_ = nullptr;   // not owned
-    bool targetDirty_ = true;
-    bool depthFree_ = false;    // while a recorded frame that tests no depth is drawn
-    GLuint attachedDepth_ = 0;  // drawFbo_'s depth attachment
-    PendingDepthClear pendingDepth_;
+    RenderTargets targets_;
 
     // ---- The frame kept in the back buffer (GlKeptFrame.cpp) ----
     bool Recording() const;
@@ -544,15 +521,12 @@ private:
     };
     void ApplyReplayScissor();
     // While this lives, a frame that tests no depth is drawn into a framebuffer without it.
-    struct DepthFree {
-        DepthFree(GlDevice& d, bool on) : device(d) {
-            device.depthFree_ = on;
-            if (on && device.attachedDepth_) device.targetDirty_ = true;  // detached at the next bind
-        }
-        ~DepthFree() { device.depthFree_ = false; }
-        DepthFree(const DepthFree&) = delete;
-        DepthFree& operator=(const DepthFree&) = delete;
-        GlDevice& device;
+    struct DepthLeftOut {
+        DepthLeftOut(RenderTargets& t, bool on) : targets(t) { targets.SetDepthFree(on); }
+        ~DepthLeftOut() { targets.SetDepthFree(false); }
+        DepthLeftOut(const DepthLeftOut&) = delete;
+        DepthLeftOut& operator=(const DepthLeftOut&) = delete;
+        RenderTargets& targets;
     };
 
     KeptFrame kept_;
@@ -563,14 +537,7 @@ private:
     bool WantBackBufferInWindow() const;
     // Moves the back buffer between the window and the off-screen texture, pixels included.
     void PlaceBackBuffer(bool inWindow);
-    bool DrawingToWindow() const { return direct_ && target_ == backBuffer_; }
-    bool WindowKeepsAlphaOne() const { return presenter_.KeepsAlphaOne(params_.backBufferFormat); }
-    // Window <-> backTex_, rows turned over (the two store them in opposite orders).
-    void CopyWindowToBackTexture();
-    void CopyBackTextureToWindow();
 
-    bool direct_ = false;         // the back buffer is the window's framebuffer
-    bool directRefused_ = false;  // a depth surface the window cannot take was paired with it
     WindowPresenter presenter_;
 };
 

@@ -188,8 +188,7 @@ bool GlDevice::SampledTexelsOpaque(const FvfLayout& l, const uint8_t* base, uint
 
 bool GlDevice::BlendKeepsWhereTexelsClear() const {
     if (!states_.rs[kRsAlphaBlendEnable] || states_.rs[kRsBlendOp] != kBlendOpAdd) return false;
-    if (states_.rs[kRsZEnable] && states_.rs[kRsZWriteEnable] && depth_ && depth_->glName() != 0)
-        return false;
+    if (states_.rs[kRsZEnable] && states_.rs[kRsZWriteEnable] && targets_.HasDepth()) return false;
     const uint32_t s = states_.rs[kRsSrcBlend], d = states_.rs[kRsDestBlend];
     if (!(s == kBlendBothSrcAlpha || (s == kBlendSrcAlpha && (d == kBlendInvSrcAlpha || d == kBlendOne))))
         return false;
@@ -301,8 +300,7 @@ bool GlDevice::CoversViewport(const FvfLayout& l, const uint8_t* base, uint32_t 
     if (!l.preTransformed || triangles.count != 6) return false;
     // What the quad leaves of the target must not matter: no blend, no test, every channel.
     if (states_.rs[kRsAlphaBlendEnable] && !blendWritesSource) return false;
-    if (states_.rs[kRsAlphaTestEnable] || (states_.rs[kRsZEnable] && depth_ && depth_->glName() != 0))
-        return false;
+    if (states_.rs[kRsAlphaTestEnable] || (states_.rs[kRsZEnable] && targets_.HasDepth())) return false;
     if (states_.rs[kRsColorWriteEnable] != 0xF || states_.rs[kRsCullMode] != kCullNone ||
         states_.rs[kRsFillMode] != 3)
         return false;
@@ -344,7 +342,7 @@ bool GlDevice::BackdropKey(const FvfLayout& l, const uint8_t* base, uint32_t str
     const GlTexture* tex = states_.textures[0];
     if (!tex || !tex->managed() || l.texcoord < 0) return false;
     // The window keeps its alpha at 1 by a write mask that a copy does not honour.
-    if (DrawingToWindow() && WindowKeepsAlphaOne()) return false;
+    if (targets_.DrawingToWindow() && targets_.WindowKeepsAlphaOne()) return false;
     if (!CoversViewport(l, base, stride, triangles, blendWritesSource)) return false;
     // The key: the texels, every state, the viewport, the target and the vertices.
     auto put = [&](const void* p, size_t n) {
@@ -352,8 +350,8 @@ bool GlDevice::BackdropKey(const FvfLayout& l, const uint8_t* base, uint32_t str
         key.insert(key.end(), b, b + n);
     };
     const uint64_t serial = tex->contentSerial();
-    const SurfaceDesc td = target_->GetDesc();
-    const uint8_t window = DrawingToWindow() ? 1 : 0;
+    const SurfaceDesc td = targets_.Target()->GetDesc();
+    const uint8_t window = targets_.DrawingToWindow() ? 1 : 0;
     key.clear();
     put(&serial, sizeof serial);
     put(states_.rs.data(), sizeof states_.rs);
@@ -415,24 +413,19 @@ bool GlDevice::DrawBackdrop(const FvfLayout& l, const uint8_t* base, uint32_t st
                             const std::function<void()>& issue) {
     std::vector<uint8_t> key;
     if (!BackdropKey(l, base, stride, triangles, blendWritesSource, key)) return false;
-    const SurfaceDesc td = target_->GetDesc();
+    const SurfaceDesc td = targets_.Target()->GetDesc();
     if (!backdrop_.Holds(key)) {
         if (!backdrop_.WantsPicture(key)) return false;
         if (!backdrop_.Prepare(*this, td.width, td.height)) return false;
-        GlSurface* const target = target_;
-        GlSurface* const depth = depth_;
         const Rect* const scissor = kept_.ExchangeScissor(nullptr);  // the picture is drawn whole
-        target_ = backdrop_.surface();
-        depth_ = nullptr;
-        targetDirty_ = true;
+        const RenderTargets::Binding was =
+            targets_.Exchange(RenderTargets::Binding{backdrop_.surface(), nullptr});
         issue();
-        target_ = target;
-        depth_ = depth;
+        targets_.Bind(was);
         kept_.ExchangeScissor(scissor);
-        targetDirty_ = true;
         backdrop_.Made(std::move(key));
     }
-    BindTargetFramebuffer();
+    targets_.BindFramebuffer();
     ApplyReplayScissor();
     // The picture stores its top row first, like every target but the window.
     const GLint h = GLint(td.height);
@@ -442,11 +435,12 @@ bool GlDevice::DrawBackdrop(const FvfLayout& l, const uint8_t* base, uint32_t st
     const float u0 = float(vx0) / float(td.width), u1 = float(vx1) / float(td.width);
     const float v0 = float(vy0) / float(h), v1 = float(vy1) / float(h);
     const float flipped[4] = {u0, v1, u1, v0}, same[4] = {u0, v0, u1, v1};
-    const WindowRect vp{vx0, DrawingToWindow() ? h - vy1 : vy0, vx1 - vx0, vy1 - vy0};
-    if (CopyTexture(backdrop_.texture(), GL_NEAREST, vp, DrawingToWindow() ? flipped : same)) return true;
+    const WindowRect vp{vx0, targets_.DrawingToWindow() ? h - vy1 : vy0, vx1 - vx0, vy1 - vy0};
+    if (CopyTexture(backdrop_.texture(), GL_NEAREST, vp, targets_.DrawingToWindow() ? flipped : same))
+        return true;
     backdrop_.surface()->AttachForRead();
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    if (DrawingToWindow())
+    if (targets_.DrawingToWindow())
         glBlitFramebuffer(vx0, vy0, vx1, vy1, vx0, h - vy0, vx1, h - vy1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     else
         glBlitFramebuffer(vx0, vy0, vx1, vy1, vx0, vy0, vx1, vy1, GL_COLOR_BUFFER_BIT, GL_NEAREST);

@@ -172,7 +172,8 @@ std::vector<Recorded> KeptFrame::TakeToIssue() {
 }
 
 bool GlDevice::Recording() const {
-    return target_ == backBuffer_ && !kept_.Issued() && !lost_ && !presenter_.SpoilsAfterSwap();
+    return targets_.Target() == targets_.BackBuffer() && !kept_.Issued() && !lost_ &&
+           !presenter_.SpoilsAfterSwap();
 }
 
 bool KeptFrame::Same(const Recorded& a, const Recorded& b) {
@@ -285,7 +286,7 @@ void GlDevice::RecordDraw(PrimitiveType type, uint32_t count, const FvfLayout& l
             bounds.Add(base + i * stride, Reach(type, states_.rs, l, base + i * stride));
         c.box = bounds.Box(vp);
     }
-    c.covers = type == kPtTriangleList && ViewportCoversTarget(states_.viewport) &&
+    c.covers = type == kPtTriangleList && targets_.Covers(states_.viewport) &&
                CoversViewport(l, base, stride, triangles, writesSource);
     kept_.Add(std::move(c));
 }
@@ -302,7 +303,7 @@ void GlDevice::ApplyReplayScissor() {
     const Rect& r = *kept_.scissor();
     glEnable(GL_SCISSOR_TEST);
     // Texture targets store the top row first; the window's rows run bottom-up.
-    glScissor(r.left, DrawingToWindow() ? int32_t(params_.backBufferHeight) - r.bottom : r.top,
+    glScissor(r.left, targets_.DrawingToWindow() ? int32_t(params_.backBufferHeight) - r.bottom : r.top,
               r.right - r.left, r.bottom - r.top);
 }
 
@@ -310,8 +311,8 @@ void GlDevice::Replay(const Recorded& c) {
     if (c.clear) {
         states_.viewport = c.viewport;
         if (!kept_.scissor()) {
-            ClearNow(uint32_t(c.rects.size()), c.rects.empty() ? nullptr : c.rects.data(), c.flags, c.color,
-                     c.z, c.stencil);
+            targets_.Clear(uint32_t(c.rects.size()), c.rects.empty() ? nullptr : c.rects.data(), c.flags,
+                           c.color, c.z, c.stencil, states_.viewport);
             return;
         }
         // Only inside the part drawn again. In a frame that tests no depth, a clear of all the
@@ -323,9 +324,10 @@ void GlDevice::Replay(const Recorded& c) {
             const Rect i = Intersect(r, s);
             if (i.left < i.right && i.top < i.bottom) rects.push_back(i);
         }
-        const bool depthWhole = depthFree_ && c.rects.empty() && ViewportCoversTarget(c.viewport);
+        const bool depthWhole = targets_.DepthFree() && c.rects.empty() && targets_.Covers(c.viewport);
         if (!rects.empty())
-            ClearNow(uint32_t(rects.size()), rects.data(), c.flags, c.color, c.z, c.stencil, depthWhole);
+            targets_.Clear(uint32_t(rects.size()), rects.data(), c.flags, c.color, c.z, c.stencil,
+                           states_.viewport, depthWhole);
         return;
     }
     states_.rs = c.rs;
@@ -393,7 +395,7 @@ void KeptFrame::ReplayFrame(Painter& painter, const std::vector<Recorded>& frame
 
 bool GlDevice::CopyBackdropFirst(const std::vector<Recorded>& frame, size_t cover,
                                  const std::vector<Rect>& parts) {
-    if (cover >= frame.size() || parts.empty() || DrawingToWindow()) return false;
+    if (cover >= frame.size() || parts.empty() || targets_.DrawingToWindow()) return false;
     const Recorded& c = frame[cover];
     if (!c.covers || c.clear || c.wholeTexels || c.type != kPtTriangleList || c.rs[kRsZEnable]) return false;
     // Before the cover only depth is drawn again, which the copy leaves alone.
@@ -411,7 +413,7 @@ bool GlDevice::CopyBackdropFirst(const std::vector<Recorded>& frame, size_t cove
         GlSurface::DetachForRead();
         return false;
     }
-    BindTargetFramebuffer();
+    targets_.BindFramebuffer();
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     // Both store their top row first. Unscissored, one for one and before anything else of the
@@ -501,7 +503,7 @@ void GlDevice::IssueRecorded() {
     MakeCurrent();
     const std::vector<Recorded> frame = kept_.TakeToIssue();
     const SavedAppStates saved(*this);
-    const DepthFree free(*this, KeptFrame::TestsNoDepth(frame));
+    const DepthLeftOut free(targets_, KeptFrame::TestsNoDepth(frame));
     kept_.ReplayFrame(*this, frame);
 }
 
@@ -600,7 +602,7 @@ void GlDevice::FinishFrame() {
                                    damage, area);
     }
     const SavedAppStates saved(*this);
-    const DepthFree free(*this, KeptFrame::TestsNoDepth(kept_.records()));
+    const DepthLeftOut free(targets_, KeptFrame::TestsNoDepth(kept_.records()));
     if (whole) {
         kept_.ReplayFrame(*this, kept_.records());
     } else {

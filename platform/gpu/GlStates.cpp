@@ -137,9 +137,7 @@ void DeviceStates::SetDefaults(bool autoDepth, uint32_t width, uint32_t height) 
 
 void GlDevice::SetDefaultStates() {
     states_.SetDefaults(params_.enableAutoDepthStencil, params_.backBufferWidth, params_.backBufferHeight);
-    target_ = backBuffer_;
-    depth_ = params_.enableAutoDepthStencil ? autoDepth_ : nullptr;
-    targetDirty_ = true;
+    targets_.BindDefaults(params_.enableAutoDepthStencil);
     inScene_ = false;
 }
 
@@ -208,7 +206,7 @@ Result GlDevice::GetTransform(uint32_t type, Matrix* out) {
 }
 
 Result GlDevice::SetViewport(const Viewport& v) {
-    const SurfaceDesc d = target_->GetDesc();
+    const SurfaceDesc d = targets_.Target()->GetDesc();
     if (v.width == 0 || v.height == 0 || v.x + v.width > d.width || v.y + v.height > d.height || v.minZ < 0 ||
         v.maxZ > 1 || v.minZ > v.maxZ)
         return Log(Call::SetViewport, kErrInvalidCall, v.x, v.y, v.width, v.height);
@@ -267,9 +265,9 @@ Result GlDevice::GetIndices(IndexBuffer** out, uint32_t* baseVertexIndex) {
 }
 
 void GlDevice::ApplyPipeline(const FvfLayout& layout, bool points, bool blendWritesSource, bool wholeTexels) {
-    const bool testsDepth = states_.rs[kRsZEnable] && depth_ && depth_->glName() != 0;
-    if (testsDepth) ClearPendingDepth();
-    BindTargetFramebuffer(testsDepth);
+    const bool testsDepth = states_.rs[kRsZEnable] && targets_.HasDepth();
+    if (testsDepth) targets_.ClearPendingDepth();
+    targets_.BindFramebuffer(testsDepth);
     ApplyViewport(layout.preTransformed);
     ApplyOutputStates(blendWritesSource);
     ApplyStage(layout, points, states_.rs[kRsAlphaTestEnable] && !AlphaTestChangesNothing(blendWritesSource));
@@ -280,7 +278,7 @@ void GlDevice::ApplyPipeline(const FvfLayout& layout, bool points, bool blendWri
 }
 
 void GlDevice::ApplyViewport(bool preTransformed) {
-    const bool window = DrawingToWindow();
+    const bool window = targets_.DrawingToWindow();
     const GLint vy =
         window ? GLint(params_.backBufferHeight) - GLint(states_.viewport.y + states_.viewport.height)
                : GLint(states_.viewport.y);
@@ -317,8 +315,7 @@ void GlDevice::ApplyOutputStates(bool blendWritesSource) {
     } else {
         glDisable(GL_BLEND);
     }
-    const bool hasDepth = depth_ && depth_->glName() != 0;
-    if (hasDepth && states_.rs[kRsZEnable]) {
+    if (targets_.HasDepth() && states_.rs[kRsZEnable]) {
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(CompareFunc(states_.rs[kRsZFunc]));
         glDepthMask(states_.rs[kRsZWriteEnable] ? GL_TRUE : GL_FALSE);
@@ -334,16 +331,15 @@ void GlDevice::ApplyOutputStates(bool blendWritesSource) {
     }
     const uint32_t cw = states_.rs[kRsColorWriteEnable];
     glColorMask((cw & 1) != 0, (cw & 2) != 0, (cw & 4) != 0,
-                (cw & 8) != 0 && !(DrawingToWindow() && WindowKeepsAlphaOne()));
+                (cw & 8) != 0 && !(targets_.DrawingToWindow() && targets_.WindowKeepsAlphaOne()));
 }
 
 bool GlDevice::AlphaTestChangesNothing(bool blendWritesSource) const {
     const uint32_t func = states_.rs[kRsAlphaFunc], ref = states_.rs[kRsAlphaRef] & 0xFF;
     const bool dropsOnlyZero = (func == kCmpGreaterEqual && ref == 1) || (func == kCmpGreater && ref == 0);
     if (!dropsOnlyZero || blendWritesSource || !BlendsBySourceAlpha()) return false;
-    if (states_.rs[kRsZEnable] && states_.rs[kRsZWriteEnable] && depth_ && depth_->glName() != 0)
-        return false;
-    const Format f = target_ ? target_->GetDesc().format : kFmtUnknown;
+    if (states_.rs[kRsZEnable] && states_.rs[kRsZWriteEnable] && targets_.HasDepth()) return false;
+    const Format f = targets_.Target() ? targets_.Target()->GetDesc().format : kFmtUnknown;
     return f == kFmtA8R8G8B8 || f == kFmtX8R8G8B8;
 }
 
@@ -390,7 +386,7 @@ void GlDevice::ApplyStage(const FvfLayout& layout, bool points, bool alphaTestOn
     const PointSizes sizes = PointSizeRange(states_.rs);
     glUniform2f(u_.pointRange, sizes.least, sizes.most);
     glUniform1i(u_.preTransformed, layout.preTransformed ? 1 : 0);
-    const bool window = DrawingToWindow();
+    const bool window = targets_.DrawingToWindow();
     glUniform2f(u_.flipY, window ? -1.0f : 1.0f,
                 window ? kWindowNudgePixels * 2.0f / float(states_.viewport.height) : 0.0f);
     glUniform4f(u_.viewport, float(states_.viewport.x), float(states_.viewport.y),
