@@ -406,31 +406,6 @@ private:
     int32_t appliedOrientation_ = -1;  // winding and point origin last set: 1 window, 0 texture
 
     // ---- Drawing (GlDraw.cpp) ----
-    // What makes the fragments' alpha 1 under the current stage set-up: -1 nothing, else the
-    // bits of what must be opaque (kNeedDiffuse: every vertex's diffuse alpha, kNeedTexture:
-    // every texel the draw samples); 0 always.
-    static constexpr int kNeedDiffuse = 1, kNeedTexture = 2;
-    int FragmentAlphaOne() const;
-    // Blending is on as source alpha over the destination: source factor alpha, destination
-    // factor one minus it (or both-source-alpha), added.
-    bool BlendsBySourceAlpha() const;
-    // True when the current blend cannot differ from writing the source for a draw of vertices
-    // [first, end) from `base`.
-    bool BlendWritesSource(const FvfLayout& layout, const uint8_t* base, uint32_t stride, uint64_t first,
-                           uint64_t end, bool points, const TriangleList* triangles) const;
-    // Every texel stage 0 can sample for the draw is opaque (see BlendWritesSource).
-    bool SampledTexelsOpaque(const FvfLayout& layout, const uint8_t* base, uint32_t stride, uint64_t first,
-                             uint64_t end, bool points, const TriangleList* triangles) const;
-    // The current states leave the target as it was wherever the sampled texels have alpha 0
-    // (source-alpha blending of a fragment alpha the texel's alpha multiplies, no depth written).
-    bool BlendKeepsWhereTexelsClear() const;
-    // Every texel stage 0 samples for the pixels of `r` that quad `q` draws has alpha 0.
-    bool TexelsClearIn(const AxisQuad& q, const Rect& r) const;
-    // A pre-transformed triangle list whose pixel centres all land on texel centres, one texel a
-    // pixel (the texture neither scaled nor turned, at most mirrored): a filtered sample there is
-    // that texel alone, so point sampling reads the same without the neighbours' fetches.
-    bool SamplesWholeTexels(const FvfLayout& layout, const uint8_t* base, uint32_t stride,
-                            const TriangleList* triangles) const;
     // One draw call for the whole list. Measured on Mesa's software rasteriser, off screen and in
     // an X window, on a busy machine: a flush every few thousand vertices, so that its threads
     // start on the first part early, made frames of 2,000 and 10,000 sprites slower, not faster.
@@ -444,9 +419,6 @@ private:
     // What the backdrop's pixels depend on, or false when the draw is not such a backdrop.
     bool BackdropKey(const FvfLayout& layout, const uint8_t* base, uint32_t stride,
                      const TriangleList& triangles, bool blendWritesSource, std::vector<uint8_t>& key) const;
-    // Every pixel centre of the viewport inside one unblended, untested quad of two triangles.
-    bool CoversViewport(const FvfLayout& layout, const uint8_t* base, uint32_t stride,
-                        const TriangleList& triangles, bool blendWritesSource) const;
     // Draws `texture` over `viewport` of the bound framebuffer (which it makes GL's viewport),
     // inside the scissor, unblended, sampled with `filter` at texture coordinates that run from
     // corners[0..1] at its lower left to corners[2..3] at its upper right; false when the program

@@ -31,16 +31,22 @@ uint32_t ListUnit(GLenum mode) {
     return mode == GL_TRIANGLES ? 3 : mode == GL_LINES ? 2 : mode == GL_POINTS ? 1 : 0;
 }
 
-int GlDevice::FragmentAlphaOne() const {
-    const GlTexture* tex = states_.textures[0];
-    const auto& st = states_.tss[0];
+namespace {
+
+// What makes the fragments' alpha 1 under the stage set-up of `s`: -1 nothing, else the bits of
+// what must be opaque (kNeedDiffuse: every vertex's diffuse alpha, kNeedTexture: every texel the
+// draw samples); 0 always.
+constexpr int kNeedDiffuse = 1, kNeedTexture = 2;
+int FragmentAlphaOne(const DeviceStates& s) {
+    const GlTexture* tex = s.textures[0];
+    const auto& st = s.tss[0];
     auto one = [&](uint32_t arg) {
         if (arg & ~kTaSelectMask) return -1;  // complemented or replicated: not worth following
         switch (arg) {
         case kTaDiffuse:
         case kTaCurrent: return kNeedDiffuse;
         case kTaTexture: return tex ? kNeedTexture : kNeedDiffuse;  // no texture: the diffuse
-        case kTaTFactor: return states_.rs[kRsTextureFactor] >> 24 == 0xFF ? 0 : -1;
+        case kTaTFactor: return s.rs[kRsTextureFactor] >> 24 == 0xFF ? 0 : -1;
         default: return -1;
         }
     };
@@ -55,30 +61,6 @@ int GlDevice::FragmentAlphaOne() const {
     default: return -1;
     }
 }
-
-bool GlDevice::BlendsBySourceAlpha() const {
-    if (!states_.rs[kRsAlphaBlendEnable] || states_.rs[kRsBlendOp] != kBlendOpAdd) return false;
-    const uint32_t s = states_.rs[kRsSrcBlend], d = states_.rs[kRsDestBlend];
-    return s == kBlendBothSrcAlpha || (s == kBlendSrcAlpha && d == kBlendInvSrcAlpha);
-}
-
-// Source-alpha blending of a source whose alpha is 1 is the source itself, and so is (one,
-// zero): drawn without blending, the rasteriser never reads the destination.
-bool GlDevice::BlendWritesSource(const FvfLayout& l, const uint8_t* base, uint32_t stride, uint64_t first,
-                                 uint64_t end, bool points, const TriangleList* triangles) const {
-    if (!states_.rs[kRsAlphaBlendEnable] || states_.rs[kRsBlendOp] != kBlendOpAdd) return false;
-    if (states_.rs[kRsSrcBlend] == kBlendOne && states_.rs[kRsDestBlend] == kBlendZero) return true;
-    if (!BlendsBySourceAlpha()) return false;
-    const int need = FragmentAlphaOne();
-    if (need < 0) return false;
-    if ((need & kNeedDiffuse) && l.diffuse >= 0)
-        for (uint64_t i = first; i < end; ++i)
-            if (base[i * stride + uint64_t(l.diffuse) + 3] != 0xFF) return false;
-    if (!(need & kNeedTexture)) return true;
-    return SampledTexelsOpaque(l, base, stride, first, end, points, triangles);
-}
-
-namespace {
 
 // The range of texture coordinates a draw's samples take.
 struct TexcoordBounds {
@@ -160,16 +142,15 @@ void TexelSpan(float a, float b, float reach, int32_t size, uint32_t address, in
     hi = int32_t(std::clamp(std::floor(to), 0.0f, float(size - 1))) + 1;
 }
 
-}  // namespace
-
-bool GlDevice::SampledTexelsOpaque(const FvfLayout& l, const uint8_t* base, uint32_t stride, uint64_t first,
-                                   uint64_t end, bool points, const TriangleList* triangles) const {
-    const GlTexture* tex = states_.textures[0];
+// Every texel stage 0 can sample for the draw is opaque (see BlendWritesSource).
+bool SampledTexelsOpaque(const DeviceStates& states, const FvfLayout& l, const uint8_t* base, uint32_t stride,
+                         uint64_t first, uint64_t end, bool points, const TriangleList* triangles) {
+    const GlTexture* tex = states.textures[0];
     const int32_t tw = int32_t(tex->desc().width), th = int32_t(tex->desc().height);
     if (points || l.texcoord < 0 || first >= end) return tex->OpaqueIn(0, 0, tw, th);
     TexcoordBounds b;
     if (triangles && l.preTransformed) {
-        AddClippedTexcoords(l, base, stride, *triangles, states_.viewport, b);
+        AddClippedTexcoords(l, base, stride, *triangles, states.viewport, b);
         if (b.Empty()) return true;  // nothing inside the viewport
     } else {
         for (uint64_t i = first; i < end; ++i) {
@@ -178,7 +159,7 @@ bool GlDevice::SampledTexelsOpaque(const FvfLayout& l, const uint8_t* base, uint
             b.Add(uv[0], uv[1]);
         }
     }
-    const auto& st = states_.tss[0];
+    const auto& st = states.tss[0];
     const float reach = st[kTssMagFilter] != kTexfPoint || st[kTssMinFilter] != kTexfPoint ? 0.5f : 0.0f;
     int32_t x0, x1, y0, y1;
     TexelSpan(b.u0, b.u1, reach, tw, st[kTssAddressU], x0, x1);
@@ -186,15 +167,39 @@ bool GlDevice::SampledTexelsOpaque(const FvfLayout& l, const uint8_t* base, uint
     return tex->OpaqueIn(x0, y0, x1, y1);
 }
 
-bool GlDevice::BlendKeepsWhereTexelsClear() const {
-    if (!states_.rs[kRsAlphaBlendEnable] || states_.rs[kRsBlendOp] != kBlendOpAdd) return false;
-    if (states_.rs[kRsZEnable] && states_.rs[kRsZWriteEnable] && targets_.HasDepth()) return false;
-    const uint32_t s = states_.rs[kRsSrcBlend], d = states_.rs[kRsDestBlend];
+}  // namespace
+
+bool BlendsBySourceAlpha(const DeviceStates& states) {
+    if (!states.rs[kRsAlphaBlendEnable] || states.rs[kRsBlendOp] != kBlendOpAdd) return false;
+    const uint32_t s = states.rs[kRsSrcBlend], d = states.rs[kRsDestBlend];
+    return s == kBlendBothSrcAlpha || (s == kBlendSrcAlpha && d == kBlendInvSrcAlpha);
+}
+
+// Source-alpha blending of a source whose alpha is 1 is the source itself, and so is (one,
+// zero): drawn without blending, the rasteriser never reads the destination.
+bool BlendWritesSource(const DeviceStates& states, const FvfLayout& l, const uint8_t* base, uint32_t stride,
+                       uint64_t first, uint64_t end, bool points, const TriangleList* triangles) {
+    if (!states.rs[kRsAlphaBlendEnable] || states.rs[kRsBlendOp] != kBlendOpAdd) return false;
+    if (states.rs[kRsSrcBlend] == kBlendOne && states.rs[kRsDestBlend] == kBlendZero) return true;
+    if (!BlendsBySourceAlpha(states)) return false;
+    const int need = FragmentAlphaOne(states);
+    if (need < 0) return false;
+    if ((need & kNeedDiffuse) && l.diffuse >= 0)
+        for (uint64_t i = first; i < end; ++i)
+            if (base[i * stride + uint64_t(l.diffuse) + 3] != 0xFF) return false;
+    if (!(need & kNeedTexture)) return true;
+    return SampledTexelsOpaque(states, l, base, stride, first, end, points, triangles);
+}
+
+bool BlendKeepsWhereTexelsClear(const DeviceStates& states, bool hasDepth) {
+    if (!states.rs[kRsAlphaBlendEnable] || states.rs[kRsBlendOp] != kBlendOpAdd) return false;
+    if (states.rs[kRsZEnable] && states.rs[kRsZWriteEnable] && hasDepth) return false;
+    const uint32_t s = states.rs[kRsSrcBlend], d = states.rs[kRsDestBlend];
     if (!(s == kBlendBothSrcAlpha || (s == kBlendSrcAlpha && (d == kBlendInvSrcAlpha || d == kBlendOne))))
         return false;
     // A fragment alpha of 0 where the texel's is: the texel's alpha chosen or multiplied in.
-    const auto& st = states_.tss[0];
-    if (!states_.textures[0] || st[kTssColorOp] == kTopDisable) return false;
+    const auto& st = states.tss[0];
+    if (!states.textures[0] || st[kTssColorOp] == kTopDisable) return false;
     const bool a1 = st[kTssAlphaArg1] == kTaTexture, a2 = st[kTssAlphaArg2] == kTaTexture;
     switch (st[kTssAlphaOp]) {
     case kTopSelectArg1: return a1;
@@ -238,15 +243,15 @@ bool FindAxisQuad(const FvfLayout& l, const uint8_t* base, uint32_t stride, cons
     return true;
 }
 
-bool GlDevice::TexelsClearIn(const AxisQuad& q, const Rect& r) const {
+bool TexelsClearIn(const DeviceStates& states, const AxisQuad& q, const Rect& r) {
     // The pixel centres of `r` inside the quad, and the texture coordinates they sample.
     const float x0 = std::max(float(r.left), q.x0), x1 = std::min(float(r.right - 1), q.x1);
     const float y0 = std::max(float(r.top), q.y0), y1 = std::min(float(r.bottom - 1), q.y1);
     if (x0 > x1 || y0 > y1) return true;  // no pixel of `r` is drawn
     const float ua = q.du * x0 + q.u0, ub = q.du * x1 + q.u0;
     const float va = q.dv * y0 + q.v0, vb = q.dv * y1 + q.v0;
-    const GlTexture* tex = states_.textures[0];
-    const auto& st = states_.tss[0];
+    const GlTexture* tex = states.textures[0];
+    const auto& st = states.tss[0];
     const int32_t tw = int32_t(tex->desc().width), th = int32_t(tex->desc().height);
     // A point sample within a hair of a texel's edge may take either texel: both are asked.
     const float reach = st[kTssMagFilter] != kTexfPoint || st[kTssMinFilter] != kTexfPoint ? 0.5f : 1.0f / 64;
@@ -256,10 +261,10 @@ bool GlDevice::TexelsClearIn(const AxisQuad& q, const Rect& r) const {
     return tex->ClearIn(tx0, ty0, tx1, ty1);
 }
 
-bool GlDevice::SamplesWholeTexels(const FvfLayout& l, const uint8_t* base, uint32_t stride,
-                                  const TriangleList* triangles) const {
-    const GlTexture* tex = states_.textures[0];
-    const auto& st = states_.tss[0];
+bool SamplesWholeTexels(const DeviceStates& states, const FvfLayout& l, const uint8_t* base, uint32_t stride,
+                        const TriangleList* triangles) {
+    const GlTexture* tex = states.textures[0];
+    const auto& st = states.tss[0];
     if (!tex || !triangles || !l.preTransformed || l.texcoord < 0 || triangles->count < 3) return false;
     if (st[kTssMagFilter] == kTexfPoint && st[kTssMinFilter] == kTexfPoint) return false;
     const float tw = float(tex->desc().width), th = float(tex->desc().height);
@@ -295,14 +300,14 @@ bool GlDevice::SamplesWholeTexels(const FvfLayout& l, const uint8_t* base, uint3
     return true;
 }
 
-bool GlDevice::CoversViewport(const FvfLayout& l, const uint8_t* base, uint32_t stride,
-                              const TriangleList& triangles, bool blendWritesSource) const {
+bool CoversViewport(const DeviceStates& states, const FvfLayout& l, const uint8_t* base, uint32_t stride,
+                    const TriangleList& triangles, bool blendWritesSource, bool hasDepth) {
     if (!l.preTransformed || triangles.count != 6) return false;
     // What the quad leaves of the target must not matter: no blend, no test, every channel.
-    if (states_.rs[kRsAlphaBlendEnable] && !blendWritesSource) return false;
-    if (states_.rs[kRsAlphaTestEnable] || (states_.rs[kRsZEnable] && targets_.HasDepth())) return false;
-    if (states_.rs[kRsColorWriteEnable] != 0xF || states_.rs[kRsCullMode] != kCullNone ||
-        states_.rs[kRsFillMode] != 3)
+    if (states.rs[kRsAlphaBlendEnable] && !blendWritesSource) return false;
+    if (states.rs[kRsAlphaTestEnable] || (states.rs[kRsZEnable] && hasDepth)) return false;
+    if (states.rs[kRsColorWriteEnable] != 0xF || states.rs[kRsCullMode] != kCullNone ||
+        states.rs[kRsFillMode] != 3)
         return false;
     // Two triangles on the corners of one rectangle, tiling it, with every pixel centre of the
     // viewport inside.
@@ -331,9 +336,9 @@ bool GlDevice::CoversViewport(const FvfLayout& l, const uint8_t* base, uint32_t 
         return mask;
     };
     if ((corners(0) | corners(3)) != 0xF) return false;
-    const float left = float(states_.viewport.x) - 0.5f, top = float(states_.viewport.y) - 0.5f;
-    return x0 <= left && y0 <= top && x1 >= left + float(states_.viewport.width) &&
-           y1 >= top + float(states_.viewport.height);
+    const float left = float(states.viewport.x) - 0.5f, top = float(states.viewport.y) - 0.5f;
+    return x0 <= left && y0 <= top && x1 >= left + float(states.viewport.width) &&
+           y1 >= top + float(states.viewport.height);
 }
 
 bool GlDevice::BackdropKey(const FvfLayout& l, const uint8_t* base, uint32_t stride,
@@ -343,7 +348,8 @@ bool GlDevice::BackdropKey(const FvfLayout& l, const uint8_t* base, uint32_t str
     if (!tex || !tex->managed() || l.texcoord < 0) return false;
     // The window keeps its alpha at 1 by a write mask that a copy does not honour.
     if (targets_.DrawingToWindow() && targets_.WindowKeepsAlphaOne()) return false;
-    if (!CoversViewport(l, base, stride, triangles, blendWritesSource)) return false;
+    if (!CoversViewport(states_, l, base, stride, triangles, blendWritesSource, targets_.HasDepth()))
+        return false;
     // The key: the texels, every state, the viewport, the target and the vertices.
     auto put = [&](const void* p, size_t n) {
         const auto* b = static_cast<const uint8_t*>(p);
@@ -532,8 +538,8 @@ bool GlDevice::DrawVertices(const DrawSpan& d, const Send& sendRecorded, const I
     const bool sprites = d.type == kPtPointList && states_.rs[kRsPointSpriteEnable];
     const TriangleList* const triangles = d.type == kPtTriangleList ? &d.list : nullptr;
     const bool writesSource =
-        BlendWritesSource(d.layout, d.data, d.stride, d.first, d.end, sprites, triangles);
-    const bool wholeTexels = SamplesWholeTexels(d.layout, d.data, d.stride, triangles);
+        BlendWritesSource(states_, d.layout, d.data, d.stride, d.first, d.end, sprites, triangles);
+    const bool wholeTexels = SamplesWholeTexels(states_, d.layout, d.data, d.stride, triangles);
     if (states_.rs[kRsAlphaBlendEnable] && writesSource) ++counters_.unblendedDraws;
     const bool recording = Recording();
     if (recording) {

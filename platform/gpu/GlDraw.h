@@ -4,6 +4,7 @@
 // filter that reads whole texels, a quad that covers the viewport), the backdrop picture that
 // stands in for a backdrop drawn again alike, and copies of a texture drawn as one rectangle.
 
+#include "platform/gpu/GlStates.h"
 #include "platform/gpu/GpuTypes.h"
 
 #include <epoxy/gl.h>
@@ -58,6 +59,29 @@ struct AxisQuad {
 // The quad a draw of `triangles` is, or false when it is no such quad.
 bool FindAxisQuad(const FvfLayout& layout, const uint8_t* base, uint32_t stride,
                   const TriangleList& triangles, AxisQuad& quad);
+
+// What a draw's vertices and texels allow under the device's states `s` (stage 0's set-up, the
+// render states, the viewport); `hasDepth`: a depth buffer is bound.
+// Blending is on as source alpha over the destination: source factor alpha, destination factor
+// one minus it (or both-source-alpha), added.
+bool BlendsBySourceAlpha(const DeviceStates& s);
+// The blend cannot differ from writing the source for a draw of vertices [first, end) from
+// `base`; `triangles` names them in drawing order where the draw is a triangle list.
+bool BlendWritesSource(const DeviceStates& s, const FvfLayout& layout, const uint8_t* base, uint32_t stride,
+                       uint64_t first, uint64_t end, bool points, const TriangleList* triangles);
+// The states leave the target as it was wherever the sampled texels have alpha 0
+// (source-alpha blending of a fragment alpha the texel's alpha multiplies, no depth written).
+bool BlendKeepsWhereTexelsClear(const DeviceStates& s, bool hasDepth);
+// Every texel stage 0 samples for the pixels of `r` that quad `q` draws has alpha 0.
+bool TexelsClearIn(const DeviceStates& s, const AxisQuad& q, const Rect& r);
+// A pre-transformed triangle list whose pixel centres all land on texel centres, one texel a
+// pixel (the texture neither scaled nor turned, at most mirrored): a filtered sample there is
+// that texel alone, so point sampling reads the same without the neighbours' fetches.
+bool SamplesWholeTexels(const DeviceStates& s, const FvfLayout& layout, const uint8_t* base, uint32_t stride,
+                        const TriangleList* triangles);
+// Every pixel centre of the viewport inside one unblended, untested quad of two triangles.
+bool CoversViewport(const DeviceStates& s, const FvfLayout& layout, const uint8_t* base, uint32_t stride,
+                    const TriangleList& triangles, bool blendWritesSource, bool hasDepth);
 
 // A backdrop drawn frame after frame: one quad of a managed texture, scaled, unblended and
 // untested, over the whole viewport. Seen a second time alike, it is drawn once into a picture

@@ -287,7 +287,7 @@ void GlDevice::RecordDraw(PrimitiveType type, uint32_t count, const FvfLayout& l
         c.box = bounds.Box(vp);
     }
     c.covers = type == kPtTriangleList && targets_.Covers(states_.viewport) &&
-               CoversViewport(l, base, stride, triangles, writesSource);
+               CoversViewport(states_, l, base, stride, triangles, writesSource, targets_.HasDepth());
     kept_.Add(std::move(c));
 }
 
@@ -464,7 +464,7 @@ bool GlDevice::PartsNotClear(const Recorded& c, const Rect& box, std::vector<Rec
         return false;
     states_.rs = c.rs, states_.tss[0] = c.tss, states_.textures[0] = c.texture;
     AxisQuad quad;
-    if (!BlendKeepsWhereTexelsClear() ||
+    if (!BlendKeepsWhereTexelsClear(states_, targets_.HasDepth()) ||
         !FindAxisQuad(DecodeFvf(c.fvf), c.vertices.data(), c.stride, Places(c, 6), quad))
         return false;
     // Cell by cell: runs of cells with texels to draw.
@@ -483,7 +483,7 @@ bool GlDevice::PartsNotClear(const Recorded& c, const Rect& box, std::vector<Rec
         const int32_t y1 = std::min(y + kCell, box.bottom);
         int32_t run = -1;
         for (int32_t x = box.left; x < box.right; x += kCell) {
-            const bool clear = TexelsClearIn(quad, Rect{x, y, std::min(x + kCell, box.right), y1});
+            const bool clear = TexelsClearIn(states_, quad, Rect{x, y, std::min(x + kCell, box.right), y1});
             if (!clear && run < 0) run = x;
             if (clear && run >= 0) add(run, x, y, y1), run = -1;
         }
@@ -516,9 +516,9 @@ bool GlDevice::PaintsOver(const Recorded& c, const Rect& r) {
     states_.viewport = Viewport{uint32_t(r.left),           uint32_t(r.top), uint32_t(r.right - r.left),
                                 uint32_t(r.bottom - r.top), c.viewport.minZ, c.viewport.maxZ};
     const TriangleList list = Places(c, 6);
-    const bool writes =
-        BlendWritesSource(l, c.vertices.data(), c.stride, 0, c.vertices.size() / c.stride, false, &list);
-    return CoversViewport(l, c.vertices.data(), c.stride, list, writes);
+    const bool writes = BlendWritesSource(states_, l, c.vertices.data(), c.stride, 0,
+                                          c.vertices.size() / c.stride, false, &list);
+    return CoversViewport(states_, l, c.vertices.data(), c.stride, list, writes, targets_.HasDepth());
 }
 
 bool KeptFrame::FrameDamage(Painter& painter, uint64_t fullArea, std::vector<Rect>& damage, uint64_t& area) {

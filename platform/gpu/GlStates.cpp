@@ -337,7 +337,7 @@ void GlDevice::ApplyOutputStates(bool blendWritesSource) {
 bool GlDevice::AlphaTestChangesNothing(bool blendWritesSource) const {
     const uint32_t func = states_.rs[kRsAlphaFunc], ref = states_.rs[kRsAlphaRef] & 0xFF;
     const bool dropsOnlyZero = (func == kCmpGreaterEqual && ref == 1) || (func == kCmpGreater && ref == 0);
-    if (!dropsOnlyZero || blendWritesSource || !BlendsBySourceAlpha()) return false;
+    if (!dropsOnlyZero || blendWritesSource || !BlendsBySourceAlpha(states_)) return false;
     if (states_.rs[kRsZEnable] && states_.rs[kRsZWriteEnable] && targets_.HasDepth()) return false;
     const Format f = targets_.Target() ? targets_.Target()->GetDesc().format : kFmtUnknown;
     return f == kFmtA8R8G8B8 || f == kFmtX8R8G8B8;
