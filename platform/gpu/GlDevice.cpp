@@ -77,7 +77,7 @@ bool GlDevice::InitGl(SDL_Window* window) {
 #endif
     if (SDL_GL_MakeCurrent(window, context_) != 0 || epoxy_gl_version() < 33) return false;
 
-    if (!programs_.Make()) return false;
+    if (!glState_.Make()) return false;
 
     glGenVertexArrays(1, &vao_);
     glBindVertexArray(vao_);
@@ -125,7 +125,7 @@ GlDevice::~GlDevice() {
         MakeCurrent();
         presenter_.Close();  // while the window's display lives
         backdrop_.Drop(*this);
-        programs_.Delete();
+        glState_.Delete();
         glDeleteVertexArrays(1, &vao_);
         glDeleteBuffers(1, &upVbo_);
         glDeleteBuffers(1, &upIbo_);

@@ -28,7 +28,6 @@
 #include "platform/gpu/GlDraw.h"
 #include "platform/gpu/GlKeptFrame.h"
 #include "platform/gpu/GlPresent.h"
-#include "platform/gpu/GlPrograms.h"
 #include "platform/gpu/GlStates.h"
 #include "platform/gpu/GlTargets.h"
 
@@ -374,7 +373,6 @@ private:
     Caps caps_;
     GLint glMaxTextureSize_ = 0;
     GLuint vao_ = 0, upVbo_ = 0, upIbo_ = 0;
-    ShaderPrograms programs_;
     bool inScene_ = false;
     // Faults and test support.
     bool lost_ = false;
@@ -389,21 +387,8 @@ private:
     // ---- States (GlStates.cpp) ----
     void SetDefaultStates();
     void ApplyPipeline(const FvfLayout& layout, bool points, bool blendWritesSource, bool wholeTexels);
-    // The viewport, the winding and point origin of the target's row order, the depth range.
-    void ApplyViewport(bool preTransformed);
-    // Blending, the depth test, culling and the colour write mask.
-    void ApplyOutputStates(bool blendWritesSource);
-    // The program for stage 0's set-up, and its uniforms; `alphaTest`: whether the test runs.
-    void ApplyStage(const FvfLayout& layout, bool points, bool alphaTest);
-    // The alpha test is on but can change no pixel: it drops only fragments of alpha 0, which
-    // source-alpha blending into an 8-bit target leaves unseen, and no depth is written.
-    bool AlphaTestChangesNothing(bool blendWritesSource) const;
-    // Stage 0's addressing and filters on its texture, as far as they changed.
-    void ApplySampler(GlTexture* tex, bool wholeTexels);
-
     DeviceStates states_;
-    using Stream = DeviceStates::Stream;
-    int32_t appliedOrientation_ = -1;  // winding and point origin last set: 1 window, 0 texture
+    GlStateCache glState_;
 
     // ---- Drawing (GlDraw.cpp) ----
     // One draw call for the whole list. Measured on Mesa's software rasteriser, off screen and in
@@ -459,11 +444,6 @@ private:
     // Also asked by the kept frame.
     float Reach(PrimitiveType type, const std::array<uint32_t, kRenderStateCount>& rs, const FvfLayout& l,
                 const uint8_t* vertex) const override;
-    // The sizes points are drawn at: within the states' range and the device's largest.
-    struct PointSizes {
-        float least, most;
-    };
-    PointSizes PointSizeRange(const std::array<uint32_t, kRenderStateCount>& rs) const;
     // A draw of vertices [first, end) of `base`; `triangles` names them in drawing order
     // (absolute numbers) when `indexed`.
     void RecordDraw(PrimitiveType type, uint32_t count, const FvfLayout& layout, const uint8_t* base,

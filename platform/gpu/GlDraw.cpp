@@ -455,7 +455,7 @@ bool GlDevice::DrawBackdrop(const FvfLayout& l, const uint8_t* base, uint32_t st
 }
 
 bool GlDevice::CopyTexture(GLuint texture, GLint filter, const WindowRect& viewport, const float corners[4]) {
-    if (!programs_.UseCopy(corners)) return false;
+    if (!glState_.UseCopyProgram(corners)) return false;
     glDisable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);

@@ -198,7 +198,7 @@ float GlDevice::Reach(PrimitiveType type, const std::array<uint32_t, kRenderStat
     // A point sprite's half size around its centre, a line's width, and a pixel more for the
     // rounding of edges.
     if (type == kPtPointList) {
-        const PointSizes range = PointSizeRange(rs);
+        const PointSizes range = PointSizeRange(rs, caps_.maxPointSize);
         float size = FloatBits(rs[kRsPointSize]);
         if (l.psize >= 0) std::memcpy(&size, vertex + l.psize, sizeof size);
         if (std::isnan(size)) size = range.most;

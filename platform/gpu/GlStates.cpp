@@ -83,11 +83,11 @@ bool OpReadsTexture(uint32_t op, uint32_t arg1, uint32_t arg2) {
 
 }  // namespace
 
-GlDevice::PointSizes GlDevice::PointSizeRange(const std::array<uint32_t, kRenderStateCount>& rs) const {
+PointSizes PointSizeRange(const std::array<uint32_t, kRenderStateCount>& rs, float deviceMost) {
     // The device's largest holds the states' range in: a point is never drawn past the reach
     // the kept frame gives it.
     const auto atLeastOne = [](float v) { return v >= 1.0f ? v : 1.0f; };  // and not NaN
-    const float cap = atLeastOne(caps_.maxPointSize);
+    const float cap = atLeastOne(deviceMost);
     const float least = std::min(atLeastOne(FloatBits(rs[kRsPointSizeMin])), cap);
     const float most = std::min(atLeastOne(FloatBits(rs[kRsPointSizeMax])), cap);
     return {least, std::max(least, most)};
@@ -268,22 +268,33 @@ void GlDevice::ApplyPipeline(const FvfLayout& layout, bool points, bool blendWri
     const bool testsDepth = states_.rs[kRsZEnable] && targets_.HasDepth();
     if (testsDepth) targets_.ClearPendingDepth();
     targets_.BindFramebuffer(testsDepth);
-    ApplyViewport(layout.preTransformed);
-    ApplyOutputStates(blendWritesSource);
-    ApplyStage(layout, points, states_.rs[kRsAlphaTestEnable] && !AlphaTestChangesNothing(blendWritesSource));
-    GlTexture* tex = states_.textures[0];
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, tex ? tex->glName() : 0);
-    if (tex) ApplySampler(tex, wholeTexels);
+    const GlSurface* target = targets_.Target();
+    const GlStateCache::Output out{targets_.DrawingToWindow(),
+                                   params_.backBufferHeight,
+                                   targets_.HasDepth(),
+                                   target ? target->GetDesc().format : kFmtUnknown,
+                                   targets_.WindowKeepsAlphaOne(),
+                                   caps_.maxPointSize};
+    glState_.Apply(states_, out, layout, points, blendWritesSource, wholeTexels);
 }
 
-void GlDevice::ApplyViewport(bool preTransformed) {
-    const bool window = targets_.DrawingToWindow();
-    const GLint vy =
-        window ? GLint(params_.backBufferHeight) - GLint(states_.viewport.y + states_.viewport.height)
-               : GLint(states_.viewport.y);
-    glViewport(GLint(states_.viewport.x), vy, GLsizei(states_.viewport.width),
-               GLsizei(states_.viewport.height));
+void GlStateCache::Apply(const DeviceStates& states, const Output& out, const FvfLayout& layout, bool points,
+                         bool blendWritesSource, bool wholeTexels) {
+    ApplyViewport(states, out, layout.preTransformed);
+    ApplyOutputStates(states, out, blendWritesSource);
+    ApplyStage(states, out, layout, points,
+               states.rs[kRsAlphaTestEnable] && !AlphaTestChangesNothing(states, out, blendWritesSource));
+    GlTexture* tex = states.textures[0];
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, tex ? tex->glName() : 0);
+    if (tex) ApplySampler(states, tex, wholeTexels);
+}
+
+void GlStateCache::ApplyViewport(const DeviceStates& states, const Output& out, bool preTransformed) {
+    const bool window = out.window;
+    const GLint vy = window ? GLint(out.rows) - GLint(states.viewport.y + states.viewport.height)
+                            : GLint(states.viewport.y);
+    glViewport(GLint(states.viewport.x), vy, GLsizei(states.viewport.width), GLsizei(states.viewport.height));
     if (appliedOrientation_ != int32_t(window)) {
         // Screen-clockwise triangles (the renderer's front faces) stay clockwise in the window
         // but turn counter-clockwise in a target stored top row first; the top of a point sprite
@@ -295,13 +306,13 @@ void GlDevice::ApplyViewport(bool preTransformed) {
     if (preTransformed)
         glDepthRange(0.0, 1.0);
     else
-        glDepthRange(states_.viewport.minZ, states_.viewport.maxZ);
+        glDepthRange(states.viewport.minZ, states.viewport.maxZ);
 }
 
-void GlDevice::ApplyOutputStates(bool blendWritesSource) {
-    if (states_.rs[kRsAlphaBlendEnable] && !blendWritesSource) {
+void GlStateCache::ApplyOutputStates(const DeviceStates& states, const Output& out, bool blendWritesSource) {
+    if (states.rs[kRsAlphaBlendEnable] && !blendWritesSource) {
         glEnable(GL_BLEND);
-        uint32_t s = states_.rs[kRsSrcBlend], d = states_.rs[kRsDestBlend];
+        uint32_t s = states.rs[kRsSrcBlend], d = states.rs[kRsDestBlend];
         if (s == kBlendBothSrcAlpha) {
             s = kBlendSrcAlpha;
             d = kBlendInvSrcAlpha;
@@ -311,41 +322,42 @@ void GlDevice::ApplyOutputStates(bool blendWritesSource) {
             d = kBlendSrcAlpha;
         }
         glBlendFunc(BlendFactor(s), BlendFactor(d));  // one pair for colour and alpha
-        glBlendEquation(BlendEquation(states_.rs[kRsBlendOp]));
+        glBlendEquation(BlendEquation(states.rs[kRsBlendOp]));
     } else {
         glDisable(GL_BLEND);
     }
-    if (targets_.HasDepth() && states_.rs[kRsZEnable]) {
+    if (out.hasDepth && states.rs[kRsZEnable]) {
         glEnable(GL_DEPTH_TEST);
-        glDepthFunc(CompareFunc(states_.rs[kRsZFunc]));
-        glDepthMask(states_.rs[kRsZWriteEnable] ? GL_TRUE : GL_FALSE);
+        glDepthFunc(CompareFunc(states.rs[kRsZFunc]));
+        glDepthMask(states.rs[kRsZWriteEnable] ? GL_TRUE : GL_FALSE);
     } else {
         glDisable(GL_DEPTH_TEST);
     }
-    const uint32_t cull = states_.rs[kRsCullMode];
+    const uint32_t cull = states.rs[kRsCullMode];
     if (cull == kCullCw || cull == kCullCcw) {
         glEnable(GL_CULL_FACE);
         glCullFace(cull == kCullCcw ? GL_BACK : GL_FRONT);
     } else {
         glDisable(GL_CULL_FACE);
     }
-    const uint32_t cw = states_.rs[kRsColorWriteEnable];
+    const uint32_t cw = states.rs[kRsColorWriteEnable];
     glColorMask((cw & 1) != 0, (cw & 2) != 0, (cw & 4) != 0,
-                (cw & 8) != 0 && !(targets_.DrawingToWindow() && targets_.WindowKeepsAlphaOne()));
+                (cw & 8) != 0 && !(out.window && out.keepsAlphaOne));
 }
 
-bool GlDevice::AlphaTestChangesNothing(bool blendWritesSource) const {
-    const uint32_t func = states_.rs[kRsAlphaFunc], ref = states_.rs[kRsAlphaRef] & 0xFF;
+bool GlStateCache::AlphaTestChangesNothing(const DeviceStates& states, const Output& out,
+                                           bool blendWritesSource) {
+    const uint32_t func = states.rs[kRsAlphaFunc], ref = states.rs[kRsAlphaRef] & 0xFF;
     const bool dropsOnlyZero = (func == kCmpGreaterEqual && ref == 1) || (func == kCmpGreater && ref == 0);
-    if (!dropsOnlyZero || blendWritesSource || !BlendsBySourceAlpha(states_)) return false;
-    if (states_.rs[kRsZEnable] && states_.rs[kRsZWriteEnable] && targets_.HasDepth()) return false;
-    const Format f = targets_.Target() ? targets_.Target()->GetDesc().format : kFmtUnknown;
-    return f == kFmtA8R8G8B8 || f == kFmtX8R8G8B8;
+    if (!dropsOnlyZero || blendWritesSource || !BlendsBySourceAlpha(states)) return false;
+    if (states.rs[kRsZEnable] && states.rs[kRsZWriteEnable] && out.hasDepth) return false;
+    return out.format == kFmtA8R8G8B8 || out.format == kFmtX8R8G8B8;
 }
 
-void GlDevice::ApplyStage(const FvfLayout& layout, bool points, bool alphaTestOn) {
-    const GlTexture* tex = states_.textures[0];
-    const auto& st = states_.tss[0];
+void GlStateCache::ApplyStage(const DeviceStates& states, const Output& out, const FvfLayout& layout,
+                              bool points, bool alphaTestOn) {
+    const GlTexture* tex = states.textures[0];
+    const auto& st = states.tss[0];
     uint32_t colorOp = st[kTssColorOp], colorArg1 = st[kTssColorArg1], colorArg2 = st[kTssColorArg2];
     uint32_t alphaOp = st[kTssAlphaOp], alphaArg1 = st[kTssAlphaArg1], alphaArg2 = st[kTssAlphaArg2];
     if (!tex) {
@@ -361,13 +373,12 @@ void GlDevice::ApplyStage(const FvfLayout& layout, bool points, bool alphaTestOn
     }
     if (colorOp == kTopDisable) alphaOp = kTopDisable;
     const uint32_t alphaTest = alphaTestOn ? 1 : 0;
-    const uint32_t pointSprite = points && states_.rs[kRsPointSpriteEnable] ? 1 : 0;
+    const uint32_t pointSprite = points && states.rs[kRsPointSpriteEnable] ? 1 : 0;
     // The alpha function matters only while the test is on: one program serves every other.
-    const ShaderPrograms::Program& program =
-        programs_.Use(ShaderPrograms::StageKey{{tex ? 1u : 0u, pointSprite, colorOp, colorArg1, colorArg2,
-                                                alphaOp, alphaArg1, alphaArg2, alphaTest,
-                                                alphaTest ? states_.rs[kRsAlphaFunc] : 0u}},
-                      points);
+    const ShaderPrograms::Program& program = programs_.Use(
+        ShaderPrograms::StageKey{{tex ? 1u : 0u, pointSprite, colorOp, colorArg1, colorArg2, alphaOp,
+                                  alphaArg1, alphaArg2, alphaTest, alphaTest ? states.rs[kRsAlphaFunc] : 0u}},
+        points);
     const ShaderPrograms::Uniforms& u_ = program.u;
     glUniform1i(u_.colorOp, GLint(colorOp));
     glUniform1i(u_.colorArg1, GLint(colorArg1));
@@ -376,30 +387,30 @@ void GlDevice::ApplyStage(const FvfLayout& layout, bool points, bool alphaTestOn
     glUniform1i(u_.alphaArg1, GLint(alphaArg1));
     glUniform1i(u_.alphaArg2, GLint(alphaArg2));
     glUniform1i(u_.hasTexture, tex ? 1 : 0);
-    const uint32_t tf = states_.rs[kRsTextureFactor];
+    const uint32_t tf = states.rs[kRsTextureFactor];
     glUniform4f(u_.tfactor, float((tf >> 16) & 0xFF) / 255.0f, float((tf >> 8) & 0xFF) / 255.0f,
                 float(tf & 0xFF) / 255.0f, float(tf >> 24) / 255.0f);
     glUniform1i(u_.alphaTest, GLint(alphaTest));
-    glUniform1i(u_.alphaFunc, GLint(states_.rs[kRsAlphaFunc]));
-    glUniform1f(u_.alphaRef, float(states_.rs[kRsAlphaRef] & 0xFF));
+    glUniform1i(u_.alphaFunc, GLint(states.rs[kRsAlphaFunc]));
+    glUniform1f(u_.alphaRef, float(states.rs[kRsAlphaRef] & 0xFF));
     glUniform1i(u_.pointSprite, GLint(pointSprite));
-    const PointSizes sizes = PointSizeRange(states_.rs);
+    const PointSizes sizes = PointSizeRange(states.rs, out.maxPointSize);
     glUniform2f(u_.pointRange, sizes.least, sizes.most);
     glUniform1i(u_.preTransformed, layout.preTransformed ? 1 : 0);
-    const bool window = targets_.DrawingToWindow();
+    const bool window = out.window;
     glUniform2f(u_.flipY, window ? -1.0f : 1.0f,
-                window ? kWindowNudgePixels * 2.0f / float(states_.viewport.height) : 0.0f);
-    glUniform4f(u_.viewport, float(states_.viewport.x), float(states_.viewport.y),
-                float(states_.viewport.width), float(states_.viewport.height));
+                window ? kWindowNudgePixels * 2.0f / float(states.viewport.height) : 0.0f);
+    glUniform4f(u_.viewport, float(states.viewport.x), float(states.viewport.y), float(states.viewport.width),
+                float(states.viewport.height));
     if (!layout.preTransformed) {
-        const Matrix wvp = Multiply(Multiply(states_.world, states_.view), states_.proj);
+        const Matrix wvp = Multiply(Multiply(states.world, states.view), states.proj);
         // Row-vector matrices given column-major are the transposes GL's column vectors need.
         glUniformMatrix4fv(u_.wvp, 1, GL_FALSE, &wvp.m[0][0]);
     }
 }
 
-void GlDevice::ApplySampler(GlTexture* tex, bool wholeTexels) {
-    const auto& st = states_.tss[0];
+void GlStateCache::ApplySampler(const DeviceStates& states, GlTexture* tex, bool wholeTexels) {
+    const auto& st = states.tss[0];
     const uint32_t wu = st[kTssAddressU], wv = st[kTssAddressV];
     const uint32_t mag = wholeTexels ? kTexfPoint : st[kTssMagFilter];
     const uint32_t min = wholeTexels ? kTexfPoint : st[kTssMinFilter];
