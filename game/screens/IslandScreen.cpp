@@ -31,6 +31,8 @@ Vector2 WildlifeZoomOrigin{};
 namespace {
 
 constexpr uint32_t kDebugResourceKey = '1';
+// The whole island's picture, the last of the wallpapers.
+constexpr int32_t kIslandWallpaper = 5;
 
 WString Numbered(const char16_t* base, int32_t n) { return base + NarrowToWide(std::to_string(n)); }
 
@@ -710,7 +712,12 @@ void IslandScreen::ShowIslandHints() {
     }
     // The four locations hold every upgrade; the automatic one only follows them.
     if (GetUpgradeCount(0) >= kTotalUpgrades) ShowHint(u"tutorial49");
-    if (p.artefactsFound == kArtefactCount && ShowHint(u"tutorial56")) ExportWallpaper(5);
+    if (p.artefactsFound == kArtefactCount) {
+        CGameHelpWorker* hints = CGameHelpWorker::Get();
+        const Handle_IMovie told =
+            hints ? hints->ShowHint(u"tutorial56", 0.0f, u"Tutorial_show") : Handle_IMovie();
+        if (told.IsValid()) ShowWallpaperOutcome(told, ExportWallpaper(kIslandWallpaper), kIslandWallpaper);
+    }
 }
 
 void IslandScreen::OnHintShown(Handle_IMovie hint) {

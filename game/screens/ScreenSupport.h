@@ -23,6 +23,11 @@ void ResumeMainMenu();
 // popup is the top screen (a question opened over it takes the key).
 void PressOnEscape(ZelvEngine::Screen& popup, CButtonControl* button, uint32_t key);
 
+// A hint that tells of a wallpaper copied to the pictures folder (ExportWallpaper) says what
+// came of the copy: its "caption" when it was made; else "failed", with "where" naming the file
+// it was to be.
+void ShowWallpaperOutcome(const ZelvEngine::Handle_IMovie& hint, bool saved, int32_t n);
+
 // An animation wait on a movie's label.
 inline QZ::THolder<CActionBase> PlayLabelAndWait(ZelvEngine::Instance_Base& movie,
                                                  const ZelvEngine::WString& label) {

@@ -25,6 +25,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -438,6 +440,60 @@ TEST_F(IslandPlay, TheWholeIslandHintComesWithTheLastUpgradeOnly) {
         } else {
             run->Step(300);
             EXPECT_FALSE(Shown("tutorial49"));
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+// The finale's word on the island, once all twelve artefacts are found, tells what came of the
+// whole island's wallpaper: that it waits in the pictures folder when it was copied there, and,
+// with the pictures folder a plain file, that it could not be saved and where it was to go, in
+// words that fit their boxes (a long folder's name too).
+TEST_F(IslandPlay, TheFinalesWallpaperWordSaysWhetherThePictureWasSavedAndWhere) {
+    for (const bool blocked : {false, true}) {
+        SCOPED_TRACE(blocked ? "the pictures folder is a plain file" : "a pictures folder");
+        const std::filesystem::path pictures = std::filesystem::path(home->path) / "pictures";
+        const std::filesystem::path file = pictures / "SolvennaWallpaper6.jpg";
+        std::filesystem::create_directories(std::filesystem::path(home->path) / "config");
+        std::ofstream(std::filesystem::path(home->path) / "config" / "user-dirs.dirs")
+            << "XDG_PICTURES_DIR=\"" << pictures.string() << "\"\n";
+        if (blocked) std::ofstream(pictures) << "not a folder";
+        IslandScreen* island = EnterIsland(12, {{1, 3}, {2, 3}, {3, 3}, {4, 3}, {5, 3}}, 0.0f,
+                                           [](PlayerProfile& p) { p.artefactsFound = kArtefactCount; });
+        ASSERT_NE(island, nullptr);
+        ASSERT_TRUE(run->StepUntil([&] { return WaitingHint("tutorial56") != nullptr; }, 300));
+        Instance_Movie* hint = WaitingHint("tutorial56");
+        const auto text = [&](const char16_t* name) {
+            auto* t = FindChildAs<Instance_Text>(*hint, name);
+            EXPECT_NE(t, nullptr) << WideToNarrow(name);
+            return t;
+        };
+        Instance_Text* saved = text(u"caption");
+        Instance_Text* failed = text(u"failed");
+        Instance_Text* where = text(u"where");
+        ASSERT_TRUE(saved && failed && where);
+        run->Draw().SaveIfAsked(blocked ? "finale_wallpaper_not_saved" : "finale_wallpaper_saved");
+        EXPECT_EQ(std::filesystem::is_regular_file(file), !blocked);
+        EXPECT_EQ(saved->GetVisible(), !blocked) << "the word that it waits in the pictures folder";
+        EXPECT_EQ(failed->GetVisible(), blocked) << "the word that it could not be saved";
+        EXPECT_EQ(where->GetVisible(), blocked);
+        if (!blocked) {
+            EXPECT_NE(WideToNarrow(saved->GetText()).find("pictures folder"), std::string::npos);
+        } else {
+            EXPECT_NE(WideToNarrow(failed->GetText()).find("could not be saved"), std::string::npos);
+            EXPECT_EQ(WideToNarrow(where->GetText()), file.string());
+            const std::string longer =
+                "/home/alexandra.konstantinopoulou/Pictures/Desktop backgrounds/Games/" +
+                file.filename().string();
+            for (const std::string& place : {file.string(), longer}) {
+                where->SetText(NarrowToWide(place));
+                for (Instance_Text* t : {failed, where}) {
+                    const TextSize size = t->MeasureOwnText();
+                    EXPECT_LE(size.width, int32_t(t->GetBoxWidth())) << WideToNarrow(t->GetText());
+                    EXPECT_LE(size.height, int32_t(t->GetBoxHeight())) << WideToNarrow(t->GetText());
+                }
+            }
         }
         TearDown();
         SetUp();
