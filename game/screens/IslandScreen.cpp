@@ -287,8 +287,13 @@ void IslandScreen::UpdateResourceCounters() {
 
 void IslandScreen::OnKeyDown(const Handle_IMovie& movie, uint32_t key) {
     Screen::OnKeyDown(movie, key);
-    // Esc is the Menu button's key, while it can be pressed and no popup stands over the island.
-    PressOnEscape(*this, m_menu, key);
+    // Esc answers an open offer as its Cancel (a tutorial offer's is off: it cannot be declined);
+    // otherwise it is the Menu button's key, while it can be pressed and no popup stands over
+    // the island.
+    if (m_offer)
+        PressOnEscape(*this, m_offer->GetCancelButton(), key);
+    else
+        PressOnEscape(*this, m_menu, key);
     if (!DebugModeEnabled || key != kDebugResourceKey) return;
     PlayerProfile& p = GetCurrentProfile();
     if (p.resources.size() < 3) p.resources.resize(3, 0.0f);

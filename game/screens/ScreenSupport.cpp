@@ -1,11 +1,8 @@
 #include "game/screens/ScreenSupport.h"
 
 #include "engine/scene/TextInstance.h"
-#include "engine/ui/Button.h"
 #include "game/core/GameServices.h"
 #include "game/core/IPausable.h"
-
-#include <vector>
 
 using namespace ZelvEngine;
 
@@ -20,14 +17,6 @@ void ResumeMainMenu() {
     if (auto* menu = dynamic_cast<IPausable*>(screens ? screens->FindScreen(u"MainMenuScreen") : nullptr)) {
         menu->Pause(0);
     }
-}
-
-void PressOnEscape(Screen& popup, CButtonControl* button, uint32_t key) {
-    _ScreenMgr* screens = _ScreenMgr::Instance();
-    if (key != Button::kKeyEscape || !button || !button->GetEnabled() || !button->GetVisible() || !screens)
-        return;
-    const std::vector<Screen*> open = screens->GetOpenScreens();
-    if (!open.empty() && open.back() == &popup) button->PressAsClick();
 }
 
 void ShowWallpaperOutcome(const Handle_IMovie& hint, bool saved, int32_t n) {

@@ -130,6 +130,10 @@ protected:
         EXPECT_FALSE(offer->GetCancelButton()->GetEnabled());
         ASSERT_TRUE(offer->GetBuyButton()->GetEnabled());
         EXPECT_EQ(CGameHelpWorker::Get()->GetCurrentHintName(), u"") << "the press answered the hint";
+        run->Key(0x1B);  // the tutorial's offer cannot be declined, by Esc neither
+        run->Step(30);
+        ASSERT_EQ(island->GetUpgradeOffer(), offer) << "Esc declined the tutorial's offer";
+        EXPECT_EQ(run->Find(u"MapMenuScreen"), nullptr);
         run->Draw().SaveIfAsked(std::string(hint) + "_offer");
         run->Click(offer->GetBuyButton());
         ASSERT_TRUE(run->StepUntil([&] { return island->GetUpgradeOffer() == nullptr; }, 60));
@@ -498,6 +502,53 @@ TEST_F(IslandPlay, TheFinalesWallpaperWordSaysWhetherThePictureWasSavedAndWhere)
         TearDown();
         SetUp();
     }
+}
+
+// Esc answers the island's questions as their Cancel or No does, and that question only: the
+// upgrade offer closes unbought without the same press opening the island's menu, and the
+// menu's quit question leaves the menu open and usable, for the next Esc to close.
+TEST_F(IslandPlay, EscAnswersTheIslandsQuestionsAsTheirCancelAndNoMore) {
+    IslandScreen* island = EnterIsland(5, {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}}, 5000.0f);
+    ASSERT_NE(island, nullptr);
+    ASSERT_TRUE(run->StepUntil([&] { return island->GetPauseFlags() == 0; }, 300));
+    run->Click(island->GetUpgradeButton(1));
+    ASSERT_TRUE(run->StepUntil([&] { return island->GetUpgradeOffer() != nullptr; }, 120));
+    run->Step(40);  // its "show"
+    ASSERT_TRUE(island->GetUpgradeOffer()->GetCancelButton()->GetEnabled());
+    run->Draw().SaveIfAsked("esc_upgrade_offer");
+    const std::vector<float> resources = GetCurrentProfile().resources;
+    run->Key(0x1B);
+    bool menuOpened = false;
+    ASSERT_TRUE(run->StepUntil(
+        [&] {
+            menuOpened = menuOpened || run->Find(u"MapMenuScreen");
+            return island->GetUpgradeOffer() == nullptr && island->GetPauseFlags() == 0;
+        },
+        120))
+        << "Esc leaves the offer open";
+    run->Step(10);
+    EXPECT_FALSE(menuOpened || run->Find(u"MapMenuScreen")) << "the same Esc opened the menu";
+    EXPECT_EQ(GetCurrentProfile().upgrades[1], 1u);
+    EXPECT_EQ(GetCurrentProfile().resources, resources);
+
+    run->Click(island->FindChildByPath(u"TopPanel.MenuButton").Get());
+    ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"MapMenuScreen"); }));
+    run->Step(10);
+    Screen* menu = run->Find(u"MapMenuScreen");
+    run->Click(menu->FindChild(u"QuitButton"));
+    ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"ExitConfirmScreen"); }));
+    run->Draw().SaveIfAsked("esc_island_quit_question");
+    run->Key(0x1B);
+    ASSERT_TRUE(run->StepUntil([&] { return !run->Find(u"ExitConfirmScreen"); }, 60))
+        << "Esc leaves the quit question unanswered";
+    run->Step(30);
+    EXPECT_FALSE(FadeChanger::IsFading()) << "Esc answered yes";
+    ASSERT_EQ(run->Find(u"MapMenuScreen"), menu) << "the same Esc closed the menu";
+    for (const char16_t* name : {u"OkButton", u"MenuButton", u"QuitButton"})
+        EXPECT_TRUE(FindChildAs<CButtonControl>(*menu, name)->GetEnabled()) << WideToNarrow(name);
+    run->Key(0x1B);
+    ASSERT_TRUE(run->StepUntil([&] { return !run->Find(u"MapMenuScreen"); }, 120));
+    EXPECT_TRUE(run->StepUntil([&] { return island->GetPauseFlags() == 0; }, 60));
 }
 
 // Back in the main menu the island lingers beneath it for a few seconds; a player switched in

@@ -560,6 +560,28 @@ TEST_F(WildlifePlay, TheFifteenthPhotoOfAHabitatCopiesItsWallpaper) {
 
 }  // namespace
 
+// The popup that asks which picture of an animal photographed before to keep: Esc answers as
+// its Cancel, and the old picture stays.
+TEST_F(WildlifePlay, EscKeepsTheOldPictureOfAnAnimalPhotographedBefore) {
+    NewPlayer();
+    GetCurrentProfile().hintsEnabled = false;
+    const WString animal = GetGameData().animals.at(0).name;
+    GivePhoto(animal);
+    const std::string before = GetCurrentProfile().photos[animal].photo;
+    WildlifeScreen* screen = OpenHabitat(0);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(run->StepUntil([&] { return !screen->IsPaused(); }, 300));
+    ASSERT_NO_FATAL_FAILURE(PhotographAnimal(screen, animal));
+    ASSERT_TRUE(run->StepUntil([&] { return screen->GetPopup().IsValid(); }, 120));
+    ASSERT_EQ(screen->GetPopup().Get()->GetName(), u"AlreadyPhotographed");
+    run->Step(30);
+    run->Draw().SaveIfAsked("esc_already_photographed");
+    run->Key(0x1B);
+    ASSERT_TRUE(run->StepUntil([&] { return !screen->GetPopup().IsValid(); }, 120)) << "Esc answers nothing";
+    EXPECT_EQ(GetCurrentProfile().photos[animal].photo, before) << "the new picture replaced the old";
+    EXPECT_TRUE(run->StepUntil([&] { return !screen->IsPaused(); }, 60));
+}
+
 // A press that comes with the pointer's first move from the scene onto Back goes back: the
 // camera cursor still showed at the last update, yet no photo is taken.
 TEST_F(WildlifePlay, APressThatComesWithTheMoveOntoBackGoesBack) {
