@@ -69,18 +69,14 @@ protected:
         GetCurrentProfile() = PlayerProfile();
     }
     void BuildHelp(const std::string& name = "Stage1_3", bool withMove = false) {
-        level = MakeLevel(Pattern(9, 7));
-        level.name = name;
-        level.timeLimit = 100.0f;
-        board = CMatchBoard::Create(host);
-        rules = ScriptedRules::Create();
-        board->SetMatchStrategy(rules);
-        if (withMove) board->AddStrategy(CBoardMoveStrategy::Create());
+        LevelDef def = MakeLevel(Pattern(9, 7));
+        def.name = name;
+        def.timeLimit = 100.0f;
         help = CBoardHelpStrategy::Create(host);
-        board->AddStrategy(help);
-        probe = THolder<ProbeStrategy>(new ProbeStrategy(&log));
-        board->AddStrategy(probe);
-        board->Build(level);
+        std::vector<THolder<IBoardStrategy>> strategies;
+        if (withMove) strategies.push_back(CBoardMoveStrategy::Create());
+        strategies.push_back(help);
+        BuildBoard(std::move(def), strategies);
     }
     // Presses the current hint's "Ok" (its waiting action takes the press).
     void PressOk() {

@@ -306,6 +306,47 @@ TEST_F(IslandPlay, TheHabitatScenesShowWhatTheIslandHasEarned) {
     }
 }
 
+// The forest's brook runs behind the two trunks that frame its clearing (where it crosses them
+// they keep their bark's colour), and its beetle walks the bank below it, never on the water.
+TEST_F(IslandPlay, TheForestsBrookRunsBehindItsTrunksAndItsBeetleBesideIt) {
+    NewPlayer();
+    GetCurrentProfile().photos[u"sp_an_2_01"].available = true;
+    auto* scene = instance_cast<CBack2>(
+        UserInterface::Instance()->GetRoot()->CreateInstance(u"back_2", u"back_2").Get());
+    ASSERT_NE(scene, nullptr);
+    run->Step(2);
+    Instance_Base* water = scene->GetWaterImage().Get();
+    Instance_Base* beetle = scene->FindChild(u"sp_an_2_01");
+    ASSERT_NE(water, nullptr);
+    ASSERT_NE(beetle, nullptr);
+    float left = 0, top = 0, right = 0, bottom = 0;
+    water->GetBounds(left, top, right, bottom);
+    const Picture shot = run->Draw();
+    auto mean = [&](int x0, int y0) {  // the average colour of a 40 x 40 patch, channel by channel
+        long sum[3] = {};
+        for (int y = y0; y < y0 + 40; y += 2)
+            for (int x = x0; x < x0 + 40; x += 2)
+                for (int c = 0; c < 3; ++c) sum[c] += (shot.At(x, y) >> (8 * c)) & 0xff;
+        return (uint32_t(sum[2] / 400) << 16) | (uint32_t(sum[1] / 400) << 8) | uint32_t(sum[0] / 400);
+    };
+    const int across = int(top + bottom) / 2 - 20;
+    for (int trunk : {40, 980}) {
+        SCOPED_TRACE(trunk);
+        EXPECT_LT(Picture::Distance(mean(trunk, across), mean(trunk, int(top) - 90)), 24)
+            << "the brook is drawn over the trunk";
+    }
+    // Through one whole walk (30 s), its middle stays more than its half length below the water.
+    float highest = 768;
+    for (int k = 0; k < 30 * 60; k += 15) {
+        run->Step(15);
+        highest = std::min(highest, beetle->GetY());
+    }
+    EXPECT_GT(highest - bottom, 24.0f) << "the beetle walks on the brook";
+    scene->OnLeave();
+    scene->DeleteSelf();
+    run->Step();
+}
+
 // The main menu entered from the island keeps the island beneath it for a few seconds before
 // the island closes; Play pressed within them takes that island back, which must then stay.
 TEST_F(IslandPlay, PlayPressedSoonAfterTheMenuWasEnteredFromTheIslandLeadsBackToIt) {

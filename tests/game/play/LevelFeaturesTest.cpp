@@ -25,13 +25,13 @@
 #include "game/core/Settings.h"
 #include "game/screens/LevelResultsScreens.h"
 #include "game/screens/LocationStrategy.h"
+#include "support/FileBytes.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -1045,11 +1045,9 @@ TEST_F(LevelFeatures, AWinnerBuysAnUpgradeEveryTwoToThreeLevelsAndFindsTheLastAr
     std::snprintf(summary, sizeof summary,
                   "%d upgrades in %d levels (one in %.1f); the twelfth artefact on level %d.", purchases,
                   levels, perPurchase, finale);
-    std::string readme;
     const char* source = std::getenv("ZELV_CONTENT_SOURCE");
     ASSERT_NE(source, nullptr);
-    std::ifstream in(std::string(source) + "/README.md");
-    readme.assign(std::istreambuf_iterator<char>(in), {});
+    const std::string readme = ZelvTest::ReadFileBytes(std::string(source) + "/README.md");
     EXPECT_NE(readme.find(rows), std::string::npos) << "content/README.md's income table must read:\n"
                                                     << rows;
     EXPECT_NE(readme.find(summary), std::string::npos) << "content/README.md must say:\n" << summary;
