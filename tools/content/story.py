@@ -618,13 +618,7 @@ def comic(ctx, w, h, scene, rng):
             ctx.rotate(a)
             s = h * 0.2
             ctx.translate(-s / 2, -s / 2)
-            ctx.rectangle(5, 6, s, s)
-            ctx.set_source_rgba(0, 0, 0, 0.35)
-            ctx.fill()
-            ctx.rectangle(0, 0, s, s)
-            ctx.clip()
-            draw.fam_artefact_piece(ctx, s, s, {"cols": "4", "rows": "3", "col": str((k * 5) % 4),
-                                                "row": str(k % 3)})
+            _lying_piece(ctx, s, (k * 5) % 4 + 4 * (k % 3))
             ctx.restore()
     elif scene == "restored":
         ctx.scale(w / 1024.0, h / 768.0)
@@ -715,6 +709,22 @@ def fam_dialog_place(ctx, w, h, p):
             _fill(ctx, (1, 1, 0.9, 0.9))
 
 
+def _lying_piece(ctx, s, k):
+    """Piece k (0-based, row by row) of the 4 x 3 tablet in the box 0..s, lying on what is
+    behind it: its shadow has the piece's own outline, rounded where it keeps the rim."""
+    ctx.push_group()
+    ctx.scale(s / 90.0, s / 90.0)
+    draw.fam_artefact_piece(ctx, 90, 90, {"cols": "4", "rows": "3", "col": str(k % 4), "row": str(k // 4)})
+    piece = ctx.pop_group()
+    ctx.save()
+    ctx.translate(s * 0.03, s * 0.04)
+    ctx.set_source_rgba(0, 0, 0, 0.35)
+    ctx.mask(piece)
+    ctx.restore()
+    ctx.set_source(piece)
+    ctx.paint()
+
+
 def fam_item_card(ctx, w, h, p):
     """What a dialog shows: the journal's own picture of it ('artefact' the whole tablet, else
     piece 'piece' of the 4 x 3 tablet) on a glow, so that it reads over any scene."""
@@ -726,16 +736,9 @@ def fam_item_card(ctx, w, h, p):
         ctx.scale(s, s)
         draw.fam_artefact(ctx, 360, 270, {})
         return
-    k = int(p.get("piece", "1")) - 1
     s = min(w, h) * 0.62
     ctx.translate((w - s) / 2, (h - s) / 2)
-    ctx.rectangle(4, 6, s, s)
-    ctx.set_source_rgba(0, 0, 0, 0.35)
-    ctx.fill()
-    ctx.rectangle(0, 0, s, s)
-    ctx.clip()
-    ctx.scale(s / 90.0, s / 90.0)
-    draw.fam_artefact_piece(ctx, 90, 90, {"cols": "4", "rows": "3", "col": str(k % 4), "row": str(k // 4)})
+    _lying_piece(ctx, s, int(p.get("piece", "1")) - 1)
 
 
 def fam_artefact_tray(ctx, w, h, p):

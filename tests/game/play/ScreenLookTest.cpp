@@ -169,8 +169,39 @@ TEST_F(ScreenLook, TheHelpCoversTheMenusButtonsWhollyOrNotAtAllAndDimsTheMenu) {
     ExpectDimmed(before, after, int(panel.l) - 30, int(panel.t + panel.b) / 2, "the menu beside the help");
 }
 
+// Each popup of the main menu's buttons dims the menu beside its panel, as the name question does.
+TEST_F(ScreenLook, ThePopupsOfTheMainMenuDimIt) {
+    ASSERT_NO_FATAL_FAILURE(NewPlayer());
+    const struct {
+        const char16_t* button;
+        const char16_t* popup;
+        const char16_t* close;
+    } cases[] = {{u"PanelBottom.OptionsButton", u"OptionsScreen", u"OkButton"},
+                 {u"PanelLeft.PlayerButton", u"PlayersScreen", u"OkButton"},
+                 {u"PanelBottom.HelpButton", u"HelpScreen", u"CloseButton"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(WideToNarrow(c.popup));
+        ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"MainMenuScreen"); }));
+        run->Step(10);
+        const Picture before = run->Draw();
+        run->Click(run->Find(u"MainMenuScreen")->FindChildByPath(c.button).Get());
+        ASSERT_TRUE(run->StepUntil([&] { return run->Settled(c.popup); }));
+        run->Step(20);
+        Screen* popup = run->Find(c.popup);
+        const Box panel = BoundsOf(popup->FindChild(u"panel"));
+        ASSERT_GT(panel.r - panel.l, 100.0f);
+        const Picture after = run->Draw();
+        after.SaveIfAsked(WideToNarrow(c.popup) + "_over_menu");
+        ExpectDimmed(before, after, int(panel.l) - 30, int(panel.t + panel.b) / 2,
+                     "the menu beside the popup");
+        run->Click(popup->FindChild(c.close));
+        ASSERT_TRUE(run->StepUntil([&] { return !run->Find(c.popup); }));
+    }
+}
+
 // The island's menu: its check boxes, its row of Menu and Quit and its OK stand clear of each
-// other inside its panel, each caption with room; the quit question dims the menu under it.
+// other inside its panel, each caption with room, and the button to the main menu is not named
+// as the popup itself is; the quit question dims the menu under it.
 TEST_F(ScreenLook, TheMapMenusRowsStandApartAndItsQuitQuestionDimsIt) {
     ASSERT_NO_FATAL_FAILURE(NewPlayer());
     Screen* menu = OpenPopup(u"MapMenuScreen");
@@ -189,6 +220,15 @@ TEST_F(ScreenLook, TheMapMenusRowsStandApartAndItsQuitQuestionDimsIt) {
                 << WideToNarrow(controls[i]) << " touches " << WideToNarrow(controls[j]);
     }
     ExpectCaptionsHaveRoom(*menu, {u"MenuButton", u"QuitButton", u"OkButton"});
+    auto* title = instance_cast<Instance_Text>(menu->FindChild(u"title"));
+    ASSERT_NE(title, nullptr);
+    for (Instance_Base* child :
+         instance_cast<Instance_Movie>(menu->FindChild(u"MenuButton"))->GetChildren()) {
+        if (auto* caption = instance_cast<Instance_Text>(child)) {
+            EXPECT_NE(caption->GetText(), title->GetText())
+                << "the button to the main menu is named as the popup";
+        }
+    }
     const Picture before = run->Draw();
     run->Click(menu->FindChild(u"QuitButton"));
     ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"ExitConfirmScreen"); }));
