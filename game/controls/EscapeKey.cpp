@@ -37,4 +37,3 @@ bool PressOnEscape(const Instance_Base& popup, CButtonControl* button, uint32_t 
     button->PressAsClick();
     return true;
 }
-

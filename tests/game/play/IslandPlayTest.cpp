@@ -533,11 +533,8 @@ TEST_F(IslandPlay, TheFinalesWallpaperWordSaysWhetherThePictureWasSavedAndWhere)
                 file.filename().string();
             for (const std::string& place : {file.string(), longer}) {
                 where->SetText(NarrowToWide(place));
-                for (Instance_Text* t : {failed, where}) {
-                    const TextSize size = t->MeasureOwnText();
-                    EXPECT_LE(size.width, int32_t(t->GetBoxWidth())) << WideToNarrow(t->GetText());
-                    EXPECT_LE(size.height, int32_t(t->GetBoxHeight())) << WideToNarrow(t->GetText());
-                }
+                for (Instance_Text* t : {failed, where})
+                    ExpectTextFitsOnPanel(*t, *hint->FindChild(u"panel"));
             }
         }
         TearDown();

@@ -547,11 +547,8 @@ TEST_F(WildlifePlay, TheFifteenthPhotoOfAHabitatCopiesItsWallpaper) {
             if (c.blocked) {
                 EXPECT_EQ(WideToNarrow(where->GetText()), wallpaper.string());
             }
-            for (Instance_Text* t : {saved, failed, where}) {
-                EXPECT_LE(t->MeasureOwnText().width, int32_t(t->GetBoxWidth())) << WideToNarrow(t->GetText());
-                EXPECT_LE(t->MeasureOwnText().height, int32_t(t->GetBoxHeight()))
-                    << WideToNarrow(t->GetText());
-            }
+            for (Instance_Text* t : {saved, failed, where})
+                ExpectTextFitsOnPanel(*t, *hint->FindChild(u"panel"));
         }
         TearDown();
         SetUp();
