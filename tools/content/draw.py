@@ -1038,9 +1038,12 @@ def _tablet(ctx, w, h):
 def fam_artefact_piece(ctx, w, h, p):
     """Piece (col, row; 0-based) of the artefact of cols x rows pieces, cut from the whole, in
     the box 0..w x 0..h of the current space: where it was broken off it shows its edge, where
-    it keeps the tablet's rim it ends there, with nothing of the box outside the rim."""
+    it keeps the tablet's rim it ends there, with nothing of the box outside the rim. In a strip
+    without col and row, frame k is piece k, row by row."""
     cols, rows = int(p.get("cols", "1")), int(p.get("rows", "1"))
     c, r = int(p.get("col", "0")), int(p.get("row", "0"))
+    if "frame" in p and "col" not in p:
+        c, r = int(p["frame"]) % cols, int(p["frame"]) // cols
     ctx.save()
     ctx.rectangle(0, 0, w, h)
     ctx.clip()
