@@ -79,6 +79,13 @@ public:
         : GameRun(pack, level, u"solvenna -nosplash") {
         Rand15::ThreadInstance().Seed(20261219);
         Random::Instance().Seed(20261219);
+        // The particles' and the scenes' effects too, so that every run shades the same pixels.
+        Rand15::EffectsInstance().Seed(20261219);
+        Random::EffectsInstance().Seed(20261219);
+        Rand15 processStart;
+        EngineRandom particles;
+        particles.SeedFrom(processStart);
+        EngineRandom::Instance() = particles;
         if (started) Post(os::WM_ACTIVATEAPP, 1, 0);
     }
     // A new player's profile starts full screen; the window mode asked for wins over it.
@@ -142,7 +149,7 @@ bool ToIsland(Run& run) {
 }
 
 struct Figures {
-    double cpuMs = 0, wallMs = 0, screens = 0, copies = 0, draws = 0;
+    double cpuMs = 0, wallMs = 0, screens = 0, pixels = 0, copies = 0, draws = 0;  // pixels: shaded a frame
     bool inWindow = false;
 };
 
@@ -273,16 +280,17 @@ Figures Measure(Run& run, int frames, int warmup) {
     }
     glDeleteQueries(1, &query);
     const gpu::PresentParameters pp = device->GetPresentParameters();
-    f.screens = double(samples) / counted / (double(pp.backBufferWidth) * double(pp.backBufferHeight));
+    f.pixels = double(samples) / counted;
+    f.screens = f.pixels / (double(pp.backBufferWidth) * double(pp.backBufferHeight));
     return f;
 }
 
 void Print(const char* scene, const Figures& f, int frames) {
     std::printf(
         "%s: %d frames; cpu %.2f ms/frame (%.2f cores at 60/s), wall %.2f ms/frame; "
-        "pixels shaded %.2f screens/frame; back buffer %s, %.2f frame copies, %.1f draws per frame; "
+        "pixels shaded %.2f screens/frame (%.0f pixels); back buffer %s, %.2f frame copies, %.1f draws per frame; "
         "load %s\n",
-        scene, frames, f.cpuMs, f.cpuMs * 60.0 / 1000.0, f.wallMs, f.screens,
+        scene, frames, f.cpuMs, f.cpuMs * 60.0 / 1000.0, f.wallMs, f.screens, f.pixels,
         f.inWindow ? "in the window" : "off-screen", f.copies, f.draws, bench::LoadAverage().c_str());
     std::fflush(stdout);
 }

@@ -1,11 +1,13 @@
 #pragma once
 // Private to the GPU layer: the OpenGL 3.3 core implementation of Device.h. This header holds
 // the device's class and its resources' classes; GlDevice.cpp keeps the device's creation,
-// reset and end, its programs, the resources it makes, its test support and the call log. The
-// rest of the device is kept by concern, a file pair each: GlStates, GlDraw, GlTargets,
-// GlKeptFrame (the frame kept in the back buffer) and GlPresent. The kept frame (KeptFrame), the
-// backdrop's picture (BackdropCache) and the window's side of presenting (WindowPresenter) hold
-// their own state, in objects the device owns.
+// reset and end, its test support and the call log; GlResources.cpp the resources it makes and
+// their ledger. The rest of the device is kept by concern, a file pair each: GlStates, GlDraw,
+// GlTargets, GlKeptFrame (the frame kept in the back buffer), GlPresent and GlPrograms (the
+// programs that stand in for the fixed-function pipeline). The kept frame (KeptFrame), the
+// backdrop's picture (BackdropCache), the window's side of presenting (WindowPresenter), the
+// programs (ShaderPrograms) and the resources' ledger (ResourceLedger) hold their own state, in
+// objects the device owns.
 //
 // Every render-target texture, and the off-screen back buffer, is drawn upside down relative to
 // OpenGL's habit: GL row 0 holds the top row. Textures are uploaded with memory row 0 as GL row 0,
@@ -26,6 +28,8 @@
 #include "platform/gpu/GlDraw.h"
 #include "platform/gpu/GlKeptFrame.h"
 #include "platform/gpu/GlPresent.h"
+#include "platform/gpu/GlPrograms.h"
+#include "platform/gpu/GlStates.h"
 #include "platform/gpu/GlTargets.h"
 
 #include <epoxy/gl.h>
@@ -236,6 +240,30 @@ struct FvfLayout {
 };
 FvfLayout DecodeFvf(uint32_t fvf);
 
+// The resources a device has made and not let go yet, by pool, and the creations a test has
+// made fail (GlResources.cpp).
+class ResourceLedger {
+public:
+    void Created(uint32_t pool) { ++live_[Slot(pool)]; }
+    void Destroyed(uint32_t pool) {
+        if (live_[Slot(pool)] > 0) --live_[Slot(pool)];
+    }
+    uint32_t Live(uint32_t pool) const { return pool < live_.size() ? live_[pool] : 0; }
+    // The next `count` creations fail with `result`.
+    void InjectFailure(Result result, uint32_t count) {
+        failure_ = result;
+        failures_ = count;
+    }
+    // The failure the next creation is to report, counted off; kOk when none is due.
+    Result TakeFailure();
+
+private:
+    static size_t Slot(uint32_t pool) { return pool < 3 ? pool : 2; }
+    std::array<uint32_t, 3> live_{};
+    Result failure_ = kOk;
+    uint32_t failures_ = 0;
+};
+
 class GlDevice final : public Device, private KeptFrame::Painter {
 public:
     static Result Create(SDL_Window* window, const PresentParameters& params, const Caps& caps,
@@ -305,9 +333,11 @@ public:
     const std::vector<CallRecord>& GetCallLog() const override { return log_; }
     void ClearCallLog() override { log_.clear(); }
     void InjectDeviceLost(uint32_t lostPolls) override;
-    void InjectCreateFailure(Result result, uint32_t count) override;
+    void InjectCreateFailure(Result result, uint32_t count) override {
+        resources_.InjectFailure(result, count);
+    }
     void InjectResetFailure(Result result) override { resetFailure_ = result; }
-    uint32_t LiveResourceCount(uint32_t pool) const override;
+    uint32_t LiveResourceCount(uint32_t pool) const override { return resources_.Live(pool); }
     bool BackBufferInWindow() const override { return direct_; }
     void SpoilWindowAfterSwap(bool on) override;
     void CaptureShownFrames(bool on) override { presenter_.CaptureShownFrames(on); }
@@ -318,7 +348,7 @@ public:
 
     // For the resources.
     void MakeCurrent();
-    void ResourceCreated(uint32_t pool) { ++live_[pool < 3 ? pool : 2]; }
+    void ResourceCreated(uint32_t pool) { resources_.Created(pool); }
     void ResourceDestroyed(const void* resource, uint32_t pool);
     void CountUpload(uint64_t bytes) { counters_.bytesUploaded += bytes; }
     GLuint readFbo() const { return readFbo_; }
@@ -337,52 +367,24 @@ private:
     Result Log(Call call, Result result, uint32_t a = 0, uint32_t b = 0, uint32_t c = 0, uint32_t d = 0,
                const void* object = nullptr);
     Result CheckCreate(Call call, uint32_t a, uint32_t b, uint32_t c, uint32_t d);
-    struct Uniforms {
-        GLint preTransformed, wvp, viewport, pointRange, pointSprite;
-        GLint colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2, hasTexture, sampler;
-        GLint tfactor, alphaTest, alphaFunc, alphaRef, flipY;
-    };
-    struct Program {
-        GLuint program = 0;
-        Uniforms u{};
-    };
-    // The stage set-up a fragment program is specialised for: texture present, point sprite,
-    // colour op and arguments, alpha op and arguments, alpha test on, alpha function.
-    struct StageKey {
-        std::array<uint32_t, 10> values;
-    };
-    static constexpr size_t kMaxSpecializedPrograms = 64;
-    bool LinkProgram(const std::string& stage, bool points, Program& out);
-    const Program& ProgramFor(const StageKey& key, bool points);
-    // The program of CopyTexture, made on first use; false when it cannot be made.
-    bool BuildCopyProgram();
-
     uint32_t refs_ = 1;
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;  // SDL_GLContext
     PresentParameters params_;
     Caps caps_;
     GLint glMaxTextureSize_ = 0;
-    GLuint vertexShaders_[2] = {};  // for lines and triangles, and for point lists
     GLuint vao_ = 0, upVbo_ = 0, upIbo_ = 0;
     GLuint backTex_ = 0, backDepth_ = 0;
     GLuint drawFbo_ = 0, readFbo_ = 0, copyFbo_ = 0;
-    Program general_[2];  // stage set-up from uniforms; for lines and triangles, and for points
-    std::unordered_map<uint64_t, Program> specialized_;  // by packed set-up and shader kind; 0 = failed
-    const Program* current_ = nullptr;                   // the program in use
-    GLuint copyProgram_ = 0, copyVao_ = 0;
-    GLint copyCorners_ = -1;
-    bool copyFailed_ = false;
+    ShaderPrograms programs_;
     GlSurface* backBuffer_ = nullptr;  // owned
     GlSurface* autoDepth_ = nullptr;   // owned; only with an automatic depth buffer
     bool inScene_ = false;
     // Faults and test support.
     bool lost_ = false;
     uint32_t lostPolls_ = 0;
-    Result createFailure_ = kOk;
-    uint32_t createFailures_ = 0;
     Result resetFailure_ = kOk;
-    std::array<uint32_t, 3> live_{};
+    ResourceLedger resources_;
     Counters counters_;
     bool logEnabled_ = false;
     std::vector<CallRecord> log_;
@@ -403,19 +405,8 @@ private:
     // Stage 0's addressing and filters on its texture, as far as they changed.
     void ApplySampler(GlTexture* tex, bool wholeTexels);
 
-    std::array<uint32_t, kRenderStateCount> rs_{};
-    std::array<std::array<uint32_t, kStageStateCount>, kStageCount> tss_{};
-    std::array<GlTexture*, kStageCount> textures_{};  // not owned
-    struct Stream {
-        GlVertexBuffer* buffer = nullptr;
-        uint32_t stride = 0;
-    };
-    std::array<Stream, 16> streams_{};  // not owned
-    GlIndexBuffer* indices_ = nullptr;  // not owned
-    uint32_t baseVertex_ = 0;
-    uint32_t fvf_ = 0;
-    Matrix world_ = Matrix::Identity(), view_ = Matrix::Identity(), proj_ = Matrix::Identity();
-    Viewport viewport_;
+    DeviceStates states_;
+    using Stream = DeviceStates::Stream;
     int32_t appliedOrientation_ = -1;  // winding and point origin last set: 1 window, 0 texture
 
     // ---- Drawing (GlDraw.cpp) ----
@@ -542,22 +533,14 @@ private:
     // A recorded draw issued again: from its buffers while they hold what it read, else from
     // its copy of their contents.
     void ReplayDraw(const Recorded& c, const FvfLayout& layout, GLenum mode, uint32_t n);
-    // The application's state, which replays overwrite, kept for as long as this lives.
-    struct KeptState {
-        explicit KeptState(GlDevice& d)
-            : device(d), rs(d.rs_), tss(d.tss_[0]), texture(d.textures_[0]), fvf(d.fvf_),
-              viewport(d.viewport_), world(d.world_), view(d.view_), proj(d.proj_) {}
-        ~KeptState() {
-            device.rs_ = rs, device.tss_[0] = tss, device.textures_[0] = texture, device.fvf_ = fvf;
-            device.viewport_ = viewport, device.world_ = world, device.view_ = view, device.proj_ = proj;
-        }
+    // The application's states, which replays overwrite, saved while this lives and then put back.
+    struct SavedAppStates {
+        explicit SavedAppStates(GlDevice& d) : device(d), saved(d.states_) {}
+        ~SavedAppStates() { device.states_ = saved; }
+        SavedAppStates(const SavedAppStates&) = delete;
+        SavedAppStates& operator=(const SavedAppStates&) = delete;
         GlDevice& device;
-        std::array<uint32_t, kRenderStateCount> rs;
-        std::array<uint32_t, kStageStateCount> tss;
-        GlTexture* texture;
-        uint32_t fvf;
-        Viewport viewport;
-        Matrix world, view, proj;
+        const DeviceStates saved;
     };
     void ApplyReplayScissor();
     // While this lives, a frame that tests no depth is drawn into a framebuffer without it.

@@ -32,15 +32,15 @@ uint32_t ListUnit(GLenum mode) {
 }
 
 int GlDevice::FragmentAlphaOne() const {
-    const GlTexture* tex = textures_[0];
-    const auto& st = tss_[0];
+    const GlTexture* tex = states_.textures[0];
+    const auto& st = states_.tss[0];
     auto one = [&](uint32_t arg) {
         if (arg & ~kTaSelectMask) return -1;  // complemented or replicated: not worth following
         switch (arg) {
         case kTaDiffuse:
         case kTaCurrent: return kNeedDiffuse;
         case kTaTexture: return tex ? kNeedTexture : kNeedDiffuse;  // no texture: the diffuse
-        case kTaTFactor: return rs_[kRsTextureFactor] >> 24 == 0xFF ? 0 : -1;
+        case kTaTFactor: return states_.rs[kRsTextureFactor] >> 24 == 0xFF ? 0 : -1;
         default: return -1;
         }
     };
@@ -57,8 +57,8 @@ int GlDevice::FragmentAlphaOne() const {
 }
 
 bool GlDevice::BlendsBySourceAlpha() const {
-    if (!rs_[kRsAlphaBlendEnable] || rs_[kRsBlendOp] != kBlendOpAdd) return false;
-    const uint32_t s = rs_[kRsSrcBlend], d = rs_[kRsDestBlend];
+    if (!states_.rs[kRsAlphaBlendEnable] || states_.rs[kRsBlendOp] != kBlendOpAdd) return false;
+    const uint32_t s = states_.rs[kRsSrcBlend], d = states_.rs[kRsDestBlend];
     return s == kBlendBothSrcAlpha || (s == kBlendSrcAlpha && d == kBlendInvSrcAlpha);
 }
 
@@ -66,8 +66,8 @@ bool GlDevice::BlendsBySourceAlpha() const {
 // zero): drawn without blending, the rasteriser never reads the destination.
 bool GlDevice::BlendWritesSource(const FvfLayout& l, const uint8_t* base, uint32_t stride, uint64_t first,
                                  uint64_t end, bool points, const TriangleList* triangles) const {
-    if (!rs_[kRsAlphaBlendEnable] || rs_[kRsBlendOp] != kBlendOpAdd) return false;
-    if (rs_[kRsSrcBlend] == kBlendOne && rs_[kRsDestBlend] == kBlendZero) return true;
+    if (!states_.rs[kRsAlphaBlendEnable] || states_.rs[kRsBlendOp] != kBlendOpAdd) return false;
+    if (states_.rs[kRsSrcBlend] == kBlendOne && states_.rs[kRsDestBlend] == kBlendZero) return true;
     if (!BlendsBySourceAlpha()) return false;
     const int need = FragmentAlphaOne();
     if (need < 0) return false;
@@ -164,12 +164,12 @@ void TexelSpan(float a, float b, float reach, int32_t size, uint32_t address, in
 
 bool GlDevice::SampledTexelsOpaque(const FvfLayout& l, const uint8_t* base, uint32_t stride, uint64_t first,
                                    uint64_t end, bool points, const TriangleList* triangles) const {
-    const GlTexture* tex = textures_[0];
+    const GlTexture* tex = states_.textures[0];
     const int32_t tw = int32_t(tex->desc().width), th = int32_t(tex->desc().height);
     if (points || l.texcoord < 0 || first >= end) return tex->OpaqueIn(0, 0, tw, th);
     TexcoordBounds b;
     if (triangles && l.preTransformed) {
-        AddClippedTexcoords(l, base, stride, *triangles, viewport_, b);
+        AddClippedTexcoords(l, base, stride, *triangles, states_.viewport, b);
         if (b.Empty()) return true;  // nothing inside the viewport
     } else {
         for (uint64_t i = first; i < end; ++i) {
@@ -178,7 +178,7 @@ bool GlDevice::SampledTexelsOpaque(const FvfLayout& l, const uint8_t* base, uint
             b.Add(uv[0], uv[1]);
         }
     }
-    const auto& st = tss_[0];
+    const auto& st = states_.tss[0];
     const float reach = st[kTssMagFilter] != kTexfPoint || st[kTssMinFilter] != kTexfPoint ? 0.5f : 0.0f;
     int32_t x0, x1, y0, y1;
     TexelSpan(b.u0, b.u1, reach, tw, st[kTssAddressU], x0, x1);
@@ -187,14 +187,15 @@ bool GlDevice::SampledTexelsOpaque(const FvfLayout& l, const uint8_t* base, uint
 }
 
 bool GlDevice::BlendKeepsWhereTexelsClear() const {
-    if (!rs_[kRsAlphaBlendEnable] || rs_[kRsBlendOp] != kBlendOpAdd) return false;
-    if (rs_[kRsZEnable] && rs_[kRsZWriteEnable] && depth_ && depth_->glName() != 0) return false;
-    const uint32_t s = rs_[kRsSrcBlend], d = rs_[kRsDestBlend];
+    if (!states_.rs[kRsAlphaBlendEnable] || states_.rs[kRsBlendOp] != kBlendOpAdd) return false;
+    if (states_.rs[kRsZEnable] && states_.rs[kRsZWriteEnable] && depth_ && depth_->glName() != 0)
+        return false;
+    const uint32_t s = states_.rs[kRsSrcBlend], d = states_.rs[kRsDestBlend];
     if (!(s == kBlendBothSrcAlpha || (s == kBlendSrcAlpha && (d == kBlendInvSrcAlpha || d == kBlendOne))))
         return false;
     // A fragment alpha of 0 where the texel's is: the texel's alpha chosen or multiplied in.
-    const auto& st = tss_[0];
-    if (!textures_[0] || st[kTssColorOp] == kTopDisable) return false;
+    const auto& st = states_.tss[0];
+    if (!states_.textures[0] || st[kTssColorOp] == kTopDisable) return false;
     const bool a1 = st[kTssAlphaArg1] == kTaTexture, a2 = st[kTssAlphaArg2] == kTaTexture;
     switch (st[kTssAlphaOp]) {
     case kTopSelectArg1: return a1;
@@ -245,8 +246,8 @@ bool GlDevice::TexelsClearIn(const AxisQuad& q, const Rect& r) const {
     if (x0 > x1 || y0 > y1) return true;  // no pixel of `r` is drawn
     const float ua = q.du * x0 + q.u0, ub = q.du * x1 + q.u0;
     const float va = q.dv * y0 + q.v0, vb = q.dv * y1 + q.v0;
-    const GlTexture* tex = textures_[0];
-    const auto& st = tss_[0];
+    const GlTexture* tex = states_.textures[0];
+    const auto& st = states_.tss[0];
     const int32_t tw = int32_t(tex->desc().width), th = int32_t(tex->desc().height);
     // A point sample within a hair of a texel's edge may take either texel: both are asked.
     const float reach = st[kTssMagFilter] != kTexfPoint || st[kTssMinFilter] != kTexfPoint ? 0.5f : 1.0f / 64;
@@ -258,8 +259,8 @@ bool GlDevice::TexelsClearIn(const AxisQuad& q, const Rect& r) const {
 
 bool GlDevice::SamplesWholeTexels(const FvfLayout& l, const uint8_t* base, uint32_t stride,
                                   const TriangleList* triangles) const {
-    const GlTexture* tex = textures_[0];
-    const auto& st = tss_[0];
+    const GlTexture* tex = states_.textures[0];
+    const auto& st = states_.tss[0];
     if (!tex || !triangles || !l.preTransformed || l.texcoord < 0 || triangles->count < 3) return false;
     if (st[kTssMagFilter] == kTexfPoint && st[kTssMinFilter] == kTexfPoint) return false;
     const float tw = float(tex->desc().width), th = float(tex->desc().height);
@@ -299,9 +300,11 @@ bool GlDevice::CoversViewport(const FvfLayout& l, const uint8_t* base, uint32_t 
                               const TriangleList& triangles, bool blendWritesSource) const {
     if (!l.preTransformed || triangles.count != 6) return false;
     // What the quad leaves of the target must not matter: no blend, no test, every channel.
-    if (rs_[kRsAlphaBlendEnable] && !blendWritesSource) return false;
-    if (rs_[kRsAlphaTestEnable] || (rs_[kRsZEnable] && depth_ && depth_->glName() != 0)) return false;
-    if (rs_[kRsColorWriteEnable] != 0xF || rs_[kRsCullMode] != kCullNone || rs_[kRsFillMode] != 3)
+    if (states_.rs[kRsAlphaBlendEnable] && !blendWritesSource) return false;
+    if (states_.rs[kRsAlphaTestEnable] || (states_.rs[kRsZEnable] && depth_ && depth_->glName() != 0))
+        return false;
+    if (states_.rs[kRsColorWriteEnable] != 0xF || states_.rs[kRsCullMode] != kCullNone ||
+        states_.rs[kRsFillMode] != 3)
         return false;
     // Two triangles on the corners of one rectangle, tiling it, with every pixel centre of the
     // viewport inside.
@@ -330,15 +333,15 @@ bool GlDevice::CoversViewport(const FvfLayout& l, const uint8_t* base, uint32_t 
         return mask;
     };
     if ((corners(0) | corners(3)) != 0xF) return false;
-    const float left = float(viewport_.x) - 0.5f, top = float(viewport_.y) - 0.5f;
-    return x0 <= left && y0 <= top && x1 >= left + float(viewport_.width) &&
-           y1 >= top + float(viewport_.height);
+    const float left = float(states_.viewport.x) - 0.5f, top = float(states_.viewport.y) - 0.5f;
+    return x0 <= left && y0 <= top && x1 >= left + float(states_.viewport.width) &&
+           y1 >= top + float(states_.viewport.height);
 }
 
 bool GlDevice::BackdropKey(const FvfLayout& l, const uint8_t* base, uint32_t stride,
                            const TriangleList& triangles, bool blendWritesSource,
                            std::vector<uint8_t>& key) const {
-    const GlTexture* tex = textures_[0];
+    const GlTexture* tex = states_.textures[0];
     if (!tex || !tex->managed() || l.texcoord < 0) return false;
     // The window keeps its alpha at 1 by a write mask that a copy does not honour.
     if (DrawingToWindow() && WindowKeepsAlphaOne()) return false;
@@ -353,9 +356,9 @@ bool GlDevice::BackdropKey(const FvfLayout& l, const uint8_t* base, uint32_t str
     const uint8_t window = DrawingToWindow() ? 1 : 0;
     key.clear();
     put(&serial, sizeof serial);
-    put(rs_.data(), sizeof rs_);
-    put(tss_[0].data(), sizeof tss_[0]);
-    put(&viewport_, sizeof viewport_);
+    put(states_.rs.data(), sizeof states_.rs);
+    put(states_.tss[0].data(), sizeof states_.tss[0]);
+    put(&states_.viewport, sizeof states_.viewport);
     put(&td.format, sizeof td.format);
     put(&td.width, sizeof td.width);
     put(&td.height, sizeof td.height);
@@ -433,8 +436,8 @@ bool GlDevice::DrawBackdrop(const FvfLayout& l, const uint8_t* base, uint32_t st
     ApplyReplayScissor();
     // The picture stores its top row first, like every target but the window.
     const GLint h = GLint(td.height);
-    const GLint vx0 = GLint(viewport_.x), vx1 = GLint(viewport_.x + viewport_.width);
-    const GLint vy0 = GLint(viewport_.y), vy1 = GLint(viewport_.y + viewport_.height);
+    const GLint vx0 = GLint(states_.viewport.x), vx1 = GLint(states_.viewport.x + states_.viewport.width);
+    const GLint vy0 = GLint(states_.viewport.y), vy1 = GLint(states_.viewport.y + states_.viewport.height);
     // Texel centres on pixel centres, one for one; the window's lowest row is the picture's last.
     const float u0 = float(vx0) / float(td.width), u1 = float(vx1) / float(td.width);
     const float v0 = float(vy0) / float(h), v1 = float(vy1) / float(h);
@@ -452,22 +455,18 @@ bool GlDevice::DrawBackdrop(const FvfLayout& l, const uint8_t* base, uint32_t st
 }
 
 bool GlDevice::CopyTexture(GLuint texture, GLint filter, const WindowRect& viewport, const float corners[4]) {
-    if (!BuildCopyProgram()) return false;
+    if (!programs_.UseCopy(corners)) return false;
     glDisable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glUseProgram(copyProgram_);
-    current_ = nullptr;  // the next draw picks its own program again
     glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
-    glUniform4f(copyCorners_, corners[0], corners[1], corners[2], corners[3]);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glBindVertexArray(copyVao_);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     glBindVertexArray(vao_);
     return true;
@@ -504,31 +503,31 @@ void GlDevice::SetAttribPointers(const FvfLayout& l, uint32_t stride, uintptr_t 
         glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, GLsizei(stride), at(l.psize));
     } else {
         glDisableVertexAttribArray(3);
-        glVertexAttrib1f(3, FloatBits(rs_[kRsPointSize]));
+        glVertexAttrib1f(3, FloatBits(states_.rs[kRsPointSize]));
     }
 }
 
 bool GlDevice::BufferDrawRange(bool indexed, uint32_t startVertex, uint32_t startIndex, uint32_t vertices,
                                uint64_t& first, uint64_t& end, uint32_t& indexSize) const {
-    const Stream& s0 = streams_[0];
+    const DeviceStates::Stream& s0 = states_.streams[0];
     const uint64_t vbVertices = s0.buffer->GetSize() / s0.stride;
     if (!indexed) {
         first = startVertex, end = uint64_t(startVertex) + vertices;
         return end <= vbVertices;
     }
     // Every index the draw reads, plus the base vertex, must name a vertex in the buffer.
-    indexSize = indices_->GetFormat() == kFmtIndex32 ? 4 : 2;
-    if ((uint64_t(startIndex) + vertices) * indexSize > indices_->GetSize()) return false;
-    const uint8_t* p = indices_->data().data() + size_t(startIndex) * indexSize;
+    indexSize = states_.indices->GetFormat() == kFmtIndex32 ? 4 : 2;
+    if ((uint64_t(startIndex) + vertices) * indexSize > states_.indices->GetSize()) return false;
+    const uint8_t* p = states_.indices->data().data() + size_t(startIndex) * indexSize;
     uint64_t minIndex = UINT32_MAX, maxIndex = 0;
     for (uint32_t i = 0; i < vertices; ++i) {
         const uint32_t v = ReadIndex(p, i, indexSize);
         minIndex = std::min<uint64_t>(minIndex, v);
         maxIndex = std::max<uint64_t>(maxIndex, v);
     }
-    if (maxIndex + baseVertex_ >= vbVertices) return false;
-    first = minIndex + baseVertex_;
-    end = maxIndex + baseVertex_ + 1;
+    if (maxIndex + states_.baseVertex >= vbVertices) return false;
+    first = minIndex + states_.baseVertex;
+    end = maxIndex + states_.baseVertex + 1;
     return true;
 }
 
@@ -536,12 +535,12 @@ template <class Send, class Issue>
 bool GlDevice::DrawVertices(const DrawSpan& d, const Send& sendRecorded, const Issue& issue) {
     MakeCurrent();
     glBindVertexArray(vao_);
-    const bool sprites = d.type == kPtPointList && rs_[kRsPointSpriteEnable];
+    const bool sprites = d.type == kPtPointList && states_.rs[kRsPointSpriteEnable];
     const TriangleList* const triangles = d.type == kPtTriangleList ? &d.list : nullptr;
     const bool writesSource =
         BlendWritesSource(d.layout, d.data, d.stride, d.first, d.end, sprites, triangles);
     const bool wholeTexels = SamplesWholeTexels(d.layout, d.data, d.stride, triangles);
-    if (rs_[kRsAlphaBlendEnable] && writesSource) ++counters_.unblendedDraws;
+    if (states_.rs[kRsAlphaBlendEnable] && writesSource) ++counters_.unblendedDraws;
     const bool recording = Recording();
     if (recording) {
         sendRecorded();
@@ -566,10 +565,10 @@ Result GlDevice::DrawCommon(Call call, PrimitiveType type, uint32_t count, bool 
     if (lost_) return Log(call, kErrDeviceLost, type, startVertex, startIndex, count);
     GLenum mode;
     uint32_t vertices;
-    const FvfLayout layout = DecodeFvf(fvf_);
-    const Stream& s0 = streams_[0];
+    const FvfLayout layout = DecodeFvf(states_.fvf);
+    const DeviceStates::Stream& s0 = states_.streams[0];
     if (!PrimitiveMode(type, count, mode, vertices) || !layout.valid || !s0.buffer ||
-        s0.stride < layout.size || (indexed && !indices_))
+        s0.stride < layout.size || (indexed && !states_.indices))
         return Log(call, kErrInvalidCall, type, startVertex, startIndex, count);
     if (count == 0) return Log(call, kOk, type, startVertex, startIndex, count);
     const uint64_t vbVertices = s0.buffer->GetSize() / s0.stride;
@@ -577,16 +576,18 @@ Result GlDevice::DrawCommon(Call call, PrimitiveType type, uint32_t count, bool 
     uint64_t firstVertex = 0, endVertex = 0;
     if (!BufferDrawRange(indexed, startVertex, startIndex, vertices, firstVertex, endVertex, indexSize))
         return Log(call, kErrInvalidCall, type, indexed ? 0 : startVertex, indexed ? startIndex : 0, count);
-    const uint8_t* indexData = indexed ? indices_->data().data() + size_t(startIndex) * indexSize : nullptr;
-    const TriangleList list{vertices, indexData, indexSize, indexed ? uint64_t(baseVertex_) : startVertex};
+    const uint8_t* indexData =
+        indexed ? states_.indices->data().data() + size_t(startIndex) * indexSize : nullptr;
+    const TriangleList list{vertices, indexData, indexSize,
+                            indexed ? uint64_t(states_.baseVertex) : startVertex};
     // The GL buffers are brought up to date as the draw reads them, also when it is recorded (for
     // the upload count).
     const auto sync = [&] {
         s0.buffer->Sync(GL_ARRAY_BUFFER, uint32_t(firstVertex * s0.stride),
                         uint32_t(std::min<uint64_t>(endVertex * s0.stride, s0.buffer->GetSize())));
         if (indexed)
-            indices_->Sync(GL_ELEMENT_ARRAY_BUFFER, startIndex * indexSize,
-                           uint32_t((uint64_t(startIndex) + vertices) * indexSize));
+            states_.indices->Sync(GL_ELEMENT_ARRAY_BUFFER, startIndex * indexSize,
+                                  uint32_t((uint64_t(startIndex) + vertices) * indexSize));
     };
     const bool recorded =
         DrawVertices(DrawSpan{type, count, layout, s0.buffer->data().data(), s0.stride, firstVertex,
@@ -595,7 +596,7 @@ Result GlDevice::DrawCommon(Call call, PrimitiveType type, uint32_t count, bool 
                          sync();
                          SetAttribPointers(layout, s0.stride, 0);
                          if (indexed)
-                             DrawElementsFrom(mode, vertices, indexSize, startIndex, baseVertex_);
+                             DrawElementsFrom(mode, vertices, indexSize, startIndex, states_.baseVertex);
                          else
                              glDrawArrays(mode, GLint(startVertex), GLsizei(vertices));
                      });
@@ -605,9 +606,9 @@ Result GlDevice::DrawCommon(Call call, PrimitiveType type, uint32_t count, bool 
         c.sourceGeneration = s0.buffer->generation();
         c.first = uint32_t(firstVertex);
         if (indexed) {
-            c.indexSource = indices_;
-            c.indexGeneration = indices_->generation();
-            c.startIndex = startIndex, c.indexSize = indexSize, c.baseVertex = baseVertex_;
+            c.indexSource = states_.indices;
+            c.indexGeneration = states_.indices->generation();
+            c.startIndex = startIndex, c.indexSize = indexSize, c.baseVertex = states_.baseVertex;
         }
     }
     return Log(call, kOk, type, startVertex, startIndex, count);
@@ -634,15 +635,15 @@ Result GlDevice::DrawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex, u
     if (lost_) return Log(call, kErrDeviceLost, type, count, stride);
     GLenum mode;
     uint32_t n;
-    const FvfLayout layout = DecodeFvf(fvf_);
+    const FvfLayout layout = DecodeFvf(states_.fvf);
     if (!PrimitiveMode(type, count, mode, n) || !layout.valid || !vertices || stride < layout.size ||
         (indexed && indexFormat != kFmtIndex16 && indexFormat != kFmtIndex32))
         return Log(call, kErrInvalidCall, type, count, stride);
     // Caller memory replaces the stream and index bindings.
-    streams_[0] = Stream{};
+    states_.streams[0] = DeviceStates::Stream{};
     if (indexed) {
-        indices_ = nullptr;
-        baseVertex_ = 0;
+        states_.indices = nullptr;
+        states_.baseVertex = 0;
     }
     if (count == 0) return Log(call, kOk, type, count, stride);
     const uint32_t indexSize = indexFormat == kFmtIndex32 ? 4 : 2;

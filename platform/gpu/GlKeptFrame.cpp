@@ -264,28 +264,28 @@ void GlDevice::RecordDraw(PrimitiveType type, uint32_t count, const FvfLayout& l
                           uint32_t stride, uint64_t first, uint64_t end, bool indexed,
                           const TriangleList& triangles, bool writesSource, bool wholeTexels) {
     Recorded c;
-    c.rs = rs_;
-    c.tss = tss_[0];
-    c.texture = textures_[0];
+    c.rs = states_.rs;
+    c.tss = states_.tss[0];
+    c.texture = states_.textures[0];
     c.serial = c.texture ? c.texture->contentSerial() : 0;
-    c.fvf = fvf_, c.stride = stride, c.type = type, c.count = count;
+    c.fvf = states_.fvf, c.stride = stride, c.type = type, c.count = count;
     c.vertices.assign(base + first * stride, base + end * stride);
     if (indexed) {
         c.indices.resize(triangles.count);
         for (uint32_t k = 0; k < triangles.count; ++k) c.indices[k] = uint32_t(triangles.at(k) - first);
     }
-    if (!l.preTransformed) c.world = world_, c.view = view_, c.proj = proj_;
+    if (!l.preTransformed) c.world = states_.world, c.view = states_.view, c.proj = states_.proj;
     c.writesSource = writesSource, c.wholeTexels = wholeTexels;
-    c.viewport = viewport_;
-    const Rect vp = ViewportRect(viewport_);
+    c.viewport = states_.viewport;
+    const Rect vp = ViewportRect(states_.viewport);
     c.box = vp;
     if (l.preTransformed && end > first) {
         VertexBounds bounds;
         for (uint64_t i = first; i < end; ++i)
-            bounds.Add(base + i * stride, Reach(type, rs_, l, base + i * stride));
+            bounds.Add(base + i * stride, Reach(type, states_.rs, l, base + i * stride));
         c.box = bounds.Box(vp);
     }
-    c.covers = type == kPtTriangleList && ViewportCoversTarget(viewport_) &&
+    c.covers = type == kPtTriangleList && ViewportCoversTarget(states_.viewport) &&
                CoversViewport(l, base, stride, triangles, writesSource);
     kept_.Add(std::move(c));
 }
@@ -308,7 +308,7 @@ void GlDevice::ApplyReplayScissor() {
 
 void GlDevice::Replay(const Recorded& c) {
     if (c.clear) {
-        viewport_ = c.viewport;
+        states_.viewport = c.viewport;
         if (!kept_.scissor()) {
             ClearNow(uint32_t(c.rects.size()), c.rects.empty() ? nullptr : c.rects.data(), c.flags, c.color,
                      c.z, c.stencil);
@@ -328,12 +328,12 @@ void GlDevice::Replay(const Recorded& c) {
             ClearNow(uint32_t(rects.size()), rects.data(), c.flags, c.color, c.z, c.stencil, depthWhole);
         return;
     }
-    rs_ = c.rs;
-    tss_[0] = c.tss;
-    textures_[0] = c.texture;
-    fvf_ = c.fvf;
-    viewport_ = c.viewport;
-    world_ = c.world, view_ = c.view, proj_ = c.proj;
+    states_.rs = c.rs;
+    states_.tss[0] = c.tss;
+    states_.textures[0] = c.texture;
+    states_.fvf = c.fvf;
+    states_.viewport = c.viewport;
+    states_.world = c.world, states_.view = c.view, states_.proj = c.proj;
     const FvfLayout layout = DecodeFvf(c.fvf);
     GLenum mode;
     uint32_t n;
@@ -402,7 +402,8 @@ bool GlDevice::CopyBackdropFirst(const std::vector<Recorded>& frame, size_t cove
     GLenum mode;
     uint32_t n;
     if (!PrimitiveMode(c.type, c.count, mode, n)) return false;
-    rs_ = c.rs, tss_[0] = c.tss, textures_[0] = c.texture, fvf_ = c.fvf, viewport_ = c.viewport;
+    states_.rs = c.rs, states_.tss[0] = c.tss, states_.textures[0] = c.texture, states_.fvf = c.fvf,
+    states_.viewport = c.viewport;
     const TriangleList list = Places(c, n);
     std::vector<uint8_t> key;
     if (!BackdropKey(DecodeFvf(c.fvf), c.vertices.data(), c.stride, list, c.writesSource, key) ||
@@ -459,7 +460,7 @@ bool GlDevice::PartsNotClear(const Recorded& c, const Rect& box, std::vector<Rec
     constexpr uint64_t kLeast = 32 * 32;
     if (!OneQuad(c) || c.writesSource || !c.texture || !c.texture->HasClearBlocks() || Area(box) < kLeast)
         return false;
-    rs_ = c.rs, tss_[0] = c.tss, textures_[0] = c.texture;
+    states_.rs = c.rs, states_.tss[0] = c.tss, states_.textures[0] = c.texture;
     AxisQuad quad;
     if (!BlendKeepsWhereTexelsClear() ||
         !FindAxisQuad(DecodeFvf(c.fvf), c.vertices.data(), c.stride, Places(c, 6), quad))
@@ -499,7 +500,7 @@ void GlDevice::IssueRecorded() {
     if (kept_.records().empty()) return;
     MakeCurrent();
     const std::vector<Recorded> frame = kept_.TakeToIssue();
-    const KeptState kept(*this);
+    const SavedAppStates saved(*this);
     const DepthFree free(*this, KeptFrame::TestsNoDepth(frame));
     kept_.ReplayFrame(*this, frame);
 }
@@ -509,9 +510,9 @@ bool GlDevice::PaintsOver(const Recorded& c, const Rect& r) {
     const FvfLayout l = DecodeFvf(c.fvf);
     if (!l.preTransformed || !Contains(ViewportRect(c.viewport), r)) return false;
     // Asked as of a viewport of just those pixels, under the record's states.
-    rs_ = c.rs, tss_[0] = c.tss, textures_[0] = c.texture;
-    viewport_ = Viewport{uint32_t(r.left),           uint32_t(r.top), uint32_t(r.right - r.left),
-                         uint32_t(r.bottom - r.top), c.viewport.minZ, c.viewport.maxZ};
+    states_.rs = c.rs, states_.tss[0] = c.tss, states_.textures[0] = c.texture;
+    states_.viewport = Viewport{uint32_t(r.left),           uint32_t(r.top), uint32_t(r.right - r.left),
+                                uint32_t(r.bottom - r.top), c.viewport.minZ, c.viewport.maxZ};
     const TriangleList list = Places(c, 6);
     const bool writes =
         BlendWritesSource(l, c.vertices.data(), c.stride, 0, c.vertices.size() / c.stride, false, &list);
@@ -594,11 +595,11 @@ void GlDevice::FinishFrame() {
     uint64_t area = 0;
     bool whole;
     {
-        const KeptState kept(*this);  // asked under the records' states
+        const SavedAppStates saved(*this);  // asked under the records' states
         whole = !kept_.FrameDamage(*this, uint64_t(params_.backBufferWidth) * params_.backBufferHeight,
                                    damage, area);
     }
-    const KeptState kept(*this);
+    const SavedAppStates saved(*this);
     const DepthFree free(*this, KeptFrame::TestsNoDepth(kept_.records()));
     if (whole) {
         kept_.ReplayFrame(*this, kept_.records());

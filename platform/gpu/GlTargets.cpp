@@ -50,8 +50,8 @@ Result GlDevice::Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, ui
         c.clear = true;
         if (rects) c.rects.assign(rects, rects + rectCount);
         c.flags = flags, c.color = color, c.z = z, c.stencil = stencil;
-        c.viewport = viewport_;
-        const Rect vp = ViewportRect(viewport_);
+        c.viewport = states_.viewport;
+        const Rect vp = ViewportRect(states_.viewport);
         c.box = c.rects.empty() ? vp : Rect{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
         for (const Rect& r : c.rects) c.box = Union(c.box, r);
         c.box = Intersect(c.box, vp);
@@ -86,7 +86,8 @@ void GlDevice::ClearNow(uint32_t rectCount, const Rect* rects, uint32_t flags, u
     // A clear of the whole depth surface waits for the first draw that tests depth: most frames
     // clear depth and never use it.
     const GLbitfield depthBits = bits & (GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    const bool wholeTarget = depthWhole || ((rectCount == 0 || !rects) && ViewportCoversTarget(viewport_));
+    const bool wholeTarget =
+        depthWhole || ((rectCount == 0 || !rects) && ViewportCoversTarget(states_.viewport));
     if (depthBits && wholeTarget && (depthBits & pendingDepth_.bits) == pendingDepth_.bits) {
         pendingDepth_ = PendingDepthClear{depthBits, std::clamp(z, 0.0f, 1.0f), GLint(stencil)};
         bits &= ~depthBits;
@@ -105,7 +106,7 @@ void GlDevice::ClearNow(uint32_t rectCount, const Rect* rects, uint32_t flags, u
     glClearDepth(std::clamp(z, 0.0f, 1.0f));
     glClearStencil(GLint(stencil));
     glEnable(GL_SCISSOR_TEST);
-    const Rect vp = ViewportRect(viewport_);
+    const Rect vp = ViewportRect(states_.viewport);
     auto clearRect = [&](const Rect& r) {
         const Rect i = Intersect(r, vp);
         if (i.left >= i.right || i.top >= i.bottom) return;
@@ -166,7 +167,7 @@ Result GlDevice::SetRenderTarget(Surface* target, Surface* depth) {
     target_ = t;
     depth_ = d;
     const SurfaceDesc desc = t->GetDesc();
-    viewport_ = Viewport{0, 0, desc.width, desc.height, 0.0f, 1.0f};
+    states_.viewport = Viewport{0, 0, desc.width, desc.height, 0.0f, 1.0f};
     targetDirty_ = true;
     ++counters_.renderTargetChanges;
     return Log(Call::SetRenderTarget, kOk, desc.width, desc.height, 0, 0, t);
