@@ -18,6 +18,7 @@
 #include "game/board/MapPiecesStrategy.h"
 #include "game/board/StatisticStrategy.h"
 #include "game/board/WinesStrategy.h"
+#include "game/controls/EscapeKey.h"
 #include "game/core/FadeChanger.h"
 #include "game/core/GameData.h"
 #include "game/core/GameServices.h"
@@ -377,7 +378,8 @@ void GameScreen::CheckDrag() {
 void GameScreen::OnKeyDown(const Handle_IMovie& /*movie*/, uint32_t key) {
     if (!m_board) return;
     if (key == kKeyEscape) {
-        OpenMenu();
+        // Not under a popup, nor with a press that closed a question over the level.
+        if (TakeEscape(*this, key)) OpenMenu();
         return;
     }
     if (!DebugModeEnabled) return;

@@ -408,9 +408,9 @@ TEST_F(SettingsTest, AFailedSaveLeavesThePreviousFile) {
     EXPECT_FALSE(LoadSettingsFile());
 }
 
-// A save that fails, whatever the cause, is told once in a run: one notice (also on standard
-// error) that says where the game would be saved, the file saved before left as it was. A load
-// starts a new run's telling.
+// A save that fails, whatever the cause, is told once for a run of failures: one notice (also
+// on standard error) that says where the game would be saved, the file saved before left as it
+// was. A save that works ends the run, so a failure after it is told again; a load starts anew.
 TEST_F(SettingsTest, AFailedSaveIsToldOnceWithWhereTheGameWouldBeSaved) {
     GetSettings() = PopulatedSettings();
     ASSERT_TRUE(SaveSettingsFile());
@@ -438,18 +438,23 @@ TEST_F(SettingsTest, AFailedSaveIsToldOnceWithWhereTheGameWouldBeSaved) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(LoadSettingsFile());
         EXPECT_FALSE(HasSavedGameNotice());
-        c.breakIt();
+        // Two saves that fail: one notice, said once on standard error too.
+        const auto failTwice = [&](std::string& text) {
+            c.breakIt();
+            testing::internal::CaptureStderr();
+            EXPECT_FALSE(SaveSettingsFile());
+            EXPECT_FALSE(SaveSettingsFile());
+            const std::string said = testing::internal::GetCapturedStderr();
+            ASSERT_TRUE(TakeSavedGameNotice(text)) << "not told";
+            EXPECT_NE(said.find(text), std::string::npos) << said;
+            EXPECT_EQ(said.find(text, said.find(text) + 1), std::string::npos) << "said twice: " << said;
+            EXPECT_FALSE(TakeSavedGameNotice(text)) << "told twice: " << text;
+        };
         GetSettings().profiles[u"Ann"].levelNumber = 99;
-        testing::internal::CaptureStderr();
-        EXPECT_FALSE(SaveSettingsFile());
-        EXPECT_FALSE(SaveSettingsFile());
-        const std::string said = testing::internal::GetCapturedStderr();
         std::string text;
-        ASSERT_TRUE(TakeSavedGameNotice(text));
+        ASSERT_NO_FATAL_FAILURE(failTwice(text));
         EXPECT_NE(text.find("could not be saved"), std::string::npos) << text;
         EXPECT_NE(text.find(c.where), std::string::npos) << text;
-        EXPECT_NE(said.find(text), std::string::npos) << said;
-        EXPECT_FALSE(TakeSavedGameNotice(text)) << "told twice: " << text;
         EXPECT_EQ(ReadFileVector(File()), before);
         // The room comes back and the next save keeps it all, untold: what was told must still
         // hold, so it promises no loss beyond the saves that fail.
@@ -459,6 +464,14 @@ TEST_F(SettingsTest, AFailedSaveIsToldOnceWithWhereTheGameWouldBeSaved) {
         EXPECT_FALSE(HasSavedGameNotice());
         EXPECT_NE(text.find("tries again at each save"), std::string::npos) << text;
         EXPECT_EQ(text.find("what you do now is lost"), std::string::npos) << text;
+        // The room goes again: what was played since that save would be lost untold.
+        const auto saved = ReadFileVector(File());
+        std::string again;
+        GetSettings().profiles[u"Ann"].levelNumber = 100;
+        ASSERT_NO_FATAL_FAILURE(failTwice(again)) << "a failure after a save that worked";
+        EXPECT_EQ(again, text);
+        EXPECT_EQ(ReadFileVector(File()), saved);
+        c.mend();
         WriteFileBytes(File(), before);
     }
     // A saved game the run must leave alone is not a failure to tell: the start said it.

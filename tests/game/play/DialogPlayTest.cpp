@@ -85,6 +85,29 @@ TEST_F(DialogPlay, EveryStoryBlockHasItsOwnLinesAndItsOwnPicture) {
     }
 }
 
+// The skip question of a dialog: Esc answers it as its No, and the story goes on where it
+// was, with the developer's Esc skip (the dialog here is opened by the debug key) held back
+// while the question takes the key.
+TEST_F(DialogPlay, EscAnswersTheSkipQuestionAsNoAndTheStoryGoesOn) {
+    DialogScreen* dialog = OpenDialog();
+    ASSERT_NE(dialog, nullptr);
+    run->Step(240);  // the dark cover lifts
+    run->Click(dialog->FindChild(u"SkipButton"));
+    Instance_Movie* question = nullptr;
+    ASSERT_TRUE(run->StepUntil([&] {
+        question = instance_cast<Instance_Movie>(dialog->FindChild(u"ConfirmScreen"));
+        return question && !question->GetPlaying();
+    }));
+    run->Draw().SaveIfAsked("esc_skip_question");
+    run->Key(0x1B);
+    ASSERT_TRUE(run->StepUntil([&] { return !dialog->FindChild(u"ConfirmScreen"); }, 60))
+        << "Esc leaves the skip question unanswered";
+    run->Press(512, 300);  // the next lines, not the end
+    run->Step(60);
+    EXPECT_EQ(run->Find(u"DialogScreen"), dialog);
+    EXPECT_FALSE(FadeChanger::IsFading()) << "the story was skipped";
+}
+
 // The fade that opens a story dialog is the only darkness before it: once that fade is gone
 // the faces and the scene are there within half a second, not a black screen for seconds.
 TEST_F(DialogPlay, TheDialogShowsItsSceneAsSoonAsTheFadeIntoItIsOver) {

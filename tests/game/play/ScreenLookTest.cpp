@@ -434,6 +434,54 @@ TEST_F(ScreenLook, TheDeleteQuestionNamesThePlayerAndASecondClickOnItChoosesNoRo
     EXPECT_EQ(GetSettings().currentProfileName, u"dov");
 }
 
+// Esc answers each question of the main menu as its No or Cancel does, and that question only:
+// the quit question leaves the menu playing on; over the player list the delete question keeps
+// the player and the name question makes none, while the list stays open under them.
+TEST_F(ScreenLook, EscAnswersTheMenusQuestionsAsTheirNoOrCancel) {
+    ASSERT_NO_FATAL_FAILURE(NewPlayer());
+    Screen* menu = run->Find(u"MainMenuScreen");
+    auto* quit = FindChildAs<CButtonControl>(*menu, u"PanelBottom.QuitButton");
+    ASSERT_NE(quit, nullptr);
+    run->Click(quit);
+    ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"ExitConfirmScreen"); }));
+    run->Draw().SaveIfAsked("esc_quit_question");
+    run->Key(0x1B);
+    ASSERT_TRUE(run->StepUntil([&] { return !run->Find(u"ExitConfirmScreen"); }, 60))
+        << "Esc leaves the quit question unanswered";
+    EXPECT_TRUE(run->Step(30)) << "Esc answered yes";
+    EXPECT_FALSE(FadeChanger::IsFading()) << "Esc answered yes";
+    EXPECT_TRUE(quit->GetEnabled()) << "the menu stays paused";
+
+    CListBoxControl* list = OpenPlayerList(*run, u"ann");
+    ASSERT_NE(list, nullptr);
+    Screen* players = run->Find(u"PlayersScreen");
+    auto* newPlayer = FindChildAs<CButtonControl>(*players, u"NewPlayerButton");
+    const struct {
+        const char16_t* button;
+        const char16_t* question;
+    } questions[] = {{u"DeletePlayerButton", u"DeleteConfirmScreen"},
+                     {u"NewPlayerButton", u"NewPlayerScreen"}};
+    for (const auto& q : questions) {
+        SCOPED_TRACE(WideToNarrow(q.question));
+        run->Click(list->GetItem(list->IndexOf(u"bea")));
+        run->Click(players->FindChild(q.button));
+        ASSERT_TRUE(run->StepUntil([&] { return run->Settled(q.question); }));
+        if (q.question == std::u16string_view(u"NewPlayerScreen")) {
+            for (uint16_t key : {'C', 'A', 'T'}) run->Key(key);
+            run->Step(2);
+        }
+        run->Draw().SaveIfAsked("esc_" + WideToNarrow(q.question));
+        run->Key(0x1B);
+        ASSERT_TRUE(run->StepUntil([&] { return !run->Find(q.question); }, 60)) << "Esc leaves it unanswered";
+        EXPECT_TRUE(ProfileExists(u"bea"));
+        EXPECT_FALSE(ProfileExists(u"cat"));
+        EXPECT_TRUE(list->ContainsText(u"bea"));
+        EXPECT_FALSE(list->ContainsText(u"cat"));
+        ASSERT_EQ(run->Find(u"PlayersScreen"), players) << "the same Esc closed the list beneath";
+        ASSERT_TRUE(run->StepUntil([&] { return newPlayer->GetEnabled(); }, 60)) << "the list stays locked";
+    }
+}
+
 // The first start's name question and the player list dim the menu beneath them, and the
 // list's panel covers each of the menu's buttons wholly or not at all.
 TEST_F(ScreenLook, ThePlayerPopupsDimTheMenuAndCoverNoButtonInPart) {
