@@ -79,10 +79,7 @@ bool GlDevice::InitGl(SDL_Window* window) {
 
     if (!glState_.Make()) return false;
 
-    glGenVertexArrays(1, &vao_);
-    glBindVertexArray(vao_);
-    glGenBuffers(1, &upVbo_);
-    glGenBuffers(1, &upIbo_);
+    stream_.Make();
     targets_.Make(this);
     glEnable(GL_PROGRAM_POINT_SIZE);
 
@@ -126,9 +123,7 @@ GlDevice::~GlDevice() {
         presenter_.Close();  // while the window's display lives
         backdrop_.Drop(*this);
         glState_.Delete();
-        glDeleteVertexArrays(1, &vao_);
-        glDeleteBuffers(1, &upVbo_);
-        glDeleteBuffers(1, &upIbo_);
+        stream_.Delete();
         targets_.Delete();
         if (SDL_GL_GetCurrentContext() == context_) SDL_GL_MakeCurrent(window_, nullptr);
         SDL_GL_DeleteContext(context_);

@@ -1,13 +1,20 @@
 #pragma once
 // Private to the GPU layer: the OpenGL 3.3 core implementation of Device.h. This header holds
-// the device's class and its resources' classes; GlDevice.cpp keeps the device's creation,
-// reset and end, its test support and the call log; GlResources.cpp the resources it makes and
-// their ledger. The rest of the device is kept by concern, a file pair each: GlStates, GlDraw,
-// GlTargets, GlKeptFrame (the frame kept in the back buffer), GlPresent and GlPrograms (the
-// programs that stand in for the fixed-function pipeline). The kept frame (KeptFrame), the
-// backdrop's picture (BackdropCache), the window's side of presenting (WindowPresenter), the
-// programs (ShaderPrograms) and the resources' ledger (ResourceLedger) hold their own state, in
-// objects the device owns.
+// the device's class and its resources' classes. The device is kept by concern, a file (pair)
+// each, and each concern's state in a type of its own that the device owns:
+//   GlDevice.cpp   the device's creation, reset and end, its faults, test support and call log;
+//   GlResources    the resources it makes, and their ledger (ResourceLedger);
+//   GlStates       the states the renderer sets (DeviceStates) and the GL state cache that
+//                  applies them to GL (GlStateCache), with the programs (GlPrograms,
+//                  ShaderPrograms) that stand in for the fixed-function pipeline;
+//   GlDraw         the draw calls, what their vertices and texels allow, the vertex array and
+//                  buffers caller memory is drawn from (DrawStream), the backdrop's picture
+//                  (BackdropCache);
+//   GlTargets      the surfaces draws go to, the back buffer and its framebuffers (RenderTargets);
+//   GlKeptFrame    the frame kept in the back buffer (KeptFrame), recorded and drawn again;
+//   GlPresent      showing frames, and the window's side of it (WindowPresenter).
+// What the device's own member functions do is tie these together: each concern's type touches
+// only its own state, and the device's calls pass what one asks of another.
 //
 // Every render-target texture, and the off-screen back buffer, is drawn upside down relative to
 // OpenGL's habit: GL row 0 holds the top row. Textures are uploaded with memory row 0 as GL row 0,
@@ -359,7 +366,7 @@ public:
     void PixelsRead() { IssueRecorded(); }
 
 private:
-    // ---- Creation and programs (GlDevice.cpp) ----
+    // ---- Creation, reset, faults and test support (GlDevice.cpp) ----
     GlDevice() = default;
     bool InitGl(SDL_Window* window);
     bool BuildBackBuffer();
@@ -372,7 +379,6 @@ private:
     PresentParameters params_;
     Caps caps_;
     GLint glMaxTextureSize_ = 0;
-    GLuint vao_ = 0, upVbo_ = 0, upIbo_ = 0;
     bool inScene_ = false;
     // Faults and test support.
     bool lost_ = false;
@@ -391,11 +397,6 @@ private:
     GlStateCache glState_;
 
     // ---- Drawing (GlDraw.cpp) ----
-    // One draw call for the whole list. Measured on Mesa's software rasteriser, off screen and in
-    // an X window, on a busy machine: a flush every few thousand vertices, so that its threads
-    // start on the first part early, made frames of 2,000 and 10,000 sprites slower, not faster.
-    void DrawElementsFrom(GLenum mode, uint32_t count, uint32_t indexSize, uint32_t startIndex,
-                          uint32_t baseVertex);
     // A backdrop (see BackdropCache) drawn from its picture: `issue` draws it into the current
     // target. True when the draw was made that way.
     bool DrawBackdrop(const FvfLayout& layout, const uint8_t* base, uint32_t stride,
@@ -410,7 +411,6 @@ private:
     // cannot be made. A blit would rebind the framebuffer, which a software rasteriser pays for
     // with a flush on either side.
     bool CopyTexture(GLuint texture, GLint filter, const WindowRect& viewport, const float corners[4]);
-    void SetAttribPointers(const FvfLayout& layout, uint32_t stride, uintptr_t base);
     // The vertices [first, end) that a draw of `vertices` from the bound buffers reads, and the
     // bytes of an index; false when it would read past the buffers.
     bool BufferDrawRange(bool indexed, uint32_t startVertex, uint32_t startIndex, uint32_t vertices,
@@ -434,6 +434,7 @@ private:
     // backdrop's picture where it can be. True when it was recorded.
     template <class Send, class Issue>
     bool DrawVertices(const DrawSpan& d, const Send& sendRecorded, const Issue& issue);
+    DrawStream stream_;
     BackdropCache backdrop_;
 
     // ---- Render targets (GlTargets.cpp) ----

@@ -468,18 +468,41 @@ bool GlDevice::CopyTexture(GLuint texture, GLint filter, const WindowRect& viewp
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    glBindVertexArray(vao_);
+    stream_.Bind();
     return true;
 }
 
-void GlDevice::DrawElementsFrom(GLenum mode, uint32_t count, uint32_t indexSize, uint32_t startIndex,
-                                uint32_t baseVertex) {
+void DrawStream::Make() {
+    glGenVertexArrays(1, &vao_);
+    glBindVertexArray(vao_);
+    glGenBuffers(1, &vertices_);
+    glGenBuffers(1, &indices_);
+}
+
+void DrawStream::Delete() {
+    glDeleteVertexArrays(1, &vao_);
+    glDeleteBuffers(1, &vertices_);
+    glDeleteBuffers(1, &indices_);
+}
+
+void DrawStream::SendVertices(const void* data, size_t bytes) const {
+    glBindBuffer(GL_ARRAY_BUFFER, vertices_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), data, GL_STREAM_DRAW);
+}
+
+void DrawStream::SendIndices(const void* data, size_t bytes) const {
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(bytes), data, GL_STREAM_DRAW);
+}
+
+void DrawElementsFrom(GLenum mode, uint32_t count, uint32_t indexSize, uint32_t startIndex,
+                      uint32_t baseVertex) {
     glDrawElementsBaseVertex(mode, GLsizei(count), indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                              reinterpret_cast<const void*>(uintptr_t(startIndex) * indexSize),
                              GLint(baseVertex));
 }
 
-void GlDevice::SetAttribPointers(const FvfLayout& l, uint32_t stride, uintptr_t base) {
+void SetAttribPointers(const FvfLayout& l, uint32_t stride, uintptr_t base, float pointSize) {
     auto at = [&](int32_t off) { return reinterpret_cast<const void*>(base + uintptr_t(off)); };
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, l.preTransformed ? 4 : 3, GL_FLOAT, GL_FALSE, GLsizei(stride), at(0));
@@ -503,7 +526,7 @@ void GlDevice::SetAttribPointers(const FvfLayout& l, uint32_t stride, uintptr_t 
         glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, GLsizei(stride), at(l.psize));
     } else {
         glDisableVertexAttribArray(3);
-        glVertexAttrib1f(3, FloatBits(states_.rs[kRsPointSize]));
+        glVertexAttrib1f(3, pointSize);
     }
 }
 
@@ -534,7 +557,7 @@ bool GlDevice::BufferDrawRange(bool indexed, uint32_t startVertex, uint32_t star
 template <class Send, class Issue>
 bool GlDevice::DrawVertices(const DrawSpan& d, const Send& sendRecorded, const Issue& issue) {
     MakeCurrent();
-    glBindVertexArray(vao_);
+    stream_.Bind();
     const bool sprites = d.type == kPtPointList && states_.rs[kRsPointSpriteEnable];
     const TriangleList* const triangles = d.type == kPtTriangleList ? &d.list : nullptr;
     const bool writesSource =
@@ -594,7 +617,7 @@ Result GlDevice::DrawCommon(Call call, PrimitiveType type, uint32_t count, bool 
                               std::min<uint64_t>(endVertex, vbVertices), indexed, list},
                      sync, [&] {
                          sync();
-                         SetAttribPointers(layout, s0.stride, 0);
+                         SetAttribPointers(layout, s0.stride, 0, FloatBits(states_.rs[kRsPointSize]));
                          if (indexed)
                              DrawElementsFrom(mode, vertices, indexSize, startIndex, states_.baseVertex);
                          else
@@ -663,23 +686,18 @@ Result GlDevice::DrawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex, u
         CountUpload(vertexCount * stride);
         if (indexed) CountUpload(uint64_t(n) * indexSize);
     };
-    DrawVertices(
-        DrawSpan{type, count, layout, static_cast<const uint8_t*>(vertices), stride, 0, vertexCount, indexed,
-                 list},
-        countUpload, [&] {
-            glBindBuffer(GL_ARRAY_BUFFER, upVbo_);
-            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexCount * stride), vertices, GL_STREAM_DRAW);
-            SetAttribPointers(layout, stride, 0);
-            if (indexed) {
-                glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, upIbo_);
-                glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(n) * indexSize, indices, GL_STREAM_DRAW);
-            }
-            countUpload();
-            if (indexed)
-                DrawElementsFrom(mode, n, indexSize, 0, 0);
-            else
-                glDrawArrays(mode, 0, GLsizei(n));
-        });
+    DrawVertices(DrawSpan{type, count, layout, static_cast<const uint8_t*>(vertices), stride, 0, vertexCount,
+                          indexed, list},
+                 countUpload, [&] {
+                     stream_.SendVertices(vertices, size_t(vertexCount * stride));
+                     SetAttribPointers(layout, stride, 0, FloatBits(states_.rs[kRsPointSize]));
+                     if (indexed) stream_.SendIndices(indices, size_t(n) * indexSize);
+                     countUpload();
+                     if (indexed)
+                         DrawElementsFrom(mode, n, indexSize, 0, 0);
+                     else
+                         glDrawArrays(mode, 0, GLsizei(n));
+                 });
     return Log(call, kOk, type, count, stride);
 }
 

@@ -9,6 +9,7 @@
 
 #include <epoxy/gl.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -82,6 +83,32 @@ bool SamplesWholeTexels(const DeviceStates& s, const FvfLayout& layout, const ui
 // Every pixel centre of the viewport inside one unblended, untested quad of two triangles.
 bool CoversViewport(const DeviceStates& s, const FvfLayout& layout, const uint8_t* base, uint32_t stride,
                     const TriangleList& triangles, bool blendWritesSource, bool hasDepth);
+
+// The vertex array every draw goes through, and the buffers that caller memory is sent in to
+// be drawn (a draw from memory, or a record drawn again from its copy). The context must be
+// current for every call.
+class DrawStream {
+public:
+    // Made and bound.
+    void Make();
+    void Delete();
+    void Bind() const { glBindVertexArray(vao_); }
+    // `bytes` of `data` into the vertex (index) buffer, which stays bound.
+    void SendVertices(const void* data, size_t bytes) const;
+    void SendIndices(const void* data, size_t bytes) const;
+
+private:
+    GLuint vao_ = 0, vertices_ = 0, indices_ = 0;
+};
+
+// Points the vertex attributes at vertices of `layout`, `stride` bytes apart, from byte `base`
+// of the bound vertex buffer; vertices without a point size are drawn at `pointSize`.
+void SetAttribPointers(const FvfLayout& layout, uint32_t stride, uintptr_t base, float pointSize);
+// One draw call for the whole list. Measured on Mesa's software rasteriser, off screen and in an
+// X window, on a busy machine: a flush every few thousand vertices, so that its threads start on
+// the first part early, made frames of 2,000 and 10,000 sprites slower, not faster.
+void DrawElementsFrom(GLenum mode, uint32_t count, uint32_t indexSize, uint32_t startIndex,
+                      uint32_t baseVertex);
 
 // A backdrop drawn frame after frame: one quad of a managed texture, scaled, unblended and
 // untested, over the whole viewport. Seen a second time alike, it is drawn once into a picture

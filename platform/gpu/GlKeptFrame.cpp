@@ -340,7 +340,7 @@ void GlDevice::Replay(const Recorded& c) {
     GLenum mode;
     uint32_t n;
     if (!PrimitiveMode(c.type, c.count, mode, n)) return;
-    glBindVertexArray(vao_);
+    stream_.Bind();
     const TriangleList list = Places(c, n);
     const auto issue = [&] { ReplayDraw(c, layout, mode, n); };
     if (c.wholeTexels || c.type != kPtTriangleList ||
@@ -355,7 +355,7 @@ void GlDevice::ReplayDraw(const Recorded& c, const FvfLayout& layout, GLenum mod
         (!c.indexSource || c.indexSource->generation() == c.indexGeneration)) {
         // Still in its GL buffers as the draw found them: the draw as it was made.
         c.source->Sync(GL_ARRAY_BUFFER, c.first * c.stride, uint32_t(c.first * c.stride + c.vertices.size()));
-        SetAttribPointers(layout, c.stride, 0);
+        SetAttribPointers(layout, c.stride, 0, FloatBits(states_.rs[kRsPointSize]));
         if (c.indexSource) {
             c.indexSource->Sync(GL_ELEMENT_ARRAY_BUFFER, c.startIndex * c.indexSize,
                                 (c.startIndex + n) * c.indexSize);
@@ -365,13 +365,10 @@ void GlDevice::ReplayDraw(const Recorded& c, const FvfLayout& layout, GLenum mod
         }
         return;
     }
-    glBindBuffer(GL_ARRAY_BUFFER, upVbo_);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(c.vertices.size()), c.vertices.data(), GL_STREAM_DRAW);
-    SetAttribPointers(layout, c.stride, 0);
+    stream_.SendVertices(c.vertices.data(), c.vertices.size());
+    SetAttribPointers(layout, c.stride, 0, FloatBits(states_.rs[kRsPointSize]));
     if (!c.indices.empty()) {
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, upIbo_);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(c.indices.size() * sizeof(uint32_t)),
-                     c.indices.data(), GL_STREAM_DRAW);
+        stream_.SendIndices(c.indices.data(), c.indices.size() * sizeof(uint32_t));
         DrawElementsFrom(mode, n, 4, 0, 0);
     } else {
         glDrawArrays(mode, 0, GLsizei(n));
