@@ -10,7 +10,9 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <utility>
 
 namespace platform::os {
@@ -128,11 +130,34 @@ public:
     void Show(bool show) override {
         if (window_ == nullptr) return;
         if (show) {
+            const bool hidden = (SDL_GetWindowFlags(window_) & SDL_WINDOW_HIDDEN) != 0;
             SDL_ShowWindow(window_);
+            if (hidden && !IsFullScreenStyle(style_)) {
+                owedPlace_ = OwedPlace{restored_.left, restored_.top, SDL_GetTicks64() + kFrameToldWithinMs};
+                SettlePlacement();
+            }
         } else {
             SDL_HideWindow(window_);
         }
         UpdateMapping();
+    }
+
+    // A window placed while hidden had its frame put where its client area was to go: a desktop
+    // tells the size of the frame it puts round a window only once the window is shown. Once it
+    // has, the window is placed again, so that its client area comes where it was asked and a
+    // saved place comes back where it was (not one frame's width further at each start).
+    void SettlePlacement() {
+        if (!owedPlace_ || window_ == nullptr) return;
+        int top = 0, left = 0, bottom = 0, right = 0;
+        const bool framed = SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0;
+        if (!framed || IsFullScreenStyle(style_) || IsMinimised() || SDL_GetTicks64() > owedPlace_->until) {
+            owedPlace_.reset();
+            return;
+        }
+        if (top == 0 && left == 0 && bottom == 0 && right == 0) return;  // not told yet
+        const OwedPlace place = *owedPlace_;
+        owedPlace_.reset();
+        SDL_SetWindowPosition(window_, place.x, place.y);
     }
 
     bool IsMinimised() const override {
@@ -392,6 +417,14 @@ private:
     uint32_t style_;
     int frameWidth_, frameHeight_;  // the interface frame: the client size the engine asked for
     mutable Rect restored_;         // last windowed rectangle
+    // Where the client area of a window placed while hidden is still to go, until when the
+    // desktop may take to tell its frame (a desktop without frames never does).
+    struct OwedPlace {
+        int x, y;
+        uint64_t until;
+    };
+    static constexpr uint64_t kFrameToldWithinMs = 2000;
+    std::optional<OwedPlace> owedPlace_;
     SdlEventTranslator translator_;
     CursorCounter cursor_;
     bool destroying_ = false;
@@ -435,6 +468,9 @@ void Pump() {
             }
         }
         target->Translate(ev);
+    }
+    for (SdlWindow* w : Windows()) {
+        if (w->Alive()) w->SettlePlacement();
     }
 }
 

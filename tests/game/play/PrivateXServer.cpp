@@ -62,7 +62,7 @@ std::string ReadDisplayNumber(int fd) {
 
 }  // namespace
 
-PrivateXServer::PrivateXServer() {
+PrivateXServer::PrivateXServer(int width, int height) {
     const std::string xvfb = program::FindExecutable("Xvfb");
     if (xvfb.empty()) {
         problem = "Xvfb is not installed";
@@ -70,7 +70,7 @@ PrivateXServer::PrivateXServer() {
     }
     std::mt19937 draw(std::random_device{}() ^ uint32_t(getpid()));
     std::uniform_int_distribution<int> numbers(kFirstDisplay, kLastDisplay);
-    const std::string screen = std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24";
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
     for (int attempt = 0; attempt < kTries && display.empty(); ++attempt) {
         int fds[2];
         if (pipe2(fds, O_CLOEXEC) != 0) break;
@@ -109,18 +109,23 @@ void PrivateXServer::Disconnect() {
     m_connection = nullptr;
 }
 
-std::vector<PrivateXServer::Box> PrivateXServer::Dialogs() {
-    std::vector<Box> out;
-    if (display.empty()) return out;
-    QuietErrors quiet;
-    Display* d = static_cast<Display*>(m_connection);
-    if (!d) {
-        d = XOpenDisplay(display.c_str());
-        if (!d) return out;
+void* PrivateXServer::Connection() {
+    if (display.empty()) return nullptr;
+    if (!m_connection) {
+        Display* d = XOpenDisplay(display.c_str());
+        if (!d) return nullptr;
         m_connection = d;
         m_lost = false;
         XSetIOErrorExitHandler(d, &MarkServerGone, &m_lost);
     }
+    return m_connection;
+}
+
+std::vector<PrivateXServer::Box> PrivateXServer::Dialogs() {
+    std::vector<Box> out;
+    QuietErrors quiet;
+    Display* d = static_cast<Display*>(Connection());
+    if (!d) return out;
     const bool& lost = m_lost;
     const Atom type = XInternAtom(d, "_NET_WM_WINDOW_TYPE", False);
     const Atom dialog = XInternAtom(d, "_NET_WM_WINDOW_TYPE_DIALOG", False);
@@ -147,6 +152,64 @@ std::vector<PrivateXServer::Box> PrivateXServer::Dialogs() {
         Disconnect();
     }
     return out;
+}
+
+namespace {
+
+// The shown window of that title at or below w, looked for as deep as a window manager's frames
+// go; 0 when there is none.
+Window FindShown(Display* d, Window w, const std::string& title, int depth, const bool& lost) {
+    XWindowAttributes a;
+    char* name = nullptr;
+    const bool named = XFetchName(d, w, &name) && name && title == name;
+    if (name) XFree(name);
+    if (named && XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable) return w;
+    Window root = 0, parent = 0, *children = nullptr, found = 0;
+    unsigned count = 0;
+    if (depth > 0 && !lost && XQueryTree(d, w, &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count && !found && !lost; ++i)
+            found = FindShown(d, children[i], title, depth - 1, lost);
+        if (children) XFree(children);
+    }
+    return found;
+}
+
+}  // namespace
+
+std::optional<PrivateXServer::Box> PrivateXServer::Client(const std::string& title) {
+    QuietErrors quiet;
+    Display* d = static_cast<Display*>(Connection());
+    if (!d) return std::nullopt;
+    std::optional<Box> out;
+    const Window w = FindShown(d, DefaultRootWindow(d), title, 3, m_lost);
+    XWindowAttributes a;
+    int x = 0, y = 0;
+    Window child = 0;
+    if (w && !m_lost && XGetWindowAttributes(d, w, &a) &&
+        XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x, &y, &child))
+        out = Box{x, y, a.width, a.height};
+    if (m_lost) {
+        out.reset();
+        Disconnect();
+    }
+    return out;
+}
+
+bool PrivateXServer::Managed() {
+    QuietErrors quiet;
+    Display* d = static_cast<Display*>(Connection());
+    if (!d) return false;
+    const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom actual = 0;
+    int format = 0;
+    unsigned long items = 0, left = 0;
+    unsigned char* value = nullptr;
+    const bool managed = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &actual,
+                                            &format, &items, &left, &value) == Success &&
+                         value && items == 1;
+    if (value) XFree(value);
+    if (m_lost) Disconnect();
+    return managed && !m_lost;
 }
 
 bool PrivateXServer::Reachable() const {

@@ -1,7 +1,8 @@
 #pragma once
 // An X server of the test's own (Xvfb, when installed), for what only shows on a real screen:
-// the window system's message boxes. Its screen is small on purpose, so that a box too wide for
-// an ordinary screen is too wide for it as well. The server goes with the object.
+// the window system's message boxes, a window's place under a desktop that frames it. Its
+// screen is small by default, so that a box too wide for an ordinary screen is too wide for it
+// as well. The server goes with the object.
 //
 // It shares nothing with another test's: its display number is drawn from far above the ones
 // people start servers on by hand (another draw when that one is taken), it does not reset when
@@ -10,6 +11,7 @@
 
 #include "support/ProgramRunner.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,7 +21,7 @@ class PrivateXServer {
 public:
     static constexpr int kWidth = 1024, kHeight = 768;
 
-    PrivateXServer();
+    explicit PrivateXServer(int width = kWidth, int height = kHeight);
     ~PrivateXServer();
     PrivateXServer(const PrivateXServer&) = delete;
     PrivateXServer& operator=(const PrivateXServer&) = delete;
@@ -32,6 +34,11 @@ public:
     // The dialog windows on the screen now (the window system's message boxes). Windows that go
     // while they are looked at are left out; a server that has gone shows none.
     std::vector<Box> Dialogs();
+    // The client area of the shown window of that title, inside whatever frame a window manager
+    // put round it, in screen coordinates; none while there is no such window.
+    std::optional<Box> Client(const std::string& title);
+    // A window manager runs on the server (it has said so on the root window).
+    bool Managed();
     // A client can connect now.
     bool Reachable() const;
 
@@ -39,6 +46,8 @@ public:
     std::string problem;  // why none runs
 
 private:
+    // The queries' connection, opened when needed; null when the server cannot be reached.
+    void* Connection();
     void Disconnect();
 
     program::Process m_server;
