@@ -8,6 +8,7 @@
 #include <SDL.h>
 #include <dlfcn.h>
 #include <link.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -48,6 +49,23 @@ void KeepLoadedLibrariesToTheEnd() {
     for (const std::string& name : names) dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
 }
 #endif
+
+// The software rasteriser bins each frame into blocks that it frees once the frame is drawn.
+// Under glibc's sliding thresholds, whether the heap keeps that memory or gives it back at the
+// end of every frame (to be faulted in again, page by page, in the next) depends on what the
+// process happened to allocate and free before: a large scene drawn first left every later
+// frame paying for it. Both thresholds are set once at the top of that sliding range, so the
+// heap keeps what a frame frees whatever came first.
+void KeepFreedMemoryInTheHeap() {
+#ifdef __GLIBC__
+    static const bool kept = [] {
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
+        return true;
+    }();
+    (void)kept;
+#endif
+}
 
 // One program stands in for the fixed-function pipeline the renderer uses: pre-transformed or
 // transformed positions, the vertex colour, one texture stage, the alpha test. Its vertex shader
@@ -201,6 +219,7 @@ GLuint CompileShader(GLenum type, const char* const* src, GLsizei parts) {
 
 Result GlDevice::Create(SDL_Window* window, const PresentParameters& params, const Caps& caps,
                         GlDevice** out) {
+    KeepFreedMemoryInTheHeap();
     auto* d = new GlDevice();
     d->params_ = params;
     d->caps_ = caps;
