@@ -69,16 +69,18 @@ void KeepFreedMemoryInTheHeap() {
 
 // One program stands in for the fixed-function pipeline the renderer uses: pre-transformed or
 // transformed positions, the vertex colour, one texture stage, the alpha test. Its vertex shader
-// comes in two kinds: only point lists write a point size, since a software rasteriser carries
-// every output of the shader for every vertex, and lines and triangles read none of it.
+// comes in four kinds. Only point lists write a point size, since a software rasteriser carries
+// every output of the shader for every vertex, and lines and triangles read none of it; and
+// pre-transformed positions have a shader of their own, since the rasteriser would run both
+// sides of a branch on a uniform for every vertex.
 const char* const kVertexHead = "#version 330 core\n";
 const char* const kPointListDefine = "#define POINT_LIST\n";
+const char* const kPreTransformedDefine = "#define PRE_TRANSFORMED\n";
 const char* const kVertexShader = R"(
 layout(location = 0) in vec4 aPos;
 layout(location = 1) in vec4 aColor;
 layout(location = 2) in vec2 aTex;
 layout(location = 3) in float aPointSize;
-uniform int uPreTransformed;
 uniform mat4 uWvp;
 uniform vec4 uViewport;    // x, y, width, height in pixels
 uniform vec2 uPointRange;  // min, max point size
@@ -86,18 +88,18 @@ uniform vec2 uFlipY;       // y factor and nudge: (1, 0) top-row-first targets, 
 out vec4 vColor;
 out vec2 vTex;
 void main() {
-    if (uPreTransformed != 0) {
-        // Screen pixels with centres on whole coordinates; rhw gives perspective-correct
-        // interpolation.
-        float w = aPos.w > 0.0 ? 1.0 / aPos.w : 1.0;
-        vec2 ndc = (aPos.xy + 0.5 - uViewport.xy) / uViewport.zw * 2.0 - 1.0;
-        gl_Position = vec4(ndc, aPos.z * 2.0 - 1.0, 1.0) * w;
-    } else {
-        // Clip space with y up and depth 0..w; targets are stored top row first, so y flips,
-        // and the half-pixel shift puts pixel centres on whole coordinates.
-        vec4 c = uWvp * vec4(aPos.xyz, 1.0);
-        gl_Position = vec4(c.x + c.w / uViewport.z, -c.y + c.w / uViewport.w, 2.0 * c.z - c.w, c.w);
-    }
+#ifdef PRE_TRANSFORMED
+    // Screen pixels with centres on whole coordinates; rhw gives perspective-correct
+    // interpolation.
+    float w = aPos.w > 0.0 ? 1.0 / aPos.w : 1.0;
+    vec2 ndc = (aPos.xy + 0.5 - uViewport.xy) / uViewport.zw * 2.0 - 1.0;
+    gl_Position = vec4(ndc, aPos.z * 2.0 - 1.0, 1.0) * w;
+#else
+    // Clip space with y up and depth 0..w; targets are stored top row first, so y flips,
+    // and the half-pixel shift puts pixel centres on whole coordinates.
+    vec4 c = uWvp * vec4(aPos.xyz, 1.0);
+    gl_Position = vec4(c.x + c.w / uViewport.z, -c.y + c.w / uViewport.w, 2.0 * c.z - c.w, c.w);
+#endif
     // In the window, rows run the other way, so a pixel centre exactly on an edge would fall to
     // the other side of it; the nudge (a fraction of a pixel up) keeps the top-left rule.
     gl_Position.y = gl_Position.y * uFlipY.x + uFlipY.y * gl_Position.w;
@@ -245,11 +247,11 @@ bool GlDevice::InitGl(SDL_Window* window) {
 #endif
     if (SDL_GL_MakeCurrent(window, context_) != 0 || epoxy_gl_version() < 33) return false;
 
-    for (const bool points : {false, true}) {
-        const char* parts[3] = {kVertexHead, points ? kPointListDefine : "", kVertexShader};
-        vertexShaders_[points] = CompileShader(GL_VERTEX_SHADER, parts, 3);
-        if (!vertexShaders_[points] || !LinkProgram(kFragmentStageUniforms, points, general_[points]))
-            return false;
+    for (uint32_t kind = 0; kind < kVertexKinds; ++kind) {
+        const char* parts[4] = {kVertexHead, kind & kVertexPoints ? kPointListDefine : "",
+                                kind & kVertexPreTransformed ? kPreTransformedDefine : "", kVertexShader};
+        vertexShaders_[kind] = CompileShader(GL_VERTEX_SHADER, parts, 4);
+        if (!vertexShaders_[kind] || !LinkProgram(kFragmentStageUniforms, kind, general_[kind])) return false;
     }
     current_ = &general_[0];
     glUseProgram(general_[0].program);
@@ -340,14 +342,13 @@ bool GlDevice::BuildBackBuffer() {
     return true;
 }
 
-// A program of the vertex shader for point lists or for the rest and a fragment shader whose
-// stage set-up is `stage` (uniform declarations or constants); false when it does not compile or
-// link.
-bool GlDevice::LinkProgram(const std::string& stage, bool points, Program& out) {
+// A program of the vertex shader of `kind` and a fragment shader whose stage set-up is `stage`
+// (uniform declarations or constants); false when it does not compile or link.
+bool GlDevice::LinkProgram(const std::string& stage, uint32_t kind, Program& out) {
     const char* parts[3] = {kFragmentHead, stage.c_str(), kFragmentShader};
     GLuint fs = CompileShader(GL_FRAGMENT_SHADER, parts, 3);
     if (!fs) return false;
-    const GLuint program = LinkShaders(vertexShaders_[points], fs);
+    const GLuint program = LinkShaders(vertexShaders_[kind], fs);
     glDeleteShader(fs);
     if (!program) return false;
     glUseProgram(program);
@@ -355,7 +356,7 @@ bool GlDevice::LinkProgram(const std::string& stage, bool points, Program& out) 
     out.program = program;
     Uniforms& u = out.u;
     // clang-format off
-    u = Uniforms{loc("uPreTransformed"), loc("uWvp"), loc("uViewport"), loc("uPointRange"),
+    u = Uniforms{loc("uWvp"), loc("uViewport"), loc("uPointRange"),
                  loc("uPointSprite"), loc("uColorOp"), loc("uColorArg1"), loc("uColorArg2"),
                  loc("uAlphaOp"), loc("uAlphaArg1"), loc("uAlphaArg2"), loc("uHasTexture"),
                  loc("uTex"), loc("uTFactor"), loc("uAlphaTest"), loc("uAlphaFunc"),
@@ -368,11 +369,11 @@ bool GlDevice::LinkProgram(const std::string& stage, bool points, Program& out) 
 
 // The program for one stage set-up: made on first use; the general program when the set-up
 // cannot be made (or too many have been).
-const GlDevice::Program& GlDevice::ProgramFor(const StageKey& key, bool points) {
-    const Program& general = general_[points];
+const GlDevice::Program& GlDevice::ProgramFor(const StageKey& key, uint32_t kind) {
+    const Program& general = general_[kind];
     uint64_t packed = 0;
     for (uint32_t v : key.values) packed = packed << 6 | (v & 0x3F);
-    packed |= uint64_t(points) << 60;
+    packed |= uint64_t(kind) << 60;
     for (uint32_t v : key.values)
         if (v > 0x3F) return general;  // outside the packing: the general program handles it
     const auto it = specialized_.find(packed);
@@ -386,7 +387,7 @@ const GlDevice::Program& GlDevice::ProgramFor(const StageKey& key, bool points) 
     for (size_t i = 0; i < key.values.size(); ++i)
         stage += "const int " + std::string(kNames[i]) + " = " + std::to_string(key.values[i]) + ";\n";
     Program& p = specialized_[packed];
-    return LinkProgram(stage, points, p) ? p : general;
+    return LinkProgram(stage, kind, p) ? p : general;
 }
 
 bool GlDevice::BuildCopyProgram() {

@@ -338,7 +338,7 @@ private:
                const void* object = nullptr);
     Result CheckCreate(Call call, uint32_t a, uint32_t b, uint32_t c, uint32_t d);
     struct Uniforms {
-        GLint preTransformed, wvp, viewport, pointRange, pointSprite;
+        GLint wvp, viewport, pointRange, pointSprite;
         GLint colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2, hasTexture, sampler;
         GLint tfactor, alphaTest, alphaFunc, alphaRef, flipY;
     };
@@ -352,8 +352,10 @@ private:
         std::array<uint32_t, 10> values;
     };
     static constexpr size_t kMaxSpecializedPrograms = 64;
-    bool LinkProgram(const std::string& stage, bool points, Program& out);
-    const Program& ProgramFor(const StageKey& key, bool points);
+    // The vertex shader's kinds: these bits, for point lists and for pre-transformed vertices.
+    static constexpr uint32_t kVertexPoints = 1, kVertexPreTransformed = 2, kVertexKinds = 4;
+    bool LinkProgram(const std::string& stage, uint32_t kind, Program& out);
+    const Program& ProgramFor(const StageKey& key, uint32_t kind);
     // The program of CopyTexture, made on first use; false when it cannot be made.
     bool BuildCopyProgram();
 
@@ -363,11 +365,11 @@ private:
     PresentParameters params_;
     Caps caps_;
     GLint glMaxTextureSize_ = 0;
-    GLuint vertexShaders_[2] = {};  // for lines and triangles, and for point lists
+    GLuint vertexShaders_[kVertexKinds] = {};  // by kind
     GLuint vao_ = 0, upVbo_ = 0, upIbo_ = 0;
     GLuint backTex_ = 0, backDepth_ = 0;
     GLuint drawFbo_ = 0, readFbo_ = 0, copyFbo_ = 0;
-    Program general_[2];  // stage set-up from uniforms; for lines and triangles, and for points
+    Program general_[kVertexKinds];  // stage set-up from uniforms; by the vertex shader's kind
     std::unordered_map<uint64_t, Program> specialized_;  // by packed set-up and shader kind; 0 = failed
     const Program* current_ = nullptr;                   // the program in use
     GLuint copyProgram_ = 0, copyVao_ = 0;

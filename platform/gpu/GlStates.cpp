@@ -363,7 +363,7 @@ void GlDevice::ApplyStage(const FvfLayout& layout, bool points, bool alphaTestOn
     const Program& program =
         ProgramFor(StageKey{{tex ? 1u : 0u, pointSprite, colorOp, colorArg1, colorArg2, alphaOp, alphaArg1,
                              alphaArg2, alphaTest, alphaTest ? rs_[kRsAlphaFunc] : 0u}},
-                   points);
+                   (points ? kVertexPoints : 0) | (layout.preTransformed ? kVertexPreTransformed : 0));
     if (&program != current_) {
         glUseProgram(program.program);
         current_ = &program;
@@ -385,7 +385,6 @@ void GlDevice::ApplyStage(const FvfLayout& layout, bool points, bool alphaTestOn
     glUniform1i(u_.pointSprite, GLint(pointSprite));
     const PointSizes sizes = PointSizeRange(rs_);
     glUniform2f(u_.pointRange, sizes.least, sizes.most);
-    glUniform1i(u_.preTransformed, layout.preTransformed ? 1 : 0);
     const bool window = DrawingToWindow();
     glUniform2f(u_.flipY, window ? -1.0f : 1.0f,
                 window ? kWindowNudgePixels * 2.0f / float(viewport_.height) : 0.0f);
