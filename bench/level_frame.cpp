@@ -20,18 +20,27 @@
 // runs it full screen as a new player's profile does, the frame scaled to the display. ZELV_LEVEL_FRAMES and
 // ZELV_LEVEL_WARMUP change the frame counts (300, 60), ZELV_LEVEL the level ("Stage1_1"),
 // ZELV_LEVEL_SCENES the scenes (comma-separated, "name_question,main_menu,island,level"; "play_press"
-// in place of "island" times each frame after a press on the main menu's Play instead), ZELV_PACK the
-// folder of the pack (the program's folder of this build).
+// in place of "island" times each frame after a press on the main menu's Play instead, and
+// "first_play_press" after a new player's first Play, which leads to the intro comic;
+// "results_ok" each frame after a press on OK on the won level's results, with the frames the
+// picture stands before the fade darkens it), ZELV_PACK the folder of the pack (the program's
+// folder of this build).
 
 #include "BenchEnv.h"
 #include "support/GameRun.h"
+#include "support/PlayedResults.h"
 #include "support/TempFolders.h"
 
 #include "engine/core/Random.h"
 #include "engine/render/RenderManager.h"
+#include "game/board/BoardObjects.h"
+#include "game/board/GameScreen.h"
+#include "game/board/MatchBoard.h"
+#include "game/core/FadeChanger.h"
 #include "game/core/GameData.h"
 #include "game/core/GameServices.h"
 #include "game/core/Settings.h"
+#include "game/screens/LevelResultsScreens.h"
 #include "platform/os/Messages.h"
 #include "platform/os/NativeWindow.h"
 
@@ -70,6 +79,13 @@ public:
         : GameRun(pack, level, u"solvenna -nosplash") {
         Rand15::ThreadInstance().Seed(20261219);
         Random::Instance().Seed(20261219);
+        // The particles' and the scenes' effects too, so that every run shades the same pixels.
+        Rand15::EffectsInstance().Seed(20261219);
+        Random::EffectsInstance().Seed(20261219);
+        Rand15 processStart;
+        EngineRandom particles;
+        particles.SeedFrom(processStart);
+        EngineRandom::Instance() = particles;
         if (started) Post(os::WM_ACTIVATEAPP, 1, 0);
     }
     // A new player's profile starts full screen; the window mode asked for wins over it.
@@ -133,7 +149,7 @@ bool ToIsland(Run& run) {
 }
 
 struct Figures {
-    double cpuMs = 0, wallMs = 0, screens = 0, copies = 0, draws = 0;
+    double cpuMs = 0, wallMs = 0, screens = 0, pixels = 0, copies = 0, draws = 0;  // pixels: shaded a frame
     bool inWindow = false;
 };
 
@@ -148,9 +164,10 @@ void RestPointer(Run& run, int x, int y) {
 }
 
 // The main menu's Play pressed: the wall time of each frame from the press on, each finished
-// before the next begins, beside the menu's own frames before it.
-void MeasurePlayPress(Run& run) {
-    MakeIslandPlayer();
+// before the next begins, beside the menu's own frames before it. A player back from a few
+// levels goes to the island; a new player's first Play (firstPlay) to the intro comic.
+void MeasurePlayPress(Run& run, bool firstPlay) {
+    if (!firstPlay) MakeIslandPlayer();
     Instance_Base* play = run.Find(u"MainMenuScreen")->FindChildByPath(u"PanelBottom.PlayButton").Get();
     float l = 0, t = 0, r = 0, b = 0;
     play->GetBounds(l, t, r, b);
@@ -170,12 +187,63 @@ void MeasurePlayPress(Run& run) {
     for (int i = 0; i < 120; ++i) after.push_back(timed());
     const auto worst = std::max_element(after.begin() + 1, after.end());
     std::printf(
-        "play_press: press to the next frame %.1f ms; worst of the 119 frames after it %.1f ms (frame %d); "
+        "%s: press to the next frame %.1f ms; worst of the 119 frames after it %.1f ms (frame %d); "
         "worst of the menu's 60 frames before it %.1f ms; first frames",
-        after[0], *worst, int(worst - after.begin()), before);
+        firstPlay ? "first_play_press" : "play_press", after[0], *worst, int(worst - after.begin()), before);
+    for (size_t i = 0; i < 8; ++i) std::printf(" %.1f", after[i]);
+    // Where the slow ones fall: frame n is n / 60 s after the press.
+    std::printf("; frames over 17 ms:");
+    for (size_t i = 1; i < after.size(); ++i)
+        if (after[i] > 17.0) std::printf(" %zu:%.1f", i, after[i]);
+    std::printf("; load %s\n", bench::LoadAverage().c_str());
+    std::fflush(stdout);
+}
+
+// The level won as it opens (its goal raised) and its results played out; then OK pressed: the
+// wall time of each frame from the press on, and how many frames drawn after it still show the
+// fade clear.
+bool MeasureResultsOk(Run& run) {
+    GameScreen* level = nullptr;
+    if (!run.StepUntil(
+            [&] {
+                level = instance_cast<GameScreen>(run.Find(u"GameScreen"));
+                return level && level->GetBoard() && level->GetBoard()->IsPlayable();
+            },
+            900))
+        return false;
+    level->GetBoard()->SetValue(AllMapPiecesFound, 0, 0.0f);
+    LevelStatisticsScreen* results = ZelvTest::PlayedOutResults(run, *level);
+    if (!results) return false;
+    Instance_Base* ok = results->FindChild(u"OkButton");
+    float l = 0, t = 0, r = 0, b = 0;
+    ok->GetBounds(l, t, r, b);
+    const int x = int(l + r) / 2, y = int(t + b) / 2;
+    RestPointer(run, x, y);
+    for (int i = 0; i < 60; ++i) run.Frame();
+    run.Finish();
+    run.Post(os::WM_LBUTTONDOWN, os::MK_LBUTTON, os::MakeMouseLParam(x, y));
+    run.Post(os::WM_LBUTTONUP, 0, os::MakeMouseLParam(x, y));
+    std::vector<double> after;
+    int clear = -1;
+    for (int i = 0; i < 60; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        run.Frame();
+        run.Finish();
+        after.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        Instance_Movie* fade = LiveMovie(FadeChanger::ActiveFadeHandle());
+        Instance_Base* dark = fade ? fade->FindChild(u"dark") : nullptr;
+        if (clear < 0 && dark && dark->GetOpacity() > 0.0f) clear = i;
+    }
+    const auto worst = std::max_element(after.begin(), after.end());
+    std::printf(
+        "results_ok: frames drawn clear after the press %d; worst of the 60 frames after it %.1f ms (frame %d); "
+        "first frames",
+        clear, *worst, int(worst - after.begin()));
     for (size_t i = 0; i < 8; ++i) std::printf(" %.1f", after[i]);
     std::printf("; load %s\n", bench::LoadAverage().c_str());
     std::fflush(stdout);
+    return true;
 }
 
 // Settles, times `frames` frames, then counts the pixels of a few more.
@@ -212,16 +280,17 @@ Figures Measure(Run& run, int frames, int warmup) {
     }
     glDeleteQueries(1, &query);
     const gpu::PresentParameters pp = device->GetPresentParameters();
-    f.screens = double(samples) / counted / (double(pp.backBufferWidth) * double(pp.backBufferHeight));
+    f.pixels = double(samples) / counted;
+    f.screens = f.pixels / (double(pp.backBufferWidth) * double(pp.backBufferHeight));
     return f;
 }
 
 void Print(const char* scene, const Figures& f, int frames) {
     std::printf(
         "%s: %d frames; cpu %.2f ms/frame (%.2f cores at 60/s), wall %.2f ms/frame; "
-        "pixels shaded %.2f screens/frame; back buffer %s, %.2f frame copies, %.1f draws per frame; "
+        "pixels shaded %.2f screens/frame (%.0f pixels); back buffer %s, %.2f frame copies, %.1f draws per frame; "
         "load %s\n",
-        scene, frames, f.cpuMs, f.cpuMs * 60.0 / 1000.0, f.wallMs, f.screens,
+        scene, frames, f.cpuMs, f.cpuMs * 60.0 / 1000.0, f.wallMs, f.screens, f.pixels,
         f.inWindow ? "in the window" : "off-screen", f.copies, f.draws, bench::LoadAverage().c_str());
     std::fflush(stdout);
 }
@@ -262,7 +331,7 @@ int main() {
     ZelvTest::TempUserHome home;
     int status = 0;
     if (Wants(scenes, "name_question") || Wants(scenes, "main_menu") || Wants(scenes, "island") ||
-        Wants(scenes, "play_press")) {
+        Wants(scenes, "play_press") || Wants(scenes, "first_play_press")) {
         Run run(pack, "");
         if (!run.started || !ToNameQuestion(run)) {
             std::fprintf(stderr, "the name question did not open\n");
@@ -281,8 +350,8 @@ int main() {
             RestPointer(run, 60, 300);  // on the sky
             Print("main_menu", Measure(run, frames, warmup), frames);
         }
-        if (Wants(scenes, "play_press")) {
-            MeasurePlayPress(run);
+        if (Wants(scenes, "play_press") || Wants(scenes, "first_play_press")) {
+            MeasurePlayPress(run, Wants(scenes, "first_play_press"));
         } else if (Wants(scenes, "island")) {
             if (ToIsland(run)) {
                 RestPointer(run, 40, 740);  // on the sea
@@ -309,6 +378,18 @@ int main() {
             Print(("level " + level + ", pointer on a chip").c_str(), Measure(run, frames, warmup), frames);
         } else {
             std::fprintf(stderr, "the level %s did not open\n", level.c_str());
+            status = 1;
+        }
+    }
+    if (Wants(scenes, "results_ok")) {
+        Run run(pack, level);
+        if (run.started) {
+            PlayerProfile& p = GetCurrentProfile();
+            for (size_t i = 0; i < GetGameData().hints.size(); ++i) p.shownHints.push_back(uint32_t(i));
+            run.SetWindowMode(fullscreen);
+        }
+        if (!run.started || !MeasureResultsOk(run)) {
+            std::fprintf(stderr, "the results of %s did not open\n", level.c_str());
             status = 1;
         }
     }

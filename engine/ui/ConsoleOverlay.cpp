@@ -80,7 +80,9 @@ bool ConsoleOverlay::MakeMovies() {
 void ConsoleOverlay::Open() {
     if (!m_movie.GetMovie() && !MakeMovies()) return;
     Instance_Movie* overlay = m_movie.GetMovie();
-    if (Instance_Movie* root = m_owner.GetRoot()) root->MoveInDrawList(overlay, root->GetDrawList().size());
+    // Held there: a layer brought to the front later (a screen that opens) would cover the pages
+    // while they still take every press.
+    if (Instance_Movie* root = m_owner.GetRoot()) root->KeepChildInFront(m_movie);
     overlay->SetVisible(true);
     if (m_current == 0 && !m_pages.empty()) {
         m_current = 1;

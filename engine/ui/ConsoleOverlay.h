@@ -1,6 +1,7 @@
 #pragma once
 // The console's overlay: developer pages drawn over the scene. The overlay movie is the root's
-// topmost child while open; each page draws on the canvas of its own page movie under it, and
+// topmost child from its first opening on (held there, whatever is brought to the front later);
+// each page draws on the canvas of its own page movie under it, and
 // the overlay movie's own canvas holds the tab bar along the top: one tab per page (hot spot
 // kind 1, sub-kind 0, value = page number from 1) and two arrows that cycle the pages (kind 2:
 // values 0, 0 go back, 1, 0 forward). F12 opens and closes it; while it is open the current
@@ -53,7 +54,7 @@ public:
     // Appends a page (its movie is made with the overlay's).
     void AddPage(IConsoleOverlay* page);
 
-    // Makes the overlay movie when needed, puts it on top of the root's children and shows it;
+    // Makes the overlay movie when needed, holds it on top of the root's children and shows it;
     // without a current page the first page becomes current.
     void Open();
     void Close();

@@ -436,7 +436,11 @@ void CConsoleOverlayInstanceTree::Press(UserInterface& owner, uint32_t kind, uin
             m_listPage = 0;
         }
         break;
-    case kToggleVisible: current->SetVisible(!current->GetVisible()); break;
+    case kToggleVisible:
+        // The overlay is drawn under the root: hidden, the root would take the console, the
+        // only way to show it again, with it.
+        if (current->GetParent()) current->SetVisible(!current->GetVisible());
+        break;
     case kToggleInput: current->SetInputEnabled(!current->GetInputEnabled()); break;
     case kCycleBlendMode:
         current->SetRenderFlags((flags & ~RenderFlags::kBlendMask) |

@@ -95,7 +95,8 @@ public:
     // Tweak mode only: the arrow keys with Shift and Ctrl as the platform reports them held.
     bool OnKeyDown(UserInterface& owner, const Handle_IMovie& pageMovie, uint32_t key) override;
 
-    // What a press on a hot spot of this kind and value does.
+    // What a press on a hot spot of this kind and value does. The root is never hidden: the
+    // console is drawn under it.
     void Press(UserInterface& owner, uint32_t kind, uint32_t value);
     // An arrow key in tweak mode with the given modifiers: no modifier moves, Shift scales, Ctrl
     // rotates (left and right only), Ctrl+Shift resizes a text box. False outside tweak mode,

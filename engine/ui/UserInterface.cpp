@@ -21,6 +21,9 @@ namespace ZelvEngine {
 namespace {
 
 UserInterface* g_interface = nullptr;
+// Process-wide, so that a number kept from an interface that is gone never meets a new one's.
+uint32_t g_keyDowns = 0;
+uint32_t g_currentKeyDown = 0;
 
 constexpr uint32_t kFlagCtrl = 8;
 constexpr uint32_t kFlagShift = 4;
@@ -449,8 +452,12 @@ void UserInterface::OnChar(char16_t ch) {
     });
 }
 
+uint32_t UserInterface::CurrentKeyDown() { return g_currentKeyDown; }
+
 void UserInterface::OnKeyDown(uint16_t key) {
     if (m_overlay && m_overlay->OnKeyDown(key)) return;
+    const uint32_t outer = g_currentKeyDown;
+    g_currentKeyDown = ++g_keyDowns;
     Event_Key event(kEventKeyDown);
     event.key = key;
     SendToListeners(event);
@@ -464,6 +471,7 @@ void UserInterface::OnKeyDown(uint16_t key) {
             if (IInstanceEventHandler* handler = movie->GetEventHandler()) handler->OnKeyDown(h, key);
         }
     });
+    g_currentKeyDown = outer;
 }
 
 void UserInterface::OnKeyUp(uint16_t key) {

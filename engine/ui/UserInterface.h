@@ -85,6 +85,9 @@ public:
     void OnChar(char16_t ch) override;
     void OnKeyDown(uint16_t key) override;
     void OnKeyUp(uint16_t key) override;
+    // While the global handlers are handed a key-down: its number, one of its own in the
+    // process (a handler learns whether another already took that very press); 0 otherwise.
+    static uint32_t CurrentKeyDown();
 
     // Places the custom cursor and draws the root through the scene's draw seam; then the root's
     // canvas is cleared, so drawings on it last one frame.

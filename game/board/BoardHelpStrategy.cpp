@@ -106,6 +106,9 @@ void CBoardHelpStrategy::Update(CMatchBoard& board, float&) {
     const int32_t pending = m_pending;
     m_pending = -1;
     if (Hint(pending)) ShowHint(board, pending, CellPair());
+    // The next hint held the board from its predecessor's close; one that does not come (hints
+    // switched off) gives it back.
+    if (m_current < 0) Lock(kPauseNone);
 }
 
 void CBoardHelpStrategy::OnValueChanged(CMatchBoard& board, int32_t id, int32_t arg, float value,
@@ -185,8 +188,10 @@ void CBoardHelpStrategy::OnValueChanged(CMatchBoard& board, int32_t id, int32_t 
 }
 
 void CBoardHelpStrategy::Lock(BoardPauseType type) {
-    // An ended level takes no new hold from a hint; one it holds is still given back.
-    if (m_board && (m_board->GetLevelOver() == 0 || type == kPauseNone)) m_board->HoldBoard(this, type);
+    // An ended level takes no new hold from a hint; one it holds is still given back. A hint
+    // holds the board and the clock, never the level's Menu.
+    if (m_board && (m_board->GetLevelOver() == 0 || type == kPauseNone))
+        m_board->HoldBoard(this, type, HoldScope::BoardOnly);
 }
 
 void CBoardHelpStrategy::ShowHint(CMatchBoard& board, int32_t index, CellPair point) {
@@ -203,6 +208,7 @@ void CBoardHelpStrategy::ShowHint(CMatchBoard& board, int32_t index, CellPair po
     if (!movie) {
         // Nothing to click: the board would wait under the hint's pause for ever.
         StopHighlights();
+        Lock(kPauseNone);
         return;
     }
     m_current = current;
@@ -239,7 +245,6 @@ void CBoardHelpStrategy::PrepareOk(Instance_Movie& movie) {
     m_ownOk = LiveInstance(m_okButton) != nullptr;
     if (!m_ownOk) m_okButton = movie.CreateEmptyInstance(u"Ok");
     if (Instance_Movie* ok = LiveMovie(m_okButton)) ok->EnableInputWithChildren(true);
-    SetMenuButtonEnabled(false);
 }
 
 THolder<CActionBase> CBoardHelpStrategy::MakeShowChain(const Handle_IMovie& movie,
@@ -251,8 +256,6 @@ THolder<CActionBase> CBoardHelpStrategy::MakeShowChain(const Handle_IMovie& movi
         ->AddNextAction(CCallAction::Create([this, after, serial] {
             if (serial != m_serial) return;
             Lock(after);
-            // The hint may hold the board, never the way out: its menu keeps the hint's hold.
-            if (m_board && m_board->GetLevelOver() == 0) SetMenuButtonEnabled(true);
             // The check box takes its state once it has started (its start clears it).
             SetUpCheckBox();
         }))
@@ -308,8 +311,10 @@ void CBoardHelpStrategy::AddCloseChain(const Handle_IMovie& movie, const Tutoria
 
 void CBoardHelpStrategy::StartShowing(CMatchBoard& board, const TutorialHintDef& hint,
                                       const THolder<CActionBase>& start) {
+    // Due, the hint holds the board from now on, also while its start waits behind the board's
+    // other actions (the opening): no move slips in before it.
+    Lock(kPauseLevelEnding);
     if (hint.delay > 0.0f) {
-        Lock(kPauseLevelEnding);
         THolder<CActionBase> wait(CWaitAction::Create(hint.delay));
         wait->AddNextAction(start);
         board.AddAction(wait);
@@ -365,6 +370,8 @@ void CBoardHelpStrategy::CloseHint(bool scheduleNext) {
     if (scheduleNext) {
         if (hint->next >= 0 && !Shown(hint->next)) m_pending = hint->next;
         if (hint->name == u"tutorial30" && m_seenArgs.count(2)) m_pending = 30;
+        // The next hint is due now: it holds the board until it shows on the next update.
+        if (m_pending >= 0) Lock(kPauseLevelEnding);
     }
     const int32_t last = static_cast<int32_t>(GetGameData().hints.size()) - 1;
     const int32_t closed = m_current;
@@ -489,12 +496,6 @@ void CBoardHelpStrategy::HighlightFloorTiles(CMatchBoard& board) {
 void CBoardHelpStrategy::StopHighlights() {
     for (const auto& h : m_highlights) h->SetFinished(true);
     m_highlights.clear();
-}
-
-void CBoardHelpStrategy::SetMenuButtonEnabled(bool on) {
-    Instance_Movie* host = LiveMovie(m_host);
-    Instance_Base* button = host ? LiveInstance(host->FindChildByPath(u"TopPanel.MenuButton")) : nullptr;
-    if (auto* b = ZelvEngine::instance_cast<ZelvEngine::Button>(button)) b->SetEnabled(on);
 }
 
 void CBoardHelpStrategy::OnCheckBoxChanged(ZelvEngine::CheckBox* checkBox) {

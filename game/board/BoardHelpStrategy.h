@@ -70,8 +70,8 @@ private:
     void AddHintStep(CMatchBoard& board, const HintStepDef& step);
     void HighlightFloorTiles(CMatchBoard& board);
     void StopHighlights();
-    void SetMenuButtonEnabled(bool on);
-    // The board's lock, unless its level has ended (its ending keeps the lock it set).
+    // The hint's hold of the board, unless its level has ended (its ending keeps the lock it
+    // set).
     void Lock(BoardPauseType type);
     void SetUpCheckBox();
     void RecordShown(int32_t index);

@@ -18,6 +18,7 @@
 #include "game/board/MapPiecesStrategy.h"
 #include "game/board/StatisticStrategy.h"
 #include "game/board/WinesStrategy.h"
+#include "game/controls/EscapeKey.h"
 #include "game/core/FadeChanger.h"
 #include "game/core/GameData.h"
 #include "game/core/GameServices.h"
@@ -183,12 +184,6 @@ Instance_Base* GameScreen::FindInScreen(const WString& path) const {
     return LiveInstance(FindChildByPath(path));
 }
 
-void GameScreen::SetMenuButtonEnabled(bool on) {
-    if (auto* button = ZelvEngine::instance_cast<ZelvEngine::Button>(FindInScreen(u"TopPanel.MenuButton"))) {
-        button->SetEnabled(on);
-    }
-}
-
 void GameScreen::CreateBoard() {
     if (auto* text = ZelvEngine::instance_cast<ZelvEngine::Instance_Text>(FindInScreen(u"TopPanel.tile_1"))) {
         text->SetText(u"0");
@@ -290,7 +285,6 @@ void GameScreen::FinishLevel() {
     } else {
         if (screens) m_results = screens->CreateScreen(u"LevelLostScreen", u"", true, true);
     }
-    SetMenuButtonEnabled(false);
     if (!LiveInstance(m_results)) {
         // No results to show: leave the level rather than wait under a frozen board.
         FadeChanger::StartScreenChange(GetName(), u"IslandScreen", nullptr);
@@ -384,7 +378,8 @@ void GameScreen::CheckDrag() {
 void GameScreen::OnKeyDown(const Handle_IMovie& /*movie*/, uint32_t key) {
     if (!m_board) return;
     if (key == kKeyEscape) {
-        OpenMenu();
+        // Not under a popup, nor with a press that closed a question over the level.
+        if (TakeEscape(*this, key)) OpenMenu();
         return;
     }
     if (!DebugModeEnabled) return;
@@ -415,10 +410,7 @@ void GameScreen::OpenMenu() {
     ZelvEngine::_ScreenMgr* screens = ZelvEngine::_ScreenMgr::Instance();
     if (!screens || screens->FindScreen(u"IngameMenuScreen")) return;
     m_menuOpen = true;
-    m_pauseBeforeMenu = m_board->GetPauseType();
-    auto* button = ZelvEngine::instance_cast<ZelvEngine::Button>(FindInScreen(u"TopPanel.MenuButton"));
-    m_menuButtonBeforeMenu = button && button->GetEnabled();
-    SetMenuButtonEnabled(false);
+    // The menu's hold keeps Menu from the player too, until Resume gives it back.
     m_board->HoldBoard(&m_menuOpen, kPauseMenu);
     if (!LiveInstance(screens->CreateScreen(u"IngameMenuScreen", u"", true, true))) ResumeFromMenu();
 }
@@ -427,9 +419,6 @@ void GameScreen::ResumeFromMenu() {
     if (!m_menuOpen) return;
     m_menuOpen = false;
     // Only the menu's own hold goes: the opening, a swing, a power-up at work or a hint keep
-    // theirs. A hint's hold came back with the board: its Menu was reachable before, and is again.
+    // theirs, and Menu comes back as the holds left say.
     if (m_board) m_board->HoldBoard(&m_menuOpen, kPauseNone);
-    SetMenuButtonEnabled(
-        m_menuButtonBeforeMenu && m_board &&
-        (m_board->GetPauseType() == kPauseNone || m_board->GetPauseType() == m_pauseBeforeMenu));
 }

@@ -83,7 +83,6 @@ private:
     // (the menu holds it itself): the clock must not run while no move can be made.
     void HoldUnderPopup(CMatchBoard& board);
     ZelvEngine::Instance_Base* FindInScreen(const ZelvEngine::WString& path) const;
-    void SetMenuButtonEnabled(bool on);
 
     QZ::TPoint<float> m_dragOrigin;
     QZ::THolder<CMatchBoard> m_board;
@@ -93,7 +92,5 @@ private:
     ZelvEngine::Handle_IMovie m_results;
     bool m_finished = false;  // the end of the level was applied once
     bool m_menuOpen = false;
-    bool m_menuButtonBeforeMenu = false;
-    BoardPauseType m_pauseBeforeMenu = kPauseNone;  // what else held the board as the menu opened
-    bool m_popupHold = false;                       // the board is held for a popup over the level
+    bool m_popupHold = false;  // the board is held for a popup over the level
 };

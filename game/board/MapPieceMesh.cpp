@@ -52,6 +52,13 @@ THolder<CMapPieceMesh> CMapPieceMesh::Create(Instance_Movie* parent, const ZelvE
 
 CMapPieceMesh::~CMapPieceMesh() { Remove(); }
 
+void ShowArtefactPiece(Instance_Movie* flat, uint32_t piece) {
+    const uint32_t frames = flat ? flat->GetNumFrames() : 0;
+    if (frames == 0) return;
+    flat->SetFrame(std::min(piece, frames - 1));
+    flat->SetPlaying(false);
+}
+
 void CMapPieceMesh::TakePicture(Instance_Movie* flat) {
     if (!m_mesh || !flat || flat->GetChildren().empty()) return;
     const Instance_Image* picture = ZelvEngine::instance_cast<Instance_Image>(flat->GetChildren().front());

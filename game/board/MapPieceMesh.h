@@ -8,6 +8,7 @@
 #include "framework/RefCount.h"
 #include "game/core/Action.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace ZelvEngine {
@@ -67,3 +68,8 @@ private:
     float m_duration, m_phase;
     QZ::THolder<CMapPieceMesh> m_piece;
 };
+
+// The artefact tile's flat picture ("tile_art") holds a frame for each piece of the artefact:
+// it shows piece n (from 0, in the order the pieces are found and the journal places them),
+// the last one for a number past them, and stays there.
+void ShowArtefactPiece(ZelvEngine::Instance_Movie* flat, uint32_t piece);

@@ -194,6 +194,8 @@ void CMapPiecesStrategy::ShowMapPieceFound(MapPlaceDisplay& display, CMatchBoard
     ++display.shownCount;
     const WString prefix = IntToWString(display.shownCount);
     Handle_IMovie flat = panel->CreateInstance(name, prefix + u"bottom_pice");
+    // The artefact tile is the piece this find adds to the journal.
+    if (name == u"tile_art") ShowArtefactPiece(LiveMovie(flat), GetCurrentProfile().artefactsFound);
     if (spin) spin->TakePicture(LiveMovie(flat));
     if (name != u"tile_art") {
         RemoveMovie(flat);

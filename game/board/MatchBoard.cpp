@@ -96,6 +96,8 @@ void CMatchBoard::Build(const LevelDef& level) {
         const THolder<IBoardStrategy> strategy = m_strategies[i];
         strategy->Start(*this);
     }
+    // The strategies' first look at the board.
+    m_seenFree = IsFree();
 }
 
 void CMatchBoard::ArrangeDepth() {
@@ -142,6 +144,9 @@ void CMatchBoard::Update(float& step) {
             const THolder<IBoardStrategy> strategy = m_strategies[i];
             strategy->Update(*this, step);
         }
+        m_seenFree = IsFree();
+    } else {
+        m_seenFree = false;
     }
     if (!(m_pauseType & kPauseWorker)) CActionWorker::Update(step);
     for (size_t i = 0; i < m_objects.size(); ++i) {
@@ -152,9 +157,11 @@ void CMatchBoard::Update(float& step) {
     }
 }
 
-bool CMatchBoard::IsPlayable() const {
+bool CMatchBoard::IsFree() const {
     return m_levelOver == 0 && m_pauseType == kPauseNone && GetValue(GamePaused) == 0.0f;
 }
+
+bool CMatchBoard::IsPlayable() const { return m_seenFree && IsFree(); }
 
 void CMatchBoard::PlaceInView(const Handle_IMovie& movie) const {
     Instance_Base* target = LiveInstance(movie);
@@ -279,34 +286,42 @@ void CMatchBoard::SetLevelOver(int32_t state) {
     // running: the two endings would each wait for the other on the worker.
     if (state != 0 && m_levelOver != 0) return;
     m_levelOver = state;
+    DeriveMenuButton();
     if (state != 0) {
         if (m_selectAction) m_selectAction->SetFinished(true);
         SetValue(LevelOver, 0, 0.0f, CellPair(0, 0));
     }
 }
 
-void CMatchBoard::HoldBoard(const void* owner, BoardPauseType type) {
+void CMatchBoard::HoldBoard(const void* owner, BoardPauseType type, HoldScope scope) {
     const auto held =
-        std::find_if(m_holds.begin(), m_holds.end(), [owner](const auto& h) { return h.first == owner; });
+        std::find_if(m_holds.begin(), m_holds.end(), [owner](const Hold& h) { return h.owner == owner; });
     if (held != m_holds.end()) m_holds.erase(held);
-    if (type != kPauseNone) m_holds.emplace_back(owner, type);
+    if (type != kPauseNone) m_holds.push_back({owner, type, scope});
     int32_t all = kPauseNone;
-    for (const auto& h : m_holds) all |= h.second;
+    for (const Hold& h : m_holds) all |= h.type;
     m_pauseType = static_cast<BoardPauseType>(all);
-    Instance_Movie* host = LiveMovie(m_host);
-    if (!host) return;
-    const Handle_IMovie panel = host->FindChildByPath(u"TopPanel");
-    Instance_Movie* panelMovie = LiveMovie(panel);
-    if (!panelMovie) return;
-    Instance_Base* button = LiveInstance(panelMovie->FindChildByPath(u"MenuButton"));
-    if (auto* b = ZelvEngine::instance_cast<ZelvEngine::Button>(button))
-        b->SetEnabled(m_pauseType == kPauseNone);
+    // Given back between two passes, the board waits for the next one before it takes moves.
+    if (m_pauseType != kPauseNone) m_seenFree = false;
+    DeriveMenuButton();
 }
 
 BoardPauseType CMatchBoard::GetHold(const void* owner) const {
-    for (const auto& h : m_holds)
-        if (h.first == owner) return h.second;
+    for (const Hold& h : m_holds)
+        if (h.owner == owner) return h.type;
     return kPauseNone;
+}
+
+bool CMatchBoard::IsMenuFree() const {
+    return m_levelOver == 0 && std::all_of(m_holds.begin(), m_holds.end(),
+                                           [](const Hold& h) { return h.scope == HoldScope::BoardOnly; });
+}
+
+void CMatchBoard::DeriveMenuButton() {
+    Instance_Movie* host = LiveMovie(m_host);
+    Instance_Movie* panel = host ? LiveMovie(host->FindChildByPath(u"TopPanel")) : nullptr;
+    Instance_Base* button = panel ? LiveInstance(panel->FindChildByPath(u"MenuButton")) : nullptr;
+    if (auto* b = ZelvEngine::instance_cast<ZelvEngine::Button>(button)) b->SetEnabled(IsMenuFree());
 }
 
 std::vector<THolder<CGameObjectBase>> CMatchBoard::GetObjectsWithAttribute(int32_t attribute) const {

@@ -42,6 +42,10 @@ enum BoardPauseType : int32_t {
     kPauseMenu = 239,
 };
 
+// What a hold keeps from the player besides the board and the clock: the level's Menu too, or
+// not (a hint to be read holds the board, never the way to the menu).
+enum class HoldScope { BoardAndMenu, BoardOnly };
+
 // What caused the pending changes: 1 a cell action finished, 2 a swap finished.
 enum BoardState : int32_t { kStateNone = 0, kStateCellAction = 1, kStateSwap = 2 };
 
@@ -171,16 +175,24 @@ public:
     // The hold of an owner (a power-up, a hint, the camera, the level screen): type replaces
     // what that owner held, kPauseNone gives it back; the others' holds stay. Owners who ask
     // the board to pause each give back only what they took, whatever the others do meanwhile.
-    void HoldBoard(const void* owner, BoardPauseType type);
+    // The level's Menu is derived again at every change: it can be pressed exactly while the
+    // level runs and every hold on the board is one of HoldScope::BoardOnly.
+    void HoldBoard(const void* owner, BoardPauseType type, HoldScope scope = HoldScope::BoardAndMenu);
     BoardPauseType GetHold(const void* owner) const;
     // The hold of no named owner (a chain's action, a test).
     void SetMenuLock(BoardPauseType type) { HoldBoard(nullptr, type); }
     // Every hold together.
     BoardPauseType GetPauseType() const { return m_pauseType; }
+    // The level runs and nothing holds the Menu (the rule the "TopPanel.MenuButton" follows).
+    bool IsMenuFree() const;
 
-    // The board takes moves: the level runs, no pause holds it (a hint that must be read first
-    // holds it with its own) and the window has not lost the game. Selections, swaps and the
-    // power-up panel's presses are taken exactly then, and only that time counts on the clock.
+    // The level runs, no pause holds the board and the window has not lost the game: the clock
+    // counts.
+    bool IsFree() const;
+    // The board takes moves: it is free, and was so through its strategies' last pass. A board
+    // given back (by the opening, a hint, the menu) takes none before its strategies have seen
+    // it free: a hint that this brings due holds it first. Selections, swaps and the power-up
+    // panel's presses are taken exactly then.
     bool IsPlayable() const;
     // Swaps taken since the build, each once (a swap that makes no run goes there and back).
     int32_t GetSwapCount() const { return m_swaps; }
@@ -231,9 +243,18 @@ private:
     // it is being destroyed (holding it then would delete it twice).
     CMatchBoard* Alive() { return GetRefCount() > 0 ? this : nullptr; }
 
+    // Sets the host's "TopPanel.MenuButton" by IsMenuFree.
+    void DeriveMenuButton();
+
+    struct Hold {
+        const void* owner;
+        BoardPauseType type;
+        HoldScope scope;
+    };
     CellHolder m_hovered;
-    std::vector<std::pair<const void*, BoardPauseType>> m_holds;
+    std::vector<Hold> m_holds;
     BoardPauseType m_pauseType = kPauseNone;
+    bool m_seenFree = false;  // the strategies' last pass found the board free
     int32_t m_swaps = 0;
     std::vector<ZelvEngine::Handle_IMovie> m_frontMovies;
     int32_t m_levelNumber = 0;

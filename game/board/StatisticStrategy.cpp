@@ -166,7 +166,7 @@ void CBoardStatisticStrategy::Start(CMatchBoard& board) {
 void CBoardStatisticStrategy::Update(CMatchBoard& board, float& step) {
     // Only time the player could play counts: the level is not lost under a hint, the menu,
     // the pause overlay or the opening, and the dial shows every second that counted.
-    if (board.IsPlayable()) {
+    if (board.IsFree()) {
         m_elapsed += m_clockRate * step;
         board.SetValue(ElapsedTime, 0, m_elapsed);
     }
@@ -196,7 +196,7 @@ void CBoardStatisticStrategy::OnValueChanged(CMatchBoard& board, int32_t id, int
         }
         break;
     case ElapsedTime: {
-        if (m_untimed || !board.IsPlayable()) break;
+        if (m_untimed || !board.IsFree()) break;
         const float limit = TimeLimit();
         float ratio = limit > 0.0f ? value / limit : 1.0f;
         if (!std::isfinite(ratio) || ratio >= 1.0f) {

@@ -347,25 +347,40 @@ bool WriteFileBytes(const WString& path, const void* bytes, uint32_t size) {
     return out->Close();
 }
 
-bool ExportWallpaperTo(int32_t n, const WString& folder) {
-    if (folder.empty()) return false;
+namespace {
+
+WString WallpaperFileName(int32_t n) {
     char file[64];
     std::snprintf(file, sizeof file, "SolvennaWallpaper%d.jpg", n + 1);
-    const WString fileName = ZelvEngine::NarrowToWide(file);
+    return ZelvEngine::NarrowToWide(file);
+}
+
+WString WithSeparator(WString folder) {
+    if (!folder.empty() && folder.back() != u'/' && folder.back() != u'\\') folder += u'/';
+    return folder;
+}
+
+WString PicturesFolder() {
+    return ZelvEngine::NarrowToWide(platform::os::GetKnownFolder(platform::os::KnownFolder::Pictures));
+}
+
+}  // namespace
+
+bool ExportWallpaperTo(int32_t n, const WString& folder) {
+    if (folder.empty()) return false;
+    const WString fileName = WallpaperFileName(n);
     auto* files = ZelvEngine::FileManager::Get();
     if (!files) return false;
     ZelvEngine::FileSource source = files->Open(u"Wallpaper\\" + fileName);
     if (source.IsEmpty()) return false;
-    WString target = folder;
-    if (target.back() != u'/' && target.back() != u'\\') target += u'/';
+    const WString target = WithSeparator(folder);
     if (!ZelvEngine::CreateFolderPath(target)) return false;
     return WriteFileBytes(target + fileName, source.Data(), source.Size());
 }
 
-bool ExportWallpaper(int32_t n) {
-    const std::string pictures = platform::os::GetKnownFolder(platform::os::KnownFolder::Pictures);
-    return ExportWallpaperTo(n, ZelvEngine::NarrowToWide(pictures));
-}
+bool ExportWallpaper(int32_t n) { return ExportWallpaperTo(n, PicturesFolder()); }
+
+WString WallpaperTarget(int32_t n) { return WithSeparator(PicturesFolder()) + WallpaperFileName(n); }
 
 void* LockTextureBits(platform::gpu::Texture* texture, uint32_t width, uint32_t height, int32_t* pitch) {
     if (!texture) return nullptr;

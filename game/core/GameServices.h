@@ -114,6 +114,9 @@ bool HasSound(const ZelvEngine::WString& name);
 bool ExportWallpaper(int32_t n);
 // The same into the given folder (ending with a separator or not).
 bool ExportWallpaperTo(int32_t n, const ZelvEngine::WString& folder);
+// Where ExportWallpaper(n) puts its copy, to tell the player where it was to go when it failed:
+// the pictures folder and the file's name (the name alone without a pictures folder).
+ZelvEngine::WString WallpaperTarget(int32_t n);
 // Writes the bytes into path, replacing it only once all are written.
 bool WriteFileBytes(const ZelvEngine::WString& path, const void* bytes, uint32_t size);
 // Level 0 of an A8R8G8B8 or X8R8G8B8 texture locked for direct access: the rectangle

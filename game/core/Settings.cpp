@@ -214,7 +214,8 @@ ISettingsEnvironment* g_environment = nullptr;
 SettingFileState g_fileState = SettingFileState::Missing;
 // Where the file that must stay as it is lies; empty when none must.
 std::string g_protectedPath;
-// What waits to be told to the player, oldest first; whether a failed save was told this run.
+// What waits to be told to the player, oldest first; whether the failures since the last save
+// that worked were told.
 std::deque<std::string> g_notices;
 bool g_saveFailureTold = false;
 
@@ -395,7 +396,8 @@ bool IsSettingFileProtected() { return !g_protectedPath.empty() && g_protectedPa
 
 namespace {
 
-// A failed save reported as a success would let the player play on, losing all of it.
+// A failed save reported as a success would let the player play on, losing all of it. Told
+// once for a run of failures: a save that works ends the run, and the next failure is told.
 bool SaveFailed(const WString& folder) {
     if (g_saveFailureTold) return false;
     g_saveFailureTold = true;
@@ -407,7 +409,6 @@ bool SaveFailed(const WString& folder) {
     } else {
         where = "the disk may be full or the folder read-only:\n" + SettingFileLocation();
     }
-    // Told once, so it must stay true when a later save works again (room made on the disk).
     AddNotice("Your progress could not be saved: " + where +
               "\nYou can play on: the game tries again at each save. Until one succeeds, the game "
               "saved before stays as it was and what you do is lost when the game ends.");
@@ -428,7 +429,9 @@ bool SaveSettingsFile() {
     GetCurrentProfile().fullScreen = env.IsFullscreen();
     QZ::WriteUInt32(*out, kSettingFileVersion);
     GetSettings().Write(*out);
-    return out->Close() || SaveFailed(folder);
+    if (!out->Close()) return SaveFailed(folder);
+    g_saveFailureTold = false;
+    return true;
 }
 
 bool HasSavedGameNotice() { return !g_notices.empty(); }

@@ -109,6 +109,15 @@ void AnimalDescriptionScreen::Close(bool okButton) {
 
 void AnimalDescriptionScreen::FireClosed(bool answer) { m_closed.Fire(GetHandle(), answer); }
 
+void AnimalAlreadyScreen::OnStart(const Handle_IMovie& movie) {
+    AnimalDescriptionScreen::OnStart(movie);
+    if (movie.Get() == this) AddAsGlobalHandler();
+}
+
+void AnimalAlreadyScreen::OnKeyDown(const Handle_IMovie& /*movie*/, uint32_t key) {
+    if (!m_hiding) PressOnEscape(*this, m_cancelButton, key);
+}
+
 void AnimalAlreadyScreen::FindButtons() {
     m_cancelButton = FindChildAs<CButtonControl>(*this, u"CancelButton");
     m_useNewButton = FindChildAs<CButtonControl>(*this, u"UseNewButton");

@@ -54,8 +54,11 @@ class AnimalAlreadyScreen : public AnimalDescriptionScreen {
 
     AnimalAlreadyScreen() = default;
 
+    void OnStart(const ZelvEngine::Handle_IMovie& movie) override;
     void OnButtonClick(ZelvEngine::Button* button) override;
     void FindButtons() override;
+    // Esc answers as Cancel: the old picture stays.
+    void OnKeyDown(const ZelvEngine::Handle_IMovie& movie, uint32_t key) override;
 
 private:
     CButtonControl* m_cancelButton = nullptr;

@@ -40,12 +40,17 @@ void CQuestionScreen::OnButtonClick(Button* button) {
     Close(button == m_yesButton);
 }
 
+void CQuestionScreen::OnKeyDown(const Handle_IMovie& /*movie*/, uint32_t key) {
+    if (!m_closing) PressOnEscape(*this, m_noButton, key);
+}
+
 void ConfirmDialogScreen::OnStart(const Handle_IMovie& movie) {
     if (movie.Get() != this) return;
     CreateBackground(false);
     SetScreenPosition(512, 384);
     m_yesButton = FindChildAs<CButtonControl>(*this, u"YesButton");
     m_noButton = FindChildAs<CButtonControl>(*this, u"NoButton");
+    AddAsGlobalHandler();
     if (SetFrameFromLabel(u"show")) SetPlaying(true);
 }
 

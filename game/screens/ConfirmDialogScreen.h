@@ -30,6 +30,9 @@ public:
     // Only the two answer buttons count: both are disabled (no second answer can come), then
     // the popup closes with yes for the first and no for the second.
     void OnButtonClick(ZelvEngine::Button* button) override;
+    // Esc answers as the second button does, while it can be clicked and nothing stands over
+    // the question.
+    void OnKeyDown(const ZelvEngine::Handle_IMovie& movie, uint32_t key) override;
 
     CActionWorker& GetWorker() { return m_worker; }
 
@@ -59,6 +62,7 @@ class ConfirmDialogScreen : public CQuestionScreen {
 
     ConfirmDialogScreen() = default;
 
-    // Background (not dimmed), placed at 512, 384, the two buttons looked up, "show" played.
+    // Background (not dimmed), placed at 512, 384, the two buttons looked up, a global key
+    // handler (for Esc), "show" played.
     void OnStart(const ZelvEngine::Handle_IMovie& movie) override;
 };

@@ -272,7 +272,9 @@ void DialogScreen::OnConfirmResult(Handle_IMovie /*confirm*/, bool yes) {
 }
 
 void DialogScreen::OnKeyDown(const Handle_IMovie& /*movie*/, uint32_t key) {
-    if (!DebugModeEnabled || key != 27 || FadeChanger::IsFading() || m_ending) return;
+    // With the skip question up, Esc is its answer (No), not the developer's skip.
+    if (!DebugModeEnabled || key != 27 || FadeChanger::IsFading() || m_ending || HasChild(kConfirmName))
+        return;
     if (m_step) m_step->SetFinished(true);
     m_next = m_records.size();
     OnMouseDown(GetHandle(), 0);

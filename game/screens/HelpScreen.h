@@ -41,5 +41,4 @@ private:
     CButtonControl* m_prevButton = nullptr;
     CButtonControl* m_closeButton = nullptr;
     int32_t m_page = 0;
-    bool m_closing = false;
 };

@@ -16,8 +16,9 @@ void IngameMenuScreen::FindButtons() {
 }
 
 void IngameMenuScreen::OnButtonClick(Button* button) {
+    // A menu on its way out answers no further click (a double click on Resume).
+    if (!button || m_closing) return;
     OptionsScreen::OnButtonClick(button);
-    if (!button) return;
     if (button == m_backButton) {
         // Closing without the fade would leave the level frozen under a menu that is gone.
         if (FadeChanger::StartScreenChange(u"GameScreen", u"IslandScreen", nullptr)) Close(false);

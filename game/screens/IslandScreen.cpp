@@ -31,6 +31,8 @@ Vector2 WildlifeZoomOrigin{};
 namespace {
 
 constexpr uint32_t kDebugResourceKey = '1';
+// The whole island's picture, the last of the wallpapers.
+constexpr int32_t kIslandWallpaper = 5;
 
 WString Numbered(const char16_t* base, int32_t n) { return base + NarrowToWide(std::to_string(n)); }
 
@@ -285,8 +287,13 @@ void IslandScreen::UpdateResourceCounters() {
 
 void IslandScreen::OnKeyDown(const Handle_IMovie& movie, uint32_t key) {
     Screen::OnKeyDown(movie, key);
-    // Esc is the Menu button's key, while it can be pressed and no popup stands over the island.
-    PressOnEscape(*this, m_menu, key);
+    // Esc answers an open offer as its Cancel (a tutorial offer's is off: it cannot be declined);
+    // otherwise it is the Menu button's key, while it can be pressed and no popup stands over
+    // the island.
+    if (m_offer)
+        PressOnEscape(*this, m_offer->GetCancelButton(), key);
+    else
+        PressOnEscape(*this, m_menu, key);
     if (!DebugModeEnabled || key != kDebugResourceKey) return;
     PlayerProfile& p = GetCurrentProfile();
     if (p.resources.size() < 3) p.resources.resize(3, 0.0f);
@@ -710,7 +717,12 @@ void IslandScreen::ShowIslandHints() {
     }
     // The four locations hold every upgrade; the automatic one only follows them.
     if (GetUpgradeCount(0) >= kTotalUpgrades) ShowHint(u"tutorial49");
-    if (p.artefactsFound == kArtefactCount && ShowHint(u"tutorial56")) ExportWallpaper(5);
+    if (p.artefactsFound == kArtefactCount) {
+        CGameHelpWorker* hints = CGameHelpWorker::Get();
+        const Handle_IMovie told =
+            hints ? hints->ShowHint(u"tutorial56", 0.0f, u"Tutorial_show") : Handle_IMovie();
+        if (told.IsValid()) ShowWallpaperOutcome(told, ExportWallpaper(kIslandWallpaper), kIslandWallpaper);
+    }
 }
 
 void IslandScreen::OnHintShown(Handle_IMovie hint) {

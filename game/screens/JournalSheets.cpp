@@ -9,7 +9,9 @@
 #include "game/core/Settings.h"
 #include "game/core/SoundActions.h"
 #include "game/screens/JournalScreen.h"
+#include "game/screens/PuzzleSheet.h"
 #include "game/screens/ScreenSupport.h"
+#include "game/screens/WildlifeSheet.h"
 
 #include <algorithm>
 #include <array>
@@ -20,8 +22,19 @@ using namespace ZelvEngine;
 
 namespace {
 
+template <class Sheet>
+QZ::THolder<CBaseSheet> MakeSheet(const Handle_IMovie& journal) {
+    return QZ::THolder<CBaseSheet>(Sheet::Create(journal));
+}
+
+// The sheet of each kind of page, by JournalPageType.
 std::array<SheetFactory, 4>& Factories() {
-    static std::array<SheetFactory, 4> factories{};
+    static std::array<SheetFactory, 4> factories{
+        nullptr,                     // kJournalNoPage
+        &MakeSheet<CWildlifeSheet>,  // kJournalWildlifePage
+        &MakeSheet<CPuzzleSheet>,    // kJournalPuzzlePage
+        &MakeSheet<CArtefactSheet>,  // kJournalArtefactPage
+    };
     return factories;
 }
 
@@ -138,12 +151,6 @@ void CBaseSheet::SetLocked(bool locked) {
 }
 
 // ---- CArtefactSheet ----
-
-namespace {
-const bool kArtefactSheetEntered = SetSheetFactory(kJournalArtefactPage, [](const Handle_IMovie& journal) {
-    return QZ::THolder<CBaseSheet>(CArtefactSheet::Create(journal));
-});
-}  // namespace
 
 QZ::THolder<CArtefactSheet> CArtefactSheet::Create(const Handle_IMovie& journal) {
     return QZ::THolder<CArtefactSheet>(new CArtefactSheet(journal));

@@ -6,8 +6,8 @@
 // player turns to another kind of page.
 //
 // CBaseSheet holds what every sheet shares; CArtefactSheet shows the twelve artefact pieces
-// and, once the twelfth is set, the whole artefact and the finale. Each sheet kind enters its
-// factory with SetSheetFactory from its own .cpp; the journal makes its sheets through them.
+// and, once the twelfth is set, the whole artefact and the finale. The factory of each kind of
+// page stands in one list in JournalSheets.cpp; the journal makes its sheets through it.
 
 #include "engine/effects/InstanceEffect.h"
 #include "engine/scene/InstanceMovie.h"
@@ -92,7 +92,8 @@ protected:
 
 // A sheet kind's factory, given the journal's handle.
 using SheetFactory = QZ::THolder<CBaseSheet> (*)(const ZelvEngine::Handle_IMovie& journal);
-// Enters (or replaces, or with null removes) the factory of a kind; true, for static use.
+// Replaces (or with null removes) the factory of a kind, as the journal's tests do; false for
+// a kind out of range.
 bool SetSheetFactory(JournalPageType kind, SheetFactory factory);
 // The factory of a kind; null when none is entered.
 SheetFactory GetSheetFactory(JournalPageType kind);

@@ -305,6 +305,15 @@ void LevelStatisticsScreen::RevealMapPiece() {
     const Handle_IMovie icon = CreateInstance(name, MakeAnimName());
     m_icons.push_back(icon);
     Instance_Movie* iconMovie = LiveMovie(icon);
+    if (name == u"tile_art") {
+        // The level's rewards are in the profile already: its artefact tiles are the pieces
+        // found last, in their order.
+        const auto& names = m_statistics.collectedNames;
+        const uint32_t later =
+            static_cast<uint32_t>(std::count(names.begin() + static_cast<long>(i), names.end(), name));
+        const uint32_t found = GetCurrentProfile().artefactsFound;
+        ShowArtefactPiece(iconMovie, found > later ? found - later : 0);
+    }
     if (iconMovie) {
         if (LiveInstance(m_lastIcon)) {
             iconMovie->MoveBehind(m_lastIcon);

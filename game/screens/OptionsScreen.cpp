@@ -73,7 +73,10 @@ void OptionsScreen::OnUpdate(const Handle_IMovie& movie) {
 }
 
 void OptionsScreen::OnButtonClick(Button* button) {
-    if (!button || button != m_okButton) return;
+    if (!button || button != m_okButton || m_closing) return;
+    // From here on the popup keeps the presses that land on it: what lies beneath may take
+    // them again at once (the level at Resume), while "hide" still shows the popup over it.
+    m_closing = true;
     m_worker.AddAction(PlayLabelAndWait(*this, u"hide"));
     m_worker.AddAction(Call(this, &OptionsScreen::CloseOk));
 }

@@ -195,11 +195,10 @@ void NewPlayerScreen::OnStart(const Handle_IMovie& movie) {
     }
 }
 
-void NewPlayerScreen::OnKeyDown(const Handle_IMovie& /*movie*/, uint32_t key) {
-    CButtonControl* button = key == Button::kKeyEnter    ? m_yesButton
-                             : key == Button::kKeyEscape ? m_noButton
-                                                         : nullptr;
-    if (button && button->GetEnabled() && button->GetVisible()) button->PressAsClick();
+void NewPlayerScreen::OnKeyDown(const Handle_IMovie& movie, uint32_t key) {
+    CQuestionScreen::OnKeyDown(movie, key);
+    if (key == Button::kKeyEnter && m_yesButton && m_yesButton->GetEnabled() && m_yesButton->GetVisible())
+        m_yesButton->PressAsClick();
 }
 
 void NewPlayerScreen::OnCheckBoxChanged(CheckBox* box) {

@@ -59,9 +59,9 @@ class NewPlayerScreen : public CQuestionScreen {
     void Close(bool ok) override;
     void OnStart(const ZelvEngine::Handle_IMovie& movie) override;
     void OnCheckBoxChanged(ZelvEngine::CheckBox* box) override;
-    // Enter answers OK and Escape Cancel, each only while its button is shown and enabled: the
-    // popup's buttons are "OkButton" and "CancelButton", which the engine's own key handling
-    // (for "okButton" and "cancelButton") does not take.
+    // Enter answers OK and Escape Cancel (as every question's Esc), each only while its button
+    // is shown and enabled: the popup's buttons are "OkButton" and "CancelButton", which the
+    // engine's own key handling (for "okButton" and "cancelButton") does not take.
     void OnKeyDown(const ZelvEngine::Handle_IMovie& movie, uint32_t key) override;
     // The field's text without trailing blanks.
     ZelvEngine::WString GetName() const;

@@ -12,12 +12,6 @@
 
 using namespace ZelvEngine;
 
-namespace {
-const bool kPuzzleSheetEntered = SetSheetFactory(kJournalPuzzlePage, [](const Handle_IMovie& journal) {
-    return QZ::THolder<CBaseSheet>(CPuzzleSheet::Create(journal));
-});
-}  // namespace
-
 QZ::THolder<CPuzzleSheet> CPuzzleSheet::Create(const Handle_IMovie& journal) {
     return QZ::THolder<CPuzzleSheet>(new CPuzzleSheet(journal));
 }

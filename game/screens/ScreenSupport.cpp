@@ -1,9 +1,8 @@
 #include "game/screens/ScreenSupport.h"
 
-#include "engine/ui/Button.h"
+#include "engine/scene/TextInstance.h"
+#include "game/core/GameServices.h"
 #include "game/core/IPausable.h"
-
-#include <vector>
 
 using namespace ZelvEngine;
 
@@ -20,10 +19,11 @@ void ResumeMainMenu() {
     }
 }
 
-void PressOnEscape(Screen& popup, CButtonControl* button, uint32_t key) {
-    _ScreenMgr* screens = _ScreenMgr::Instance();
-    if (key != Button::kKeyEscape || !button || !button->GetEnabled() || !button->GetVisible() || !screens)
-        return;
-    const std::vector<Screen*> open = screens->GetOpenScreens();
-    if (!open.empty() && open.back() == &popup) button->PressAsClick();
+void ShowWallpaperOutcome(const Handle_IMovie& hint, bool saved, int32_t n) {
+    Instance_Movie* movie = hint.GetMovie();
+    if (!movie) return;
+    if (auto* where = FindChildAs<Instance_Text>(*movie, u"where")) where->SetText(WallpaperTarget(n));
+    for (const char16_t* name : {u"failed", u"where"})
+        if (Instance_Base* text = movie->FindChild(name)) text->SetVisible(!saved);
+    if (Instance_Base* caption = movie->FindChild(u"caption")) caption->SetVisible(saved);
 }

@@ -4,6 +4,7 @@
 
 #include "engine/ui/Screen.h"
 #include "game/controls/ButtonControl.h"
+#include "game/controls/EscapeKey.h"
 #include "game/core/Action.h"
 #include "game/core/SceneActions.h"
 #include "game/core/StandardActions.h"
@@ -19,9 +20,10 @@ T* FindChildAs(ZelvEngine::Instance_Movie& movie, ZelvEngine::WStringView path) 
 ZelvEngine::Screen* OpenPopup(const ZelvEngine::WString& name);
 // The open "MainMenuScreen" resumed (IPausable::Pause with 0), when there is one.
 void ResumeMainMenu();
-// Esc answered as a click on the popup's button: only while the button can be clicked and the
-// popup is the top screen (a question opened over it takes the key).
-void PressOnEscape(ZelvEngine::Screen& popup, CButtonControl* button, uint32_t key);
+// A hint that tells of a wallpaper copied to the pictures folder (ExportWallpaper) says what
+// came of the copy: its "caption" when it was made; else "failed", with "where" naming the file
+// it was to be.
+void ShowWallpaperOutcome(const ZelvEngine::Handle_IMovie& hint, bool saved, int32_t n);
 
 // An animation wait on a movie's label.
 inline QZ::THolder<CActionBase> PlayLabelAndWait(ZelvEngine::Instance_Base& movie,

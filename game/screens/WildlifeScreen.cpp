@@ -423,9 +423,14 @@ void WildlifeScreen::OnPopupClosed(Handle_IMovie popup, bool /*answer*/) {
             CountPhotographedAnimals(h * 3 + 2) ==
         static_cast<int32_t>(kAnimalsPerHabitat)) {
         // The photo that completed the habitat earns its wallpaper, whether or not the hint that
-        // tells of it can come now (hints off, or another one on screen).
-        if (m_popupKind == kNewAnimal) ExportWallpaper(h);
-        if (hints) hints->ShowHint(u"tutorial" + NarrowToWide(std::to_string(h + 51)), 0.0f, u"New Set");
+        // tells of it can come now (hints off, or another one on screen). A hint that comes
+        // later copies it again, so that it tells what came of the copy it speaks of.
+        const bool completed = m_popupKind == kNewAnimal;
+        const bool saved = completed && ExportWallpaper(h);
+        const Handle_IMovie told =
+            hints ? hints->ShowHint(u"tutorial" + NarrowToWide(std::to_string(h + 51)), 0.0f, u"New Set")
+                  : Handle_IMovie();
+        if (told.IsValid()) ShowWallpaperOutcome(told, completed ? saved : ExportWallpaper(h), h);
     }
     m_popup = Handle_IMovie();
 }

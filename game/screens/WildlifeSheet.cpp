@@ -20,10 +20,6 @@ using namespace ZelvEngine;
 
 namespace {
 
-const bool kWildlifeSheetEntered = SetSheetFactory(kJournalWildlifePage, [](const Handle_IMovie& journal) {
-    return QZ::THolder<CBaseSheet>(CWildlifeSheet::Create(journal));
-});
-
 constexpr char16_t kLatinPrefix[] = u"latin_";
 
 // Group 0 of the profile: the animals photographed and not shown on these pages yet.

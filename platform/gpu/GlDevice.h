@@ -1,11 +1,20 @@
 #pragma once
 // Private to the GPU layer: the OpenGL 3.3 core implementation of Device.h. This header holds
-// the device's class and its resources' classes; GlDevice.cpp keeps the device's creation,
-// reset and end, its programs, the resources it makes, its test support and the call log. The
-// rest of the device is kept by concern, a file pair each: GlStates, GlDraw, GlTargets,
-// GlKeptFrame (the frame kept in the back buffer) and GlPresent. The kept frame (KeptFrame), the
-// backdrop's picture (BackdropCache) and the window's side of presenting (WindowPresenter) hold
-// their own state, in objects the device owns.
+// the device's class and its resources' classes. The device is kept by concern, a file (pair)
+// each, and each concern's state in a type of its own that the device owns:
+//   GlDevice.cpp   the device's creation, reset and end, its faults, test support and call log;
+//   GlResources    the resources it makes, and their ledger (ResourceLedger);
+//   GlStates       the states the renderer sets (DeviceStates) and the GL state cache that
+//                  applies them to GL (GlStateCache), with the programs (GlPrograms,
+//                  ShaderPrograms) that stand in for the fixed-function pipeline;
+//   GlDraw         the draw calls, what their vertices and texels allow, the vertex array and
+//                  buffers caller memory is drawn from (DrawStream), the backdrop's picture
+//                  (BackdropCache);
+//   GlTargets      the surfaces draws go to, the back buffer and its framebuffers (RenderTargets);
+//   GlKeptFrame    the frame kept in the back buffer (KeptFrame), recorded and drawn again;
+//   GlPresent      showing frames, and the window's side of it (WindowPresenter).
+// What the device's own member functions do is tie these together: each concern's type touches
+// only its own state, and the device's calls pass what one asks of another.
 //
 // Every render-target texture, and the off-screen back buffer, is drawn upside down relative to
 // OpenGL's habit: GL row 0 holds the top row. Textures are uploaded with memory row 0 as GL row 0,
@@ -26,6 +35,7 @@
 #include "platform/gpu/GlDraw.h"
 #include "platform/gpu/GlKeptFrame.h"
 #include "platform/gpu/GlPresent.h"
+#include "platform/gpu/GlStates.h"
 #include "platform/gpu/GlTargets.h"
 
 #include <epoxy/gl.h>
@@ -236,6 +246,30 @@ struct FvfLayout {
 };
 FvfLayout DecodeFvf(uint32_t fvf);
 
+// The resources a device has made and not let go yet, by pool, and the creations a test has
+// made fail (GlResources.cpp).
+class ResourceLedger {
+public:
+    void Created(uint32_t pool) { ++live_[Slot(pool)]; }
+    void Destroyed(uint32_t pool) {
+        if (live_[Slot(pool)] > 0) --live_[Slot(pool)];
+    }
+    uint32_t Live(uint32_t pool) const { return pool < live_.size() ? live_[pool] : 0; }
+    // The next `count` creations fail with `result`.
+    void InjectFailure(Result result, uint32_t count) {
+        failure_ = result;
+        failures_ = count;
+    }
+    // The failure the next creation is to report, counted off; kOk when none is due.
+    Result TakeFailure();
+
+private:
+    static size_t Slot(uint32_t pool) { return pool < 3 ? pool : 2; }
+    std::array<uint32_t, 3> live_{};
+    Result failure_ = kOk;
+    uint32_t failures_ = 0;
+};
+
 class GlDevice final : public Device, private KeptFrame::Painter {
 public:
     static Result Create(SDL_Window* window, const PresentParameters& params, const Caps& caps,
@@ -305,10 +339,12 @@ public:
     const std::vector<CallRecord>& GetCallLog() const override { return log_; }
     void ClearCallLog() override { log_.clear(); }
     void InjectDeviceLost(uint32_t lostPolls) override;
-    void InjectCreateFailure(Result result, uint32_t count) override;
+    void InjectCreateFailure(Result result, uint32_t count) override {
+        resources_.InjectFailure(result, count);
+    }
     void InjectResetFailure(Result result) override { resetFailure_ = result; }
-    uint32_t LiveResourceCount(uint32_t pool) const override;
-    bool BackBufferInWindow() const override { return direct_; }
+    uint32_t LiveResourceCount(uint32_t pool) const override { return resources_.Live(pool); }
+    bool BackBufferInWindow() const override { return targets_.BackBufferInWindow(); }
     void SpoilWindowAfterSwap(bool on) override;
     void CaptureShownFrames(bool on) override { presenter_.CaptureShownFrames(on); }
     Result ReadShownPixels(const Rect& rect, void* dst, int32_t pitch) override {
@@ -318,73 +354,37 @@ public:
 
     // For the resources.
     void MakeCurrent();
-    void ResourceCreated(uint32_t pool) { ++live_[pool < 3 ? pool : 2]; }
+    void ResourceCreated(uint32_t pool) { resources_.Created(pool); }
     void ResourceDestroyed(const void* resource, uint32_t pool);
     void CountUpload(uint64_t bytes) { counters_.bytesUploaded += bytes; }
-    GLuint readFbo() const { return readFbo_; }
+    GLuint readFbo() const { return targets_.ReadFramebuffer(); }
     // The back buffer surface while it lives in the window's framebuffer.
-    bool IsWindowBackBuffer(const GlSurface* s) const { return direct_ && s == backBuffer_; }
+    bool IsWindowBackBuffer(const GlSurface* s) const { return targets_.IsWindowBackBuffer(s); }
     uint32_t refs() const { return refs_; }
     // A texture is about to change or go; a surface is about to be read.
     void ResourceChanging(const void* resource);
     void PixelsRead() { IssueRecorded(); }
 
 private:
-    // ---- Creation and programs (GlDevice.cpp) ----
+    // ---- Creation, reset, faults and test support (GlDevice.cpp) ----
     GlDevice() = default;
     bool InitGl(SDL_Window* window);
     bool BuildBackBuffer();
     Result Log(Call call, Result result, uint32_t a = 0, uint32_t b = 0, uint32_t c = 0, uint32_t d = 0,
                const void* object = nullptr);
     Result CheckCreate(Call call, uint32_t a, uint32_t b, uint32_t c, uint32_t d);
-    struct Uniforms {
-        GLint wvp, viewport, pointRange, pointSprite;
-        GLint colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2, hasTexture, sampler;
-        GLint tfactor, alphaTest, alphaFunc, alphaRef, flipY;
-    };
-    struct Program {
-        GLuint program = 0;
-        Uniforms u{};
-    };
-    // The stage set-up a fragment program is specialised for: texture present, point sprite,
-    // colour op and arguments, alpha op and arguments, alpha test on, alpha function.
-    struct StageKey {
-        std::array<uint32_t, 10> values;
-    };
-    static constexpr size_t kMaxSpecializedPrograms = 64;
-    // The vertex shader's kinds: these bits, for point lists and for pre-transformed vertices.
-    static constexpr uint32_t kVertexPoints = 1, kVertexPreTransformed = 2, kVertexKinds = 4;
-    bool LinkProgram(const std::string& stage, uint32_t kind, Program& out);
-    const Program& ProgramFor(const StageKey& key, uint32_t kind);
-    // The program of CopyTexture, made on first use; false when it cannot be made.
-    bool BuildCopyProgram();
-
     uint32_t refs_ = 1;
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;  // SDL_GLContext
     PresentParameters params_;
     Caps caps_;
     GLint glMaxTextureSize_ = 0;
-    GLuint vertexShaders_[kVertexKinds] = {};  // by kind
-    GLuint vao_ = 0, upVbo_ = 0, upIbo_ = 0;
-    GLuint backTex_ = 0, backDepth_ = 0;
-    GLuint drawFbo_ = 0, readFbo_ = 0, copyFbo_ = 0;
-    Program general_[kVertexKinds];  // stage set-up from uniforms; by the vertex shader's kind
-    std::unordered_map<uint64_t, Program> specialized_;  // by packed set-up and shader kind; 0 = failed
-    const Program* current_ = nullptr;                   // the program in use
-    GLuint copyProgram_ = 0, copyVao_ = 0;
-    GLint copyCorners_ = -1;
-    bool copyFailed_ = false;
-    GlSurface* backBuffer_ = nullptr;  // owned
-    GlSurface* autoDepth_ = nullptr;   // owned; only with an automatic depth buffer
     bool inScene_ = false;
     // Faults and test support.
     bool lost_ = false;
     uint32_t lostPolls_ = 0;
-    Result createFailure_ = kOk;
-    uint32_t createFailures_ = 0;
     Result resetFailure_ = kOk;
-    std::array<uint32_t, 3> live_{};
+    ResourceLedger resources_;
     Counters counters_;
     bool logEnabled_ = false;
     std::vector<CallRecord> log_;
@@ -393,64 +393,10 @@ private:
     // ---- States (GlStates.cpp) ----
     void SetDefaultStates();
     void ApplyPipeline(const FvfLayout& layout, bool points, bool blendWritesSource, bool wholeTexels);
-    // The viewport, the winding and point origin of the target's row order, the depth range.
-    void ApplyViewport(bool preTransformed);
-    // Blending, the depth test, culling and the colour write mask.
-    void ApplyOutputStates(bool blendWritesSource);
-    // The program for stage 0's set-up, and its uniforms; `alphaTest`: whether the test runs.
-    void ApplyStage(const FvfLayout& layout, bool points, bool alphaTest);
-    // The alpha test is on but can change no pixel: it drops only fragments of alpha 0, which
-    // source-alpha blending into an 8-bit target leaves unseen, and no depth is written.
-    bool AlphaTestChangesNothing(bool blendWritesSource) const;
-    // Stage 0's addressing and filters on its texture, as far as they changed.
-    void ApplySampler(GlTexture* tex, bool wholeTexels);
-
-    std::array<uint32_t, kRenderStateCount> rs_{};
-    std::array<std::array<uint32_t, kStageStateCount>, kStageCount> tss_{};
-    std::array<GlTexture*, kStageCount> textures_{};  // not owned
-    struct Stream {
-        GlVertexBuffer* buffer = nullptr;
-        uint32_t stride = 0;
-    };
-    std::array<Stream, 16> streams_{};  // not owned
-    GlIndexBuffer* indices_ = nullptr;  // not owned
-    uint32_t baseVertex_ = 0;
-    uint32_t fvf_ = 0;
-    Matrix world_ = Matrix::Identity(), view_ = Matrix::Identity(), proj_ = Matrix::Identity();
-    Viewport viewport_;
-    int32_t appliedOrientation_ = -1;  // winding and point origin last set: 1 window, 0 texture
+    DeviceStates states_;
+    GlStateCache glState_;
 
     // ---- Drawing (GlDraw.cpp) ----
-    // What makes the fragments' alpha 1 under the current stage set-up: -1 nothing, else the
-    // bits of what must be opaque (kNeedDiffuse: every vertex's diffuse alpha, kNeedTexture:
-    // every texel the draw samples); 0 always.
-    static constexpr int kNeedDiffuse = 1, kNeedTexture = 2;
-    int FragmentAlphaOne() const;
-    // Blending is on as source alpha over the destination: source factor alpha, destination
-    // factor one minus it (or both-source-alpha), added.
-    bool BlendsBySourceAlpha() const;
-    // True when the current blend cannot differ from writing the source for a draw of vertices
-    // [first, end) from `base`.
-    bool BlendWritesSource(const FvfLayout& layout, const uint8_t* base, uint32_t stride, uint64_t first,
-                           uint64_t end, bool points, const TriangleList* triangles) const;
-    // Every texel stage 0 can sample for the draw is opaque (see BlendWritesSource).
-    bool SampledTexelsOpaque(const FvfLayout& layout, const uint8_t* base, uint32_t stride, uint64_t first,
-                             uint64_t end, bool points, const TriangleList* triangles) const;
-    // The current states leave the target as it was wherever the sampled texels have alpha 0
-    // (source-alpha blending of a fragment alpha the texel's alpha multiplies, no depth written).
-    bool BlendKeepsWhereTexelsClear() const;
-    // Every texel stage 0 samples for the pixels of `r` that quad `q` draws has alpha 0.
-    bool TexelsClearIn(const AxisQuad& q, const Rect& r) const;
-    // A pre-transformed triangle list whose pixel centres all land on texel centres, one texel a
-    // pixel (the texture neither scaled nor turned, at most mirrored): a filtered sample there is
-    // that texel alone, so point sampling reads the same without the neighbours' fetches.
-    bool SamplesWholeTexels(const FvfLayout& layout, const uint8_t* base, uint32_t stride,
-                            const TriangleList* triangles) const;
-    // One draw call for the whole list. Measured on Mesa's software rasteriser, off screen and in
-    // an X window, on a busy machine: a flush every few thousand vertices, so that its threads
-    // start on the first part early, made frames of 2,000 and 10,000 sprites slower, not faster.
-    void DrawElementsFrom(GLenum mode, uint32_t count, uint32_t indexSize, uint32_t startIndex,
-                          uint32_t baseVertex);
     // A backdrop (see BackdropCache) drawn from its picture: `issue` draws it into the current
     // target. True when the draw was made that way.
     bool DrawBackdrop(const FvfLayout& layout, const uint8_t* base, uint32_t stride,
@@ -459,16 +405,12 @@ private:
     // What the backdrop's pixels depend on, or false when the draw is not such a backdrop.
     bool BackdropKey(const FvfLayout& layout, const uint8_t* base, uint32_t stride,
                      const TriangleList& triangles, bool blendWritesSource, std::vector<uint8_t>& key) const;
-    // Every pixel centre of the viewport inside one unblended, untested quad of two triangles.
-    bool CoversViewport(const FvfLayout& layout, const uint8_t* base, uint32_t stride,
-                        const TriangleList& triangles, bool blendWritesSource) const;
     // Draws `texture` over `viewport` of the bound framebuffer (which it makes GL's viewport),
     // inside the scissor, unblended, sampled with `filter` at texture coordinates that run from
     // corners[0..1] at its lower left to corners[2..3] at its upper right; false when the program
     // cannot be made. A blit would rebind the framebuffer, which a software rasteriser pays for
     // with a flush on either side.
     bool CopyTexture(GLuint texture, GLint filter, const WindowRect& viewport, const float corners[4]);
-    void SetAttribPointers(const FvfLayout& layout, uint32_t stride, uintptr_t base);
     // The vertices [first, end) that a draw of `vertices` from the bound buffers reads, and the
     // bytes of an index; false when it would read past the buffers.
     bool BufferDrawRange(bool indexed, uint32_t startVertex, uint32_t startIndex, uint32_t vertices,
@@ -492,40 +434,17 @@ private:
     // backdrop's picture where it can be. True when it was recorded.
     template <class Send, class Issue>
     bool DrawVertices(const DrawSpan& d, const Send& sendRecorded, const Issue& issue);
+    DrawStream stream_;
     BackdropCache backdrop_;
 
     // ---- Render targets (GlTargets.cpp) ----
-    // Binds the target's framebuffer. Its depth surface is attached with it, except while
-    // `depthFree_`: then only once a draw or clear needs depth (`needDepth`). A framebuffer
-    // without depth lets a software rasteriser take its fast paths for 2-D drawing.
-    void BindTargetFramebuffer(bool needDepth = false);
-    // `vp` takes in every pixel of the current target.
-    bool ViewportCoversTarget(const Viewport& vp) const;
-    // The GL side of a clear (no checks, no log).
-    // `depthWhole`: the depth and stencil part covers the whole target, whatever the rectangles.
-    void ClearNow(uint32_t rectCount, const Rect* rects, uint32_t flags, uint32_t color, float z,
-                  uint32_t stencil, bool depthWhole = false);
-    void ClearPendingDepth();
-    // One checked rectangle of CopyRects; false when the source cannot be read.
-    bool CopyRect(GlSurface* src, GlSurface* dst, const Rect& r, const Point& p);
-
-    GlSurface* target_ = nullptr;  // not owned: back buffer or a texture level
-    GlSurface* depth_ = nullptr;   // not owned
-    bool targetDirty_ = true;
-    bool depthFree_ = false;    // while a recorded frame that tests no depth is drawn
-    GLuint attachedDepth_ = 0;  // drawFbo_'s depth attachment
-    PendingDepthClear pendingDepth_;
+    RenderTargets targets_;
 
     // ---- The frame kept in the back buffer (GlKeptFrame.cpp) ----
     bool Recording() const;
     // Also asked by the kept frame.
     float Reach(PrimitiveType type, const std::array<uint32_t, kRenderStateCount>& rs, const FvfLayout& l,
                 const uint8_t* vertex) const override;
-    // The sizes points are drawn at: within the states' range and the device's largest.
-    struct PointSizes {
-        float least, most;
-    };
-    PointSizes PointSizeRange(const std::array<uint32_t, kRenderStateCount>& rs) const;
     // A draw of vertices [first, end) of `base`; `triangles` names them in drawing order
     // (absolute numbers) when `indexed`.
     void RecordDraw(PrimitiveType type, uint32_t count, const FvfLayout& layout, const uint8_t* base,
@@ -544,34 +463,23 @@ private:
     // A recorded draw issued again: from its buffers while they hold what it read, else from
     // its copy of their contents.
     void ReplayDraw(const Recorded& c, const FvfLayout& layout, GLenum mode, uint32_t n);
-    // The application's state, which replays overwrite, kept for as long as this lives.
-    struct KeptState {
-        explicit KeptState(GlDevice& d)
-            : device(d), rs(d.rs_), tss(d.tss_[0]), texture(d.textures_[0]), fvf(d.fvf_),
-              viewport(d.viewport_), world(d.world_), view(d.view_), proj(d.proj_) {}
-        ~KeptState() {
-            device.rs_ = rs, device.tss_[0] = tss, device.textures_[0] = texture, device.fvf_ = fvf;
-            device.viewport_ = viewport, device.world_ = world, device.view_ = view, device.proj_ = proj;
-        }
+    // The application's states, which replays overwrite, saved while this lives and then put back.
+    struct SavedAppStates {
+        explicit SavedAppStates(GlDevice& d) : device(d), saved(d.states_) {}
+        ~SavedAppStates() { device.states_ = saved; }
+        SavedAppStates(const SavedAppStates&) = delete;
+        SavedAppStates& operator=(const SavedAppStates&) = delete;
         GlDevice& device;
-        std::array<uint32_t, kRenderStateCount> rs;
-        std::array<uint32_t, kStageStateCount> tss;
-        GlTexture* texture;
-        uint32_t fvf;
-        Viewport viewport;
-        Matrix world, view, proj;
+        const DeviceStates saved;
     };
     void ApplyReplayScissor();
     // While this lives, a frame that tests no depth is drawn into a framebuffer without it.
-    struct DepthFree {
-        DepthFree(GlDevice& d, bool on) : device(d) {
-            device.depthFree_ = on;
-            if (on && device.attachedDepth_) device.targetDirty_ = true;  // detached at the next bind
-        }
-        ~DepthFree() { device.depthFree_ = false; }
-        DepthFree(const DepthFree&) = delete;
-        DepthFree& operator=(const DepthFree&) = delete;
-        GlDevice& device;
+    struct DepthLeftOut {
+        DepthLeftOut(RenderTargets& t, bool on) : targets(t) { targets.SetDepthFree(on); }
+        ~DepthLeftOut() { targets.SetDepthFree(false); }
+        DepthLeftOut(const DepthLeftOut&) = delete;
+        DepthLeftOut& operator=(const DepthLeftOut&) = delete;
+        RenderTargets& targets;
     };
 
     KeptFrame kept_;
@@ -582,14 +490,7 @@ private:
     bool WantBackBufferInWindow() const;
     // Moves the back buffer between the window and the off-screen texture, pixels included.
     void PlaceBackBuffer(bool inWindow);
-    bool DrawingToWindow() const { return direct_ && target_ == backBuffer_; }
-    bool WindowKeepsAlphaOne() const { return presenter_.KeepsAlphaOne(params_.backBufferFormat); }
-    // Window <-> backTex_, rows turned over (the two store them in opposite orders).
-    void CopyWindowToBackTexture();
-    void CopyBackTextureToWindow();
 
-    bool direct_ = false;         // the back buffer is the window's framebuffer
-    bool directRefused_ = false;  // a depth surface the window cannot take was paired with it
     WindowPresenter presenter_;
 };
 

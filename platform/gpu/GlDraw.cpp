@@ -31,16 +31,22 @@ uint32_t ListUnit(GLenum mode) {
     return mode == GL_TRIANGLES ? 3 : mode == GL_LINES ? 2 : mode == GL_POINTS ? 1 : 0;
 }
 
-int GlDevice::FragmentAlphaOne() const {
-    const GlTexture* tex = textures_[0];
-    const auto& st = tss_[0];
+namespace {
+
+// What makes the fragments' alpha 1 under the stage set-up of `s`: -1 nothing, else the bits of
+// what must be opaque (kNeedDiffuse: every vertex's diffuse alpha, kNeedTexture: every texel the
+// draw samples); 0 always.
+constexpr int kNeedDiffuse = 1, kNeedTexture = 2;
+int FragmentAlphaOne(const DeviceStates& s) {
+    const GlTexture* tex = s.textures[0];
+    const auto& st = s.tss[0];
     auto one = [&](uint32_t arg) {
         if (arg & ~kTaSelectMask) return -1;  // complemented or replicated: not worth following
         switch (arg) {
         case kTaDiffuse:
         case kTaCurrent: return kNeedDiffuse;
         case kTaTexture: return tex ? kNeedTexture : kNeedDiffuse;  // no texture: the diffuse
-        case kTaTFactor: return rs_[kRsTextureFactor] >> 24 == 0xFF ? 0 : -1;
+        case kTaTFactor: return s.rs[kRsTextureFactor] >> 24 == 0xFF ? 0 : -1;
         default: return -1;
         }
     };
@@ -55,30 +61,6 @@ int GlDevice::FragmentAlphaOne() const {
     default: return -1;
     }
 }
-
-bool GlDevice::BlendsBySourceAlpha() const {
-    if (!rs_[kRsAlphaBlendEnable] || rs_[kRsBlendOp] != kBlendOpAdd) return false;
-    const uint32_t s = rs_[kRsSrcBlend], d = rs_[kRsDestBlend];
-    return s == kBlendBothSrcAlpha || (s == kBlendSrcAlpha && d == kBlendInvSrcAlpha);
-}
-
-// Source-alpha blending of a source whose alpha is 1 is the source itself, and so is (one,
-// zero): drawn without blending, the rasteriser never reads the destination.
-bool GlDevice::BlendWritesSource(const FvfLayout& l, const uint8_t* base, uint32_t stride, uint64_t first,
-                                 uint64_t end, bool points, const TriangleList* triangles) const {
-    if (!rs_[kRsAlphaBlendEnable] || rs_[kRsBlendOp] != kBlendOpAdd) return false;
-    if (rs_[kRsSrcBlend] == kBlendOne && rs_[kRsDestBlend] == kBlendZero) return true;
-    if (!BlendsBySourceAlpha()) return false;
-    const int need = FragmentAlphaOne();
-    if (need < 0) return false;
-    if ((need & kNeedDiffuse) && l.diffuse >= 0)
-        for (uint64_t i = first; i < end; ++i)
-            if (base[i * stride + uint64_t(l.diffuse) + 3] != 0xFF) return false;
-    if (!(need & kNeedTexture)) return true;
-    return SampledTexelsOpaque(l, base, stride, first, end, points, triangles);
-}
-
-namespace {
 
 // The range of texture coordinates a draw's samples take.
 struct TexcoordBounds {
@@ -160,16 +142,15 @@ void TexelSpan(float a, float b, float reach, int32_t size, uint32_t address, in
     hi = int32_t(std::clamp(std::floor(to), 0.0f, float(size - 1))) + 1;
 }
 
-}  // namespace
-
-bool GlDevice::SampledTexelsOpaque(const FvfLayout& l, const uint8_t* base, uint32_t stride, uint64_t first,
-                                   uint64_t end, bool points, const TriangleList* triangles) const {
-    const GlTexture* tex = textures_[0];
+// Every texel stage 0 can sample for the draw is opaque (see BlendWritesSource).
+bool SampledTexelsOpaque(const DeviceStates& states, const FvfLayout& l, const uint8_t* base, uint32_t stride,
+                         uint64_t first, uint64_t end, bool points, const TriangleList* triangles) {
+    const GlTexture* tex = states.textures[0];
     const int32_t tw = int32_t(tex->desc().width), th = int32_t(tex->desc().height);
     if (points || l.texcoord < 0 || first >= end) return tex->OpaqueIn(0, 0, tw, th);
     TexcoordBounds b;
     if (triangles && l.preTransformed) {
-        AddClippedTexcoords(l, base, stride, *triangles, viewport_, b);
+        AddClippedTexcoords(l, base, stride, *triangles, states.viewport, b);
         if (b.Empty()) return true;  // nothing inside the viewport
     } else {
         for (uint64_t i = first; i < end; ++i) {
@@ -178,7 +159,7 @@ bool GlDevice::SampledTexelsOpaque(const FvfLayout& l, const uint8_t* base, uint
             b.Add(uv[0], uv[1]);
         }
     }
-    const auto& st = tss_[0];
+    const auto& st = states.tss[0];
     const float reach = st[kTssMagFilter] != kTexfPoint || st[kTssMinFilter] != kTexfPoint ? 0.5f : 0.0f;
     int32_t x0, x1, y0, y1;
     TexelSpan(b.u0, b.u1, reach, tw, st[kTssAddressU], x0, x1);
@@ -186,15 +167,39 @@ bool GlDevice::SampledTexelsOpaque(const FvfLayout& l, const uint8_t* base, uint
     return tex->OpaqueIn(x0, y0, x1, y1);
 }
 
-bool GlDevice::BlendKeepsWhereTexelsClear() const {
-    if (!rs_[kRsAlphaBlendEnable] || rs_[kRsBlendOp] != kBlendOpAdd) return false;
-    if (rs_[kRsZEnable] && rs_[kRsZWriteEnable] && depth_ && depth_->glName() != 0) return false;
-    const uint32_t s = rs_[kRsSrcBlend], d = rs_[kRsDestBlend];
+}  // namespace
+
+bool BlendsBySourceAlpha(const DeviceStates& states) {
+    if (!states.rs[kRsAlphaBlendEnable] || states.rs[kRsBlendOp] != kBlendOpAdd) return false;
+    const uint32_t s = states.rs[kRsSrcBlend], d = states.rs[kRsDestBlend];
+    return s == kBlendBothSrcAlpha || (s == kBlendSrcAlpha && d == kBlendInvSrcAlpha);
+}
+
+// Source-alpha blending of a source whose alpha is 1 is the source itself, and so is (one,
+// zero): drawn without blending, the rasteriser never reads the destination.
+bool BlendWritesSource(const DeviceStates& states, const FvfLayout& l, const uint8_t* base, uint32_t stride,
+                       uint64_t first, uint64_t end, bool points, const TriangleList* triangles) {
+    if (!states.rs[kRsAlphaBlendEnable] || states.rs[kRsBlendOp] != kBlendOpAdd) return false;
+    if (states.rs[kRsSrcBlend] == kBlendOne && states.rs[kRsDestBlend] == kBlendZero) return true;
+    if (!BlendsBySourceAlpha(states)) return false;
+    const int need = FragmentAlphaOne(states);
+    if (need < 0) return false;
+    if ((need & kNeedDiffuse) && l.diffuse >= 0)
+        for (uint64_t i = first; i < end; ++i)
+            if (base[i * stride + uint64_t(l.diffuse) + 3] != 0xFF) return false;
+    if (!(need & kNeedTexture)) return true;
+    return SampledTexelsOpaque(states, l, base, stride, first, end, points, triangles);
+}
+
+bool BlendKeepsWhereTexelsClear(const DeviceStates& states, bool hasDepth) {
+    if (!states.rs[kRsAlphaBlendEnable] || states.rs[kRsBlendOp] != kBlendOpAdd) return false;
+    if (states.rs[kRsZEnable] && states.rs[kRsZWriteEnable] && hasDepth) return false;
+    const uint32_t s = states.rs[kRsSrcBlend], d = states.rs[kRsDestBlend];
     if (!(s == kBlendBothSrcAlpha || (s == kBlendSrcAlpha && (d == kBlendInvSrcAlpha || d == kBlendOne))))
         return false;
     // A fragment alpha of 0 where the texel's is: the texel's alpha chosen or multiplied in.
-    const auto& st = tss_[0];
-    if (!textures_[0] || st[kTssColorOp] == kTopDisable) return false;
+    const auto& st = states.tss[0];
+    if (!states.textures[0] || st[kTssColorOp] == kTopDisable) return false;
     const bool a1 = st[kTssAlphaArg1] == kTaTexture, a2 = st[kTssAlphaArg2] == kTaTexture;
     switch (st[kTssAlphaOp]) {
     case kTopSelectArg1: return a1;
@@ -238,15 +243,15 @@ bool FindAxisQuad(const FvfLayout& l, const uint8_t* base, uint32_t stride, cons
     return true;
 }
 
-bool GlDevice::TexelsClearIn(const AxisQuad& q, const Rect& r) const {
+bool TexelsClearIn(const DeviceStates& states, const AxisQuad& q, const Rect& r) {
     // The pixel centres of `r` inside the quad, and the texture coordinates they sample.
     const float x0 = std::max(float(r.left), q.x0), x1 = std::min(float(r.right - 1), q.x1);
     const float y0 = std::max(float(r.top), q.y0), y1 = std::min(float(r.bottom - 1), q.y1);
     if (x0 > x1 || y0 > y1) return true;  // no pixel of `r` is drawn
     const float ua = q.du * x0 + q.u0, ub = q.du * x1 + q.u0;
     const float va = q.dv * y0 + q.v0, vb = q.dv * y1 + q.v0;
-    const GlTexture* tex = textures_[0];
-    const auto& st = tss_[0];
+    const GlTexture* tex = states.textures[0];
+    const auto& st = states.tss[0];
     const int32_t tw = int32_t(tex->desc().width), th = int32_t(tex->desc().height);
     // A point sample within a hair of a texel's edge may take either texel: both are asked.
     const float reach = st[kTssMagFilter] != kTexfPoint || st[kTssMinFilter] != kTexfPoint ? 0.5f : 1.0f / 64;
@@ -256,10 +261,10 @@ bool GlDevice::TexelsClearIn(const AxisQuad& q, const Rect& r) const {
     return tex->ClearIn(tx0, ty0, tx1, ty1);
 }
 
-bool GlDevice::SamplesWholeTexels(const FvfLayout& l, const uint8_t* base, uint32_t stride,
-                                  const TriangleList* triangles) const {
-    const GlTexture* tex = textures_[0];
-    const auto& st = tss_[0];
+bool SamplesWholeTexels(const DeviceStates& states, const FvfLayout& l, const uint8_t* base, uint32_t stride,
+                        const TriangleList* triangles) {
+    const GlTexture* tex = states.textures[0];
+    const auto& st = states.tss[0];
     if (!tex || !triangles || !l.preTransformed || l.texcoord < 0 || triangles->count < 3) return false;
     if (st[kTssMagFilter] == kTexfPoint && st[kTssMinFilter] == kTexfPoint) return false;
     const float tw = float(tex->desc().width), th = float(tex->desc().height);
@@ -295,13 +300,14 @@ bool GlDevice::SamplesWholeTexels(const FvfLayout& l, const uint8_t* base, uint3
     return true;
 }
 
-bool GlDevice::CoversViewport(const FvfLayout& l, const uint8_t* base, uint32_t stride,
-                              const TriangleList& triangles, bool blendWritesSource) const {
+bool CoversViewport(const DeviceStates& states, const FvfLayout& l, const uint8_t* base, uint32_t stride,
+                    const TriangleList& triangles, bool blendWritesSource, bool hasDepth) {
     if (!l.preTransformed || triangles.count != 6) return false;
     // What the quad leaves of the target must not matter: no blend, no test, every channel.
-    if (rs_[kRsAlphaBlendEnable] && !blendWritesSource) return false;
-    if (rs_[kRsAlphaTestEnable] || (rs_[kRsZEnable] && depth_ && depth_->glName() != 0)) return false;
-    if (rs_[kRsColorWriteEnable] != 0xF || rs_[kRsCullMode] != kCullNone || rs_[kRsFillMode] != 3)
+    if (states.rs[kRsAlphaBlendEnable] && !blendWritesSource) return false;
+    if (states.rs[kRsAlphaTestEnable] || (states.rs[kRsZEnable] && hasDepth)) return false;
+    if (states.rs[kRsColorWriteEnable] != 0xF || states.rs[kRsCullMode] != kCullNone ||
+        states.rs[kRsFillMode] != 3)
         return false;
     // Two triangles on the corners of one rectangle, tiling it, with every pixel centre of the
     // viewport inside.
@@ -330,32 +336,33 @@ bool GlDevice::CoversViewport(const FvfLayout& l, const uint8_t* base, uint32_t 
         return mask;
     };
     if ((corners(0) | corners(3)) != 0xF) return false;
-    const float left = float(viewport_.x) - 0.5f, top = float(viewport_.y) - 0.5f;
-    return x0 <= left && y0 <= top && x1 >= left + float(viewport_.width) &&
-           y1 >= top + float(viewport_.height);
+    const float left = float(states.viewport.x) - 0.5f, top = float(states.viewport.y) - 0.5f;
+    return x0 <= left && y0 <= top && x1 >= left + float(states.viewport.width) &&
+           y1 >= top + float(states.viewport.height);
 }
 
 bool GlDevice::BackdropKey(const FvfLayout& l, const uint8_t* base, uint32_t stride,
                            const TriangleList& triangles, bool blendWritesSource,
                            std::vector<uint8_t>& key) const {
-    const GlTexture* tex = textures_[0];
+    const GlTexture* tex = states_.textures[0];
     if (!tex || !tex->managed() || l.texcoord < 0) return false;
     // The window keeps its alpha at 1 by a write mask that a copy does not honour.
-    if (DrawingToWindow() && WindowKeepsAlphaOne()) return false;
-    if (!CoversViewport(l, base, stride, triangles, blendWritesSource)) return false;
+    if (targets_.DrawingToWindow() && targets_.WindowKeepsAlphaOne()) return false;
+    if (!CoversViewport(states_, l, base, stride, triangles, blendWritesSource, targets_.HasDepth()))
+        return false;
     // The key: the texels, every state, the viewport, the target and the vertices.
     auto put = [&](const void* p, size_t n) {
         const auto* b = static_cast<const uint8_t*>(p);
         key.insert(key.end(), b, b + n);
     };
     const uint64_t serial = tex->contentSerial();
-    const SurfaceDesc td = target_->GetDesc();
-    const uint8_t window = DrawingToWindow() ? 1 : 0;
+    const SurfaceDesc td = targets_.Target()->GetDesc();
+    const uint8_t window = targets_.DrawingToWindow() ? 1 : 0;
     key.clear();
     put(&serial, sizeof serial);
-    put(rs_.data(), sizeof rs_);
-    put(tss_[0].data(), sizeof tss_[0]);
-    put(&viewport_, sizeof viewport_);
+    put(states_.rs.data(), sizeof states_.rs);
+    put(states_.tss[0].data(), sizeof states_.tss[0]);
+    put(&states_.viewport, sizeof states_.viewport);
     put(&td.format, sizeof td.format);
     put(&td.width, sizeof td.width);
     put(&td.height, sizeof td.height);
@@ -412,38 +419,34 @@ bool GlDevice::DrawBackdrop(const FvfLayout& l, const uint8_t* base, uint32_t st
                             const std::function<void()>& issue) {
     std::vector<uint8_t> key;
     if (!BackdropKey(l, base, stride, triangles, blendWritesSource, key)) return false;
-    const SurfaceDesc td = target_->GetDesc();
+    const SurfaceDesc td = targets_.Target()->GetDesc();
     if (!backdrop_.Holds(key)) {
         if (!backdrop_.WantsPicture(key)) return false;
         if (!backdrop_.Prepare(*this, td.width, td.height)) return false;
-        GlSurface* const target = target_;
-        GlSurface* const depth = depth_;
         const Rect* const scissor = kept_.ExchangeScissor(nullptr);  // the picture is drawn whole
-        target_ = backdrop_.surface();
-        depth_ = nullptr;
-        targetDirty_ = true;
+        const RenderTargets::Binding was =
+            targets_.Exchange(RenderTargets::Binding{backdrop_.surface(), nullptr});
         issue();
-        target_ = target;
-        depth_ = depth;
+        targets_.Bind(was);
         kept_.ExchangeScissor(scissor);
-        targetDirty_ = true;
         backdrop_.Made(std::move(key));
     }
-    BindTargetFramebuffer();
+    targets_.BindFramebuffer();
     ApplyReplayScissor();
     // The picture stores its top row first, like every target but the window.
     const GLint h = GLint(td.height);
-    const GLint vx0 = GLint(viewport_.x), vx1 = GLint(viewport_.x + viewport_.width);
-    const GLint vy0 = GLint(viewport_.y), vy1 = GLint(viewport_.y + viewport_.height);
+    const GLint vx0 = GLint(states_.viewport.x), vx1 = GLint(states_.viewport.x + states_.viewport.width);
+    const GLint vy0 = GLint(states_.viewport.y), vy1 = GLint(states_.viewport.y + states_.viewport.height);
     // Texel centres on pixel centres, one for one; the window's lowest row is the picture's last.
     const float u0 = float(vx0) / float(td.width), u1 = float(vx1) / float(td.width);
     const float v0 = float(vy0) / float(h), v1 = float(vy1) / float(h);
     const float flipped[4] = {u0, v1, u1, v0}, same[4] = {u0, v0, u1, v1};
-    const WindowRect vp{vx0, DrawingToWindow() ? h - vy1 : vy0, vx1 - vx0, vy1 - vy0};
-    if (CopyTexture(backdrop_.texture(), GL_NEAREST, vp, DrawingToWindow() ? flipped : same)) return true;
+    const WindowRect vp{vx0, targets_.DrawingToWindow() ? h - vy1 : vy0, vx1 - vx0, vy1 - vy0};
+    if (CopyTexture(backdrop_.texture(), GL_NEAREST, vp, targets_.DrawingToWindow() ? flipped : same))
+        return true;
     backdrop_.surface()->AttachForRead();
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    if (DrawingToWindow())
+    if (targets_.DrawingToWindow())
         glBlitFramebuffer(vx0, vy0, vx1, vy1, vx0, h - vy0, vx1, h - vy1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     else
         glBlitFramebuffer(vx0, vy0, vx1, vy1, vx0, vy0, vx1, vy1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
@@ -452,35 +455,54 @@ bool GlDevice::DrawBackdrop(const FvfLayout& l, const uint8_t* base, uint32_t st
 }
 
 bool GlDevice::CopyTexture(GLuint texture, GLint filter, const WindowRect& viewport, const float corners[4]) {
-    if (!BuildCopyProgram()) return false;
+    if (!glState_.UseCopyProgram(corners)) return false;
     glDisable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glUseProgram(copyProgram_);
-    current_ = nullptr;  // the next draw picks its own program again
     glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
-    glUniform4f(copyCorners_, corners[0], corners[1], corners[2], corners[3]);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glBindVertexArray(copyVao_);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    glBindVertexArray(vao_);
+    stream_.Bind();
     return true;
 }
 
-void GlDevice::DrawElementsFrom(GLenum mode, uint32_t count, uint32_t indexSize, uint32_t startIndex,
-                                uint32_t baseVertex) {
+void DrawStream::Make() {
+    glGenVertexArrays(1, &vao_);
+    glBindVertexArray(vao_);
+    glGenBuffers(1, &vertices_);
+    glGenBuffers(1, &indices_);
+}
+
+void DrawStream::Delete() {
+    glDeleteVertexArrays(1, &vao_);
+    glDeleteBuffers(1, &vertices_);
+    glDeleteBuffers(1, &indices_);
+}
+
+void DrawStream::SendVertices(const void* data, size_t bytes) const {
+    glBindBuffer(GL_ARRAY_BUFFER, vertices_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), data, GL_STREAM_DRAW);
+}
+
+void DrawStream::SendIndices(const void* data, size_t bytes) const {
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(bytes), data, GL_STREAM_DRAW);
+}
+
+void DrawElementsFrom(GLenum mode, uint32_t count, uint32_t indexSize, uint32_t startIndex,
+                      uint32_t baseVertex) {
     glDrawElementsBaseVertex(mode, GLsizei(count), indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                              reinterpret_cast<const void*>(uintptr_t(startIndex) * indexSize),
                              GLint(baseVertex));
 }
 
-void GlDevice::SetAttribPointers(const FvfLayout& l, uint32_t stride, uintptr_t base) {
+void SetAttribPointers(const FvfLayout& l, uint32_t stride, uintptr_t base, float pointSize) {
     auto at = [&](int32_t off) { return reinterpret_cast<const void*>(base + uintptr_t(off)); };
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, l.preTransformed ? 4 : 3, GL_FLOAT, GL_FALSE, GLsizei(stride), at(0));
@@ -504,22 +526,22 @@ void GlDevice::SetAttribPointers(const FvfLayout& l, uint32_t stride, uintptr_t 
         glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, GLsizei(stride), at(l.psize));
     } else {
         glDisableVertexAttribArray(3);
-        glVertexAttrib1f(3, FloatBits(rs_[kRsPointSize]));
+        glVertexAttrib1f(3, pointSize);
     }
 }
 
 bool GlDevice::BufferDrawRange(bool indexed, uint32_t startVertex, uint32_t startIndex, uint32_t vertices,
                                uint64_t& first, uint64_t& end, uint32_t& indexSize) const {
-    const Stream& s0 = streams_[0];
+    const DeviceStates::Stream& s0 = states_.streams[0];
     const uint64_t vbVertices = s0.buffer->GetSize() / s0.stride;
     if (!indexed) {
         first = startVertex, end = uint64_t(startVertex) + vertices;
         return end <= vbVertices;
     }
     // Every index the draw reads, plus the base vertex, must name a vertex in the buffer.
-    indexSize = indices_->GetFormat() == kFmtIndex32 ? 4 : 2;
-    if ((uint64_t(startIndex) + vertices) * indexSize > indices_->GetSize()) return false;
-    const uint8_t* p = indices_->data().data() + size_t(startIndex) * indexSize;
+    indexSize = states_.indices->GetFormat() == kFmtIndex32 ? 4 : 2;
+    if ((uint64_t(startIndex) + vertices) * indexSize > states_.indices->GetSize()) return false;
+    const uint8_t* p = states_.indices->data().data() + size_t(startIndex) * indexSize;
     uint32_t minIndex = UINT32_MAX, maxIndex = 0;
     const auto extremes = [&](uint32_t size) {
         for (uint32_t i = 0; i < vertices; ++i) {
@@ -528,27 +550,27 @@ bool GlDevice::BufferDrawRange(bool indexed, uint32_t startVertex, uint32_t star
             maxIndex = std::max(maxIndex, v);
         }
     };
-    // A loop for each index size, which the compiler makes into vector code.
+    // A loop for each index size, which is not asked again for every index.
     if (indexSize == 2)
         extremes(2);
     else
         extremes(4);
-    if (uint64_t(maxIndex) + baseVertex_ >= vbVertices) return false;
-    first = uint64_t(minIndex) + baseVertex_;
-    end = uint64_t(maxIndex) + baseVertex_ + 1;
+    if (uint64_t(maxIndex) + states_.baseVertex >= vbVertices) return false;
+    first = uint64_t(minIndex) + states_.baseVertex;
+    end = uint64_t(maxIndex) + states_.baseVertex + 1;
     return true;
 }
 
 template <class Send, class Issue>
 bool GlDevice::DrawVertices(const DrawSpan& d, const Send& sendRecorded, const Issue& issue) {
     MakeCurrent();
-    glBindVertexArray(vao_);
-    const bool sprites = d.type == kPtPointList && rs_[kRsPointSpriteEnable];
+    stream_.Bind();
+    const bool sprites = d.type == kPtPointList && states_.rs[kRsPointSpriteEnable];
     const TriangleList* const triangles = d.type == kPtTriangleList ? &d.list : nullptr;
     const bool writesSource =
-        BlendWritesSource(d.layout, d.data, d.stride, d.first, d.end, sprites, triangles);
-    const bool wholeTexels = SamplesWholeTexels(d.layout, d.data, d.stride, triangles);
-    if (rs_[kRsAlphaBlendEnable] && writesSource) ++counters_.unblendedDraws;
+        BlendWritesSource(states_, d.layout, d.data, d.stride, d.first, d.end, sprites, triangles);
+    const bool wholeTexels = SamplesWholeTexels(states_, d.layout, d.data, d.stride, triangles);
+    if (states_.rs[kRsAlphaBlendEnable] && writesSource) ++counters_.unblendedDraws;
     const bool recording = Recording();
     if (recording) {
         sendRecorded();
@@ -573,10 +595,10 @@ Result GlDevice::DrawCommon(Call call, PrimitiveType type, uint32_t count, bool 
     if (lost_) return Log(call, kErrDeviceLost, type, startVertex, startIndex, count);
     GLenum mode;
     uint32_t vertices;
-    const FvfLayout layout = DecodeFvf(fvf_);
-    const Stream& s0 = streams_[0];
+    const FvfLayout layout = DecodeFvf(states_.fvf);
+    const DeviceStates::Stream& s0 = states_.streams[0];
     if (!PrimitiveMode(type, count, mode, vertices) || !layout.valid || !s0.buffer ||
-        s0.stride < layout.size || (indexed && !indices_))
+        s0.stride < layout.size || (indexed && !states_.indices))
         return Log(call, kErrInvalidCall, type, startVertex, startIndex, count);
     if (count == 0) return Log(call, kOk, type, startVertex, startIndex, count);
     const uint64_t vbVertices = s0.buffer->GetSize() / s0.stride;
@@ -584,25 +606,27 @@ Result GlDevice::DrawCommon(Call call, PrimitiveType type, uint32_t count, bool 
     uint64_t firstVertex = 0, endVertex = 0;
     if (!BufferDrawRange(indexed, startVertex, startIndex, vertices, firstVertex, endVertex, indexSize))
         return Log(call, kErrInvalidCall, type, indexed ? 0 : startVertex, indexed ? startIndex : 0, count);
-    const uint8_t* indexData = indexed ? indices_->data().data() + size_t(startIndex) * indexSize : nullptr;
-    const TriangleList list{vertices, indexData, indexSize, indexed ? uint64_t(baseVertex_) : startVertex};
+    const uint8_t* indexData =
+        indexed ? states_.indices->data().data() + size_t(startIndex) * indexSize : nullptr;
+    const TriangleList list{vertices, indexData, indexSize,
+                            indexed ? uint64_t(states_.baseVertex) : startVertex};
     // The GL buffers are brought up to date as the draw reads them, also when it is recorded (for
     // the upload count).
     const auto sync = [&] {
         s0.buffer->Sync(GL_ARRAY_BUFFER, uint32_t(firstVertex * s0.stride),
                         uint32_t(std::min<uint64_t>(endVertex * s0.stride, s0.buffer->GetSize())));
         if (indexed)
-            indices_->Sync(GL_ELEMENT_ARRAY_BUFFER, startIndex * indexSize,
-                           uint32_t((uint64_t(startIndex) + vertices) * indexSize));
+            states_.indices->Sync(GL_ELEMENT_ARRAY_BUFFER, startIndex * indexSize,
+                                  uint32_t((uint64_t(startIndex) + vertices) * indexSize));
     };
     const bool recorded =
         DrawVertices(DrawSpan{type, count, layout, s0.buffer->data().data(), s0.stride, firstVertex,
                               std::min<uint64_t>(endVertex, vbVertices), indexed, list},
                      sync, [&] {
                          sync();
-                         SetAttribPointers(layout, s0.stride, 0);
+                         SetAttribPointers(layout, s0.stride, 0, FloatBits(states_.rs[kRsPointSize]));
                          if (indexed)
-                             DrawElementsFrom(mode, vertices, indexSize, startIndex, baseVertex_);
+                             DrawElementsFrom(mode, vertices, indexSize, startIndex, states_.baseVertex);
                          else
                              glDrawArrays(mode, GLint(startVertex), GLsizei(vertices));
                      });
@@ -612,9 +636,9 @@ Result GlDevice::DrawCommon(Call call, PrimitiveType type, uint32_t count, bool 
         c.sourceGeneration = s0.buffer->generation();
         c.first = uint32_t(firstVertex);
         if (indexed) {
-            c.indexSource = indices_;
-            c.indexGeneration = indices_->generation();
-            c.startIndex = startIndex, c.indexSize = indexSize, c.baseVertex = baseVertex_;
+            c.indexSource = states_.indices;
+            c.indexGeneration = states_.indices->generation();
+            c.startIndex = startIndex, c.indexSize = indexSize, c.baseVertex = states_.baseVertex;
         }
     }
     return Log(call, kOk, type, startVertex, startIndex, count);
@@ -641,15 +665,15 @@ Result GlDevice::DrawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex, u
     if (lost_) return Log(call, kErrDeviceLost, type, count, stride);
     GLenum mode;
     uint32_t n;
-    const FvfLayout layout = DecodeFvf(fvf_);
+    const FvfLayout layout = DecodeFvf(states_.fvf);
     if (!PrimitiveMode(type, count, mode, n) || !layout.valid || !vertices || stride < layout.size ||
         (indexed && indexFormat != kFmtIndex16 && indexFormat != kFmtIndex32))
         return Log(call, kErrInvalidCall, type, count, stride);
     // Caller memory replaces the stream and index bindings.
-    streams_[0] = Stream{};
+    states_.streams[0] = DeviceStates::Stream{};
     if (indexed) {
-        indices_ = nullptr;
-        baseVertex_ = 0;
+        states_.indices = nullptr;
+        states_.baseVertex = 0;
     }
     if (count == 0) return Log(call, kOk, type, count, stride);
     const uint32_t indexSize = indexFormat == kFmtIndex32 ? 4 : 2;
@@ -669,23 +693,18 @@ Result GlDevice::DrawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex, u
         CountUpload(vertexCount * stride);
         if (indexed) CountUpload(uint64_t(n) * indexSize);
     };
-    DrawVertices(
-        DrawSpan{type, count, layout, static_cast<const uint8_t*>(vertices), stride, 0, vertexCount, indexed,
-                 list},
-        countUpload, [&] {
-            glBindBuffer(GL_ARRAY_BUFFER, upVbo_);
-            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexCount * stride), vertices, GL_STREAM_DRAW);
-            SetAttribPointers(layout, stride, 0);
-            if (indexed) {
-                glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, upIbo_);
-                glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(n) * indexSize, indices, GL_STREAM_DRAW);
-            }
-            countUpload();
-            if (indexed)
-                DrawElementsFrom(mode, n, indexSize, 0, 0);
-            else
-                glDrawArrays(mode, 0, GLsizei(n));
-        });
+    DrawVertices(DrawSpan{type, count, layout, static_cast<const uint8_t*>(vertices), stride, 0, vertexCount,
+                          indexed, list},
+                 countUpload, [&] {
+                     stream_.SendVertices(vertices, size_t(vertexCount * stride));
+                     SetAttribPointers(layout, stride, 0, FloatBits(states_.rs[kRsPointSize]));
+                     if (indexed) stream_.SendIndices(indices, size_t(n) * indexSize);
+                     countUpload();
+                     if (indexed)
+                         DrawElementsFrom(mode, n, indexSize, 0, 0);
+                     else
+                         glDrawArrays(mode, 0, GLsizei(n));
+                 });
     return Log(call, kOk, type, count, stride);
 }
 

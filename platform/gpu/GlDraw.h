@@ -4,10 +4,12 @@
 // filter that reads whole texels, a quad that covers the viewport), the backdrop picture that
 // stands in for a backdrop drawn again alike, and copies of a texture drawn as one rectangle.
 
+#include "platform/gpu/GlStates.h"
 #include "platform/gpu/GpuTypes.h"
 
 #include <epoxy/gl.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -69,6 +71,55 @@ struct AxisQuad {
 // The quad a draw of `triangles` is, or false when it is no such quad.
 bool FindAxisQuad(const FvfLayout& layout, const uint8_t* base, uint32_t stride,
                   const TriangleList& triangles, AxisQuad& quad);
+
+// What a draw's vertices and texels allow under the device's states `s` (stage 0's set-up, the
+// render states, the viewport); `hasDepth`: a depth buffer is bound.
+// Blending is on as source alpha over the destination: source factor alpha, destination factor
+// one minus it (or both-source-alpha), added.
+bool BlendsBySourceAlpha(const DeviceStates& s);
+// The blend cannot differ from writing the source for a draw of vertices [first, end) from
+// `base`; `triangles` names them in drawing order where the draw is a triangle list.
+bool BlendWritesSource(const DeviceStates& s, const FvfLayout& layout, const uint8_t* base, uint32_t stride,
+                       uint64_t first, uint64_t end, bool points, const TriangleList* triangles);
+// The states leave the target as it was wherever the sampled texels have alpha 0
+// (source-alpha blending of a fragment alpha the texel's alpha multiplies, no depth written).
+bool BlendKeepsWhereTexelsClear(const DeviceStates& s, bool hasDepth);
+// Every texel stage 0 samples for the pixels of `r` that quad `q` draws has alpha 0.
+bool TexelsClearIn(const DeviceStates& s, const AxisQuad& q, const Rect& r);
+// A pre-transformed triangle list whose pixel centres all land on texel centres, one texel a
+// pixel (the texture neither scaled nor turned, at most mirrored): a filtered sample there is
+// that texel alone, so point sampling reads the same without the neighbours' fetches.
+bool SamplesWholeTexels(const DeviceStates& s, const FvfLayout& layout, const uint8_t* base, uint32_t stride,
+                        const TriangleList* triangles);
+// Every pixel centre of the viewport inside one unblended, untested quad of two triangles.
+bool CoversViewport(const DeviceStates& s, const FvfLayout& layout, const uint8_t* base, uint32_t stride,
+                    const TriangleList& triangles, bool blendWritesSource, bool hasDepth);
+
+// The vertex array every draw goes through, and the buffers that caller memory is sent in to
+// be drawn (a draw from memory, or a record drawn again from its copy). The context must be
+// current for every call.
+class DrawStream {
+public:
+    // Made and bound.
+    void Make();
+    void Delete();
+    void Bind() const { glBindVertexArray(vao_); }
+    // `bytes` of `data` into the vertex (index) buffer, which stays bound.
+    void SendVertices(const void* data, size_t bytes) const;
+    void SendIndices(const void* data, size_t bytes) const;
+
+private:
+    GLuint vao_ = 0, vertices_ = 0, indices_ = 0;
+};
+
+// Points the vertex attributes at vertices of `layout`, `stride` bytes apart, from byte `base`
+// of the bound vertex buffer; vertices without a point size are drawn at `pointSize`.
+void SetAttribPointers(const FvfLayout& layout, uint32_t stride, uintptr_t base, float pointSize);
+// One draw call for the whole list. Measured on Mesa's software rasteriser, off screen and in an
+// X window, on a busy machine: a flush every few thousand vertices, so that its threads start on
+// the first part early, made frames of 2,000 and 10,000 sprites slower, not faster.
+void DrawElementsFrom(GLenum mode, uint32_t count, uint32_t indexSize, uint32_t startIndex,
+                      uint32_t baseVertex);
 
 // A backdrop drawn frame after frame: one quad of a managed texture, scaled, unblended and
 // untested, over the whole viewport. Seen a second time alike, it is drawn once into a picture

@@ -184,7 +184,8 @@ std::vector<Recorded> KeptFrame::TakeToIssue() {
 }
 
 bool GlDevice::Recording() const {
-    return target_ == backBuffer_ && !kept_.Issued() && !lost_ && !presenter_.SpoilsAfterSwap();
+    return targets_.Target() == targets_.BackBuffer() && !kept_.Issued() && !lost_ &&
+           !presenter_.SpoilsAfterSwap();
 }
 
 bool KeptFrame::Same(const Recorded& a, const Recorded& b) {
@@ -209,7 +210,7 @@ float GlDevice::Reach(PrimitiveType type, const std::array<uint32_t, kRenderStat
     // A point sprite's half size around its centre, a line's width, and a pixel more for the
     // rounding of edges.
     if (type == kPtPointList) {
-        const PointSizes range = PointSizeRange(rs);
+        const PointSizes range = PointSizeRange(rs, caps_.maxPointSize);
         float size = FloatBits(rs[kRsPointSize]);
         if (l.psize >= 0) std::memcpy(&size, vertex + l.psize, sizeof size);
         if (std::isnan(size)) size = range.most;
@@ -276,34 +277,34 @@ void GlDevice::RecordDraw(PrimitiveType type, uint32_t count, const FvfLayout& l
                           uint32_t stride, uint64_t first, uint64_t end, bool indexed,
                           const TriangleList& triangles, bool writesSource, bool wholeTexels) {
     Recorded c;
-    c.rs = rs_;
-    c.tss = tss_[0];
-    c.texture = textures_[0];
+    c.rs = states_.rs;
+    c.tss = states_.tss[0];
+    c.texture = states_.textures[0];
     c.serial = c.texture ? c.texture->contentSerial() : 0;
-    c.fvf = fvf_, c.stride = stride, c.type = type, c.count = count;
+    c.fvf = states_.fvf, c.stride = stride, c.type = type, c.count = count;
     c.vertices.assign(base + first * stride, base + end * stride);
     if (indexed) {
         c.indices.resize(triangles.count);
         triangles.ReadAll(c.indices.data(), first);
     }
-    if (!l.preTransformed) c.world = world_, c.view = view_, c.proj = proj_;
+    if (!l.preTransformed) c.world = states_.world, c.view = states_.view, c.proj = states_.proj;
     c.writesSource = writesSource, c.wholeTexels = wholeTexels;
-    c.viewport = viewport_;
-    const Rect vp = ViewportRect(viewport_);
+    c.viewport = states_.viewport;
+    const Rect vp = ViewportRect(states_.viewport);
     c.box = vp;
     if (l.preTransformed && end > first) {
         VertexBounds bounds;
         if (type == kPtPointList) {
             for (uint64_t i = first; i < end; ++i)
-                bounds.Add(base + i * stride, Reach(type, rs_, l, base + i * stride));
+                bounds.Add(base + i * stride, Reach(type, states_.rs, l, base + i * stride));
         } else {
             // One reach for every vertex: the positions' extremes, widened once.
-            bounds.AddAll(base + first * stride, stride, end - first, Reach(type, rs_, l, nullptr));
+            bounds.AddAll(base + first * stride, stride, end - first, Reach(type, states_.rs, l, nullptr));
         }
         c.box = bounds.Box(vp);
     }
-    c.covers = type == kPtTriangleList && ViewportCoversTarget(viewport_) &&
-               CoversViewport(l, base, stride, triangles, writesSource);
+    c.covers = type == kPtTriangleList && targets_.Covers(states_.viewport) &&
+               CoversViewport(states_, l, base, stride, triangles, writesSource, targets_.HasDepth());
     kept_.Add(std::move(c));
 }
 
@@ -319,16 +320,16 @@ void GlDevice::ApplyReplayScissor() {
     const Rect& r = *kept_.scissor();
     glEnable(GL_SCISSOR_TEST);
     // Texture targets store the top row first; the window's rows run bottom-up.
-    glScissor(r.left, DrawingToWindow() ? int32_t(params_.backBufferHeight) - r.bottom : r.top,
+    glScissor(r.left, targets_.DrawingToWindow() ? int32_t(params_.backBufferHeight) - r.bottom : r.top,
               r.right - r.left, r.bottom - r.top);
 }
 
 void GlDevice::Replay(const Recorded& c) {
     if (c.clear) {
-        viewport_ = c.viewport;
+        states_.viewport = c.viewport;
         if (!kept_.scissor()) {
-            ClearNow(uint32_t(c.rects.size()), c.rects.empty() ? nullptr : c.rects.data(), c.flags, c.color,
-                     c.z, c.stencil);
+            targets_.Clear(uint32_t(c.rects.size()), c.rects.empty() ? nullptr : c.rects.data(), c.flags,
+                           c.color, c.z, c.stencil, states_.viewport);
             return;
         }
         // Only inside the part drawn again. In a frame that tests no depth, a clear of all the
@@ -340,22 +341,23 @@ void GlDevice::Replay(const Recorded& c) {
             const Rect i = Intersect(r, s);
             if (i.left < i.right && i.top < i.bottom) rects.push_back(i);
         }
-        const bool depthWhole = depthFree_ && c.rects.empty() && ViewportCoversTarget(c.viewport);
+        const bool depthWhole = targets_.DepthFree() && c.rects.empty() && targets_.Covers(c.viewport);
         if (!rects.empty())
-            ClearNow(uint32_t(rects.size()), rects.data(), c.flags, c.color, c.z, c.stencil, depthWhole);
+            targets_.Clear(uint32_t(rects.size()), rects.data(), c.flags, c.color, c.z, c.stencil,
+                           states_.viewport, depthWhole);
         return;
     }
-    rs_ = c.rs;
-    tss_[0] = c.tss;
-    textures_[0] = c.texture;
-    fvf_ = c.fvf;
-    viewport_ = c.viewport;
-    world_ = c.world, view_ = c.view, proj_ = c.proj;
+    states_.rs = c.rs;
+    states_.tss[0] = c.tss;
+    states_.textures[0] = c.texture;
+    states_.fvf = c.fvf;
+    states_.viewport = c.viewport;
+    states_.world = c.world, states_.view = c.view, states_.proj = c.proj;
     const FvfLayout layout = DecodeFvf(c.fvf);
     GLenum mode;
     uint32_t n;
     if (!PrimitiveMode(c.type, c.count, mode, n)) return;
-    glBindVertexArray(vao_);
+    stream_.Bind();
     const TriangleList list = Places(c, n);
     const auto issue = [&] { ReplayDraw(c, layout, mode, n); };
     if (c.wholeTexels || c.type != kPtTriangleList ||
@@ -370,7 +372,7 @@ void GlDevice::ReplayDraw(const Recorded& c, const FvfLayout& layout, GLenum mod
         (!c.indexSource || c.indexSource->generation() == c.indexGeneration)) {
         // Still in its GL buffers as the draw found them: the draw as it was made.
         c.source->Sync(GL_ARRAY_BUFFER, c.first * c.stride, uint32_t(c.first * c.stride + c.vertices.size()));
-        SetAttribPointers(layout, c.stride, 0);
+        SetAttribPointers(layout, c.stride, 0, FloatBits(states_.rs[kRsPointSize]));
         if (c.indexSource) {
             c.indexSource->Sync(GL_ELEMENT_ARRAY_BUFFER, c.startIndex * c.indexSize,
                                 (c.startIndex + n) * c.indexSize);
@@ -380,13 +382,10 @@ void GlDevice::ReplayDraw(const Recorded& c, const FvfLayout& layout, GLenum mod
         }
         return;
     }
-    glBindBuffer(GL_ARRAY_BUFFER, upVbo_);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(c.vertices.size()), c.vertices.data(), GL_STREAM_DRAW);
-    SetAttribPointers(layout, c.stride, 0);
+    stream_.SendVertices(c.vertices.data(), c.vertices.size());
+    SetAttribPointers(layout, c.stride, 0, FloatBits(states_.rs[kRsPointSize]));
     if (!c.indices.empty()) {
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, upIbo_);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(c.indices.size() * sizeof(uint32_t)),
-                     c.indices.data(), GL_STREAM_DRAW);
+        stream_.SendIndices(c.indices.data(), c.indices.size() * sizeof(uint32_t));
         DrawElementsFrom(mode, n, 4, 0, 0);
     } else {
         glDrawArrays(mode, 0, GLsizei(n));
@@ -410,7 +409,7 @@ void KeptFrame::ReplayFrame(Painter& painter, const std::vector<Recorded>& frame
 
 bool GlDevice::CopyBackdropFirst(const std::vector<Recorded>& frame, size_t cover,
                                  const std::vector<Rect>& parts) {
-    if (cover >= frame.size() || parts.empty() || DrawingToWindow()) return false;
+    if (cover >= frame.size() || parts.empty() || targets_.DrawingToWindow()) return false;
     const Recorded& c = frame[cover];
     if (!c.covers || c.clear || c.wholeTexels || c.type != kPtTriangleList || c.rs[kRsZEnable]) return false;
     // Before the cover only depth is drawn again, which the copy leaves alone.
@@ -419,7 +418,8 @@ bool GlDevice::CopyBackdropFirst(const std::vector<Recorded>& frame, size_t cove
     GLenum mode;
     uint32_t n;
     if (!PrimitiveMode(c.type, c.count, mode, n)) return false;
-    rs_ = c.rs, tss_[0] = c.tss, textures_[0] = c.texture, fvf_ = c.fvf, viewport_ = c.viewport;
+    states_.rs = c.rs, states_.tss[0] = c.tss, states_.textures[0] = c.texture, states_.fvf = c.fvf,
+    states_.viewport = c.viewport;
     const TriangleList list = Places(c, n);
     std::vector<uint8_t> key;
     if (!BackdropKey(DecodeFvf(c.fvf), c.vertices.data(), c.stride, list, c.writesSource, key) ||
@@ -427,7 +427,7 @@ bool GlDevice::CopyBackdropFirst(const std::vector<Recorded>& frame, size_t cove
         GlSurface::DetachForRead();
         return false;
     }
-    BindTargetFramebuffer();
+    targets_.BindFramebuffer();
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     // Both store their top row first. Unscissored, one for one and before anything else of the
@@ -476,9 +476,9 @@ bool GlDevice::PartsNotClear(const Recorded& c, const Rect& box, std::vector<Rec
     constexpr uint64_t kLeast = 32 * 32;
     if (!OneQuad(c) || c.writesSource || !c.texture || !c.texture->HasClearBlocks() || Area(box) < kLeast)
         return false;
-    rs_ = c.rs, tss_[0] = c.tss, textures_[0] = c.texture;
+    states_.rs = c.rs, states_.tss[0] = c.tss, states_.textures[0] = c.texture;
     AxisQuad quad;
-    if (!BlendKeepsWhereTexelsClear() ||
+    if (!BlendKeepsWhereTexelsClear(states_, targets_.HasDepth()) ||
         !FindAxisQuad(DecodeFvf(c.fvf), c.vertices.data(), c.stride, Places(c, 6), quad))
         return false;
     // Cell by cell: runs of cells with texels to draw.
@@ -497,7 +497,7 @@ bool GlDevice::PartsNotClear(const Recorded& c, const Rect& box, std::vector<Rec
         const int32_t y1 = std::min(y + kCell, box.bottom);
         int32_t run = -1;
         for (int32_t x = box.left; x < box.right; x += kCell) {
-            const bool clear = TexelsClearIn(quad, Rect{x, y, std::min(x + kCell, box.right), y1});
+            const bool clear = TexelsClearIn(states_, quad, Rect{x, y, std::min(x + kCell, box.right), y1});
             if (!clear && run < 0) run = x;
             if (clear && run >= 0) add(run, x, y, y1), run = -1;
         }
@@ -516,8 +516,8 @@ void GlDevice::IssueRecorded() {
     if (kept_.records().empty()) return;
     MakeCurrent();
     const std::vector<Recorded> frame = kept_.TakeToIssue();
-    const KeptState kept(*this);
-    const DepthFree free(*this, KeptFrame::TestsNoDepth(frame));
+    const SavedAppStates saved(*this);
+    const DepthLeftOut free(targets_, KeptFrame::TestsNoDepth(frame));
     kept_.ReplayFrame(*this, frame);
 }
 
@@ -526,13 +526,13 @@ bool GlDevice::PaintsOver(const Recorded& c, const Rect& r) {
     const FvfLayout l = DecodeFvf(c.fvf);
     if (!l.preTransformed || !Contains(ViewportRect(c.viewport), r)) return false;
     // Asked as of a viewport of just those pixels, under the record's states.
-    rs_ = c.rs, tss_[0] = c.tss, textures_[0] = c.texture;
-    viewport_ = Viewport{uint32_t(r.left),           uint32_t(r.top), uint32_t(r.right - r.left),
-                         uint32_t(r.bottom - r.top), c.viewport.minZ, c.viewport.maxZ};
+    states_.rs = c.rs, states_.tss[0] = c.tss, states_.textures[0] = c.texture;
+    states_.viewport = Viewport{uint32_t(r.left),           uint32_t(r.top), uint32_t(r.right - r.left),
+                                uint32_t(r.bottom - r.top), c.viewport.minZ, c.viewport.maxZ};
     const TriangleList list = Places(c, 6);
-    const bool writes =
-        BlendWritesSource(l, c.vertices.data(), c.stride, 0, c.vertices.size() / c.stride, false, &list);
-    return CoversViewport(l, c.vertices.data(), c.stride, list, writes);
+    const bool writes = BlendWritesSource(states_, l, c.vertices.data(), c.stride, 0,
+                                          c.vertices.size() / c.stride, false, &list);
+    return CoversViewport(states_, l, c.vertices.data(), c.stride, list, writes, targets_.HasDepth());
 }
 
 bool KeptFrame::FrameDamage(Painter& painter, uint64_t fullArea, std::vector<Rect>& damage, uint64_t& area) {
@@ -611,12 +611,12 @@ void GlDevice::FinishFrame() {
     uint64_t area = 0;
     bool whole;
     {
-        const KeptState kept(*this);  // asked under the records' states
+        const SavedAppStates saved(*this);  // asked under the records' states
         whole = !kept_.FrameDamage(*this, uint64_t(params_.backBufferWidth) * params_.backBufferHeight,
                                    damage, area);
     }
-    const KeptState kept(*this);
-    const DepthFree free(*this, KeptFrame::TestsNoDepth(kept_.records()));
+    const SavedAppStates saved(*this);
+    const DepthLeftOut free(targets_, KeptFrame::TestsNoDepth(kept_.records()));
     if (whole) {
         kept_.ReplayFrame(*this, kept_.records());
     } else {

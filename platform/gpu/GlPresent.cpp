@@ -51,52 +51,14 @@ bool WindowPresenter::CanHoldBackBuffer(const PresentParameters& params) const {
 }
 
 bool GlDevice::WantBackBufferInWindow() const {
-    return !directRefused_ && presenter_.CanHoldBackBuffer(params_);
+    return !targets_.WindowRefused() && presenter_.CanHoldBackBuffer(params_);
 }
 
-// The colour goes along (flipped, since the two store rows in opposite orders) so that a frame
-// that clears only depth, or a repaint, still finds the last pixels; depth is not carried over.
 void GlDevice::PlaceBackBuffer(bool inWindow) {
     IssueRecorded();
     kept_.LastNotShown();
     presenter_.ForgetShownFrame();
-    if (inWindow == direct_) return;
-    ClearPendingDepth();
-    if (inWindow)
-        CopyBackTextureToWindow();
-    else
-        CopyWindowToBackTexture();
-    direct_ = inWindow;
-    targetDirty_ = true;
-}
-
-void GlDevice::CopyBackTextureToWindow() {
-    const GLint w = GLint(params_.backBufferWidth), h = GLint(params_.backBufferHeight);
-    glDisable(GL_SCISSOR_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo_);
-    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, backTex_, 0);
-    glReadBuffer(GL_COLOR_ATTACHMENT0);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glDrawBuffer(GL_BACK);
-    glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    GlSurface::DetachForRead();
-    ++counters_.frameCopies;
-    targetDirty_ = true;
-}
-
-void GlDevice::CopyWindowToBackTexture() {
-    const GLint w = GLint(params_.backBufferWidth), h = GLint(params_.backBufferHeight);
-    glDisable(GL_SCISSOR_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    glReadBuffer(GL_BACK);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, copyFbo_);
-    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, backTex_, 0);
-    glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
-    ++counters_.frameCopies;
-    targetDirty_ = true;
+    targets_.MoveBackBuffer(inWindow, counters_);
 }
 
 // Showing a frame keeps the window's pixels where the window has a single buffer (the swap has
@@ -194,21 +156,22 @@ Result GlDevice::Present() {
     if (lost_) return Log(Call::Present, kErrDeviceLost);
     MakeCurrent();
     FinishFrame();
-    if (direct_) {
+    if (targets_.BackBufferInWindow()) {
         // The frame is already in the window's framebuffer, and showing it keeps it there.
         if (!presenter_.ShowFrame(int(params_.backBufferWidth), int(params_.backBufferHeight)))
             kept_.LastNotShown();
-        if (presenter_.SpoilsAfterSwap()) targetDirty_ = true;
+        if (presenter_.SpoilsAfterSwap()) targets_.Unbound();
     } else {
-        targetDirty_ = true;
+        targets_.Unbound();
         presenter_.PresentOffScreen(
-            WindowPresenter::OffScreenFrame{backBuffer_, backTex_, int(params_.backBufferWidth),
-                                            int(params_.backBufferHeight), kept_.Damage()},
+            WindowPresenter::OffScreenFrame{targets_.BackBuffer(), targets_.BackTexture(),
+                                            int(params_.backBufferWidth), int(params_.backBufferHeight),
+                                            kept_.Damage()},
             [this](GLuint texture, GLint filter, const WindowRect& viewport, const float corners[4]) {
                 return CopyTexture(texture, filter, viewport, corners);
             },
             counters_);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFbo_);
+        targets_.BindOwnFramebuffer();
     }
     ++counters_.presents;
     return Log(Call::Present, kOk);

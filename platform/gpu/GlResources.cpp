@@ -1,4 +1,5 @@
-// Textures, surfaces and buffers of the GL device.
+// Textures, surfaces and buffers of the GL device: the device's creations, the ledger of what
+// lives, and the resources themselves.
 
 #include "platform/gpu/GlDevice.h"
 
@@ -14,6 +15,81 @@ uint64_t NextContentSerial() {
     return ++serial;
 }
 }  // namespace
+
+Result ResourceLedger::TakeFailure() {
+    if (failures_ == 0 || !Failed(failure_)) return kOk;
+    --failures_;
+    return failure_;
+}
+
+// ---- The device's creations ----------------------------------------------------------------
+
+Result GlDevice::CheckCreate(Call call, uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+    const Result injected = resources_.TakeFailure();
+    return Failed(injected) ? Log(call, injected, a, b, c, d) : kOk;
+}
+
+Result GlDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
+                               Format format, uint32_t pool, Texture** out) {
+    if (!out) return kErrInvalidCall;
+    *out = nullptr;
+    const Result injected = CheckCreate(Call::CreateTexture, width, height, usage, pool);
+    if (Failed(injected)) return injected;
+    const bool rt = (usage & kUsageRenderTarget) != 0;
+    if (width == 0 || height == 0 || width > caps_.maxTextureWidth || height > caps_.maxTextureHeight ||
+        levels > 1 || (format != kFmtA8R8G8B8 && format != kFmtX8R8G8B8) || (rt && pool != kPoolDefault) ||
+        (pool != kPoolDefault && pool != kPoolManaged) || (pool == kPoolDefault && !rt))
+        return Log(Call::CreateTexture, kErrInvalidCall, width, height, usage, pool);
+    GlTexture* t = nullptr;
+    const Result r = GlTexture::Create(this, width, height, usage, format, pool, &t);
+    if (Failed(r)) return Log(Call::CreateTexture, r, width, height, usage, pool);
+    *out = t;
+    return Log(Call::CreateTexture, kOk, width, height, usage, pool, t);
+}
+
+Result GlDevice::CreateDepthStencilSurface(uint32_t width, uint32_t height, Format format,
+                                           uint32_t multiSample, Surface** out) {
+    if (!out) return kErrInvalidCall;
+    *out = nullptr;
+    const Result injected = CheckCreate(Call::CreateDepthStencilSurface, width, height, format, 0);
+    if (Failed(injected)) return injected;
+    if (width == 0 || height == 0 || width > uint32_t(glMaxTextureSize_) ||
+        height > uint32_t(glMaxTextureSize_) || multiSample != kMultiSampleNone ||
+        (format != kFmtD16 && format != kFmtD24S8 && format != kFmtD24X8))
+        return Log(Call::CreateDepthStencilSurface, kErrInvalidCall, width, height, format);
+    GlSurface* s = GlSurface::CreateDepth(this, width, height, format);
+    if (!s) return Log(Call::CreateDepthStencilSurface, kErrOutOfVideoMemory, width, height, format);
+    *out = s;
+    return Log(Call::CreateDepthStencilSurface, kOk, width, height, format, 0, s);
+}
+
+Result GlDevice::CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, uint32_t pool,
+                                    VertexBuffer** out) {
+    if (!out) return kErrInvalidCall;
+    *out = nullptr;
+    const Result injected = CheckCreate(Call::CreateVertexBuffer, length, usage, fvf, pool);
+    if (Failed(injected)) return injected;
+    if (length == 0 || pool > kPoolSystemMem)
+        return Log(Call::CreateVertexBuffer, kErrInvalidCall, length, usage, fvf, pool);
+    auto* b = new GlVertexBuffer(this, pool, length, fvf);
+    *out = b;
+    return Log(Call::CreateVertexBuffer, kOk, length, usage, fvf, pool, b);
+}
+
+Result GlDevice::CreateIndexBuffer(uint32_t length, uint32_t usage, Format format, uint32_t pool,
+                                   IndexBuffer** out) {
+    if (!out) return kErrInvalidCall;
+    *out = nullptr;
+    const Result injected = CheckCreate(Call::CreateIndexBuffer, length, usage, format, pool);
+    if (Failed(injected)) return injected;
+    if (length == 0 || pool > kPoolSystemMem || (format != kFmtIndex16 && format != kFmtIndex32))
+        return Log(Call::CreateIndexBuffer, kErrInvalidCall, length, usage, format, pool);
+    auto* b = new GlIndexBuffer(this, pool, length, format);
+    *out = b;
+    return Log(Call::CreateIndexBuffer, kOk, length, usage, format, pool, b);
+}
+
+// ---- Reference counts -----------------------------------------------------------------------
 
 GlResourceBase::GlResourceBase(GlDevice* device, uint32_t pool) : device_(device), pool_(pool) {
     device_->AddRef();

@@ -83,37 +83,37 @@ bool OpReadsTexture(uint32_t op, uint32_t arg1, uint32_t arg2) {
 
 }  // namespace
 
-GlDevice::PointSizes GlDevice::PointSizeRange(const std::array<uint32_t, kRenderStateCount>& rs) const {
+PointSizes PointSizeRange(const std::array<uint32_t, kRenderStateCount>& rs, float deviceMost) {
     // The device's largest holds the states' range in: a point is never drawn past the reach
     // the kept frame gives it.
     const auto atLeastOne = [](float v) { return v >= 1.0f ? v : 1.0f; };  // and not NaN
-    const float cap = atLeastOne(caps_.maxPointSize);
+    const float cap = atLeastOne(deviceMost);
     const float least = std::min(atLeastOne(FloatBits(rs[kRsPointSizeMin])), cap);
     const float most = std::min(atLeastOne(FloatBits(rs[kRsPointSizeMax])), cap);
     return {least, std::max(least, most)};
 }
 
-void GlDevice::SetDefaultStates() {
-    rs_.fill(0);
-    rs_[kRsZEnable] = params_.enableAutoDepthStencil ? 1 : 0;
-    rs_[kRsFillMode] = 3;
-    rs_[kRsShadeMode] = 2;
-    rs_[kRsZWriteEnable] = 1;
-    rs_[kRsLastPixel] = 1;
-    rs_[kRsSrcBlend] = kBlendOne;
-    rs_[kRsDestBlend] = kBlendZero;
-    rs_[kRsCullMode] = kCullCcw;
-    rs_[kRsZFunc] = kCmpLessEqual;
-    rs_[kRsAlphaFunc] = kCmpAlways;
-    rs_[kRsTextureFactor] = 0xFFFFFFFFu;
-    rs_[kRsLighting] = 1;
-    rs_[kRsPointSize] = BitsOf(1.0f);
-    rs_[kRsPointSizeMin] = BitsOf(1.0f);
-    rs_[kRsPointSizeMax] = BitsOf(64.0f);
-    rs_[kRsColorWriteEnable] = 0xF;
-    rs_[kRsBlendOp] = kBlendOpAdd;
+void DeviceStates::SetDefaults(bool autoDepth, uint32_t width, uint32_t height) {
+    rs.fill(0);
+    rs[kRsZEnable] = autoDepth ? 1 : 0;
+    rs[kRsFillMode] = 3;
+    rs[kRsShadeMode] = 2;
+    rs[kRsZWriteEnable] = 1;
+    rs[kRsLastPixel] = 1;
+    rs[kRsSrcBlend] = kBlendOne;
+    rs[kRsDestBlend] = kBlendZero;
+    rs[kRsCullMode] = kCullCcw;
+    rs[kRsZFunc] = kCmpLessEqual;
+    rs[kRsAlphaFunc] = kCmpAlways;
+    rs[kRsTextureFactor] = 0xFFFFFFFFu;
+    rs[kRsLighting] = 1;
+    rs[kRsPointSize] = BitsOf(1.0f);
+    rs[kRsPointSizeMin] = BitsOf(1.0f);
+    rs[kRsPointSizeMax] = BitsOf(64.0f);
+    rs[kRsColorWriteEnable] = 0xF;
+    rs[kRsBlendOp] = kBlendOpAdd;
     for (uint32_t s = 0; s < kStageCount; ++s) {
-        auto& t = tss_[s];
+        auto& t = tss[s];
         t.fill(0);
         t[kTssColorOp] = s == 0 ? kTopModulate : kTopDisable;
         t[kTssColorArg1] = kTaTexture;
@@ -126,43 +126,45 @@ void GlDevice::SetDefaultStates() {
         t[kTssMagFilter] = t[kTssMinFilter] = kTexfPoint;
         t[kTssMipFilter] = kTexfNone;
     }
-    textures_.fill(nullptr);
-    streams_.fill(Stream{});
-    indices_ = nullptr;
-    baseVertex_ = 0;
-    fvf_ = 0;
-    world_ = view_ = proj_ = Matrix::Identity();
-    target_ = backBuffer_;
-    depth_ = params_.enableAutoDepthStencil ? autoDepth_ : nullptr;
-    viewport_ = Viewport{0, 0, params_.backBufferWidth, params_.backBufferHeight, 0.0f, 1.0f};
-    targetDirty_ = true;
+    textures.fill(nullptr);
+    streams.fill(Stream{});
+    indices = nullptr;
+    baseVertex = 0;
+    fvf = 0;
+    world = view = proj = Matrix::Identity();
+    viewport = Viewport{0, 0, width, height, 0.0f, 1.0f};
+}
+
+void GlDevice::SetDefaultStates() {
+    states_.SetDefaults(params_.enableAutoDepthStencil, params_.backBufferWidth, params_.backBufferHeight);
+    targets_.BindDefaults(params_.enableAutoDepthStencil);
     inScene_ = false;
 }
 
 Result GlDevice::SetRenderState(uint32_t state, uint32_t value) {
     if (state >= kRenderStateCount) return Log(Call::SetRenderState, kErrInvalidCall, state, value);
-    rs_[state] = value;
+    states_.rs[state] = value;
     ++counters_.stateChanges;
     return Log(Call::SetRenderState, kOk, state, value);
 }
 
 Result GlDevice::GetRenderState(uint32_t state, uint32_t* value) {
     if (state >= kRenderStateCount || !value) return kErrInvalidCall;
-    *value = rs_[state];
+    *value = states_.rs[state];
     return kOk;
 }
 
 Result GlDevice::SetTextureStageState(uint32_t stage, uint32_t type, uint32_t value) {
     if (stage >= kStageCount || type >= kStageStateCount)
         return Log(Call::SetTextureStageState, kErrInvalidCall, stage, type, value);
-    tss_[stage][type] = value;
+    states_.tss[stage][type] = value;
     ++counters_.stateChanges;
     return Log(Call::SetTextureStageState, kOk, stage, type, value);
 }
 
 Result GlDevice::GetTextureStageState(uint32_t stage, uint32_t type, uint32_t* value) {
     if (stage >= kStageCount || type >= kStageStateCount || !value) return kErrInvalidCall;
-    *value = tss_[stage][type];
+    *value = states_.tss[stage][type];
     return kOk;
 }
 
@@ -170,22 +172,22 @@ Result GlDevice::SetTexture(uint32_t stage, Texture* texture) {
     if (stage >= kStageCount) return Log(Call::SetTexture, kErrInvalidCall, stage);
     auto* t = static_cast<GlTexture*>(texture);
     if (t && t->GetDevice() != this) return Log(Call::SetTexture, kErrInvalidCall, stage, 0, 0, 0, t);
-    textures_[stage] = t;
+    states_.textures[stage] = t;
     ++counters_.textureBinds;
     return Log(Call::SetTexture, kOk, stage, 0, 0, 0, t);
 }
 
 Result GlDevice::GetTexture(uint32_t stage, Texture** out) {
     if (stage >= kStageCount || !out) return kErrInvalidCall;
-    *out = textures_[stage];
+    *out = states_.textures[stage];
     if (*out) (*out)->AddRef();
     return kOk;
 }
 
 Result GlDevice::SetTransform(uint32_t type, const Matrix* matrix) {
-    Matrix* slot = type == kTsWorld        ? &world_
-                   : type == kTsView       ? &view_
-                   : type == kTsProjection ? &proj_
+    Matrix* slot = type == kTsWorld        ? &states_.world
+                   : type == kTsView       ? &states_.view
+                   : type == kTsProjection ? &states_.proj
                                            : nullptr;
     if (!slot || !matrix) return Log(Call::SetTransform, kErrInvalidCall, type);
     *slot = *matrix;
@@ -194,9 +196,9 @@ Result GlDevice::SetTransform(uint32_t type, const Matrix* matrix) {
 }
 
 Result GlDevice::GetTransform(uint32_t type, Matrix* out) {
-    const Matrix* slot = type == kTsWorld        ? &world_
-                         : type == kTsView       ? &view_
-                         : type == kTsProjection ? &proj_
+    const Matrix* slot = type == kTsWorld        ? &states_.world
+                         : type == kTsView       ? &states_.view
+                         : type == kTsProjection ? &states_.proj
                                                  : nullptr;
     if (!slot || !out) return kErrInvalidCall;
     *out = *slot;
@@ -204,82 +206,95 @@ Result GlDevice::GetTransform(uint32_t type, Matrix* out) {
 }
 
 Result GlDevice::SetViewport(const Viewport& v) {
-    const SurfaceDesc d = target_->GetDesc();
+    const SurfaceDesc d = targets_.Target()->GetDesc();
     if (v.width == 0 || v.height == 0 || v.x + v.width > d.width || v.y + v.height > d.height || v.minZ < 0 ||
         v.maxZ > 1 || v.minZ > v.maxZ)
         return Log(Call::SetViewport, kErrInvalidCall, v.x, v.y, v.width, v.height);
-    viewport_ = v;
+    states_.viewport = v;
     ++counters_.stateChanges;
     return Log(Call::SetViewport, kOk, v.x, v.y, v.width, v.height);
 }
 
 Result GlDevice::GetViewport(Viewport* out) {
     if (!out) return kErrInvalidCall;
-    *out = viewport_;
+    *out = states_.viewport;
     return kOk;
 }
 
 Result GlDevice::SetVertexShader(uint32_t fvf) {
-    fvf_ = fvf;
+    states_.fvf = fvf;
     ++counters_.stateChanges;
     return Log(Call::SetVertexShader, kOk, fvf);
 }
 
 Result GlDevice::GetVertexShader(uint32_t* out) {
     if (!out) return kErrInvalidCall;
-    *out = fvf_;
+    *out = states_.fvf;
     return kOk;
 }
 
 Result GlDevice::SetStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t stride) {
-    if (stream >= streams_.size()) return Log(Call::SetStreamSource, kErrInvalidCall, stream);
+    if (stream >= states_.streams.size()) return Log(Call::SetStreamSource, kErrInvalidCall, stream);
     auto* b = static_cast<GlVertexBuffer*>(buffer);
-    streams_[stream] = Stream{b, b ? stride : 0};
+    states_.streams[stream] = DeviceStates::Stream{b, b ? stride : 0};
     ++counters_.stateChanges;
     return Log(Call::SetStreamSource, kOk, stream, stride, 0, 0, b);
 }
 
 Result GlDevice::GetStreamSource(uint32_t stream, VertexBuffer** out, uint32_t* stride) {
-    if (stream >= streams_.size() || !out || !stride) return kErrInvalidCall;
-    *out = streams_[stream].buffer;
-    *stride = streams_[stream].stride;
+    if (stream >= states_.streams.size() || !out || !stride) return kErrInvalidCall;
+    *out = states_.streams[stream].buffer;
+    *stride = states_.streams[stream].stride;
     if (*out) (*out)->AddRef();
     return kOk;
 }
 
 Result GlDevice::SetIndices(IndexBuffer* buffer, uint32_t baseVertexIndex) {
-    indices_ = static_cast<GlIndexBuffer*>(buffer);
-    baseVertex_ = baseVertexIndex;
+    states_.indices = static_cast<GlIndexBuffer*>(buffer);
+    states_.baseVertex = baseVertexIndex;
     ++counters_.stateChanges;
     return Log(Call::SetIndices, kOk, baseVertexIndex, 0, 0, 0, buffer);
 }
 
 Result GlDevice::GetIndices(IndexBuffer** out, uint32_t* baseVertexIndex) {
     if (!out || !baseVertexIndex) return kErrInvalidCall;
-    *out = indices_;
-    *baseVertexIndex = baseVertex_;
+    *out = states_.indices;
+    *baseVertexIndex = states_.baseVertex;
     if (*out) (*out)->AddRef();
     return kOk;
 }
 
 void GlDevice::ApplyPipeline(const FvfLayout& layout, bool points, bool blendWritesSource, bool wholeTexels) {
-    const bool testsDepth = rs_[kRsZEnable] && depth_ && depth_->glName() != 0;
-    if (testsDepth) ClearPendingDepth();
-    BindTargetFramebuffer(testsDepth);
-    ApplyViewport(layout.preTransformed);
-    ApplyOutputStates(blendWritesSource);
-    ApplyStage(layout, points, rs_[kRsAlphaTestEnable] && !AlphaTestChangesNothing(blendWritesSource));
-    GlTexture* tex = textures_[0];
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, tex ? tex->glName() : 0);
-    if (tex) ApplySampler(tex, wholeTexels);
+    const bool testsDepth = states_.rs[kRsZEnable] && targets_.HasDepth();
+    if (testsDepth) targets_.ClearPendingDepth();
+    targets_.BindFramebuffer(testsDepth);
+    const GlSurface* target = targets_.Target();
+    const GlStateCache::Output out{targets_.DrawingToWindow(),
+                                   params_.backBufferHeight,
+                                   targets_.HasDepth(),
+                                   target ? target->GetDesc().format : kFmtUnknown,
+                                   targets_.WindowKeepsAlphaOne(),
+                                   caps_.maxPointSize};
+    glState_.Apply(states_, out, layout, points, blendWritesSource, wholeTexels);
 }
 
-void GlDevice::ApplyViewport(bool preTransformed) {
-    const bool window = DrawingToWindow();
-    const GLint vy =
-        window ? GLint(params_.backBufferHeight) - GLint(viewport_.y + viewport_.height) : GLint(viewport_.y);
-    glViewport(GLint(viewport_.x), vy, GLsizei(viewport_.width), GLsizei(viewport_.height));
+void GlStateCache::Apply(const DeviceStates& states, const Output& out, const FvfLayout& layout, bool points,
+                         bool blendWritesSource, bool wholeTexels) {
+    ApplyViewport(states, out, layout.preTransformed);
+    ApplyOutputStates(states, out, blendWritesSource);
+    ApplyStage(states, out, layout, points,
+               states.rs[kRsAlphaTestEnable] && !AlphaTestChangesNothing(states, out, blendWritesSource));
+    GlTexture* tex = states.textures[0];
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, tex ? tex->glName() : 0);
+    if (tex) ApplySampler(states, tex, wholeTexels);
+}
+
+void GlStateCache::ApplyViewport(const DeviceStates& states, const Output& out, bool preTransformed) {
+    const bool window = out.window;
+    const GLint vy = window ? GLint(out.rows) - GLint(states.viewport.y + states.viewport.height)
+                            : GLint(states.viewport.y);
+    glViewport(GLint(states.viewport.x), vy, GLsizei(states.viewport.width), GLsizei(states.viewport.height));
     if (appliedOrientation_ != int32_t(window)) {
         // Screen-clockwise triangles (the renderer's front faces) stay clockwise in the window
         // but turn counter-clockwise in a target stored top row first; the top of a point sprite
@@ -291,13 +306,13 @@ void GlDevice::ApplyViewport(bool preTransformed) {
     if (preTransformed)
         glDepthRange(0.0, 1.0);
     else
-        glDepthRange(viewport_.minZ, viewport_.maxZ);
+        glDepthRange(states.viewport.minZ, states.viewport.maxZ);
 }
 
-void GlDevice::ApplyOutputStates(bool blendWritesSource) {
-    if (rs_[kRsAlphaBlendEnable] && !blendWritesSource) {
+void GlStateCache::ApplyOutputStates(const DeviceStates& states, const Output& out, bool blendWritesSource) {
+    if (states.rs[kRsAlphaBlendEnable] && !blendWritesSource) {
         glEnable(GL_BLEND);
-        uint32_t s = rs_[kRsSrcBlend], d = rs_[kRsDestBlend];
+        uint32_t s = states.rs[kRsSrcBlend], d = states.rs[kRsDestBlend];
         if (s == kBlendBothSrcAlpha) {
             s = kBlendSrcAlpha;
             d = kBlendInvSrcAlpha;
@@ -307,42 +322,42 @@ void GlDevice::ApplyOutputStates(bool blendWritesSource) {
             d = kBlendSrcAlpha;
         }
         glBlendFunc(BlendFactor(s), BlendFactor(d));  // one pair for colour and alpha
-        glBlendEquation(BlendEquation(rs_[kRsBlendOp]));
+        glBlendEquation(BlendEquation(states.rs[kRsBlendOp]));
     } else {
         glDisable(GL_BLEND);
     }
-    const bool hasDepth = depth_ && depth_->glName() != 0;
-    if (hasDepth && rs_[kRsZEnable]) {
+    if (out.hasDepth && states.rs[kRsZEnable]) {
         glEnable(GL_DEPTH_TEST);
-        glDepthFunc(CompareFunc(rs_[kRsZFunc]));
-        glDepthMask(rs_[kRsZWriteEnable] ? GL_TRUE : GL_FALSE);
+        glDepthFunc(CompareFunc(states.rs[kRsZFunc]));
+        glDepthMask(states.rs[kRsZWriteEnable] ? GL_TRUE : GL_FALSE);
     } else {
         glDisable(GL_DEPTH_TEST);
     }
-    const uint32_t cull = rs_[kRsCullMode];
+    const uint32_t cull = states.rs[kRsCullMode];
     if (cull == kCullCw || cull == kCullCcw) {
         glEnable(GL_CULL_FACE);
         glCullFace(cull == kCullCcw ? GL_BACK : GL_FRONT);
     } else {
         glDisable(GL_CULL_FACE);
     }
-    const uint32_t cw = rs_[kRsColorWriteEnable];
+    const uint32_t cw = states.rs[kRsColorWriteEnable];
     glColorMask((cw & 1) != 0, (cw & 2) != 0, (cw & 4) != 0,
-                (cw & 8) != 0 && !(DrawingToWindow() && WindowKeepsAlphaOne()));
+                (cw & 8) != 0 && !(out.window && out.keepsAlphaOne));
 }
 
-bool GlDevice::AlphaTestChangesNothing(bool blendWritesSource) const {
-    const uint32_t func = rs_[kRsAlphaFunc], ref = rs_[kRsAlphaRef] & 0xFF;
+bool GlStateCache::AlphaTestChangesNothing(const DeviceStates& states, const Output& out,
+                                           bool blendWritesSource) {
+    const uint32_t func = states.rs[kRsAlphaFunc], ref = states.rs[kRsAlphaRef] & 0xFF;
     const bool dropsOnlyZero = (func == kCmpGreaterEqual && ref == 1) || (func == kCmpGreater && ref == 0);
-    if (!dropsOnlyZero || blendWritesSource || !BlendsBySourceAlpha()) return false;
-    if (rs_[kRsZEnable] && rs_[kRsZWriteEnable] && depth_ && depth_->glName() != 0) return false;
-    const Format f = target_ ? target_->GetDesc().format : kFmtUnknown;
-    return f == kFmtA8R8G8B8 || f == kFmtX8R8G8B8;
+    if (!dropsOnlyZero || blendWritesSource || !BlendsBySourceAlpha(states)) return false;
+    if (states.rs[kRsZEnable] && states.rs[kRsZWriteEnable] && out.hasDepth) return false;
+    return out.format == kFmtA8R8G8B8 || out.format == kFmtX8R8G8B8;
 }
 
-void GlDevice::ApplyStage(const FvfLayout& layout, bool points, bool alphaTestOn) {
-    const GlTexture* tex = textures_[0];
-    const auto& st = tss_[0];
+void GlStateCache::ApplyStage(const DeviceStates& states, const Output& out, const FvfLayout& layout,
+                              bool points, bool alphaTestOn) {
+    const GlTexture* tex = states.textures[0];
+    const auto& st = states.tss[0];
     uint32_t colorOp = st[kTssColorOp], colorArg1 = st[kTssColorArg1], colorArg2 = st[kTssColorArg2];
     uint32_t alphaOp = st[kTssAlphaOp], alphaArg1 = st[kTssAlphaArg1], alphaArg2 = st[kTssAlphaArg2];
     if (!tex) {
@@ -358,17 +373,14 @@ void GlDevice::ApplyStage(const FvfLayout& layout, bool points, bool alphaTestOn
     }
     if (colorOp == kTopDisable) alphaOp = kTopDisable;
     const uint32_t alphaTest = alphaTestOn ? 1 : 0;
-    const uint32_t pointSprite = points && rs_[kRsPointSpriteEnable] ? 1 : 0;
+    const uint32_t pointSprite = points && states.rs[kRsPointSpriteEnable] ? 1 : 0;
     // The alpha function matters only while the test is on: one program serves every other.
-    const Program& program =
-        ProgramFor(StageKey{{tex ? 1u : 0u, pointSprite, colorOp, colorArg1, colorArg2, alphaOp, alphaArg1,
-                             alphaArg2, alphaTest, alphaTest ? rs_[kRsAlphaFunc] : 0u}},
-                   (points ? kVertexPoints : 0) | (layout.preTransformed ? kVertexPreTransformed : 0));
-    if (&program != current_) {
-        glUseProgram(program.program);
-        current_ = &program;
-    }
-    const Uniforms& u_ = program.u;
+    const ShaderPrograms::Program& program = programs_.Use(
+        ShaderPrograms::StageKey{{tex ? 1u : 0u, pointSprite, colorOp, colorArg1, colorArg2, alphaOp,
+                                  alphaArg1, alphaArg2, alphaTest, alphaTest ? states.rs[kRsAlphaFunc] : 0u}},
+        (points ? ShaderPrograms::kVertexPoints : 0) |
+            (layout.preTransformed ? ShaderPrograms::kVertexPreTransformed : 0));
+    const ShaderPrograms::Uniforms& u_ = program.u;
     glUniform1i(u_.colorOp, GLint(colorOp));
     glUniform1i(u_.colorArg1, GLint(colorArg1));
     glUniform1i(u_.colorArg2, GLint(colorArg2));
@@ -376,29 +388,29 @@ void GlDevice::ApplyStage(const FvfLayout& layout, bool points, bool alphaTestOn
     glUniform1i(u_.alphaArg1, GLint(alphaArg1));
     glUniform1i(u_.alphaArg2, GLint(alphaArg2));
     glUniform1i(u_.hasTexture, tex ? 1 : 0);
-    const uint32_t tf = rs_[kRsTextureFactor];
+    const uint32_t tf = states.rs[kRsTextureFactor];
     glUniform4f(u_.tfactor, float((tf >> 16) & 0xFF) / 255.0f, float((tf >> 8) & 0xFF) / 255.0f,
                 float(tf & 0xFF) / 255.0f, float(tf >> 24) / 255.0f);
     glUniform1i(u_.alphaTest, GLint(alphaTest));
-    glUniform1i(u_.alphaFunc, GLint(rs_[kRsAlphaFunc]));
-    glUniform1f(u_.alphaRef, float(rs_[kRsAlphaRef] & 0xFF));
+    glUniform1i(u_.alphaFunc, GLint(states.rs[kRsAlphaFunc]));
+    glUniform1f(u_.alphaRef, float(states.rs[kRsAlphaRef] & 0xFF));
     glUniform1i(u_.pointSprite, GLint(pointSprite));
-    const PointSizes sizes = PointSizeRange(rs_);
+    const PointSizes sizes = PointSizeRange(states.rs, out.maxPointSize);
     glUniform2f(u_.pointRange, sizes.least, sizes.most);
-    const bool window = DrawingToWindow();
+    const bool window = out.window;
     glUniform2f(u_.flipY, window ? -1.0f : 1.0f,
-                window ? kWindowNudgePixels * 2.0f / float(viewport_.height) : 0.0f);
-    glUniform4f(u_.viewport, float(viewport_.x), float(viewport_.y), float(viewport_.width),
-                float(viewport_.height));
+                window ? kWindowNudgePixels * 2.0f / float(states.viewport.height) : 0.0f);
+    glUniform4f(u_.viewport, float(states.viewport.x), float(states.viewport.y), float(states.viewport.width),
+                float(states.viewport.height));
     if (!layout.preTransformed) {
-        const Matrix wvp = Multiply(Multiply(world_, view_), proj_);
+        const Matrix wvp = Multiply(Multiply(states.world, states.view), states.proj);
         // Row-vector matrices given column-major are the transposes GL's column vectors need.
         glUniformMatrix4fv(u_.wvp, 1, GL_FALSE, &wvp.m[0][0]);
     }
 }
 
-void GlDevice::ApplySampler(GlTexture* tex, bool wholeTexels) {
-    const auto& st = tss_[0];
+void GlStateCache::ApplySampler(const DeviceStates& states, GlTexture* tex, bool wholeTexels) {
+    const auto& st = states.tss[0];
     const uint32_t wu = st[kTssAddressU], wv = st[kTssAddressV];
     const uint32_t mag = wholeTexels ? kTexfPoint : st[kTssMagFilter];
     const uint32_t min = wholeTexels ? kTexfPoint : st[kTssMinFilter];

@@ -33,6 +33,10 @@ void InstallAbortHandler();
 // installing thread (so a stack overflow can still be reported), with the signal number. When it
 // returns, the signal's default action follows (the process ends by that signal, core dump as
 // configured). Each handler runs at most once: the default action is restored before it is called.
+// Before the handler, standard error gets the signal, the faulting address and the stack of the
+// thread the signal came to (for a fault, the faulting thread), a frame a line as
+// "module(symbol+offset)[address]", or "module(+offset)[address]" where the module exports no
+// name for it (`addr2line -f -C -e module offset` names it).
 // Runs in signal context: the handler must not rely on locks the faulting thread may hold.
 using FatalSignalHandler = void (*)(int signalNumber);
 bool InstallFatalSignalHandler(FatalSignalHandler handler);

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -49,8 +50,27 @@ void WriteToStandardError(const std::string& text, const std::string& caption) {
 // The thread waiting in the window system's box, which shows it from a child process of that
 // thread; 0 when none.
 std::atomic<pid_t> g_boxThread{0};
+// The process that thread belongs to.
+std::atomic<pid_t> g_boxOwner{0};
 // Set once a termination request has come.
 std::atomic<bool> g_boxesEnded{false};
+// Set in the box's own process: the copy of the program the window system's box runs in.
+std::atomic<bool> g_inBoxProcess{false};
+// Set on the thread while it waits in the window system's box.
+thread_local bool t_showingBox = false;
+// How the box's own process ends early: a status that every way of showing the box reads as its
+// failure (a helper program's answer is below 128), so that the box's text goes to standard error.
+constexpr int kBoxProcessEnded = 128 + SIGTERM;
+
+// A child made while the box comes up is the box's own process. It must not outlive the program
+// that waits for it, nor come up at all after a termination request met the program between its
+// check and the child's making.
+void OnForkInChild() {
+    if (!t_showingBox) return;
+    g_inBoxProcess.store(true);
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (g_boxesEnded.load() || getppid() != g_boxOwner.load()) _exit(kBoxProcessEnded);
+}
 
 // Ends the child processes the thread started. open, read, kill only: it runs in a signal handler.
 void KillChildrenOf(pid_t thread) {
@@ -162,6 +182,12 @@ std::string WrapBoxText(const std::string& text, size_t columns) {
 }
 
 void EndMessageBoxes() {
+    // The box's own process passes the request on to the program waiting for it (so that no
+    // other way of showing the box is tried) and ends.
+    if (g_inBoxProcess.load()) {
+        if (getppid() == g_boxOwner.load()) kill(getppid(), SIGTERM);
+        _exit(kBoxProcessEnded);
+    }
     g_boxesEnded.store(true);
     if (const pid_t thread = g_boxThread.load(); thread > 0) KillChildrenOf(thread);
 }
@@ -187,12 +213,17 @@ void ShowMessageBox(const std::string& text, const std::string& caption) {
         sink(text, caption);
         return;
     }
+    static const bool childHookSet = pthread_atfork(nullptr, nullptr, &OnForkInChild) == 0;
+    (void)childHookSet;
     // The window system's box lays each line out as it stands, however wide.
     if (IsDisplayUsable() && !g_boxesEnded.load()) {
         const std::string lines = WrapBoxText(text, kBoxColumns);
+        g_boxOwner.store(getpid());
         g_boxThread.store(static_cast<pid_t>(syscall(SYS_gettid)));
+        t_showingBox = true;
         const bool shown =
             SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), lines.c_str(), nullptr) == 0;
+        t_showingBox = false;
         g_boxThread.store(0);
         // A box ended by a termination request was not read: the text stays on standard error.
         if (shown) return;

@@ -27,7 +27,9 @@ constexpr size_t kBoxColumns = 60;
 std::string WrapBoxText(const std::string& text, size_t columns);
 
 // A termination request: the box up now closes as if answered (its text then goes to standard
-// error), and no later box is put on screen. Safe in a signal handler.
+// error), and no later box is put on screen. In the box's own process (the window system's box
+// runs in a copy of the program) it ends that process and passes the request on to the program.
+// Safe in a signal handler. The box's process also ends with the program that waits for it.
 void EndMessageBoxes();
 
 // Shows the box from a thread of its own and waits until that thread has ended, so that the

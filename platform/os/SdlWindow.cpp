@@ -10,6 +10,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 
 namespace platform::os {
@@ -56,6 +57,10 @@ MessageQueue& Queue() {
 
 bool IsFullScreenStyle(uint32_t style) { return (style & WS_POPUP) != 0 && (style & WS_FRAME_BITS) == 0; }
 
+// A start that cannot open its window ends without a box (there is no screen to put one on):
+// whoever started it learns why here.
+void TellNotOpened() { std::fprintf(stderr, "The window could not be opened: %s\n", SDL_GetError()); }
+
 class SdlWindow;
 // Live windows, oldest first. Main thread only.
 std::vector<SdlWindow*>& Windows() {
@@ -79,6 +84,7 @@ public:
 
     bool Open() {
         if (!StartWindowSystem()) {
+            TellNotOpened();
             return false;
         }
         // The GPU layer draws a frame that fills the window straight into the window's own
@@ -92,6 +98,7 @@ public:
         window_ = SDL_CreateWindow(desc_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    std::max(1, frameWidth_), std::max(1, frameHeight_), flags);
         if (window_ == nullptr) {
+            TellNotOpened();
             return false;
         }
         // A new window starts a new message loop: what an earlier window left (its WM_QUIT from

@@ -18,6 +18,12 @@ inline std::string ReadFileBytes(const std::filesystem::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The same bytes as unsigned bytes.
+inline std::vector<uint8_t> ReadFileVector(const std::filesystem::path& path) {
+    const std::string bytes = ReadFileBytes(path);
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
 // The bytes as the whole file, its folder made first.
 inline void WriteFileBytes(const std::filesystem::path& path, std::string_view bytes) {
     std::error_code ec;

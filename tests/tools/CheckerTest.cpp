@@ -854,4 +854,57 @@ TEST(ContentChecker, EachResourceHasOnePictureOnItsChipsCountersAndOffers) {
     }
 }
 
+// ---------------------------------------------------------------- veils over a part
+
+// Library "b" of the fixture pack gets a veil "v" of the picture "img" (100 x 100, drawn from
+// its registration point at (regx, regy), by the key's transform), which required.xml lays
+// over the part "n.m": the fixture's movie "m", its picture centred on its origin.
+std::vector<content::Finding> VeilFindings(const std::string& regxy, const std::string& transform,
+                                           const char* over = "n.m") {
+    const fs::path root = MakePack("zelv_check_veil");
+    Write(root / "a/images/p.png", FlatPng(100, 100, 0xBFE6FF));
+    Replace(root / "a/a_defs.xml", "definition='img' depth='1' create='0' death='10' regx='0' regy='0'",
+            "definition='img' depth='1' create='0' death='10' regx='50' regy='50'");
+    Replace(
+        root / "b/b_defs.xml", "</D>",
+        "<Definition type='movie' name='v' length='2' fps='30'><Instance type='library' instancename='veil' "
+        "definition='img' depth='1' create='0' death='2' " +
+            regxy + "><Frame alpha='0' transform='1,0,0,1,0,0'/><Frame alpha='60' transform='" + transform +
+            "'/></Instance></Definition></D>");
+    std::vector<content::Finding> out;
+    for (const content::Finding& f :
+         CheckFolder(root, std::string("<Required><Veil over='") + over + "'>v</Veil></Required>"))
+        if (f.rule == "veil") out.push_back(f);
+    fs::remove_all(root);
+    return out;
+}
+
+TEST(ContentChecker, AVeilCoversItsPartAndStopsAtItsEdge) {
+    const struct {
+        const char* what;
+        const char* regxy;
+        const char* transform;
+        const char* over;
+        const char* file;  // nullptr: no finding
+    } cases[] = {
+        {"centred on the part", "regx='50' regy='50'", "1,0,0,1,0,0", "n.m", nullptr},
+        {"a little larger, centred", "regx='50' regy='50'", "1.2,0,0,1.2,0,0", "n.m", nullptr},
+        {"a full-screen veil with its corner at the part's centre", "regx='0' regy='0'", "10.24,0,0,7.68,0,0",
+         "n.m", "b/b_defs.xml"},
+        {"a full-screen veil centred on a small part", "regx='50' regy='50'", "10.24,0,0,7.68,0,0", "n.m",
+         "b/b_defs.xml"},
+        {"the part's size, beside it", "regx='50' regy='50'", "1,0,0,1,30,0", "n.m", "b/b_defs.xml"},
+        {"over a part that is no track", "regx='50' regy='50'", "1,0,0,1,0,0", "n.clock", "required.xml"},
+    };
+    for (const auto& c : cases) {
+        const std::vector<content::Finding> found = VeilFindings(c.regxy, c.transform, c.over);
+        if (!c.file) {
+            for (const content::Finding& f : found) ADD_FAILURE() << c.what << ": " << f.Text();
+            continue;
+        }
+        ASSERT_EQ(found.size(), 1u) << c.what;
+        EXPECT_EQ(found[0].file, c.file) << c.what << ": " << found[0].Text();
+    }
+}
+
 }  // namespace

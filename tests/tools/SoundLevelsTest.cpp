@@ -131,9 +131,9 @@ TEST_F(SoundLevels, TheMusicSitsUnderTheEffects) {
     }
 }
 
-// The levels' and the habitats' music runs a minute or more before it turns over, and its
-// middle goes elsewhere: nowhere in its middle sixth does the loudness, beat by beat, follow
-// the opening's first four seconds as it does where the opening returns at the end.
+// The main menu's, the levels' and the habitats' music runs a minute or more before it turns
+// over, and its middle goes elsewhere: nowhere in its middle sixth does the loudness, beat by
+// beat, follow the opening's first four seconds as it does where the opening returns at the end.
 TEST_F(SoundLevels, TheLongMusicRunsAMinuteWithAMiddleOfItsOwn) {
     const size_t frame = kRate / 100;  // loudness in steps of 10 ms
     auto loudness = [&](const std::vector<double>& s) {
@@ -166,8 +166,8 @@ TEST_F(SoundLevels, TheLongMusicRunsAMinuteWithAMiddleOfItsOwn) {
         }
         return best;
     };
-    for (const char* name : {"Background1", "Background2", "Background3", "Background4", "Scene1", "Scene2",
-                             "Scene3", "Scene4", "Scene5", "Scene6"}) {
+    for (const char* name : {"Menu", "Background1", "Background2", "Background3", "Background4", "Scene1",
+                             "Scene2", "Scene3", "Scene4", "Scene5", "Scene6"}) {
         SCOPED_TRACE(name);
         const std::vector<double> l = loudness(Heard(name, 1.0));
         ASSERT_GE(double(l.size()) / 100.0, 60.0);

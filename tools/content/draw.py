@@ -371,9 +371,7 @@ def fam_lock(ctx, w, h, p):
             ctx.rectangle(2, y, w - 4, 7)
             ctx.set_source_rgba(*shade(colour("wood"), -0.35))
             ctx.fill()
-        ctx.arc(w / 2, h / 2, 7, 0, 2 * math.pi)
-        ctx.set_source_rgba(*colour("sun"))
-        ctx.fill()
+        _padlock(ctx, w / 2, h * 0.54, h * 0.36)
     elif kind == 1:
         rounded(ctx, 2, 8, w - 4, h - 16, 14)
         ctx.set_source(vertical(0, h, shade(colour("leaf"), -0.1), shade(colour("leaf"), -0.45)))
@@ -416,8 +414,54 @@ def fam_lock(ctx, w, h, p):
     ctx.stroke()
 
 
+def _padlock(ctx, cx, cy, s):
+    """A brass padlock s wide, its body centred at (cx, cy): what the gate's key opens."""
+    ctx.new_path()
+    ctx.arc(cx, cy - s * 0.3, s * 0.3, math.pi, 2 * math.pi)  # the shackle
+    ctx.set_source_rgba(*colour("ink"))
+    ctx.set_line_width(s * 0.22)
+    ctx.stroke_preserve()
+    ctx.set_source_rgba(0.78, 0.80, 0.82, 1)
+    ctx.set_line_width(s * 0.12)
+    ctx.stroke()
+    rounded(ctx, cx - s / 2, cy - s * 0.34, s, s * 0.76, s * 0.14)
+    ctx.set_source(vertical(cy - s * 0.34, cy + s * 0.42, shade(colour("sun"), 0.2), shade(colour("sun"), -0.35)))
+    ctx.fill_preserve()
+    ctx.set_source_rgba(*colour("ink"))
+    ctx.set_line_width(max(1.2, s * 0.06))
+    ctx.stroke()
+    ctx.arc(cx, cy - s * 0.04, s * 0.1, 0, 2 * math.pi)  # the keyhole
+    ctx.move_to(cx - s * 0.06, cy)
+    ctx.line_to(cx + s * 0.06, cy)
+    ctx.line_to(cx + s * 0.09, cy + s * 0.24)
+    ctx.line_to(cx - s * 0.09, cy + s * 0.24)
+    ctx.close_path()
+    ctx.set_source_rgba(*colour("ink"))
+    ctx.fill()
+
+
+def _flames(ctx, cx, base, s):
+    """A fire s high standing on (cx, base): tongues of orange round a yellow heart."""
+    for dx, hs, ws, c in ((-0.22, 0.7, 0.22, "coral"), (0.22, 0.75, 0.22, "coral"), (0, 1.0, 0.34, "#f08a2c"),
+                          (0, 0.62, 0.2, "sun")):
+        x = cx + dx * s
+        ctx.move_to(x, base - hs * s)
+        ctx.curve_to(x + ws * s * 0.4, base - hs * s * 0.6, x + ws * s * 1.1, base - hs * s * 0.25, x, base)
+        ctx.curve_to(x - ws * s * 1.1, base - hs * s * 0.25, x - ws * s * 0.4, base - hs * s * 0.6, x,
+                     base - hs * s)
+        ctx.set_source_rgba(*colour(c))
+        ctx.fill()
+
+
 def fam_fireplace(ctx, w, h, p):
-    """A ring of stones around crossed logs (the fire burns over it)."""
+    """A ring of stones around crossed logs (the level's fire burns over it); lit="1" draws the
+    fire itself and the warm light round it, as a night level shows a lit one."""
+    if p.get("lit") == "1":
+        g = cairo.RadialGradient(w / 2, h / 2, 0, w / 2, h / 2, w / 2)
+        g.add_color_stop_rgba(0, 1, 0.8, 0.4, 0.6)
+        g.add_color_stop_rgba(1, 1, 0.8, 0.4, 0)
+        ctx.set_source(g)
+        ctx.paint()
     for k in range(10):
         a = k * 2 * math.pi / 10
         ctx.arc(w / 2 + w * 0.36 * math.cos(a), h / 2 + h * 0.36 * math.sin(a), w * 0.1, 0, 2 * math.pi)
@@ -430,6 +474,20 @@ def fam_fireplace(ctx, w, h, p):
         ctx.move_to(w * 0.3, h / 2 + s * h * 0.15)
         ctx.line_to(w * 0.7, h / 2 - s * h * 0.15)
         ctx.stroke()
+    if p.get("lit") == "1":
+        _flames(ctx, w / 2, h * 0.62, h * 0.55)
+
+
+def fam_night(ctx, w, h, p):
+    """The night over a board: dark but for a round pool of light ('light' = "x y r") that
+    fades out at its edge, as a lit fire place or the player's light leaves it."""
+    x, y, r = (float(v) for v in p.get("light", "%g %g %g" % (w / 2, h / 2, min(w, h) / 2)).split())
+    rounded(ctx, 0, 0, w, h, float(p.get("radius", "10")))
+    g = cairo.RadialGradient(x, y, r * 0.45, x, y, r)
+    g.add_color_stop_rgba(0, 0.04, 0.09, 0.2, 0)
+    g.add_color_stop_rgba(1, 0.04, 0.09, 0.2, 0.88)
+    ctx.set_source(g)
+    ctx.fill()
 
 
 def fam_wind(ctx, w, h, p):
@@ -852,7 +910,7 @@ def fam_artefact(ctx, w, h, p):
     so that every twelfth of it, cut as a piece, shows a part of its own."""
     stone, dark = colour("stone"), colour("stone_dark")
     gold, turquoise, ink = colour("sun"), (0.20, 0.70, 0.68, 1), colour("ink")
-    rounded(ctx, 4, 4, w - 8, h - 8, min(w, h) * 0.1)
+    _tablet(ctx, w, h)
     ctx.set_source(vertical(0, h, shade(stone, 0.15), dark))
     ctx.fill_preserve()
     ctx.set_source_rgba(*ink[:3], 1)
@@ -863,14 +921,17 @@ def fam_artefact(ctx, w, h, p):
     ctx.set_source_rgba(*shade(dark, -0.3)[:3], 0.9)
     ctx.set_line_width(3)
     ctx.stroke()
-    for k in range(16):
+    straight = 4 + min(w, h) * 0.1  # where the rim's rounded corners end: the studs stay on it
+    gap = min(w, h) * 0.085
+    across, down = max(2, round((w - 2 * straight) / gap) + 1), max(2, round((h - 2 * straight) / gap) + 1)
+    for k in range(across):
         for y in (9, h - 9):
-            ctx.arc(16 + (w - 32) * k / 15.0, y, 2.6, 0, 2 * math.pi)
+            ctx.arc(straight + (w - 2 * straight) * k / (across - 1), y, 2.6, 0, 2 * math.pi)
             ctx.set_source_rgba(*gold[:3], 1)
             ctx.fill()
-    for k in range(1, 11):
+    for k in range(down):
         for x in (9, w - 9):
-            ctx.arc(x, 9 + (h - 18) * k / 11.0, 2.6, 0, 2 * math.pi)
+            ctx.arc(x, straight + (h - 2 * straight) * k / (down - 1), 2.6, 0, 2 * math.pi)
             ctx.set_source_rgba(*gold[:3], 1)
             ctx.fill()
     # spirals in the four corners
@@ -887,7 +948,7 @@ def fam_artefact(ctx, w, h, p):
     for row, c in ((0, turquoise), (1, colour("sea"))):
         y = h * (0.83 + row * 0.05)
         ctx.move_to(w * 0.05, y)
-        for i in range(13):
+        for i in range(12):
             x0 = w * 0.05 + (w * 0.9) * i / 12.0
             x1 = w * 0.05 + (w * 0.9) * (i + 1) / 12.0
             ctx.curve_to(x0 + (x1 - x0) * 0.3, y - h * 0.04, x0 + (x1 - x0) * 0.7, y - h * 0.04, x1, y)
@@ -925,10 +986,11 @@ def fam_artefact(ctx, w, h, p):
             ctx.curve_to(s * 0.6, s, -s * 0.6, s, -s, s * 0.6)
             ctx.move_to(-s, s * 0.6)
             ctx.line_to(s, -s * 0.6)
-        elif kind == 3:  # a wave
-            ctx.move_to(-s, s * 0.3)
-            ctx.curve_to(-s * 0.5, -s * 0.7, 0, -s * 0.7, 0, s * 0.3)
-            ctx.curve_to(0, -s * 0.7, s * 0.5, -s * 0.7, s, s * 0.3)
+        elif kind == 3:  # a wave: two rippled lines, never read as the bird's wings
+            for y in (-s * 0.35, s * 0.35):
+                ctx.move_to(-s, y)
+                ctx.curve_to(-s * 0.5, y - s * 0.5, -s * 0.5, y + s * 0.5, 0, y)
+                ctx.curve_to(s * 0.5, y - s * 0.5, s * 0.5, y + s * 0.5, s, y)
         elif kind == 4:  # a star
             for i in range(4):
                 a2 = i * math.pi / 4
@@ -968,17 +1030,33 @@ def fam_artefact(ctx, w, h, p):
     ctx.fill()
 
 
+def _tablet(ctx, w, h):
+    """The artefact's outline, rim included (its rim is stroked on this path)."""
+    rounded(ctx, 4, 4, w - 8, h - 8, min(w, h) * 0.1)
+
+
 def fam_artefact_piece(ctx, w, h, p):
-    """Piece (col, row; 0-based) of the artefact of cols x rows pieces, cut from the whole."""
+    """Piece (col, row; 0-based) of the artefact of cols x rows pieces, cut from the whole, in
+    the box 0..w x 0..h of the current space: where it was broken off it shows its edge, where
+    it keeps the tablet's rim it ends there, with nothing of the box outside the rim. In a strip
+    without col and row, frame k is piece k, row by row."""
     cols, rows = int(p.get("cols", "1")), int(p.get("rows", "1"))
     c, r = int(p.get("col", "0")), int(p.get("row", "0"))
+    if "frame" in p and "col" not in p:
+        c, r = int(p["frame"]) % cols, int(p["frame"]) // cols
+    ctx.save()
+    ctx.rectangle(0, 0, w, h)
+    ctx.clip()
     ctx.translate(-c * w, -r * h)
     fam_artefact(ctx, w * cols, h * rows, p)
-    ctx.identity_matrix()
+    _tablet(ctx, w * cols, h * rows)
+    ctx.clip()
+    ctx.translate(c * w, r * h)
     rounded(ctx, 1, 1, w - 2, h - 2, 4)
     ctx.set_source_rgba(*colour("ink")[:3], 0.6)
     ctx.set_line_width(2)
     ctx.stroke()
+    ctx.restore()
 
 
 def fam_ladybird(ctx, w, h, p):

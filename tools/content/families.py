@@ -1,16 +1,22 @@
 """Every picture family by name, gathered from the modules that draw them, and the one call
 that draws a family's picture to a file. The drawing modules import only the helpers they draw
-with (draw's colours and shapes, the scenes a story picture stands in), never this registry, so
-their imports run one way: draw <- boardart, scenes <- story <- families."""
+with (draw's colours and shapes, scenes' way of drawing the wide pictures, the scenes a story
+picture stands in), never this registry nor a module that imports them, so their imports run
+one way: draw <- boardart; draw <- scenes <- island_scene, menu, habitats; island_scene <- splash;
+habitats <- backdrops; island_scene, habitats <- story <- families."""
 import cairo
 
+import backdrops
 import boardart
 import draw
-import scenes
+import habitats
+import island_scene
+import menu
+import splash
 import story
 
 FAMILIES = {}
-for _module in (draw, boardart, scenes, story):
+for _module in (draw, boardart, island_scene, menu, splash, habitats, backdrops, story):
     FAMILIES.update(_module.FAMILIES)
 
 

@@ -1,7 +1,7 @@
 """The story's pictures: its three people, drawn as characters with a face for each mood the
 dialogs use, the places the dialogs stand in, the items they show, and the comic pages.
 
-The places are the island's own scenes (tools/content/scenes.py), so a dialog or a comic page
+The places are the island's own scenes (tools/content/habitats.py), so a dialog or a comic page
 shows the island the player knows; the items are the journal's own pictures.
 """
 import math
@@ -11,6 +11,8 @@ import cairo
 
 import animals
 import draw
+import habitats
+import island_scene
 import scenes
 from draw import colour, shade, vertical
 from shapes import rounded
@@ -364,7 +366,7 @@ def _castle(ctx, x, y, s, lit_up=False):
     """The island's castle standing at (x, y), s wide (the island's own picture of it)."""
     ctx.save()
     ctx.translate(x - s / 2, y - s * 104 / 120.0)
-    scenes.fam_castle(ctx, s, s, {"lit": "1" if lit_up else "0"})
+    island_scene.fam_castle(ctx, s, s, {"lit": "1" if lit_up else "0"})
     ctx.restore()
 
 
@@ -415,8 +417,8 @@ def _sea_view(ctx, w, h, rng, grey=False, dusk=False, lit_up=False):
     ctx.set_source_rgba(*colour("#e6d29a"))
     ctx.fill()
     if not grey:
-        scenes._palm(ctx, w * 0.18, horizon + 2, rng)
-        scenes._palm(ctx, w * 0.86, horizon + 2, rng)
+        scenes.palm(ctx, w * 0.18, horizon + 2, rng)
+        scenes.palm(ctx, w * 0.86, horizon + 2, rng)
     return horizon
 
 
@@ -444,7 +446,7 @@ def _animal(ctx, x, y, s, species, flip=False):
 
 def _scene(ctx, w, h, scene):
     """A habitat's scene covering w x h (the habitat scenes' own picture)."""
-    ctx.set_source_surface(scenes._scene_picture(scene, w, h), 0, 0)
+    ctx.set_source_surface(habitats.scene_picture(scene, w, h), 0, 0)
     ctx.paint()
 
 
@@ -561,7 +563,7 @@ def comic(ctx, w, h, scene, rng):
             draw.fam_gull(ctx, 30, 14, {})
             ctx.restore()
         if scene == "sea":
-            scenes._boat(ctx, w * 0.1, horizon + h * 0.12)
+            scenes.boat(ctx, w * 0.1, horizon + h * 0.12)
         if scene == "home":
             _boat_big(ctx, w * 0.72, horizon + h * 0.28, w * 0.42, rng)
         if scene == "thanks":
@@ -600,7 +602,7 @@ def comic(ctx, w, h, scene, rng):
         ctx.rectangle(0, 0, mw, mh)
         ctx.clip()
         ctx.scale(mw / 1024.0, mh / 768.0)
-        scenes.fam_island_scene(ctx, 1024, 768, {})
+        island_scene.fam_island_scene(ctx, 1024, 768, {})
         ctx.restore()
         ctx.save()
         ctx.translate(w * 0.08, h * 0.06)
@@ -616,17 +618,11 @@ def comic(ctx, w, h, scene, rng):
             ctx.rotate(a)
             s = h * 0.2
             ctx.translate(-s / 2, -s / 2)
-            ctx.rectangle(5, 6, s, s)
-            ctx.set_source_rgba(0, 0, 0, 0.35)
-            ctx.fill()
-            ctx.rectangle(0, 0, s, s)
-            ctx.clip()
-            draw.fam_artefact_piece(ctx, s, s, {"cols": "4", "rows": "3", "col": str((k * 5) % 4),
-                                                "row": str(k % 3)})
+            _lying_piece(ctx, s, (k * 5) % 4 + 4 * (k % 3))
             ctx.restore()
     elif scene == "restored":
         ctx.scale(w / 1024.0, h / 768.0)
-        scenes.fam_island_scene(ctx, 1024, 768, {})
+        island_scene.fam_island_scene(ctx, 1024, 768, {})
         _castle(ctx, 860, 470, 110, True)
 
 
@@ -685,7 +681,7 @@ def fam_dialog_place(ctx, w, h, p):
     lit and dressed with bunting for the island's feast ('feast')."""
     rng = random.Random(p.get("mood", "dusk"))
     ctx.scale(w / 1024.0, h / 768.0)
-    scenes._castle_yard(ctx, 1024, 768, rng)
+    habitats.castle_yard(ctx, 1024, 768, rng)
     if p.get("mood") == "feast":
         ctx.set_source(scenes.radial(512, 420, 520, (1, 0.92, 0.6, 0.35), (1, 0.92, 0.6, 0)))
         ctx.paint()
@@ -713,6 +709,22 @@ def fam_dialog_place(ctx, w, h, p):
             _fill(ctx, (1, 1, 0.9, 0.9))
 
 
+def _lying_piece(ctx, s, k):
+    """Piece k (0-based, row by row) of the 4 x 3 tablet in the box 0..s, lying on what is
+    behind it: its shadow has the piece's own outline, rounded where it keeps the rim."""
+    ctx.push_group()
+    ctx.scale(s / 90.0, s / 90.0)
+    draw.fam_artefact_piece(ctx, 90, 90, {"cols": "4", "rows": "3", "col": str(k % 4), "row": str(k // 4)})
+    piece = ctx.pop_group()
+    ctx.save()
+    ctx.translate(s * 0.03, s * 0.04)
+    ctx.set_source_rgba(0, 0, 0, 0.35)
+    ctx.mask(piece)
+    ctx.restore()
+    ctx.set_source(piece)
+    ctx.paint()
+
+
 def fam_item_card(ctx, w, h, p):
     """What a dialog shows: the journal's own picture of it ('artefact' the whole tablet, else
     piece 'piece' of the 4 x 3 tablet) on a glow, so that it reads over any scene."""
@@ -724,16 +736,9 @@ def fam_item_card(ctx, w, h, p):
         ctx.scale(s, s)
         draw.fam_artefact(ctx, 360, 270, {})
         return
-    k = int(p.get("piece", "1")) - 1
     s = min(w, h) * 0.62
     ctx.translate((w - s) / 2, (h - s) / 2)
-    ctx.rectangle(4, 6, s, s)
-    ctx.set_source_rgba(0, 0, 0, 0.35)
-    ctx.fill()
-    ctx.rectangle(0, 0, s, s)
-    ctx.clip()
-    ctx.scale(s / 90.0, s / 90.0)
-    draw.fam_artefact_piece(ctx, 90, 90, {"cols": "4", "rows": "3", "col": str(k % 4), "row": str(k // 4)})
+    _lying_piece(ctx, s, int(p.get("piece", "1")) - 1)
 
 
 def fam_artefact_tray(ctx, w, h, p):

@@ -248,7 +248,9 @@ std::pair<float, float> RestingAt(const Layer& l) { return {l.poses.back().tx, l
 // reaching past it on all four sides, each at 4.5:1 against it.
 void CheckOutline(const Pack& pack, const MovieElement& m, const std::vector<Layer>& layers, size_t ti) {
     const Layer& t = layers[ti];
-    const auto [x, y] = RestingAt(t);
+    // Plain names, not a structured binding: clang 14 cannot capture a binding in a lambda.
+    const std::pair<float, float> rest = RestingAt(t);
+    const float x = rest.first, y = rest.second;
     const float reach = std::max(1.5f, (t.size > 0 ? t.size : 20.0f) / 24.0f);
     auto copy = [&](const Layer& o) {
         if (!o.text || o.words != t.words || o.poses.empty()) return false;

@@ -208,12 +208,22 @@ void Pack::ReadTrack(const TiXmlElement& t, const std::string& name, size_t inde
         if (t.Attribute("definition")) {
             def.tracks.push_back(child);
             def.children.emplace(track, child);
+            Placement placed;
+            placed.definition = child;
+            t.QueryFloatAttribute("regx", &placed.regx);
+            t.QueryFloatAttribute("regy", &placed.regy);
             for (const TiXmlElement* k = t.FirstChildElement("Frame"); k;
                  k = k->NextSiblingElement("Frame")) {
                 int alpha = 0;
                 k->QueryIntAttribute("alpha", &alpha);
-                if (alpha > 0) def.shown.insert(child);
+                if (alpha <= 0) continue;
+                def.shown.insert(child);
+                std::array<float, 6> m{1, 0, 0, 1, 0, 0};
+                if (const char* transform = k->Attribute("transform"))
+                    std::sscanf(transform, "%f,%f,%f,%f,%f,%f", &m[0], &m[1], &m[2], &m[3], &m[4], &m[5]);
+                placed.keys.push_back(m);
             }
+            if (!placed.keys.empty()) def.placed.push_back(std::move(placed));
         }
         m_tracks.push_back({name, track, child, index, rel});
     }
@@ -295,6 +305,60 @@ const std::set<std::string>& Pack::PicturesOf(const std::string& name) {
         all.insert(below.begin(), below.end());
     }
     return m_pictureSets[name] = std::move(all);
+}
+
+void Box::Add(float x, float y) {
+    if (empty) {
+        left = right = x;
+        top = bottom = y;
+        empty = false;
+        return;
+    }
+    left = std::min(left, x);
+    right = std::max(right, x);
+    top = std::min(top, y);
+    bottom = std::max(bottom, y);
+}
+
+void Box::Add(const Box& other) {
+    if (other.empty) return;
+    Add(other.left, other.top);
+    Add(other.right, other.bottom);
+}
+
+std::string Box::Text() const {
+    if (empty) return "nothing";
+    char text[96];
+    std::snprintf(text, sizeof text, "(%g, %g) to (%g, %g)", left, top, right, bottom);
+    return text;
+}
+
+const Box& Pack::ExtentOf(const std::string& name) {
+    static const Box kNothing;
+    const auto known = m_extents.find(name);
+    if (known != m_extents.end()) return known->second;
+    m_extents[name];  // empty while it is walked: no cycles
+    const auto it = m_defs.find(name);
+    if (it == m_defs.end()) return kNothing;
+    Box box;
+    if (!it->second.movie) {
+        if (const ZelvEngine::DecodedImage* picture = Picture(name)) {
+            const Atlas part = PartOf(name, *picture);
+            box.Add(0, 0);
+            box.Add(part.w, part.h);
+        }
+    } else {
+        for (const Placement& p : it->second.placed) {
+            const Box child = ExtentOf(p.definition);
+            if (child.empty) continue;
+            for (const auto& m : p.keys)
+                for (const float x : {child.left, child.right})
+                    for (const float y : {child.top, child.bottom})
+                        box.Add(m[0] * (x - p.regx) + m[2] * (y - p.regy) + m[4],
+                                m[1] * (x - p.regx) + m[3] * (y - p.regy) + m[5]);
+        }
+    }
+    return m_extents[name] = box;
 }
 
 std::string Pack::DefinitionAt(const std::string& path) const {

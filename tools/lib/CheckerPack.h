@@ -9,6 +9,7 @@
 
 #include <tinyxml.h>
 
+#include <array>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -34,6 +35,24 @@ std::string ContentKey(std::string name);
 // An attribute's text, "" where it is missing.
 std::string Attr(const TiXmlElement& e, const char* name);
 
+// Where a library track stands at each of its keys seen (alpha above 0): its registration point
+// and the key's transform (a, b, c, d, x, y: a point p of the child lands at
+// (a, c; b, d) (p - reg) + (x, y)).
+struct Placement {
+    std::string definition;
+    float regx = 0, regy = 0;
+    std::vector<std::array<float, 6>> keys;
+};
+
+// A box in a definition's own coordinates; empty until a point is added.
+struct Box {
+    float left = 0, top = 0, right = 0, bottom = 0;
+    bool empty = true;
+    void Add(float x, float y);
+    void Add(const Box& other);
+    std::string Text() const;
+};
+
 struct Definition {
     std::string library;
     size_t order = 0;  // library index in mount order
@@ -45,6 +64,7 @@ struct Definition {
     std::set<std::string> trackNames;             // the instance names of all its tracks
     std::map<std::string, std::string> children;  // library track name -> the definition it names
     std::set<std::string> shown;                  // definitions of library tracks seen at a key
+    std::vector<Placement> placed;                // the library tracks seen, where they stand
     std::string movieClass;                       // from the meta file
     std::string hitTest;
     bool clickSound = false;  // a "bttn_click" sound nugget
@@ -101,6 +121,9 @@ public:
     // The image definitions a definition shows: itself when it is an image, else what its
     // tracks that are seen (a key above alpha 0) show, all the way down.
     const std::set<std::string>& PicturesOf(const std::string& name);
+    // The box that what a definition shows covers at any of its frames, all the way down: an
+    // image's picture, a movie's tracks where their keys put them (texts aside).
+    const Box& ExtentOf(const std::string& name);
     // The definition at a path of track names below a definition ("GameScreen.TopPanel.res1"),
     // or "" when a step is missing.
     std::string DefinitionAt(const std::string& path) const;
@@ -129,6 +152,7 @@ private:
     std::map<std::string, Atlas> m_atlas;               // image definition -> its part of the picture
     std::map<std::string, std::unique_ptr<ZelvEngine::DecodedImage>> m_pictures;
     std::map<std::string, std::set<std::string>> m_pictureSets;  // definition -> the images it shows
+    std::map<std::string, Box> m_extents;                        // definition -> what it covers
     std::vector<std::unique_ptr<TiXmlDocument>> m_docs;
 };
 

@@ -58,4 +58,7 @@ void CheckBoardText(Pack& pack, const TiXmlElement& required);
 void CheckAnimalPictures(Pack& pack, const GameDataTables& g);
 void CheckResourcePictures(Pack& pack, const TiXmlElement& required, const LevelDataTables* level);
 
+// CheckerVeils.cpp: veil, the veils required.xml says the game lays over a part of a screen.
+void CheckVeils(Pack& pack, const TiXmlElement& required);
+
 }  // namespace content::checker

@@ -23,6 +23,7 @@ void CheckRequired(Pack& pack, const std::string& requiredXml, const std::set<st
     CheckRequiredNames(pack, required);
     CheckResourcePictures(pack, required, tables.levelWhole ? &tables.level : nullptr);
     CheckBoardText(pack, required);
+    CheckVeils(pack, required);
 }
 
 }  // namespace

@@ -44,6 +44,8 @@
 //                    another picture than the resource's own, or a chip of the tables (so any
 //                    chip a level deals or places) lacking the picture of the resource it pays
 //                    or showing another resource's
+//   veil             a veil the game makes inside a part of a screen (required.xml's Veil) that
+//                    leaves some of the part's pictures clear or reaches well past them
 //   chips, tiles, items, puzzles, animals, hints, upgrades: the tables' own rules
 
 #include "game/core/GameData.h"

@@ -52,11 +52,12 @@ TEST(EngineStartupProgram, HeadlessRunWritesEncipheredPreferences) {
     if (!program::Built()) GTEST_SKIP() << "program not built";
     TempUserHome home;
     WriteWindowedPlayer(home);
-    const pid_t pid = program::Spawn();
-    ASSERT_NE(pid, 0);
-    ASSERT_TRUE(program::WaitFor([&] { return program::GameStarted(pid); }, program::kGameStartLimit));
-    ASSERT_EQ(kill(pid, SIGTERM), 0);
-    ASSERT_EQ(program::WaitExit(pid), 0);
+    program::Process game = program::Spawn();
+    ASSERT_TRUE(game);
+    ASSERT_TRUE(program::WaitFor([&] { return program::GameStarted(game.Pid()); }, program::kGameStartLimit))
+        << "the game did not start";
+    ASSERT_EQ(kill(game.Pid(), SIGTERM), 0);
+    ASSERT_EQ(game.WaitExit("SIGTERM", program::kEndLimit), 0);
 
     std::unique_ptr<XmlNode> prefs;
     ASSERT_TRUE(ReadEnciphered(home.LocalData() + "System.prefs", u"Solvenna", prefs));
@@ -87,27 +88,25 @@ TEST(EngineStartupProgram, SecondStartHandsOverToTheFirstAndEnds) {
         // window and ends at once, without writing anything.
         platform::os::SingleInstanceLock first;
         ASSERT_TRUE(first.Acquire(kLockName));
-        const pid_t second = program::Spawn();
-        ASSERT_NE(second, 0);
-        int status = -1;
-        ASSERT_TRUE(program::EndsWithin(second, std::chrono::seconds(10), status));
-        EXPECT_EQ(status, 0);
+        program::Process second = program::Spawn();
+        ASSERT_TRUE(second);
+        EXPECT_EQ(second.WaitExit("a second start", std::chrono::seconds(10)), 0);
         EXPECT_TRUE(first.PollRaiseRequest());
         EXPECT_FALSE(std::filesystem::exists(home.LocalData() + "System.prefs"));
     }
     // The real program as first instance keeps running while a second start comes and goes.
-    const pid_t first = program::Spawn();
-    ASSERT_NE(first, 0);
+    program::Process first = program::Spawn();
+    ASSERT_TRUE(first);
     // Past its splash screens: a close request then saves the preferences.
-    ASSERT_TRUE(program::WaitFor([&] { return ProgramIsUp(first) && program::GameStarted(first); },
-                                 program::kGameStartLimit));
-    const pid_t second = program::Spawn();
-    int status = -1;
-    EXPECT_TRUE(program::EndsWithin(second, std::chrono::seconds(10), status));
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(kill(first, 0), 0);  // still there
-    ASSERT_EQ(kill(first, SIGTERM), 0);
-    EXPECT_EQ(program::WaitExit(first), 0);
+    ASSERT_TRUE(
+        program::WaitFor([&] { return ProgramIsUp(first.Pid()) && program::GameStarted(first.Pid()); },
+                         program::kGameStartLimit))
+        << "the first start did not get to its game";
+    program::Process second = program::Spawn();
+    EXPECT_EQ(second.WaitExit("a second start beside a running first", std::chrono::seconds(10)), 0);
+    EXPECT_FALSE(first.Ended());  // still there
+    ASSERT_EQ(kill(first.Pid(), SIGTERM), 0);
+    EXPECT_EQ(first.WaitExit("SIGTERM", program::kEndLimit), 0);
     EXPECT_TRUE(std::filesystem::exists(home.LocalData() + "System.prefs"));
 }
 

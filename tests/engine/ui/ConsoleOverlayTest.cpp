@@ -112,6 +112,11 @@ TEST_F(ConsoleOverlayTest, F12OpensItOverTheSceneTabsPageThroughAndF12ClosesIt) 
     Key(ConsoleOverlay::kToggleKey);
     ASSERT_TRUE(console->IsOverlayOpen());
     EXPECT_EQ(ui->GetRoot()->GetDrawList().back(), overlay->GetMovie().Get()) << "drawn over the scene";
+    // What comes to the front later (a screen's layer as a popup opens) goes under it: the pages
+    // take every press first, so they must be seen.
+    sceneMovie.Get()->MoveToFront();
+    ui->GetRoot()->CreateEmptyInstance(u"later");
+    EXPECT_EQ(ui->GetRoot()->GetDrawList().back(), overlay->GetMovie().Get()) << "covered by the scene";
     EXPECT_EQ(overlay->GetCurrentPage(), 1u);
     EXPECT_TRUE(PageShown(1));
     // The "Log" page: its fill over the whole client area.

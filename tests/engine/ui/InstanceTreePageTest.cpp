@@ -273,6 +273,8 @@ TEST_F(InstanceTreeTest, PressActions) {
         {"(remove c1)", 3, 99, removeC1, "root.a.c0"},
         {"a dead bookmark is skipped", 3, Page::kNextBookmark, current, "root.a.c2"},
         {"wraps to the root", 3, Page::kNextBookmark, current, "root"},
+        {"the root, which the console is drawn under, stays visible", 3, Page::kToggleVisible, toggles,
+         "VIdL"},
     };
     Text()->SetPosition(10.75f, 20.25f);
     Text()->SetScale(3, 4);

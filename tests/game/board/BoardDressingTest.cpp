@@ -57,15 +57,6 @@ protected:
 </Definitions>)");
         GetCurrentProfile() = PlayerProfile();
     }
-
-    void BuildWith(const std::vector<std::string>& rows, THolder<IBoardStrategy> strategy) {
-        level = MakeLevel(rows);
-        board = CMatchBoard::Create(host);
-        rules = ScriptedRules::Create();
-        board->SetMatchStrategy(rules);
-        board->AddStrategy(strategy);
-        board->Build(level);
-    }
 };
 
 TEST_F(BoardDressingTest, BackgroundFromTheListWithItsNightAndNoneForAMissingEntry) {
@@ -78,7 +69,7 @@ TEST_F(BoardDressingTest, BackgroundFromTheListWithItsNightAndNoneForAMissingEnt
     ZelvEngine::Rand15 dealer(2);
     const bool odd = dealer.Next() % 2 == 1;
     const THolder<CBoardBackStrategy> back = CBoardBackStrategy::Create();
-    BuildWith({"ABC", "BCA"}, back);
+    Build({"ABC", "BCA"}, {}, {back});
     if (odd) {
         Instance_Base* picture = LiveInstance(back->GetBack());
         ASSERT_NE(picture, nullptr);
@@ -96,7 +87,7 @@ TEST_F(BoardDressingTest, BackgroundFromTheListWithItsNightAndNoneForAMissingEnt
     t.backgroundObjects.resize(1);
     GetCurrentProfile().artefactsFound = 12;
     const THolder<CBoardBackStrategy> none = CBoardBackStrategy::Create();
-    BuildWith({"ABC", "BCA"}, none);
+    Build({"ABC", "BCA"}, {}, {none});
     EXPECT_FALSE(LiveInstance(none->GetBack()));
     EXPECT_FALSE(LiveInstance(none->GetNight()));
     Step(3);
@@ -108,7 +99,7 @@ TEST_F(BoardDressingTest, ParallaxFollowsTheViewWithinTheBackgroundsEdges) {
     t.backgroundObjects[1].movieName = u"land";
     GetCurrentProfile().levelNumber = 1;
     const THolder<CBoardBackStrategy> back = CBoardBackStrategy::Create();
-    BuildWith({"ABCAB", "BCABC", "CABCA"}, back);
+    Build({"ABCAB", "BCABC", "CABCA"}, {}, {back});
     Instance_Base* picture = LiveInstance(back->GetBack());
     ASSERT_NE(picture, nullptr);
     Instance_Base* boardMovie = LiveInstance(board->GetBoardMovie());
@@ -129,7 +120,7 @@ TEST_F(BoardDressingTest, ParallaxFollowsTheViewWithinTheBackgroundsEdges) {
 
 TEST_F(BoardDressingTest, CascadeSoundsRiseFromThreeToSeven) {
     const THolder<CBoardEffectStrategy> effect = CBoardEffectStrategy::Create();
-    BuildWith({"ABC", "BCA"}, effect);
+    Build({"ABC", "BCA"}, {}, {effect});
     const CellList none;
     effect->OnCellsEvent(*board, kStateSwap, 0, 0, none);
     for (int i = 0; i < 5; ++i) effect->OnCellsEvent(*board, kStateCellAction, 0, 0, none);
@@ -153,16 +144,12 @@ TEST_F(BoardDressingTest, BorderedTilesGetPiecesOnTheirOpenSidesOnly) {
     t.tileDefs[5].movieName = u"sand";
     t.tileDefs[5].secondName = u"rim";
     t.tileDefs[5].attributes = {kAttrBorderedTile};
-    level = MakeLevel({"ABC", "B#A", "CAB"});
+    LevelDef def = MakeLevel({"ABC", "B#A", "CAB"});
     // (1,0) bordered: left (0,0) plain, up none, right (2,0) bordered too, down a hole.
     // (2,0) bordered: left is bordered, down (2,1) plain.
-    level.layout[1].tileKind = 5;
-    level.layout[2].tileKind = 5;
-    board = CMatchBoard::Create(host);
-    rules = ScriptedRules::Create();
-    board->SetMatchStrategy(rules);
-    board->AddStrategy(CBoardEffectStrategy::Create());
-    board->Build(level);
+    def.layout[1].tileKind = 5;
+    def.layout[2].tileKind = 5;
+    BuildBoard(std::move(def), {CBoardEffectStrategy::Create()});
     auto pieces = [&](int32_t column) {
         std::vector<std::u16string> names;
         const Instance_Movie* tile = LiveMovie(board->GetCell(column, 0)->TopTile()->movie);

@@ -85,6 +85,19 @@ LevelDef MakeLevel(const std::vector<std::string>& rows, float spacing) {
     return level;
 }
 
+PlacementDef Placement(uint32_t definition, uint32_t column, uint32_t row, uint32_t width, uint32_t height,
+                       float spacing) {
+    PlacementDef p;
+    p.definitionIndex = definition;
+    p.position.first = column;
+    p.position.second = row;
+    p.extraPair.first = width;
+    p.extraPair.second = height;
+    p.x = static_cast<float>(column) * spacing;
+    p.y = static_cast<float>(row) * spacing;
+    return p;
+}
+
 int32_t ScriptedRules::RandomKind() {
     if (useProfile) return CDefaultMatchStrategy::RandomKind();
     if (!next.empty()) {
@@ -118,6 +131,19 @@ void BoardParts::PrepareBoard(Instance_Movie& root) {
     host = root.CreateEmptyInstance(u"GameScreen");
 }
 
+void BoardParts::BuildBoard(LevelDef def, const std::vector<THolder<IBoardStrategy>>& strategies,
+                            bool probeFirst) {
+    level = std::move(def);
+    board = CMatchBoard::Create(host);
+    rules = ScriptedRules::Create();
+    board->SetMatchStrategy(rules);
+    probe = THolder<ProbeStrategy>(new ProbeStrategy(&log));
+    if (probeFirst) board->AddStrategy(probe);
+    for (const THolder<IBoardStrategy>& s : strategies) board->AddStrategy(s);
+    if (!probeFirst) board->AddStrategy(probe);
+    board->Build(level);
+}
+
 void BoardParts::StepBoard() {
     float step = CActionBase::kStep;
     board->Update(step);
@@ -147,16 +173,9 @@ void BoardTestBase::TearDown() {
 
 void BoardTestBase::Build(const std::vector<std::string>& rows, std::vector<PlacementDef> placements,
                           const std::vector<THolder<IBoardStrategy>>& strategies, bool probeFirst) {
-    level = MakeLevel(rows);
-    level.placements = std::move(placements);
-    board = CMatchBoard::Create(host);
-    rules = ScriptedRules::Create();
-    board->SetMatchStrategy(rules);
-    probe = THolder<ProbeStrategy>(new ProbeStrategy(&log));
-    if (probeFirst) board->AddStrategy(probe);
-    for (const THolder<IBoardStrategy>& s : strategies) board->AddStrategy(s);
-    if (!probeFirst) board->AddStrategy(probe);
-    board->Build(level);
+    LevelDef def = MakeLevel(rows);
+    def.placements = std::move(placements);
+    BuildBoard(std::move(def), strategies, probeFirst);
 }
 
 void BoardTestBase::Step(int count) {

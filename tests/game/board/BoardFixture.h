@@ -41,6 +41,11 @@ void InstallTables();
 
 LevelDef MakeLevel(const std::vector<std::string>& rows, float spacing = 64.0f);
 
+// An object of the level data's definition over width x height cells from (column, row), placed
+// where MakeLevel's cells stand.
+PlacementDef Placement(uint32_t definition, uint32_t column, uint32_t row, uint32_t width = 1,
+                       uint32_t height = 1, float spacing = 64.0f);
+
 // Rows of five kinds in turn, each row shifted by two: no run anywhere.
 std::vector<std::string> Pattern(int width, int height);
 
@@ -103,6 +108,10 @@ struct BoardParts {
     // The tables installed, the chip cache and the cell-action count cleared, the game sound set
     // and the host "GameScreen" made under the root.
     void PrepareBoard(Instance_Movie& root);
+    // Builds the level on a new board with scripted rules and one probe strategy. The strategies
+    // join the board before the probe (after it with probeFirst), in their order.
+    void BuildBoard(LevelDef def, const std::vector<THolder<IBoardStrategy>>& strategies = {},
+                    bool probeFirst = false);
     // One step of the board.
     void StepBoard();
     // Clears and drops the board, its rules and probe (their handles belong to the fixture's
@@ -124,9 +133,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Builds the level on a new board with scripted rules and one probe strategy. The placements
-    // go on the level, the strategies join the board before the probe (after it with
-    // probeFirst), in their order.
+    // BuildBoard on the rows' level, with the placements on it.
     void Build(const std::vector<std::string>& rows, std::vector<PlacementDef> placements = {},
                const std::vector<THolder<IBoardStrategy>>& strategies = {}, bool probeFirst = false);
     void Step(int count = 1);

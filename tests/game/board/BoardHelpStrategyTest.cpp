@@ -69,18 +69,14 @@ protected:
         GetCurrentProfile() = PlayerProfile();
     }
     void BuildHelp(const std::string& name = "Stage1_3", bool withMove = false) {
-        level = MakeLevel(Pattern(9, 7));
-        level.name = name;
-        level.timeLimit = 100.0f;
-        board = CMatchBoard::Create(host);
-        rules = ScriptedRules::Create();
-        board->SetMatchStrategy(rules);
-        if (withMove) board->AddStrategy(CBoardMoveStrategy::Create());
+        LevelDef def = MakeLevel(Pattern(9, 7));
+        def.name = name;
+        def.timeLimit = 100.0f;
         help = CBoardHelpStrategy::Create(host);
-        board->AddStrategy(help);
-        probe = THolder<ProbeStrategy>(new ProbeStrategy(&log));
-        board->AddStrategy(probe);
-        board->Build(level);
+        std::vector<THolder<IBoardStrategy>> strategies;
+        if (withMove) strategies.push_back(CBoardMoveStrategy::Create());
+        strategies.push_back(help);
+        BuildBoard(std::move(def), strategies);
     }
     // Presses the current hint's "Ok" (its waiting action takes the press).
     void PressOk() {
@@ -166,7 +162,7 @@ TEST_F(BoardHelpTest, AHintWaitsItsDelayShowsRestrictsTheCellsAndLeadsToItsNext)
                                      [](const auto& v) { return v.first == KeyUsed; });
     ASSERT_NE(marker, probe->values.end()) << "markers are raised at once";
     EXPECT_EQ(probe->extras[static_cast<size_t>(marker - probe->values.begin())], CellPair(3, 2));
-    EXPECT_FALSE(MenuEnabled());
+    EXPECT_TRUE(MenuEnabled()) << "a hint holds the board, never the Menu";
     EXPECT_FALSE(rules->IsCellSelectable(*board, board->GetCell(5, 1)));
     EXPECT_TRUE(rules->IsCellSelectable(*board, board->GetCell(2, 5)));
 
@@ -347,10 +343,16 @@ TEST_F(BoardHelpTest, AHintDueDuringTheOpeningComesAfterItAndKeepsItsOwnLock) {
     ASSERT_EQ(board->GetPauseType(), kPauseCamera) << "the opening holds the board";
     board->SetValue(CellClicked, 0, 0.0f);
     Step(10);
-    EXPECT_EQ(board->GetPauseType(), kPauseCamera) << "the hint waits for the opening";
+    EXPECT_EQ(board->GetHold(help.Get()), kPauseLevelEnding) << "due, the hint holds the board at once";
+    EXPECT_EQ(board->GetPauseType(), kPauseCamera | kPauseLevelEnding) << "the hint waits for the opening";
     int steps = 0;
-    while (board->GetPauseType() != kPauseLevelEnding && steps < 1200) Step(), ++steps;
-    ASSERT_LT(steps, 1200);
+    bool playable = false;
+    for (; board->GetHold(help.Get()) != kPauseResultsOpening && steps < 1200; ++steps) {
+        Step();
+        playable = playable || board->IsPlayable();
+    }
+    ASSERT_LT(steps, 1200) << "the hint never showed";
+    EXPECT_FALSE(playable) << "the player had the board between the opening and the hint";
     Step(60);
     EXPECT_EQ(board->GetPauseType(), kPauseLevelEnding)
         << "the opening's end does not unlock the hint's board";

@@ -318,8 +318,8 @@ TEST_F(BonusTest, EveryKindFoundUnderATileFiresFromThePanel) {
     for (const IconHolder& icon : std::vector<IconHolder>(Panel().GetSlots())) {
         if (!icon) continue;
         SCOPED_TRACE(icon->ItemId());
-        for (int i = 0; i < 900 && (board->GetPauseType() != kPauseNone || Panel().IsBusy()); ++i) Step();
-        ASSERT_EQ(board->GetPauseType(), kPauseNone);
+        for (int i = 0; i < 900 && (!board->IsPlayable() || Panel().IsBusy()); ++i) Step();
+        ASSERT_TRUE(board->IsPlayable());
         Press(icon);
         if (!icon->item->instant)
             board->SetValue(CellClicked, 0, 0.0f, icon->ItemId() == 13 ? CellPair(3, 3) : CellPair(2, 2));

@@ -57,27 +57,12 @@ protected:
         uint32_t column, row, width, height;
     };
     void BuildFire(const std::vector<std::string>& rows, const std::vector<Place>& places) {
-        level = MakeLevel(rows);
-        for (const Place& f : places) {
-            PlacementDef p;
-            p.definitionIndex = 14;
-            p.position.first = f.column;
-            p.position.second = f.row;
-            p.extraPair.first = f.width;
-            p.extraPair.second = f.height;
-            p.x = static_cast<float>(f.column) * 64.0f;
-            p.y = static_cast<float>(f.row) * 64.0f;
-            level.placements.push_back(p);
-        }
-        board = CMatchBoard::Create(host);
-        rules = ScriptedRules::Create();
-        rules->SetEnabled(false);  // the pattern has no moves: no reshuffle meanwhile
-        board->SetMatchStrategy(rules);
+        LevelDef def = MakeLevel(rows);
+        for (const Place& f : places)
+            def.placements.push_back(Placement(14, f.column, f.row, f.width, f.height));
         fire = CFireStrategy::Create();
-        board->AddStrategy(fire);
-        probe = THolder<ProbeStrategy>(new ProbeStrategy(&log));
-        board->AddStrategy(probe);
-        board->Build(level);
+        BuildBoard(std::move(def), {fire});
+        rules->SetEnabled(false);  // the pattern has no moves: no reshuffle meanwhile
     }
     void Seconds(float s) { Step(static_cast<int>(s * 60.0f + 0.5f)); }
     // The pointer over a cell's centre, moved by (dx, dy) pixels.

@@ -34,17 +34,8 @@ protected:
         if (board) board->Clear();
         host = root->CreateEmptyInstance(MakeAnimName());
         std::vector<PlacementDef> placements;
-        for (const Lock& l : locks) {
-            PlacementDef p;
-            p.definitionIndex = l.def;
-            p.position.first = l.column;
-            p.position.second = l.row;
-            p.extraPair.first = l.width;
-            p.extraPair.second = l.height;
-            p.x = static_cast<float>(l.column) * 64.0f;
-            p.y = static_cast<float>(l.row) * 64.0f;
-            placements.push_back(p);
-        }
+        for (const Lock& l : locks)
+            placements.push_back(Placement(l.def, l.column, l.row, l.width, l.height));
         keys = CKeyLockStrategy::Create();
         Build(rows, std::move(placements), {keys});
     }

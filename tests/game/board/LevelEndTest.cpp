@@ -47,20 +47,13 @@ protected:
     // The level with the map-pieces and the score strategies after the probe, in the level
     // screen's order.
     void BuildLevel(const std::vector<std::string>& rows, float timeLimit = 100.0f) {
-        level = MakeLevel(rows);
-        level.timeLimit = timeLimit;
-        level.goals = {1000, 1000, 1000};
-        level.placements = pieces;
-        board = CMatchBoard::Create(host);
-        rules = ScriptedRules::Create();
-        board->SetMatchStrategy(rules);
-        probe = THolder<ProbeStrategy>(new ProbeStrategy(&log));
-        board->AddStrategy(probe);
+        LevelDef def = MakeLevel(rows);
+        def.timeLimit = timeLimit;
+        def.goals = {1000, 1000, 1000};
+        def.placements = pieces;
         mapPieces = CMapPiecesStrategy::Create();
-        board->AddStrategy(mapPieces);
         statistics = CBoardStatisticStrategy::Create(host);
-        board->AddStrategy(statistics);
-        board->Build(level);
+        BuildBoard(std::move(def), {mapPieces, statistics}, /*probeFirst=*/true);
     }
     int Raised(int32_t id) const {
         return static_cast<int>(std::count_if(probe->values.begin(), probe->values.end(),
@@ -162,28 +155,20 @@ TEST_F(LevelEndTest, APieceStaysHiddenWhileABreakableTileIsOnOrAroundIt) {
     // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        level = MakeLevel(c.rows);
         PlacementDef p;
         p.definitionIndex = kPieceObject;
         p.position.first = p.position.second = 1;
         p.extraPair.first = p.extraPair.second = 1;
-        level.placements = {p};
-        board = CMatchBoard::Create(host);
-        board->SetMatchStrategy(ScriptedRules::Create());
-        board->Build(level);
+        Build(c.rows, {p});
         ASSERT_EQ(board->GetGameObjects().size(), 1u);
         EXPECT_EQ(CMapPiecesStrategy::IsUncovered(*board, *board->GetGameObjects()[0]), c.uncovered);
         board->Clear();
     }
     // A corner piece: the ring reaching past the board is no cover.
-    level = MakeLevel({"AA", "AA"});
     PlacementDef p;
     p.definitionIndex = kPieceObject;
     p.extraPair.first = p.extraPair.second = 1;
-    level.placements = {p};
-    board = CMatchBoard::Create(host);
-    board->SetMatchStrategy(ScriptedRules::Create());
-    board->Build(level);
+    Build({"AA", "AA"}, {p});
     EXPECT_TRUE(CMapPiecesStrategy::IsUncovered(*board, *board->GetGameObjects()[0]));
 }
 

@@ -272,6 +272,77 @@ TEST_F(MatchBoardTest, EachOwnerGivesBackOnlyItsHoldAndTheMenuButtonComesBackWit
     EXPECT_TRUE(b->GetEnabled());
 }
 
+// The level's Menu follows one rule whoever changes a hold: it can be pressed while the level
+// runs and every hold on the board is one that leaves it (a hint's), whatever order the holds
+// come and go in.
+TEST_F(MatchBoardTest, TheMenuButtonFollowsEveryHoldAndTheLevelsEnd) {
+    const Handle_IMovie panel = LiveMovie(host)->CreateEmptyInstance(u"TopPanel");
+    auto* menu = ZelvEngine::instance_cast<ZelvEngine::Button>(
+        LiveMovie(panel)->CreateEmptyInstance(u"MenuButton", ZelvEngine::Button::StaticClass()).Get());
+    ASSERT_NE(menu, nullptr);
+    Build(Pattern(3, 3));
+    int hint = 0, powerUp = 0, levelMenu = 0;
+    struct Change {
+        const void* owner;
+        BoardPauseType type;
+        HoldScope scope;
+        bool menuEnabled;
+    };
+    const Change changes[] = {
+        {&hint, kPauseLevelEnding, HoldScope::BoardOnly, true},  // a hint due
+        {&powerUp, kPauseResolve, HoldScope::BoardAndMenu, false},
+        {&hint, kPauseResultsOpening, HoldScope::BoardOnly, false},  // showing under the power-up
+        {&powerUp, kPauseNone, HoldScope::BoardAndMenu, true},       // the power-up ends first
+        {&levelMenu, kPauseMenu, HoldScope::BoardAndMenu, false},
+        {&levelMenu, kPauseNone, HoldScope::BoardAndMenu, true},  // Resume: the hint keeps its hold
+        {&hint, kPauseNone, HoldScope::BoardOnly, true},
+    };
+    for (const Change& c : changes) {
+        board->HoldBoard(c.owner, c.type, c.scope);
+        EXPECT_EQ(menu->GetEnabled(), c.menuEnabled) << &c - changes;
+        EXPECT_EQ(board->IsMenuFree(), c.menuEnabled) << &c - changes;
+    }
+    EXPECT_EQ(board->GetPauseType(), kPauseNone);
+    board->HoldBoard(&hint, kPauseLevelEnding, HoldScope::BoardOnly);
+    board->SetLevelOver(2);
+    EXPECT_FALSE(menu->GetEnabled()) << "Menu over an ended level";
+    board->HoldBoard(&hint, kPauseNone, HoldScope::BoardOnly);
+    EXPECT_FALSE(menu->GetEnabled());
+}
+
+// A board given back between two passes takes no move before its strategies have seen it free:
+// one that takes it at that first look (a hint due at the clock's first tick) leaves the player
+// no frame in between.
+TEST_F(MatchBoardTest, AGivenBackBoardTakesMovesOnlyOnceItsStrategiesHaveSeenItFree) {
+    class HoldAtFirstLook : public IBoardStrategy {
+    public:
+        void Update(CMatchBoard& board, float&) override {
+            if (armed && board.IsFree()) board.HoldBoard(this, kPauseLevelEnding, HoldScope::BoardOnly);
+            armed = false;
+        }
+        bool armed = false;
+    };
+    const THolder<HoldAtFirstLook> look(new HoldAtFirstLook());
+    Build(Pattern(3, 3), {}, {look});
+    Settle();
+    ASSERT_TRUE(board->IsPlayable());
+    board->SetMenuLock(kPauseCamera);
+    Step();
+    look->armed = true;
+    board->SetMenuLock(kPauseNone);
+    EXPECT_TRUE(board->IsFree());
+    EXPECT_FALSE(board->IsPlayable());
+    EXPECT_FALSE(board->SelectCell(Cell(0, 0)));
+    Step();
+    EXPECT_FALSE(board->IsPlayable()) << "the strategy's hold came after a move could be taken";
+    EXPECT_FALSE(board->IsFree()) << "the clock runs under the strategy's hold";
+    board->HoldBoard(look.Get(), kPauseNone);
+    EXPECT_FALSE(board->SelectCell(Cell(0, 0)));
+    Step();
+    EXPECT_TRUE(board->IsPlayable());
+    EXPECT_TRUE(board->SelectCell(Cell(0, 0)));
+}
+
 TEST_F(MatchBoardTest, AnEndedLevelStaysEndedAndRefusesInput) {
     Build(Pattern(3, 3));
     Settle();

@@ -16,16 +16,17 @@ TEST(ProgramStart, NormalAndDeveloperStartsRunAndCloseCleanly) {
     for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"Stage1_1"}}) {
         SCOPED_TRACE(args.empty() ? "normal" : args[0]);
         ZelvTest::TempUserHome home;
-        const pid_t pid = program::Spawn(args);
-        ASSERT_NE(pid, 0);
-        ASSERT_TRUE(program::WaitFor([&] { return program::GameStarted(pid); }, program::kGameStartLimit))
+        program::Process game = program::Spawn(args);
+        ASSERT_TRUE(game);
+        ASSERT_TRUE(
+            program::WaitFor([&] { return program::GameStarted(game.Pid()); }, program::kGameStartLimit))
             << "ended or stayed before the game";
         // A moment of play: however far it gets, it must still run and then close cleanly.
         int ended = -1;
-        ASSERT_FALSE(program::EndsWithin(pid, std::chrono::milliseconds(500), ended))
+        ASSERT_FALSE(game.EndsWithin(std::chrono::milliseconds(500), ended))
             << "ended on its own, status " << ended;
-        ASSERT_EQ(kill(pid, SIGTERM), 0);
-        EXPECT_EQ(program::WaitExit(pid), 0);
+        ASSERT_EQ(kill(game.Pid(), SIGTERM), 0);
+        EXPECT_EQ(game.WaitExit("SIGTERM", program::kEndLimit), 0);
         EXPECT_TRUE(std::filesystem::exists(home.path + "/data/Zelvar Games/Solvenna/Setting"));
     }
 }

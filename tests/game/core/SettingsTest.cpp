@@ -7,11 +7,11 @@
 #include "game/core/GameData.h"
 #include "game/core/Settings.h"
 #include "platform/os/DiskFile.h"
+#include "support/FileBytes.h"
 
 #include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -23,15 +23,8 @@ namespace {
 
 using gametest::RecordingEnvironment;
 
-std::vector<uint8_t> FileBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void WriteBytes(const fs::path& p, const std::vector<uint8_t>& bytes) {
-    std::ofstream(p, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
+using ZelvTest::ReadFileVector;
+using ZelvTest::WriteFileBytes;
 
 std::vector<uint8_t> Encode(const CSettings& s) {
     QZ::CMemoryOutputStream out;
@@ -129,7 +122,7 @@ protected:
 
     // The profiles the file on disk holds.
     std::vector<WString> ProfilesOnDisk() const {
-        const auto bytes = FileBytes(File());
+        const auto bytes = ReadFileVector(File());
         QZ::CMemoryInputStream in(bytes.data(), bytes.size());
         EXPECT_EQ(QZ::ReadUInt32(in), kSettingFileVersion);
         CSettings s;
@@ -240,7 +233,7 @@ TEST_F(SettingsTest, APopulatedFileComesBackFieldForField) {
     env.fullscreen = GetSettings().profiles[u"Bob"].fullScreen;
     ASSERT_TRUE(SaveSettingsFile());
     ASSERT_FALSE(fs::exists(dir / "Setting.sxs"));
-    EXPECT_EQ(FileBytes(File()), Encode(original));
+    EXPECT_EQ(ReadFileVector(File()), Encode(original));
 
     GetSettings() = CSettings();
     ASSERT_TRUE(LoadSettingsFile());
@@ -322,16 +315,16 @@ TEST_F(SettingsTest, TheDefaultBlockEndsGameDataAndTheSavedFileReplacesIt) {
         GetSettings() = defaults;
         auto bytes = Encode(saved);
         bytes[0] = uint8_t(version);
-        WriteBytes(File(), bytes);
+        WriteFileBytes(File(), bytes);
         fs::remove(Kept());
         const bool taken = version == 33;
         EXPECT_EQ(LoadSettingsFile(), taken) << version;
         EXPECT_EQ(GetSettings(), taken ? saved : defaults) << version;
-        EXPECT_EQ(FileBytes(File()), bytes) << version;
+        EXPECT_EQ(ReadFileVector(File()), bytes) << version;
         // A file that is not taken is kept aside before the next save replaces it.
         EXPECT_EQ(fs::exists(Kept()), !taken) << version;
         if (!taken) {
-            EXPECT_EQ(FileBytes(Kept()), bytes) << version;
+            EXPECT_EQ(ReadFileVector(Kept()), bytes) << version;
         }
     }
 
@@ -339,11 +332,11 @@ TEST_F(SettingsTest, TheDefaultBlockEndsGameDataAndTheSavedFileReplacesIt) {
     GetSettings() = defaults;
     auto old = Encode(saved);
     old[0] = 32;
-    WriteBytes(File(), old);
+    WriteFileBytes(File(), old);
     LoadSettingsFile();
     ASSERT_TRUE(SaveSettingsFile());
-    EXPECT_EQ(FileBytes(File())[0], 33);
-    EXPECT_EQ(FileBytes(Kept()), old);
+    EXPECT_EQ(ReadFileVector(File())[0], 33);
+    EXPECT_EQ(ReadFileVector(Kept()), old);
 }
 
 TEST_F(SettingsTest, ACutOrDamagedFileKeepsTheDefaultsAndStaysOnDisk) {
@@ -381,14 +374,14 @@ TEST_F(SettingsTest, ACutOrDamagedFileKeepsTheDefaultsAndStaysOnDisk) {
 
     for (const auto& [what, bytes] : cases) {
         GetSettings() = defaults;
-        WriteBytes(File(), bytes);
+        WriteFileBytes(File(), bytes);
         fs::remove(Kept());
         EXPECT_FALSE(LoadSettingsFile()) << what;
         EXPECT_EQ(GetSettings(), defaults) << what;
-        EXPECT_EQ(FileBytes(File()), bytes) << what;
+        EXPECT_EQ(ReadFileVector(File()), bytes) << what;
         EXPECT_EQ(fs::exists(Kept()), !bytes.empty()) << what;
         if (!bytes.empty()) {
-            EXPECT_EQ(FileBytes(Kept()), bytes) << what;
+            EXPECT_EQ(ReadFileVector(Kept()), bytes) << what;
         }
     }
 }
@@ -396,32 +389,32 @@ TEST_F(SettingsTest, ACutOrDamagedFileKeepsTheDefaultsAndStaysOnDisk) {
 TEST_F(SettingsTest, AFailedSaveLeavesThePreviousFile) {
     GetSettings() = PopulatedSettings();
     ASSERT_TRUE(SaveSettingsFile());
-    const auto before = FileBytes(File());
+    const auto before = ReadFileVector(File());
 
     GetSettings().profiles[u"Ann"].levelNumber = 99;
     // The disk fills up halfway through the new file.
     platform::os::SetWriteFaultHook([](const std::string&, size_t count) { return count / 2; });
     EXPECT_FALSE(SaveSettingsFile());
     platform::os::SetWriteFaultHook(nullptr);
-    EXPECT_EQ(FileBytes(File()), before);
+    EXPECT_EQ(ReadFileVector(File()), before);
     EXPECT_FALSE(fs::exists(dir / "Setting.sxs"));
 
     // No folder to write to, or one that cannot be written: nothing happens.
     fs::create_directory(dir / "Setting.sxs");
     EXPECT_FALSE(SaveSettingsFile());
-    EXPECT_EQ(FileBytes(File()), before);
+    EXPECT_EQ(ReadFileVector(File()), before);
     env.folder.clear();
     EXPECT_FALSE(SaveSettingsFile());
     EXPECT_FALSE(LoadSettingsFile());
 }
 
-// A save that fails, whatever the cause, is told once in a run: one notice (also on standard
-// error) that says where the game would be saved, the file saved before left as it was. A load
-// starts a new run's telling.
+// A save that fails, whatever the cause, is told once for a run of failures: one notice (also
+// on standard error) that says where the game would be saved, the file saved before left as it
+// was. A save that works ends the run, so a failure after it is told again; a load starts anew.
 TEST_F(SettingsTest, AFailedSaveIsToldOnceWithWhereTheGameWouldBeSaved) {
     GetSettings() = PopulatedSettings();
     ASSERT_TRUE(SaveSettingsFile());
-    const auto before = FileBytes(File());
+    const auto before = ReadFileVector(File());
     const WString folder = env.folder;
     const std::string planned = (dir / "not made").string() + "/";
     const struct {
@@ -445,31 +438,44 @@ TEST_F(SettingsTest, AFailedSaveIsToldOnceWithWhereTheGameWouldBeSaved) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(LoadSettingsFile());
         EXPECT_FALSE(HasSavedGameNotice());
-        c.breakIt();
+        // Two saves that fail: one notice, said once on standard error too.
+        const auto failTwice = [&](std::string& text) {
+            c.breakIt();
+            testing::internal::CaptureStderr();
+            EXPECT_FALSE(SaveSettingsFile());
+            EXPECT_FALSE(SaveSettingsFile());
+            const std::string said = testing::internal::GetCapturedStderr();
+            ASSERT_TRUE(TakeSavedGameNotice(text)) << "not told";
+            EXPECT_NE(said.find(text), std::string::npos) << said;
+            EXPECT_EQ(said.find(text, said.find(text) + 1), std::string::npos) << "said twice: " << said;
+            EXPECT_FALSE(TakeSavedGameNotice(text)) << "told twice: " << text;
+        };
         GetSettings().profiles[u"Ann"].levelNumber = 99;
-        testing::internal::CaptureStderr();
-        EXPECT_FALSE(SaveSettingsFile());
-        EXPECT_FALSE(SaveSettingsFile());
-        const std::string said = testing::internal::GetCapturedStderr();
         std::string text;
-        ASSERT_TRUE(TakeSavedGameNotice(text));
+        ASSERT_NO_FATAL_FAILURE(failTwice(text));
         EXPECT_NE(text.find("could not be saved"), std::string::npos) << text;
         EXPECT_NE(text.find(c.where), std::string::npos) << text;
-        EXPECT_NE(said.find(text), std::string::npos) << said;
-        EXPECT_FALSE(TakeSavedGameNotice(text)) << "told twice: " << text;
-        EXPECT_EQ(FileBytes(File()), before);
+        EXPECT_EQ(ReadFileVector(File()), before);
         // The room comes back and the next save keeps it all, untold: what was told must still
         // hold, so it promises no loss beyond the saves that fail.
         c.mend();
         ASSERT_TRUE(SaveSettingsFile());
-        EXPECT_NE(FileBytes(File()), before);
+        EXPECT_NE(ReadFileVector(File()), before);
         EXPECT_FALSE(HasSavedGameNotice());
         EXPECT_NE(text.find("tries again at each save"), std::string::npos) << text;
         EXPECT_EQ(text.find("what you do now is lost"), std::string::npos) << text;
-        WriteBytes(File(), before);
+        // The room goes again: what was played since that save would be lost untold.
+        const auto saved = ReadFileVector(File());
+        std::string again;
+        GetSettings().profiles[u"Ann"].levelNumber = 100;
+        ASSERT_NO_FATAL_FAILURE(failTwice(again)) << "a failure after a save that worked";
+        EXPECT_EQ(again, text);
+        EXPECT_EQ(ReadFileVector(File()), saved);
+        c.mend();
+        WriteFileBytes(File(), before);
     }
     // A saved game the run must leave alone is not a failure to tell: the start said it.
-    WriteBytes(File(), {33, 0, 0, 0, 0xEE});
+    WriteFileBytes(File(), {33, 0, 0, 0, 0xEE});
     fs::create_directory(Kept().string() + ".new");
     EXPECT_FALSE(LoadSettingsFile());
     ASSERT_TRUE(IsSettingFileProtected());
@@ -480,7 +486,7 @@ TEST_F(SettingsTest, AFailedSaveIsToldOnceWithWhereTheGameWouldBeSaved) {
 // A damaged file kept aside is told at its loading with the copy's place; an empty one held
 // nothing and is not.
 TEST_F(SettingsTest, ADamagedFileKeptAsideIsToldWithWhereItsCopyLies) {
-    WriteBytes(File(), {33, 0, 0, 0, 0xEE, 1});
+    WriteFileBytes(File(), {33, 0, 0, 0, 0xEE, 1});
     EXPECT_FALSE(LoadSettingsFile());
     ASSERT_EQ(GetSettingFileState(), SettingFileState::KeptAside);
     std::string text;
@@ -488,7 +494,7 @@ TEST_F(SettingsTest, ADamagedFileKeptAsideIsToldWithWhereItsCopyLies) {
     EXPECT_NE(text.find("damaged"), std::string::npos) << text;
     EXPECT_NE(text.find(Kept().string()), std::string::npos) << text;
     EXPECT_FALSE(TakeSavedGameNotice(text));
-    WriteBytes(File(), {});
+    WriteFileBytes(File(), "");
     EXPECT_FALSE(LoadSettingsFile());
     EXPECT_FALSE(HasSavedGameNotice());
 }
@@ -506,9 +512,9 @@ TEST_F(SettingsTest, AFileThatCannotBeReadStaysAsItIsAndNothingSavesOverIt) {
         const std::vector<uint8_t> saved = Encode(PopulatedSettings());
         if (c.folder) {
             fs::create_directory(File());
-            WriteBytes(File() / "inside", saved);
+            WriteFileBytes(File() / "inside", saved);
         } else {
-            WriteBytes(File(), saved);
+            WriteFileBytes(File(), saved);
             fs::permissions(File(), fs::perms::none);
         }
         GetSettings() = CSettings();
@@ -520,10 +526,10 @@ TEST_F(SettingsTest, AFileThatCannotBeReadStaysAsItIsAndNothingSavesOverIt) {
         ResetSavedData();
         ASSERT_TRUE(fs::exists(File()));
         if (c.folder) {
-            EXPECT_EQ(FileBytes(File() / "inside"), saved);
+            EXPECT_EQ(ReadFileVector(File() / "inside"), saved);
         } else {
             fs::permissions(File(), fs::perms::owner_read | fs::perms::owner_write);
-            EXPECT_EQ(FileBytes(File()), saved);
+            EXPECT_EQ(ReadFileVector(File()), saved);
         }
         EXPECT_FALSE(fs::exists(Kept()));
         EXPECT_FALSE(fs::exists(dir / "Setting.sxs"));
@@ -545,7 +551,7 @@ TEST_F(SettingsTest, DamagedFilesAreKeptAsideNewestFirstUpToFiveCopies) {
     std::vector<std::vector<uint8_t>> damaged;
     for (uint8_t n = 0; n < 7; ++n) damaged.push_back({33, 0, 0, 0, 0xEE, n});
     for (size_t i = 0; i < damaged.size(); ++i) {
-        WriteBytes(File(), damaged[i]);
+        WriteFileBytes(File(), damaged[i]);
         EXPECT_FALSE(LoadSettingsFile());
         EXPECT_EQ(GetSettingFileState(), SettingFileState::KeptAside);
         if (i == 1) {
@@ -557,7 +563,7 @@ TEST_F(SettingsTest, DamagedFilesAreKeptAsideNewestFirstUpToFiveCopies) {
             const bool held = size_t(k) <= i;
             ASSERT_EQ(fs::exists(copy(k)), held) << i << " " << k;
             if (held) {
-                EXPECT_EQ(FileBytes(copy(k)), damaged[i - k]) << i << " " << k;
+                EXPECT_EQ(ReadFileVector(copy(k)), damaged[i - k]) << i << " " << k;
             }
         }
     }
@@ -566,12 +572,12 @@ TEST_F(SettingsTest, DamagedFilesAreKeptAsideNewestFirstUpToFiveCopies) {
     // No copy can be made (something stands where it is written): the file stays, protected.
     fs::create_directory(Kept().string() + ".new");
     const std::vector<uint8_t> last = {33, 0, 0, 0, 0xEE, 0xFF};
-    WriteBytes(File(), last);
+    WriteFileBytes(File(), last);
     EXPECT_FALSE(LoadSettingsFile());
     EXPECT_EQ(GetSettingFileState(), SettingFileState::NotKept);
     EXPECT_FALSE(SaveSettingsFile());
-    EXPECT_EQ(FileBytes(File()), last);
-    EXPECT_EQ(FileBytes(Kept()), damaged.back());
+    EXPECT_EQ(ReadFileVector(File()), last);
+    EXPECT_EQ(ReadFileVector(Kept()), damaged.back());
 }
 
 TEST_F(SettingsTest, FirstStartWithoutAFileAppliesANewUnnamedPlayer) {

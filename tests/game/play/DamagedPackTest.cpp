@@ -46,9 +46,8 @@ struct Case {
 class DamagedPack {
 public:
     DamagedPack(const fs::path& pack, const Case& c) {
-        folder = fs::temp_directory_path() / ("zelv-damaged-" + std::to_string(::getpid()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
+        std::string made = (fs::temp_directory_path() / "zelv-damaged-XXXXXX").string();
+        folder = mkdtemp(made.data()) ? fs::path(made) : fs::path();
         for (const auto& entry : fs::directory_iterator(pack)) {
             const fs::path name = entry.path().filename();
             if (entry.is_regular_file() && name != "solvenna" && name != "SplashScreens.xml")
@@ -76,23 +75,21 @@ public:
     fs::path folder;
 };
 
-// The real program started on the damaged copy (a hard link to it placed in the copy, so the
-// copy is its folder), its standard error kept in `errors`; its exit status, -1 when it did not
-// exit on its own within a minute.
-int RunProgramIn(const fs::path& folder, const fs::path& program, std::string& errors) {
+// The program placed in the copy (a hard link to it, so the copy is its folder).
+fs::path PlaceProgram(const fs::path& folder, const fs::path& program) {
     const fs::path linked = folder / "solvenna";
     std::error_code ec;
     fs::create_hard_link(program, linked, ec);
     if (ec) fs::copy_file(program, linked, ec);
+    return linked;
+}
+
+// The real program started on the damaged copy, its standard error kept in `errors`; its exit
+// status, a failure saying so when it did not end on its own within a minute.
+int RunProgramIn(const fs::path& folder, const fs::path& program, std::string& errors) {
     const fs::path log = folder / "stderr.txt";
-    const pid_t pid = program::SpawnProgram(linked.string(), {}, nullptr, log);
-    if (pid == 0) return -1;
-    int status = -1;
-    if (!program::EndsWithin(pid, std::chrono::minutes(1), status)) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-        return -1;
-    }
+    program::Process run = program::SpawnProgram(PlaceProgram(folder, program).string(), {}, nullptr, log);
+    const int status = run.WaitExit("its start", std::chrono::minutes(1));
     errors = ZelvTest::ReadFileBytes(log);
     return status;
 }
@@ -288,41 +285,33 @@ TEST(DamagedSetting, AnUnreadableSettingFileEndsTheGameAndStaysAsItIs) {
     }
 }
 
-// The real program started on a copy of the pack and shown on the private X server, its standard
-// error into `log`; its process id, 0 when it did not start.
-pid_t StartProgramOnScreen(const fs::path& folder, const fs::path& program, const std::string& display,
-                           const fs::path& log) {
-    const fs::path linked = folder / "solvenna";
-    std::error_code ec;
-    fs::create_hard_link(program, linked, ec);
-    if (ec) fs::copy_file(program, linked, ec);
-    std::vector<std::string> env;
-    const char* const replaced[] = {
-        "DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=", "LIBGL_ALWAYS_SOFTWARE="};
-    for (char** e = environ; *e; ++e) {
-        const std::string_view entry(*e);
-        if (std::none_of(std::begin(replaced), std::end(replaced),
-                         [&](const char* name) { return entry.starts_with(name); }))
-            env.emplace_back(entry);
-    }
-    env.push_back("DISPLAY=" + display);
-    env.push_back("SDL_VIDEODRIVER=x11");
-    env.push_back("LIBGL_ALWAYS_SOFTWARE=1");
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    return program::SpawnProgram(linked.string(), {}, envp.data(), log);
+// The real program started on a copy of the pack and shown on the private X server, with the
+// test's own home and its standard error into `log`.
+program::Process StartProgramOnScreen(const fs::path& folder, const fs::path& program,
+                                      const std::string& display, const std::string& home,
+                                      const fs::path& log) {
+    const program::Environment env({"DISPLAY=" + display, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11",
+                                    "LIBGL_ALWAYS_SOFTWARE=1", "HOME=" + home});
+    return program::SpawnProgram(PlaceProgram(folder, program).string(), {}, env.Get(), log);
+}
+
+// The process the window system's box of the program runs in (a child of the thread that shows
+// it); 0 when there is none.
+pid_t BoxProcessOf(pid_t pid) {
+    std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+    pid_t child = 0;
+    return children >> child ? child : 0;
 }
 
 // A refused start on a real screen: its box fits a 1,024-pixel screen with the whole text on it,
-// and a termination request while it is up ends the program at once, box and all, with the
-// status it ends with after OK (1).
+// and a termination request while it is up, to the program or to the box's own process, ends the
+// program at once, box and all, with the status it ends with after OK (1).
 TEST(DamagedSetting, TheRefusalsBoxFitsTheScreenAndATerminationEndsItWithItsStatus) {
     const fs::path pack = ShippedPack();
     if (pack.empty()) GTEST_SKIP() << "no content pack built";
     if (!os::StartWindowSystem()) GTEST_SKIP() << "no window system";
     ZelvTest::PrivateXServer screen;
-    if (!screen.Running()) GTEST_SKIP() << "no Xvfb to show the box on";
+    if (!screen.Running()) GTEST_SKIP() << "no Xvfb to show the box on: " << screen.problem;
     ZelvTest::TempUserHome home;
     fs::path setting;
     ASSERT_NO_FATAL_FAILURE(SaveAFirstPlayer(pack, home.path, setting));
@@ -330,40 +319,35 @@ TEST(DamagedSetting, TheRefusalsBoxFitsTheScreenAndATerminationEndsItWithItsStat
     fs::create_directory(setting);
     DamagedPack copy(pack, Case{"data.dat", Damage::None, true});
     const fs::path log = copy.folder / "stderr.txt";
-    const pid_t pid = StartProgramOnScreen(copy.folder, pack / "solvenna", screen.display, log);
-    ASSERT_GT(pid, 0);
-    int status = 0;
-    const auto waitFor = [&](const std::function<bool()>& done, std::chrono::seconds limit) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (!done() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        return done();
-    };
-    bool exited = false;
-    const auto ended = [&] { return exited || (exited = waitpid(pid, &status, WNOHANG) == pid); };
-    EXPECT_TRUE(waitFor([&] { return ended() || !screen.Dialogs().empty(); }, std::chrono::seconds(60)));
-    ASSERT_FALSE(exited) << "ended before its box, status " << status << ", the screen "
-                         << (screen.Reachable() ? "reachable" : "gone") << ": "
-                         << ZelvTest::ReadFileBytes(log);
-    const std::vector<ZelvTest::PrivateXServer::Box> boxes = screen.Dialogs();
-    ASSERT_EQ(boxes.size(), 1u);
-    const auto& box = boxes[0];
-    EXPECT_GE(box.x, 0);
-    EXPECT_LE(box.x + box.width, ZelvTest::PrivateXServer::kWidth) << "wide " << box.width;
-    EXPECT_GE(box.y, 0);
-    EXPECT_LE(box.y + box.height, ZelvTest::PrivateXServer::kHeight) << "high " << box.height;
+    for (const bool toTheBox : {false, true}) {
+        SCOPED_TRACE(toTheBox ? "SIGTERM to the box's process" : "SIGTERM to the program");
+        program::Process game =
+            StartProgramOnScreen(copy.folder, pack / "solvenna", screen.display, home.path, log);
+        ASSERT_TRUE(game);
+        ASSERT_TRUE(program::WaitFor([&] { return game.Ended() || !screen.Dialogs().empty(); },
+                                     std::chrono::seconds(60)))
+            << "neither a box nor an end within 60 s";
+        int status = 0;
+        ASSERT_FALSE(game.Ended(&status))
+            << "ended before its box, status " << status << ", the screen "
+            << (screen.Reachable() ? "reachable" : "gone") << ": " << ZelvTest::ReadFileBytes(log);
+        const std::vector<ZelvTest::PrivateXServer::Box> boxes = screen.Dialogs();
+        ASSERT_EQ(boxes.size(), 1u);
+        const auto& box = boxes[0];
+        EXPECT_GE(box.x, 0);
+        EXPECT_LE(box.x + box.width, ZelvTest::PrivateXServer::kWidth) << "wide " << box.width;
+        EXPECT_GE(box.y, 0);
+        EXPECT_LE(box.y + box.height, ZelvTest::PrivateXServer::kHeight) << "high " << box.height;
 
-    kill(pid, SIGTERM);
-    const bool endedAtOnce = waitFor(ended, std::chrono::seconds(15));
-    if (!endedAtOnce) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
+        const pid_t target = toTheBox ? BoxProcessOf(game.Pid()) : game.Pid();
+        ASSERT_GT(target, 0) << "the box has no process of its own";
+        ASSERT_EQ(kill(target, SIGTERM), 0);
+        EXPECT_EQ(game.WaitExit("SIGTERM with its box up", std::chrono::seconds(15)), 1);
+        EXPECT_TRUE(program::WaitFor([&] { return screen.Dialogs().empty(); }, std::chrono::seconds(5)))
+            << "the box stays";
+        EXPECT_NE(ZelvTest::ReadFileBytes(log).find("could not be read: " + setting.string()),
+                  std::string::npos);
     }
-    EXPECT_TRUE(endedAtOnce) << "still up after SIGTERM";
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
-    EXPECT_TRUE(waitFor([&] { return screen.Dialogs().empty(); }, std::chrono::seconds(5)))
-        << "the box stays";
-    EXPECT_NE(ZelvTest::ReadFileBytes(log).find("could not be read: " + setting.string()), std::string::npos);
 }
 
 }  // namespace

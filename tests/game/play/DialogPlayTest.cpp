@@ -11,6 +11,8 @@
 
 #include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 using namespace PlayTest;
 
@@ -83,6 +85,29 @@ TEST_F(DialogPlay, EveryStoryBlockHasItsOwnLinesAndItsOwnPicture) {
     }
 }
 
+// The skip question of a dialog: Esc answers it as its No, and the story goes on where it
+// was, with the developer's Esc skip (the dialog here is opened by the debug key) held back
+// while the question takes the key.
+TEST_F(DialogPlay, EscAnswersTheSkipQuestionAsNoAndTheStoryGoesOn) {
+    DialogScreen* dialog = OpenDialog();
+    ASSERT_NE(dialog, nullptr);
+    run->Step(240);  // the dark cover lifts
+    run->Click(dialog->FindChild(u"SkipButton"));
+    Instance_Movie* question = nullptr;
+    ASSERT_TRUE(run->StepUntil([&] {
+        question = instance_cast<Instance_Movie>(dialog->FindChild(u"ConfirmScreen"));
+        return question && !question->GetPlaying();
+    }));
+    run->Draw().SaveIfAsked("esc_skip_question");
+    run->Key(0x1B);
+    ASSERT_TRUE(run->StepUntil([&] { return !dialog->FindChild(u"ConfirmScreen"); }, 60))
+        << "Esc leaves the skip question unanswered";
+    run->Press(512, 300);  // the next lines, not the end
+    run->Step(60);
+    EXPECT_EQ(run->Find(u"DialogScreen"), dialog);
+    EXPECT_FALSE(FadeChanger::IsFading()) << "the story was skipped";
+}
+
 // The fade that opens a story dialog is the only darkness before it: once that fade is gone
 // the faces and the scene are there within half a second, not a black screen for seconds.
 TEST_F(DialogPlay, TheDialogShowsItsSceneAsSoonAsTheFadeIntoItIsOver) {
@@ -98,6 +123,55 @@ TEST_F(DialogPlay, TheDialogShowsItsSceneAsSoonAsTheFadeIntoItIsOver) {
     for (int y = 0; y < shot.height; y += 16)
         for (int x = 0; x < shot.width; x += 16, ++n) luma += Picture::Luma(shot.At(x, y));
     EXPECT_GT(luma / n, 40) << "the screen is still near black";
+}
+
+// A line that darkens the scene leaves whoever says it lit: with the dark up the speaker's face
+// shows as it does with the dark taken away, while the scene beside it is dimmed. Each dark
+// line of the shipped story with a face is looked at.
+TEST_F(DialogPlay, ADarkLineDimsTheSceneButNotItsSpeaker) {
+    DialogScreen* dialog = OpenDialog();
+    ASSERT_NE(dialog, nullptr);
+    Instance_Base* dark = dialog->FindChild(u"Dark2");
+    ASSERT_NE(dark, nullptr);
+    const std::vector<DialogRecord> records = dialog->GetRecords();
+    int looked = 0;
+    for (size_t i = 0; i < records.size(); ++i) {
+        const DialogRecord& r = records[i];
+        if (!r.dark2 || (r.anim1.empty() && r.anim2.empty())) continue;
+        SCOPED_TRACE("line " + std::to_string(i) + ": " + WideToNarrow(r.text1.empty() ? r.text2 : r.text1));
+        ASSERT_TRUE(run->StepUntil(
+            [&] {
+                if (dialog->GetNextIndex() > i) return true;
+                if (run->steps % 30 == 0 && !FadeChanger::IsFading()) run->Press(300, 150);
+                return false;
+            },
+            60 * 120));
+        ASSERT_EQ(dialog->GetNextIndex(), i + 1) << "the dark line was passed by";
+        run->Step(90);  // the dark, the face and the balloon have come
+        Instance_Base* face = LiveInstance(r.anim2.empty() ? dialog->GetLeftFace() : dialog->GetRightFace());
+        ASSERT_NE(face, nullptr);
+        float l, t, rt, b;
+        face->GetBounds(l, t, rt, b);
+        const Picture dimmed = run->Draw();
+        dimmed.SaveIfAsked("dialog_dark_line_" + std::to_string(i));
+        const float alpha = dark->GetOpacity();
+        dark->SetOpacity(0);
+        const Picture lit = run->Draw();
+        dark->SetOpacity(alpha);
+        ASSERT_FALSE(dimmed.Empty());
+        ASSERT_FALSE(lit.Empty());
+        // The middle of the head: a character stands chest up in its picture.
+        const int cx = int((l + rt) / 2), cy = int(t + (b - t) * 0.4f);
+        int darker = 0, all = 0;
+        for (int y = cy - 30; y < cy + 30; y += 3)
+            for (int x = cx - 30; x < cx + 30; x += 3, ++all)
+                darker += Picture::Luma(dimmed.At(x, y)) + 8 < Picture::Luma(lit.At(x, y)) ? 1 : 0;
+        EXPECT_EQ(darker, 0) << all << " points of the speaker's face looked at";
+        EXPECT_LT(Picture::Luma(dimmed.At(100, 300)) * 4, Picture::Luma(lit.At(100, 300)) * 3)
+            << "the scene is not dimmed";
+        ++looked;
+    }
+    EXPECT_GE(looked, 2) << "the story's dark lines";
 }
 
 // The main menu's debug key for the ending: the third comic, its pictures clicked through, then

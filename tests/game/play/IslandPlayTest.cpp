@@ -25,6 +25,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -128,6 +130,10 @@ protected:
         EXPECT_FALSE(offer->GetCancelButton()->GetEnabled());
         ASSERT_TRUE(offer->GetBuyButton()->GetEnabled());
         EXPECT_EQ(CGameHelpWorker::Get()->GetCurrentHintName(), u"") << "the press answered the hint";
+        run->Key(0x1B);  // the tutorial's offer cannot be declined, by Esc neither
+        run->Step(30);
+        ASSERT_EQ(island->GetUpgradeOffer(), offer) << "Esc declined the tutorial's offer";
+        EXPECT_EQ(run->Find(u"MapMenuScreen"), nullptr);
         run->Draw().SaveIfAsked(std::string(hint) + "_offer");
         run->Click(offer->GetBuyButton());
         ASSERT_TRUE(run->StepUntil([&] { return island->GetUpgradeOffer() == nullptr; }, 60));
@@ -300,6 +306,47 @@ TEST_F(IslandPlay, TheHabitatScenesShowWhatTheIslandHasEarned) {
     }
 }
 
+// The forest's brook runs behind the two trunks that frame its clearing (where it crosses them
+// they keep their bark's colour), and its beetle walks the bank below it, never on the water.
+TEST_F(IslandPlay, TheForestsBrookRunsBehindItsTrunksAndItsBeetleBesideIt) {
+    NewPlayer();
+    GetCurrentProfile().photos[u"sp_an_2_01"].available = true;
+    auto* scene = instance_cast<CBack2>(
+        UserInterface::Instance()->GetRoot()->CreateInstance(u"back_2", u"back_2").Get());
+    ASSERT_NE(scene, nullptr);
+    run->Step(2);
+    Instance_Base* water = scene->GetWaterImage().Get();
+    Instance_Base* beetle = scene->FindChild(u"sp_an_2_01");
+    ASSERT_NE(water, nullptr);
+    ASSERT_NE(beetle, nullptr);
+    float left = 0, top = 0, right = 0, bottom = 0;
+    water->GetBounds(left, top, right, bottom);
+    const Picture shot = run->Draw();
+    auto mean = [&](int x0, int y0) {  // the average colour of a 40 x 40 patch, channel by channel
+        long sum[3] = {};
+        for (int y = y0; y < y0 + 40; y += 2)
+            for (int x = x0; x < x0 + 40; x += 2)
+                for (int c = 0; c < 3; ++c) sum[c] += (shot.At(x, y) >> (8 * c)) & 0xff;
+        return (uint32_t(sum[2] / 400) << 16) | (uint32_t(sum[1] / 400) << 8) | uint32_t(sum[0] / 400);
+    };
+    const int across = int(top + bottom) / 2 - 20;
+    for (int trunk : {40, 980}) {
+        SCOPED_TRACE(trunk);
+        EXPECT_LT(Picture::Distance(mean(trunk, across), mean(trunk, int(top) - 90)), 24)
+            << "the brook is drawn over the trunk";
+    }
+    // Through one whole walk (30 s), its middle stays more than its half length below the water.
+    float highest = 768;
+    for (int k = 0; k < 30 * 60; k += 15) {
+        run->Step(15);
+        highest = std::min(highest, beetle->GetY());
+    }
+    EXPECT_GT(highest - bottom, 24.0f) << "the beetle walks on the brook";
+    scene->OnLeave();
+    scene->DeleteSelf();
+    run->Step();
+}
+
 // The main menu entered from the island keeps the island beneath it for a few seconds before
 // the island closes; Play pressed within them takes that island back, which must then stay.
 TEST_F(IslandPlay, PlayPressedSoonAfterTheMenuWasEnteredFromTheIslandLeadsBackToIt) {
@@ -442,6 +489,104 @@ TEST_F(IslandPlay, TheWholeIslandHintComesWithTheLastUpgradeOnly) {
         TearDown();
         SetUp();
     }
+}
+
+// The finale's word on the island, once all twelve artefacts are found, tells what came of the
+// whole island's wallpaper: that it waits in the pictures folder when it was copied there, and,
+// with the pictures folder a plain file, that it could not be saved and where it was to go, in
+// words that fit their boxes (a long folder's name too).
+TEST_F(IslandPlay, TheFinalesWallpaperWordSaysWhetherThePictureWasSavedAndWhere) {
+    for (const bool blocked : {false, true}) {
+        SCOPED_TRACE(blocked ? "the pictures folder is a plain file" : "a pictures folder");
+        const std::filesystem::path pictures = std::filesystem::path(home->path) / "pictures";
+        const std::filesystem::path file = pictures / "SolvennaWallpaper6.jpg";
+        std::filesystem::create_directories(std::filesystem::path(home->path) / "config");
+        std::ofstream(std::filesystem::path(home->path) / "config" / "user-dirs.dirs")
+            << "XDG_PICTURES_DIR=\"" << pictures.string() << "\"\n";
+        if (blocked) std::ofstream(pictures) << "not a folder";
+        IslandScreen* island = EnterIsland(12, {{1, 3}, {2, 3}, {3, 3}, {4, 3}, {5, 3}}, 0.0f,
+                                           [](PlayerProfile& p) { p.artefactsFound = kArtefactCount; });
+        ASSERT_NE(island, nullptr);
+        ASSERT_TRUE(run->StepUntil([&] { return WaitingHint("tutorial56") != nullptr; }, 300));
+        Instance_Movie* hint = WaitingHint("tutorial56");
+        const auto text = [&](const char16_t* name) {
+            auto* t = FindChildAs<Instance_Text>(*hint, name);
+            EXPECT_NE(t, nullptr) << WideToNarrow(name);
+            return t;
+        };
+        Instance_Text* saved = text(u"caption");
+        Instance_Text* failed = text(u"failed");
+        Instance_Text* where = text(u"where");
+        ASSERT_TRUE(saved && failed && where);
+        run->Draw().SaveIfAsked(blocked ? "finale_wallpaper_not_saved" : "finale_wallpaper_saved");
+        EXPECT_EQ(std::filesystem::is_regular_file(file), !blocked);
+        EXPECT_EQ(saved->GetVisible(), !blocked) << "the word that it waits in the pictures folder";
+        EXPECT_EQ(failed->GetVisible(), blocked) << "the word that it could not be saved";
+        EXPECT_EQ(where->GetVisible(), blocked);
+        if (!blocked) {
+            EXPECT_NE(WideToNarrow(saved->GetText()).find("pictures folder"), std::string::npos);
+        } else {
+            EXPECT_NE(WideToNarrow(failed->GetText()).find("could not be saved"), std::string::npos);
+            EXPECT_EQ(WideToNarrow(where->GetText()), file.string());
+            const std::string longer =
+                "/home/alexandra.konstantinopoulou/Pictures/Desktop backgrounds/Games/" +
+                file.filename().string();
+            for (const std::string& place : {file.string(), longer}) {
+                where->SetText(NarrowToWide(place));
+                for (Instance_Text* t : {failed, where})
+                    ExpectTextFitsOnPanel(*t, *hint->FindChild(u"panel"));
+            }
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+// Esc answers the island's questions as their Cancel or No does, and that question only: the
+// upgrade offer closes unbought without the same press opening the island's menu, and the
+// menu's quit question leaves the menu open and usable, for the next Esc to close.
+TEST_F(IslandPlay, EscAnswersTheIslandsQuestionsAsTheirCancelAndNoMore) {
+    IslandScreen* island = EnterIsland(5, {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}}, 5000.0f);
+    ASSERT_NE(island, nullptr);
+    ASSERT_TRUE(run->StepUntil([&] { return island->GetPauseFlags() == 0; }, 300));
+    run->Click(island->GetUpgradeButton(1));
+    ASSERT_TRUE(run->StepUntil([&] { return island->GetUpgradeOffer() != nullptr; }, 120));
+    run->Step(40);  // its "show"
+    ASSERT_TRUE(island->GetUpgradeOffer()->GetCancelButton()->GetEnabled());
+    run->Draw().SaveIfAsked("esc_upgrade_offer");
+    const std::vector<float> resources = GetCurrentProfile().resources;
+    run->Key(0x1B);
+    bool menuOpened = false;
+    ASSERT_TRUE(run->StepUntil(
+        [&] {
+            menuOpened = menuOpened || run->Find(u"MapMenuScreen");
+            return island->GetUpgradeOffer() == nullptr && island->GetPauseFlags() == 0;
+        },
+        120))
+        << "Esc leaves the offer open";
+    run->Step(10);
+    EXPECT_FALSE(menuOpened || run->Find(u"MapMenuScreen")) << "the same Esc opened the menu";
+    EXPECT_EQ(GetCurrentProfile().upgrades[1], 1u);
+    EXPECT_EQ(GetCurrentProfile().resources, resources);
+
+    run->Click(island->FindChildByPath(u"TopPanel.MenuButton").Get());
+    ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"MapMenuScreen"); }));
+    run->Step(10);
+    Screen* menu = run->Find(u"MapMenuScreen");
+    run->Click(menu->FindChild(u"QuitButton"));
+    ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"ExitConfirmScreen"); }));
+    run->Draw().SaveIfAsked("esc_island_quit_question");
+    run->Key(0x1B);
+    ASSERT_TRUE(run->StepUntil([&] { return !run->Find(u"ExitConfirmScreen"); }, 60))
+        << "Esc leaves the quit question unanswered";
+    run->Step(30);
+    EXPECT_FALSE(FadeChanger::IsFading()) << "Esc answered yes";
+    ASSERT_EQ(run->Find(u"MapMenuScreen"), menu) << "the same Esc closed the menu";
+    for (const char16_t* name : {u"OkButton", u"MenuButton", u"QuitButton"})
+        EXPECT_TRUE(FindChildAs<CButtonControl>(*menu, name)->GetEnabled()) << WideToNarrow(name);
+    run->Key(0x1B);
+    ASSERT_TRUE(run->StepUntil([&] { return !run->Find(u"MapMenuScreen"); }, 120));
+    EXPECT_TRUE(run->StepUntil([&] { return island->GetPauseFlags() == 0; }, 60));
 }
 
 // Back in the main menu the island lingers beneath it for a few seconds; a player switched in

@@ -25,13 +25,13 @@
 #include "game/core/Settings.h"
 #include "game/screens/LevelResultsScreens.h"
 #include "game/screens/LocationStrategy.h"
+#include "support/FileBytes.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -1045,11 +1045,9 @@ TEST_F(LevelFeatures, AWinnerBuysAnUpgradeEveryTwoToThreeLevelsAndFindsTheLastAr
     std::snprintf(summary, sizeof summary,
                   "%d upgrades in %d levels (one in %.1f); the twelfth artefact on level %d.", purchases,
                   levels, perPurchase, finale);
-    std::string readme;
     const char* source = std::getenv("ZELV_CONTENT_SOURCE");
     ASSERT_NE(source, nullptr);
-    std::ifstream in(std::string(source) + "/README.md");
-    readme.assign(std::istreambuf_iterator<char>(in), {});
+    const std::string readme = ZelvTest::ReadFileBytes(std::string(source) + "/README.md");
     EXPECT_NE(readme.find(rows), std::string::npos) << "content/README.md's income table must read:\n"
                                                     << rows;
     EXPECT_NE(readme.find(summary), std::string::npos) << "content/README.md must say:\n" << summary;
@@ -1090,5 +1088,108 @@ TEST_F(LevelFeatures, MenuAndEscReachTheLevelMenuUnderAHintThatHoldsTheClock) {
     }
     EXPECT_TRUE(menu->GetEnabled());
     run->Click(WaitingOk(*board));
+    // The first lesson leads straight on to the second, which is read before playing too.
+    ASSERT_TRUE(run->StepUntil([&] { return WaitingOk(*board); }, 300));
+    EXPECT_EQ(WaitingOk(*board)->GetParent()->GetName(), u"tutorial8");
+    EXPECT_FLOAT_EQ(clock->GetElapsed(), elapsed) << "the clock ran between the lessons";
+    EXPECT_TRUE(menu->GetEnabled());
+    run->Click(WaitingOk(*board));
     EXPECT_TRUE(run->StepUntil([&] { return clock->GetElapsed() > elapsed; }, 300)) << "the clock never ran";
+}
+
+// A power-up that breaks a bonus tile brings the power-up's first hint while it still works. The
+// power-up keeps Menu from the player while it works, the hint never does: once the power-up has
+// ended, Menu opens the level menu under the hint, whose Resume gives the hint its hold back.
+TEST_F(LevelFeatures, MenuComesBackUnderAPowerUpsHintOnceThePowerUpEnds) {
+    for (const int32_t kind : {kPowerUpEarthquake, kPowerUpTornado, kPowerUpHurricane}) {
+        SCOPED_TRACE(kind);
+        ASSERT_NO_FATAL_FAILURE(Start("Stage1_2"));
+        if (IsSkipped()) return;
+        CMatchBoard* board = Level()->GetBoard();
+        ASSERT_TRUE(run->StepUntil([&] { return board->IsPlayable(); }, 600));
+        auto* menu = instance_cast<Button>(Level()->FindChildByPath(u"TopPanel.MenuButton").Get());
+        ASSERT_NE(menu, nullptr);
+        // Aimed at the first bonus tile's chip, as a player who wants what lies under it.
+        ASSERT_FALSE(board->GetObjectsWithAttribute(kAttrBonus).empty());
+        const int32_t column = board->GetObjectsWithAttribute(kAttrBonus)[0]->column;
+        const int32_t row = board->GetObjectsWithAttribute(kAttrBonus)[0]->row;
+        QZ::THolder<CPowerUpsBase> powerUp =
+            CPowerUpsBase::Create(kind, float(column), float(row), QZ::THolder<CMatchBoard>(board), -1);
+        ASSERT_TRUE(powerUp);
+        board->StartAction(powerUp);
+        const auto working = [&] { return board->IsRunning(powerUp.Get()); };
+        ASSERT_TRUE(run->StepUntil([&] { return WaitingOk(*board) || !working(); }, 600));
+        ASSERT_TRUE(WaitingOk(*board) && working()) << "no power-up's hint came while it worked";
+        EXPECT_FALSE(menu->GetEnabled()) << "Menu under a power-up at work";
+        ASSERT_TRUE(run->StepUntil([&] { return !working(); }, 600));
+        run->Step();
+        Instance_Movie* ok = WaitingOk(*board);
+        ASSERT_NE(ok, nullptr) << "the hint went with the power-up";
+        const BoardPauseType hold = board->GetPauseType();
+        EXPECT_NE(hold, kPauseNone) << "the hint does not hold the board";
+        EXPECT_TRUE(menu->GetEnabled()) << "Menu stays dead under the hint";
+        run->Draw().SaveIfAsked("menu_under_power_up_hint_" + std::to_string(kind));
+        run->Click(menu);
+        ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"IngameMenuScreen"); }))
+            << "Menu does not open the level menu";
+        run->Click(run->Find(u"IngameMenuScreen")->FindChild(u"ResumeButton"));
+        ASSERT_TRUE(run->StepUntil([&] { return !run->Find(u"IngameMenuScreen"); }));
+        EXPECT_EQ(board->GetPauseType(), hold);
+        EXPECT_TRUE(menu->GetEnabled());
+        ASSERT_EQ(WaitingOk(*board), ok);
+        run->Click(ok);
+        EXPECT_TRUE(run->StepUntil([&] { return board->IsPlayable(); }, 120)) << "the OK keeps the board";
+        EXPECT_TRUE(menu->GetEnabled());
+        powerUp.Reset();
+        EndLevelRun();
+    }
+}
+
+// The first level's two hints are read before playing: a player who swaps the moment the board
+// looks free gets no swap from the opening's end until the second hint's OK, neither in the frame
+// the opening gives the board back nor in the one between the hints.
+TEST_F(LevelFeatures, NoSwapIsTakenBeforeTheFirstLevelsHintsAreRead) {
+    ASSERT_NO_FATAL_FAILURE(Start("Stage1_1"));
+    if (IsSkipped()) return;
+    CMatchBoard* board = Level()->GetBoard();
+    const auto read = [&] {
+        return std::find(hintsAnswered.begin(), hintsAnswered.end(), "tutorial8") != hintsAnswered.end();
+    };
+    PlayToTheEnd(60 * 60, read);
+    ASSERT_TRUE(read()) << "the second hint never came";
+    EXPECT_EQ(hintsAnswered, (std::vector<std::string>{"tutorial5", "tutorial8"}));
+    EXPECT_EQ(board->GetSwapCount(), 0) << "swaps taken before the hints were read";
+    ExpectWon(PlayToTheEnd(60 * 60 * 3));
+}
+
+// A double click on the level menu's Resume: the first press resumes, the second lands on the
+// menu as it hides and goes no further, leaving the chip under the button unselected. Once the
+// menu is gone a press there selects it.
+TEST_F(LevelFeatures, ADoubleClickOnResumeLeavesTheChipUnderItAlone) {
+    ASSERT_NO_FATAL_FAILURE(Start("Stage1_2"));
+    if (IsSkipped()) return;
+    CMatchBoard* board = Level()->GetBoard();
+    ASSERT_TRUE(run->StepUntil([&] { return board->IsPlayable(); }, 600));
+    run->Click(Level()->FindChildByPath(u"TopPanel.MenuButton").Get());
+    ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"IngameMenuScreen"); }));
+    Instance_Base* resume = run->Find(u"IngameMenuScreen")->FindChild(u"ResumeButton");
+    ASSERT_NE(resume, nullptr);
+    float l = 0, t = 0, r = 0, b = 0;
+    resume->GetBounds(l, t, r, b);
+    const int x = int((l + r) / 2), y = int((t + b) / 2);
+    const CellHolder under = board->CellAtPoint(float(x), float(y));
+    ASSERT_TRUE(under && under->HasChip()) << "no chip under Resume";
+    run->Click(resume);
+    run->Step(5);  // a tenth of a second later
+    ASSERT_NE(run->Find(u"IngameMenuScreen"), nullptr) << "the menu is gone before the second press";
+    run->Press(x, y);
+    run->Step();
+    run->Draw().SaveIfAsked("double_click_on_resume");
+    ASSERT_TRUE(run->StepUntil([&] { return !run->Find(u"IngameMenuScreen"); }));
+    run->Step(2);
+    EXPECT_FALSE(board->GetSelectedCell()) << "the press on the hiding menu selected the chip under it";
+    EXPECT_EQ(board->GetSwapCount(), 0);
+    run->Press(x, y);
+    run->Step(2);
+    EXPECT_EQ(board->GetSelectedCell(), under) << "the board does not take presses once the menu is gone";
 }

@@ -1,7 +1,7 @@
 // What the level screen shows where a player reads it, drawn by the real game on the shipped
 // pack: the level's number plate and the words at a level's end stand whole in the middle of
-// the board's view, a developer start numbers the level it plays, and a hint stays above the
-// board's effects.
+// the board's view, a developer start numbers the level it plays, a hint stays above the
+// board's effects, and the frozen clock's ice lies on the clock alone.
 
 #include "PlayRun.h"
 
@@ -10,12 +10,14 @@
 #include "game/board/DefaultMatchStrategy.h"
 #include "game/board/GameScreen.h"
 #include "game/board/MatchBoard.h"
+#include "game/board/PowerUps.h"
 #include "game/core/LevelData.h"
 #include "game/core/SceneActions.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <string>
@@ -353,6 +355,68 @@ TEST_F(LevelScreenLook, TheMapPieceHintStandsAboveItsStars) {
         }
     }
     EXPECT_LT(moved, 20) << "the stars sparkle over the hint (" << moved << " of " << all << " pixels)";
+}
+
+// The ice of a frozen clock, for a player without the clock (all level long) and under a Freeze
+// (for its half minute): what it changes on the screen lies on the clock's face, and covers it.
+TEST_F(LevelScreenLook, TheFrozenClocksIceLiesOnTheClockAlone) {
+    for (const bool untimed : {true, false}) {
+        SCOPED_TRACE(untimed ? "without the clock" : "a Freeze");
+        run.reset();
+        GetSettings() = CSettings();
+        startLevel = "Stage1_2";
+        PlayFixture::SetUp();
+        if (IsSkipped()) return;
+        CreateProfile(u"Tester", false);
+        GetSettings().profiles.at(u"Tester").untimed = untimed;
+        GetSettings().profiles.at(u"Tester").hintsEnabled = false;
+        ASSERT_TRUE(run->StepUntil([&] { return Level() && Level()->GetBoard(); }, 900));
+        ASSERT_TRUE(UntilPlayable());
+        if (!untimed) {
+            const QZ::THolder<CPowerUpsBase> freeze =
+                CPowerUpsBase::Create(kPowerUpFreeze, 0, 0, QZ::THolder<CMatchBoard>(&Board()), -1);
+            ASSERT_TRUE(freeze);
+            Board().StartAction(freeze);
+        }
+        Instance_Movie* clock = Child(u"LeftPanel.Clock");
+        ASSERT_NE(clock, nullptr);
+        Instance_Movie* ice = nullptr;
+        ASSERT_TRUE(run->StepUntil(
+            [&] {
+                for (Instance_Base* child : clock->GetChildren())
+                    if (child->GetDefinitionName() == u"freeze_anim")
+                        ice = instance_cast<Instance_Movie>(child);
+                return ice && !ice->GetPlaying();
+            },
+            120))
+            << "no ice on the clock";
+        const Picture with = run->Draw();
+        ice->SetVisible(false);
+        const Picture without = run->Draw();
+        ice->SetVisible(true);
+        with.SaveIfAsked(untimed ? "frozen_clock_untimed" : "frozen_clock_freeze");
+        ASSERT_FALSE(with.Empty());
+
+        // The clock's face: its dial's circle on the screen.
+        float l = 0, t = 0, r = 0, b = 0;
+        ASSERT_NE(clock->FindChild(u"dial"), nullptr);
+        clock->FindChild(u"dial")->GetBounds(l, t, r, b);
+        const float cx = (l + r) / 2, cy = (t + b) / 2, radius = (r - l) / 2;
+        int outside = 0, inside = 0, face = 0;
+        for (int y = 0; y < with.height; ++y)
+            for (int x = 0; x < with.width; ++x) {
+                const float d = std::hypot(float(x) + 0.5f - cx, float(y) + 0.5f - cy);
+                const bool changed = Picture::Distance(with.At(x, y), without.At(x, y)) > 6;
+                if (d > radius + 6) {
+                    outside += changed;
+                } else if (d < radius - 4) {
+                    ++face;
+                    inside += changed;
+                }
+            }
+        EXPECT_EQ(outside, 0) << "the ice reaches past the clock's face";
+        EXPECT_GT(inside, face * 9 / 10) << "the ice leaves the clock's face clear";
+    }
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // Play already answers it while the screen it leads to is not made yet; the intro comic of a
 // first Play, or the island, is made and first drawn under the clouds' full cover, and the
 // clouds part over it. Back from the island they come in over the island and part over the menu.
-// No frame of either way cuts from one screen to the other.
+// No frame of either way cuts from one screen to the other, and while the next screen is made
+// and first drawn the clouds cover every pixel.
 
 #include "PlayRun.h"
 
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 using namespace PlayTest;
 
@@ -99,6 +102,54 @@ TEST_F(MenuToIsland, TheCloudsHideEveryChangeAndTheNextScreenIsMadeUnderThem) {
             // The map menu's own close is the first frame's change.
             EXPECT_LT(back.first, kCut) << "back to the menu: a cut at frame " << back.second;
         }
+        TearDown();
+        SetUp();
+    }
+}
+
+// From the frame in which the next screen is made until the clouds begin to part, what is drawn
+// does not depend on what lies beneath the clouds: the menu's landscape and the new screen
+// hidden, every pixel stays as it was. A frame the making holds up shows the clouds alone.
+TEST_F(MenuToIsland, TheCloudsCoverEveryPixelWhileTheNextScreenIsMade) {
+    for (const bool firstPlay : {true, false}) {
+        SCOPED_TRACE(firstPlay ? "a first Play" : "a later Play");
+        const char16_t* next = firstPlay ? u"ComicsScreen1" : u"IslandScreen";
+        NewPlayer();
+        if (!firstPlay) {
+            GetCurrentProfile().progressGroups[5].clear();
+            GetCurrentProfile().hintsEnabled = false;
+        }
+        auto* menu = instance_cast<MainMenuScreen>(run->Find(u"MainMenuScreen"));
+        ASSERT_NE(menu, nullptr);
+        Instance_Movie* layer = _ScreenMgr::Instance()->GetLayer().GetMovie();
+        run->Click(menu->FindChildByPath(u"PanelBottom.PlayButton").Get());
+        ASSERT_TRUE(run->StepUntil([&] { return layer->FindChild(next) != nullptr; }, 120));
+        Instance_Movie* clouds = LiveMovie(menu->GetClouds());
+        ASSERT_NE(clouds, nullptr);
+        const uint32_t covered = clouds->GetFrame();
+        int frames = 0;
+        while (clouds->GetFrame() <= covered + 1 && frames < 30) {
+            const Picture shown = run->Draw();
+            // Everything beneath the clouds out of sight, and back as it was.
+            std::vector<std::pair<Instance_Base*, bool>> hidden;
+            for (Instance_Base* child : menu->GetChildren())
+                if (child->GetName() != u"CloudsPlace") hidden.emplace_back(child, child->GetVisible());
+            hidden.emplace_back(layer->FindChild(next), layer->FindChild(next)->GetVisible());
+            for (const auto& [instance, visible] : hidden) instance->SetVisible(false);
+            const Picture alone = run->Draw();
+            for (const auto& [instance, visible] : hidden) instance->SetVisible(visible);
+            if (frames == 0)
+                shown.SaveIfAsked(firstPlay ? "clouds_cover_the_comic" : "clouds_cover_the_island");
+            long through = 0;
+            for (int y = 0; y < 768; ++y)
+                for (int x = 0; x < 1024; ++x)
+                    through += Picture::Distance(shown.At(x, y), alone.At(x, y)) > 3;
+            EXPECT_EQ(through, 0) << "clouds frame " << clouds->GetFrame()
+                                  << ": pixels show what lies beneath";
+            ++frames;
+            ASSERT_TRUE(run->Step());
+        }
+        EXPECT_GE(frames, 3) << "the clouds part in the frame the screen is made";
         TearDown();
         SetUp();
     }

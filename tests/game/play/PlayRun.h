@@ -8,6 +8,7 @@
 
 #include "engine/core/Random.h"
 #include "engine/render/RenderManager.h"
+#include "engine/scene/TextInstance.h"
 #include "game/board/BoardObjects.h"
 #include "game/core/GameData.h"
 #include "game/core/LevelData.h"
@@ -148,6 +149,16 @@ inline std::string CounterPicture(ZelvEngine::Instance_Movie* screen, int32_t k)
             shown.push_back(ZelvEngine::WideToNarrow(child->GetDefinitionName()));
     EXPECT_EQ(shown.size(), 1u) << "counter " << k;
     return shown.size() == 1 ? shown[0] : std::string();
+}
+
+// A text a hint fills in as it comes up fits its box down and, across, stands inside the hint's
+// panel with room to spare (a full line's last glyph may reach a pixel or two past its box).
+inline void ExpectTextFitsOnPanel(ZelvEngine::Instance_Text& text, ZelvEngine::Instance_Base& panel) {
+    float l = 0, t = 0, r = 0, b = 0;
+    panel.GetBounds(l, t, r, b);
+    const ZelvEngine::TextSize size = text.MeasureOwnText();
+    EXPECT_LE(size.height, int32_t(text.GetBoxHeight())) << WideToNarrow(text.GetText());
+    EXPECT_LE(size.width, int32_t(r - l) - 24) << WideToNarrow(text.GetText());
 }
 
 // The index of the hint of that name in the game data; a failure, and -1, when there is none.

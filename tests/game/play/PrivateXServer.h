@@ -2,20 +2,16 @@
 // An X server of the test's own (Xvfb, when installed), for what only shows on a real screen:
 // the window system's message boxes. Its screen is small on purpose, so that a box too wide for
 // an ordinary screen is too wide for it as well. The server goes with the object.
+//
+// It shares nothing with another test's: its display number is drawn from far above the ones
+// people start servers on by hand (another draw when that one is taken), it does not reset when
+// its last client goes (a program connecting just then would be turned away), and it runs in a
+// process group of its own that is killed with the object or with the test's process.
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "support/ProgramRunner.h"
 
-#include <cstdlib>
-#include <optional>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace ZelvTest {
 
@@ -23,40 +19,8 @@ class PrivateXServer {
 public:
     static constexpr int kWidth = 1024, kHeight = 768;
 
-    PrivateXServer() {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const std::string fd = std::to_string(fds[1]);
-        const std::string screen = std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24";
-        const char* argv[] = {"Xvfb",         "-displayfd", fd.c_str(), "-screen", "0",
-                              screen.c_str(), "-nolisten",  "tcp",      nullptr};
-        const int spawned =
-            posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        if (spawned != 0) {
-            m_pid = 0;
-            close(fds[0]);
-            return;
-        }
-        // The server writes its display number once it takes connections.
-        std::string number;
-        pollfd ready{fds[0], POLLIN, 0};
-        char c = 0;
-        while (poll(&ready, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        if (!number.empty()) display = ":" + number;
-    }
-    ~PrivateXServer() {
-        if (m_pid <= 0) return;
-        kill(m_pid, SIGTERM);
-        int status = 0;
-        waitpid(m_pid, &status, 0);
-    }
+    PrivateXServer();
+    ~PrivateXServer();
     PrivateXServer(const PrivateXServer&) = delete;
     PrivateXServer& operator=(const PrivateXServer&) = delete;
 
@@ -65,15 +29,21 @@ public:
     struct Box {
         int x = 0, y = 0, width = 0, height = 0;
     };
-    // The dialog windows on the screen now (the window system's message boxes).
-    std::vector<Box> Dialogs() const;
+    // The dialog windows on the screen now (the window system's message boxes). Windows that go
+    // while they are looked at are left out; a server that has gone shows none.
+    std::vector<Box> Dialogs();
     // A client can connect now.
     bool Reachable() const;
 
     std::string display;  // ":N", empty when no server runs
+    std::string problem;  // why none runs
 
 private:
-    pid_t m_pid = 0;
+    void Disconnect();
+
+    program::Process m_server;
+    void* m_connection = nullptr;  // the queries' Display, kept open between them
+    bool m_lost = false;           // its server went away
 };
 
 }  // namespace ZelvTest

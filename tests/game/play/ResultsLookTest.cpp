@@ -1,10 +1,13 @@
 // The results of a won level as the real game draws them on the shipped pack: a win without a
-// star says nothing of stars, the map pieces' caption stands clear of the panel's edge, and the
-// level's number reads on its plate.
+// star says nothing of stars, the map pieces' caption stands clear of the panel's edge, the
+// level's number reads on its plate, the pieces' pictures stand clear of the OK button, and OK
+// starts the fade at once.
 
 #include "PlayRun.h"
+#include "support/PlayedResults.h"
 
 #include "engine/scene/TextInstance.h"
+#include "game/board/BoardObjects.h"
 #include "game/board/GameScreen.h"
 #include "game/board/MatchBoard.h"
 #include "game/screens/LevelResultsScreens.h"
@@ -63,14 +66,35 @@ protected:
                             900))
             return nullptr;
         Level()->GetBoard()->SetValue(AllMapPiecesFound, 0, 0.0f);
-        LevelStatisticsScreen* results = nullptr;
-        run->StepUntil(
-            [&] {
-                results = instance_cast<LevelStatisticsScreen>(LiveInstance(Level()->GetResultsScreen()));
-                return results && results->GetPhase() == LevelStatisticsScreen::kPhaseDone;
-            },
-            60 * 30);
-        return results;
+        return ZelvTest::PlayedOutResults(*run, *Level());
+    }
+    // The first rows and columns the instance's drawn pixels reach: what changes when it is hidden.
+    Box Drawn(Instance_Base* instance) {
+        const Picture with = run->Draw();
+        instance->SetVisible(false);
+        const Picture without = run->Draw();
+        instance->SetVisible(true);
+        Box box{with.width, with.height, -1, -1};
+        for (int y = 0; y < with.height; ++y)
+            for (int x = 0; x < with.width; ++x)
+                if (Picture::Distance(with.At(x, y), without.At(x, y)) > 24) {
+                    box.l = std::min(box.l, x);
+                    box.t = std::min(box.t, y);
+                    box.r = std::max(box.r, x + 1);
+                    box.b = std::max(box.b, y + 1);
+                }
+        return box;
+    }
+    // The mean light of the picture, the OK button's place aside.
+    static double Light(const Picture& p, const Box& aside) {
+        long sum = 0, n = 0;
+        for (int y = 0; y < p.height; y += 4)
+            for (int x = 0; x < p.width; x += 4)
+                if (x < aside.l || x >= aside.r || y < aside.t || y >= aside.b) {
+                    sum += Picture::Luma(p.At(x, y));
+                    ++n;
+                }
+        return n ? double(sum) / double(n) : 0.0;
     }
 };
 
@@ -129,6 +153,49 @@ TEST_F(ResultsLook, AWinWithoutAStarShowsNoStarLineAndEveryLineStandsClearAndRea
     std::sort(ground.begin(), ground.end());
     const double ratio = Contrast(strokes[strokes.size() * 97 / 100], ground[ground.size() * 9 / 10]);
     EXPECT_GE(ratio, 4.5) << "the level's number on its plate";
+}
+
+// The first level won by uncovering its map piece: the piece's picture in the results' row stands
+// well above the OK button, which stands inside the panel.
+TEST_F(ResultsLook, TheMapPiecesStandClearOfTheOkButton) {
+    CreateProfile(u"Tester", false);
+    GetSettings().profiles.at(u"Tester").hintsEnabled = false;
+    ASSERT_TRUE(run->StepUntil(
+        [&] { return Level() && Level()->GetBoard() && Level()->GetBoard()->IsPlayable(); }, 900));
+    Level()->GetBoard()->SetValue(DebugRevealMapPiece, 0, 0.0f);
+    LevelStatisticsScreen* results = ZelvTest::PlayedOutResults(*run, *Level());
+    ASSERT_NE(results, nullptr) << "no results";
+    const auto& names = results->GetStatistics().collectedNames;
+    ASSERT_EQ(names.size(), 1u);
+    Instance_Base* piece = nullptr;
+    for (Instance_Base* child : results->GetChildren())
+        if (child->GetDefinitionName() == names[0]) piece = child;
+    ASSERT_NE(piece, nullptr) << "no piece in the row";
+    run->Step(30);
+    run->Draw().SaveIfAsked("results_with_a_map_piece");
+    const Box row = Drawn(piece), ok = Drawn(results->FindChild(u"OkButton"));
+    ASSERT_GT(row.b, row.t) << "the piece is not drawn";
+    ASSERT_GT(ok.b, ok.t) << "the OK button is not drawn";
+    EXPECT_GE(ok.t - row.b, 10) << "the piece's picture stands on the OK button";
+    const Box panel = BoundsOf(LiveInstance(results->FindChildByPath(u"panel")));
+    EXPECT_LE(ok.b, panel.b - 8) << "the OK button reaches the panel's edge";
+}
+
+// OK on the results: the frame after the press is already darker, the fade under way.
+TEST_F(ResultsLook, OkStartsTheFadeAtOnce) {
+    LevelStatisticsScreen* results = WinWithoutAStar();
+    ASSERT_NE(results, nullptr) << "no results";
+    Instance_Base* ok = results->FindChild(u"OkButton");
+    ASSERT_NE(ok, nullptr);
+    const Box button = BoundsOf(ok);
+    const int x = (button.l + button.r) / 2, y = (button.t + button.b) / 2;
+    run->MoveTo(x, y);
+    run->Step(30);  // the button's hover has played
+    const double before = Light(run->Draw(), button);
+    run->Press(x, y);
+    run->Step();
+    ASSERT_TRUE(FadeChanger::IsFading()) << "OK started no fade";
+    EXPECT_LT(Light(run->Draw(), button), before - 3.0) << "the picture stands after OK";
 }
 
 }  // namespace

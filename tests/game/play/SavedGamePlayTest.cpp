@@ -8,6 +8,7 @@
 #include "game/core/FadeChanger.h"
 #include "game/core/Settings.h"
 #include "platform/os/DiskFile.h"
+#include "support/FileBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -22,11 +23,6 @@ using namespace PlayTest;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<char> Bytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 class SavedGamePlay : public PlayFixture {
 protected:
@@ -98,14 +94,14 @@ TEST_F(SavedGamePlay, NoFolderForTheSavesIsToldOnceAndTheGamePlaysOn) {
 TEST_F(SavedGamePlay, AFullDiskIsToldAndTheFileSavedBeforeStays) {
     NewPlayer();
     ASSERT_TRUE(fs::exists(SavedGames() / "Setting"));
-    const std::vector<char> before = Bytes(SavedGames() / "Setting");
+    const std::string before = ZelvTest::ReadFileBytes(SavedGames() / "Setting");
     platform::os::SetWriteFaultHook([](const std::string&, size_t count) { return count / 2; });
     ASSERT_NO_FATAL_FAILURE(PlayToTheIsland());
     const std::string text = Notice();
     EXPECT_NE(text.find("could not be saved"), std::string::npos) << text;
     EXPECT_NE(text.find((SavedGames() / "Setting").string()), std::string::npos) << text;
     ASSERT_NO_FATAL_FAILURE(CloseNotice());
-    EXPECT_EQ(Bytes(SavedGames() / "Setting"), before);
+    EXPECT_EQ(ZelvTest::ReadFileBytes(SavedGames() / "Setting"), before);
     EXPECT_NE(run->Find(u"IslandScreen"), nullptr);
 }
 

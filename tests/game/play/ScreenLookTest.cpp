@@ -169,8 +169,39 @@ TEST_F(ScreenLook, TheHelpCoversTheMenusButtonsWhollyOrNotAtAllAndDimsTheMenu) {
     ExpectDimmed(before, after, int(panel.l) - 30, int(panel.t + panel.b) / 2, "the menu beside the help");
 }
 
+// Each popup of the main menu's buttons dims the menu beside its panel, as the name question does.
+TEST_F(ScreenLook, ThePopupsOfTheMainMenuDimIt) {
+    ASSERT_NO_FATAL_FAILURE(NewPlayer());
+    const struct {
+        const char16_t* button;
+        const char16_t* popup;
+        const char16_t* close;
+    } cases[] = {{u"PanelBottom.OptionsButton", u"OptionsScreen", u"OkButton"},
+                 {u"PanelLeft.PlayerButton", u"PlayersScreen", u"OkButton"},
+                 {u"PanelBottom.HelpButton", u"HelpScreen", u"CloseButton"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(WideToNarrow(c.popup));
+        ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"MainMenuScreen"); }));
+        run->Step(10);
+        const Picture before = run->Draw();
+        run->Click(run->Find(u"MainMenuScreen")->FindChildByPath(c.button).Get());
+        ASSERT_TRUE(run->StepUntil([&] { return run->Settled(c.popup); }));
+        run->Step(20);
+        Screen* popup = run->Find(c.popup);
+        const Box panel = BoundsOf(popup->FindChild(u"panel"));
+        ASSERT_GT(panel.r - panel.l, 100.0f);
+        const Picture after = run->Draw();
+        after.SaveIfAsked(WideToNarrow(c.popup) + "_over_menu");
+        ExpectDimmed(before, after, int(panel.l) - 30, int(panel.t + panel.b) / 2,
+                     "the menu beside the popup");
+        run->Click(popup->FindChild(c.close));
+        ASSERT_TRUE(run->StepUntil([&] { return !run->Find(c.popup); }));
+    }
+}
+
 // The island's menu: its check boxes, its row of Menu and Quit and its OK stand clear of each
-// other inside its panel, each caption with room; the quit question dims the menu under it.
+// other inside its panel, each caption with room, and the button to the main menu is not named
+// as the popup itself is; the quit question dims the menu under it.
 TEST_F(ScreenLook, TheMapMenusRowsStandApartAndItsQuitQuestionDimsIt) {
     ASSERT_NO_FATAL_FAILURE(NewPlayer());
     Screen* menu = OpenPopup(u"MapMenuScreen");
@@ -189,6 +220,15 @@ TEST_F(ScreenLook, TheMapMenusRowsStandApartAndItsQuitQuestionDimsIt) {
                 << WideToNarrow(controls[i]) << " touches " << WideToNarrow(controls[j]);
     }
     ExpectCaptionsHaveRoom(*menu, {u"MenuButton", u"QuitButton", u"OkButton"});
+    auto* title = instance_cast<Instance_Text>(menu->FindChild(u"title"));
+    ASSERT_NE(title, nullptr);
+    for (Instance_Base* child :
+         instance_cast<Instance_Movie>(menu->FindChild(u"MenuButton"))->GetChildren()) {
+        if (auto* caption = instance_cast<Instance_Text>(child)) {
+            EXPECT_NE(caption->GetText(), title->GetText())
+                << "the button to the main menu is named as the popup";
+        }
+    }
     const Picture before = run->Draw();
     run->Click(menu->FindChild(u"QuitButton"));
     ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"ExitConfirmScreen"); }));
@@ -392,6 +432,54 @@ TEST_F(ScreenLook, TheDeleteQuestionNamesThePlayerAndASecondClickOnItChoosesNoRo
     run->Click(run->Find(u"PlayersScreen")->FindChild(u"OkButton"));
     ASSERT_TRUE(run->StepUntil([&] { return !run->Find(u"PlayersScreen"); }));
     EXPECT_EQ(GetSettings().currentProfileName, u"dov");
+}
+
+// Esc answers each question of the main menu as its No or Cancel does, and that question only:
+// the quit question leaves the menu playing on; over the player list the delete question keeps
+// the player and the name question makes none, while the list stays open under them.
+TEST_F(ScreenLook, EscAnswersTheMenusQuestionsAsTheirNoOrCancel) {
+    ASSERT_NO_FATAL_FAILURE(NewPlayer());
+    Screen* menu = run->Find(u"MainMenuScreen");
+    auto* quit = FindChildAs<CButtonControl>(*menu, u"PanelBottom.QuitButton");
+    ASSERT_NE(quit, nullptr);
+    run->Click(quit);
+    ASSERT_TRUE(run->StepUntil([&] { return run->Settled(u"ExitConfirmScreen"); }));
+    run->Draw().SaveIfAsked("esc_quit_question");
+    run->Key(0x1B);
+    ASSERT_TRUE(run->StepUntil([&] { return !run->Find(u"ExitConfirmScreen"); }, 60))
+        << "Esc leaves the quit question unanswered";
+    EXPECT_TRUE(run->Step(30)) << "Esc answered yes";
+    EXPECT_FALSE(FadeChanger::IsFading()) << "Esc answered yes";
+    EXPECT_TRUE(quit->GetEnabled()) << "the menu stays paused";
+
+    CListBoxControl* list = OpenPlayerList(*run, u"ann");
+    ASSERT_NE(list, nullptr);
+    Screen* players = run->Find(u"PlayersScreen");
+    auto* newPlayer = FindChildAs<CButtonControl>(*players, u"NewPlayerButton");
+    const struct {
+        const char16_t* button;
+        const char16_t* question;
+    } questions[] = {{u"DeletePlayerButton", u"DeleteConfirmScreen"},
+                     {u"NewPlayerButton", u"NewPlayerScreen"}};
+    for (const auto& q : questions) {
+        SCOPED_TRACE(WideToNarrow(q.question));
+        run->Click(list->GetItem(list->IndexOf(u"bea")));
+        run->Click(players->FindChild(q.button));
+        ASSERT_TRUE(run->StepUntil([&] { return run->Settled(q.question); }));
+        if (q.question == std::u16string_view(u"NewPlayerScreen")) {
+            for (uint16_t key : {'C', 'A', 'T'}) run->Key(key);
+            run->Step(2);
+        }
+        run->Draw().SaveIfAsked("esc_" + WideToNarrow(q.question));
+        run->Key(0x1B);
+        ASSERT_TRUE(run->StepUntil([&] { return !run->Find(q.question); }, 60)) << "Esc leaves it unanswered";
+        EXPECT_TRUE(ProfileExists(u"bea"));
+        EXPECT_FALSE(ProfileExists(u"cat"));
+        EXPECT_TRUE(list->ContainsText(u"bea"));
+        EXPECT_FALSE(list->ContainsText(u"cat"));
+        ASSERT_EQ(run->Find(u"PlayersScreen"), players) << "the same Esc closed the list beneath";
+        ASSERT_TRUE(run->StepUntil([&] { return newPlayer->GetEnabled(); }, 60)) << "the list stays locked";
+    }
 }
 
 // The first start's name question and the player list dim the menu beneath them, and the

@@ -481,24 +481,36 @@ TEST_F(WildlifePlay, TheFirstPhotosWordFollowsTheGamesFirstPhotoOnly) {
 }
 
 // The photo that completes a habitat copies its wallpaper to the pictures folder, with the
-// hints on or off.
+// hints on or off; the hint that tells of it says what came of the copy: with the pictures
+// folder a plain file, that the picture could not be saved and where it was to go.
 TEST_F(WildlifePlay, TheFifteenthPhotoOfAHabitatCopiesItsWallpaper) {
     if (!UserInterface::Instance()->GetDefinitionLibrary()->FindDefinition(u"back_1"))
         GTEST_SKIP() << "the pack has no habitat scene yet";
     const auto& animals = GetGameData().animals;
     ASSERT_GE(animals.size(), 15u);
-    for (const bool hints : {false, true}) {
-        SCOPED_TRACE(hints ? "hints on" : "hints off");
+    const struct {
+        const char* what;
+        bool hints, blocked;
+    } cases[] = {
+        {"hints off", false, false},
+        {"hints on", true, false},
+        {"hints on, the pictures folder a plain file", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         const std::filesystem::path pictures = std::filesystem::path(home->path) / "pictures";
         std::filesystem::create_directories(std::filesystem::path(home->path) / "config");
         {
             std::ofstream dirs(std::filesystem::path(home->path) / "config" / "user-dirs.dirs");
             dirs << "XDG_PICTURES_DIR=\"" << pictures.string() << "\"\n";
         }
+        if (c.blocked) std::ofstream(pictures) << "not a folder";
         NewPlayer();
         PlayerProfile& p = GetCurrentProfile();
-        p.hintsEnabled = hints;
-        p.shownHints.push_back(uint32_t(HintIndex("tutorial21")));
+        p.hintsEnabled = c.hints;
+        // The word that every animal is in the journal has been read: the set's own comes now.
+        for (const char* seen : {"tutorial21", "tutorial25"})
+            p.shownHints.push_back(uint32_t(HintIndex(seen)));
         for (size_t i = 1; i < 15; ++i) GivePhoto(animals[i].name);
         p.photos[animals[0].name].animalName = animals[0].name;
         p.photos[animals[0].name].available = true;
@@ -516,9 +528,27 @@ TEST_F(WildlifePlay, TheFifteenthPhotoOfAHabitatCopiesItsWallpaper) {
         EXPECT_EQ(CountPhotographedAnimals(0) + CountPhotographedAnimals(1) + CountPhotographedAnimals(2),
                   15);
         const std::filesystem::path wallpaper = pictures / "SolvennaWallpaper1.jpg";
-        EXPECT_TRUE(std::filesystem::exists(wallpaper));
-        if (std::filesystem::exists(wallpaper)) {
+        EXPECT_EQ(std::filesystem::exists(wallpaper), !c.blocked);
+        if (!c.blocked && std::filesystem::exists(wallpaper)) {
             EXPECT_GT(std::filesystem::file_size(wallpaper), 1000u);
+        }
+        auto* hint = instance_cast<Instance_Movie>(screen->FindChild(u"tutorial51"));
+        EXPECT_EQ(hint != nullptr, c.hints);
+        if (hint) {
+            run->Step(20);  // its "show"
+            auto* saved = FindChildAs<Instance_Text>(*hint, u"caption");
+            auto* failed = FindChildAs<Instance_Text>(*hint, u"failed");
+            auto* where = FindChildAs<Instance_Text>(*hint, u"where");
+            ASSERT_TRUE(saved && failed && where);
+            if (c.blocked) run->Draw().SaveIfAsked("habitat_wallpaper_not_saved");
+            EXPECT_EQ(saved->GetVisible(), !c.blocked) << "the word that it waits in the pictures folder";
+            EXPECT_EQ(failed->GetVisible(), c.blocked) << "the word that it could not be saved";
+            EXPECT_EQ(where->GetVisible(), c.blocked);
+            if (c.blocked) {
+                EXPECT_EQ(WideToNarrow(where->GetText()), wallpaper.string());
+            }
+            for (Instance_Text* t : {saved, failed, where})
+                ExpectTextFitsOnPanel(*t, *hint->FindChild(u"panel"));
         }
         TearDown();
         SetUp();
@@ -526,6 +556,28 @@ TEST_F(WildlifePlay, TheFifteenthPhotoOfAHabitatCopiesItsWallpaper) {
 }
 
 }  // namespace
+
+// The popup that asks which picture of an animal photographed before to keep: Esc answers as
+// its Cancel, and the old picture stays.
+TEST_F(WildlifePlay, EscKeepsTheOldPictureOfAnAnimalPhotographedBefore) {
+    NewPlayer();
+    GetCurrentProfile().hintsEnabled = false;
+    const WString animal = GetGameData().animals.at(0).name;
+    GivePhoto(animal);
+    const std::string before = GetCurrentProfile().photos[animal].photo;
+    WildlifeScreen* screen = OpenHabitat(0);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(run->StepUntil([&] { return !screen->IsPaused(); }, 300));
+    ASSERT_NO_FATAL_FAILURE(PhotographAnimal(screen, animal));
+    ASSERT_TRUE(run->StepUntil([&] { return screen->GetPopup().IsValid(); }, 120));
+    ASSERT_EQ(screen->GetPopup().Get()->GetName(), u"AlreadyPhotographed");
+    run->Step(30);
+    run->Draw().SaveIfAsked("esc_already_photographed");
+    run->Key(0x1B);
+    ASSERT_TRUE(run->StepUntil([&] { return !screen->GetPopup().IsValid(); }, 120)) << "Esc answers nothing";
+    EXPECT_EQ(GetCurrentProfile().photos[animal].photo, before) << "the new picture replaced the old";
+    EXPECT_TRUE(run->StepUntil([&] { return !screen->IsPaused(); }, 60));
+}
 
 // A press that comes with the pointer's first move from the scene onto Back goes back: the
 // camera cursor still showed at the last update, yet no photo is taken.

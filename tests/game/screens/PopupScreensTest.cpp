@@ -15,6 +15,15 @@ using namespace screentest;
 
 namespace {
 
+// The answers a question's closed event carries, in order.
+struct AnswerLog {
+    std::vector<bool> answers;
+    void OnClosed(Handle_IMovie, bool answer) { answers.push_back(answer); }
+    void Listen(CQuestionScreen& question) {
+        question.GetClosedEvent().Set(QZ::MakeMethodDelegate2(this, &AnswerLog::OnClosed));
+    }
+};
+
 class PopupTest : public ScreenTest {
 protected:
     void SetUp() override {
@@ -174,12 +183,9 @@ TEST_F(PopupTest, EnterTakesTheNameAndEscapeCancelsWhileTheirButtonsAnswer) {
 
     auto* next = Open<NewPlayerScreen>(u"NewPlayerScreen");
     ASSERT_NE(next, nullptr);
-    std::vector<bool> answers;
-    struct Listener {
-        std::vector<bool>* out;
-        void OnClosed(Handle_IMovie, bool ok) { out->push_back(ok); }
-    } listener{&answers};
-    next->GetClosedEvent().Set(QZ::MakeMethodDelegate2(&listener, &Listener::OnClosed));
+    AnswerLog log;
+    std::vector<bool>& answers = log.answers;
+    log.Listen(*next);
     Step(5);
     Type("BOB");
     Step();
@@ -395,6 +401,30 @@ TEST_F(PopupTest, OptionsOkWorksOnlyOnceShown) {
     Click(options->FindChild(u"OkButton"));
     EXPECT_GT(StepsUntilClosed(u"OptionsScreen"), 1);
     EXPECT_EQ(menu->pauses, (std::vector<uint32_t>{0}));
+}
+
+// One press of Esc answers one popup, whichever hears it first: the question on top answers
+// No and closes at once, and the options it uncovers, which hear the same press after it (they
+// came later and the question was brought over them), stay open until the next Esc.
+TEST_F(PopupTest, OneEscAnswersOnlyThePopupOnTop) {
+    auto* question = Open<ConfirmDialogScreen>(u"ExitConfirmScreen");
+    ASSERT_NE(question, nullptr);
+    Step(4);
+    auto* options = Open<OptionsScreen>(u"OptionsScreen");
+    ASSERT_NE(options, nullptr);
+    Step(8);
+    screens->BringToFront(question);
+    AnswerLog log;
+    std::vector<bool>& answers = log.answers;
+    log.Listen(*question);
+    Key(Button::kKeyEscape);
+    EXPECT_EQ(answers, (std::vector<bool>{false}));
+    Step(12);
+    EXPECT_FALSE(IsOpen(u"ExitConfirmScreen"));
+    EXPECT_TRUE(IsOpen(u"OptionsScreen")) << "the question's Esc closed the options too";
+    Key(Button::kKeyEscape);
+    EXPECT_GT(StepsUntilClosed(u"OptionsScreen"), 0);
+    EXPECT_EQ(answers.size(), 1u);
 }
 
 // ---- map menu ----

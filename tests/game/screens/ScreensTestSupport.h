@@ -20,6 +20,7 @@
 #include "game/core/FadeChanger.h"
 #include "game/core/Settings.h"
 #include "support/EngineRig.h"
+#include "support/FileBytes.h"
 #include "support/LibraryText.h"
 #include "support/SceneEffectsRig.h"
 #include "support/ScreenRig.h"
@@ -191,8 +192,7 @@ protected:
     }
     // The settings as the Setting file on disk holds them (empty when it does not read).
     CSettings SavedSettings() const {
-        std::ifstream in(folder / "Setting", std::ios::binary);
-        const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+        const std::string bytes = ZelvTest::ReadFileBytes(folder / "Setting");
         QZ::CMemoryInputStream stream(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
         CSettings saved;
         if (QZ::ReadUInt32(stream) != kSettingFileVersion || !saved.Read(stream)) return CSettings();

@@ -2,14 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace os = platform::os;
 
@@ -32,6 +39,9 @@ __attribute__((noinline, noipa)) void CallHookOf(PureBase* object) { object->Hoo
 struct PureDerived : PureBase {
     void Hook() override {}
 };
+
+// Faults at its first store, so the faulting instruction lies within its first bytes.
+__attribute__((noinline, noipa)) void StoreInto(volatile int* page) { *page = 1; }
 
 }  // namespace zelv_os_proc_test
 
@@ -139,5 +149,69 @@ TEST(OsFatalExitDeathTest, RealFaultReachesTheHandlerOnce) {
             *static_cast<volatile int*>(page) = 1;
             std::exit(2);
         },
-        ::testing::KilledBySignal(SIGSEGV), "^fatal signal handler: 11\n$");
+        ::testing::KilledBySignal(SIGSEGV), "\\]\nfatal signal handler: 11\n$");
+}
+
+// A fault on a thread other than the installing one: standard error gets the signal and the
+// faulting address, then that thread's stack with the faulting instruction among its frames, and
+// only then what the handler writes.
+TEST(OsFatalExit, AFaultLeavesTheFaultingThreadsStackOnStandardError) {
+    void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(page, MAP_FAILED);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        NoCoreDump();
+        dup2(fds[1], STDERR_FILENO);
+        close(fds[0]);
+        os::InstallFatalSignalHandler(&WriteSignalNumber);
+        std::thread([page] { zelv_os_proc_test::StoreInto(static_cast<volatile int*>(page)); }).join();
+        _exit(2);
+    }
+    close(fds[1]);
+    std::string text;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd ready{fds[0], POLLIN, 0};
+        if (left.count() <= 0 || poll(&ready, 1, int(left.count())) <= 0) break;
+        char buffer[4096];
+        const ssize_t got = read(fds[0], buffer, sizeof buffer);
+        if (got <= 0) break;
+        text.append(buffer, size_t(got));
+    }
+    close(fds[0]);
+    int status = 0;
+    bool ended = false;
+    for (int i = 0; i < 500 && !ended; ++i) {
+        ended = waitpid(child, &status, WNOHANG) == child;
+        if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!ended) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    ASSERT_TRUE(ended) << "the crashing child was still up 35 s on; its standard error:\n" << text;
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << "status " << status;
+
+    char fault[64];
+    std::snprintf(fault, sizeof fault, "SIGSEGV at %p; ", page);
+    const size_t head = text.find(fault);
+    ASSERT_NE(head, std::string::npos) << text;
+    const size_t handler = text.find("fatal signal handler: 11\n");
+    ASSERT_NE(handler, std::string::npos) << text;
+    const auto at = reinterpret_cast<uintptr_t>(&zelv_os_proc_test::StoreInto);
+    bool faultingFrame = false;
+    size_t frames = 0;
+    // Each frame line ends in " [0x<address>]".
+    for (size_t open = text.find("[0x", head); open < handler; open = text.find("[0x", open + 1)) {
+        const uintptr_t address = std::stoull(text.substr(open + 3, 16), nullptr, 16);
+        faultingFrame = faultingFrame || (address >= at && address < at + 256);
+        ++frames;
+    }
+    EXPECT_TRUE(faultingFrame) << "no frame in the faulting function (at " << (void*)at << "):\n" << text;
+    EXPECT_GE(frames, 3u) << text;
 }
