@@ -4,9 +4,11 @@
 #include "engine/render/RenderManager.h"
 #include "engine/render/RenderManagerContext.h"
 #include "engine/render/ResourceTexture.h"
+#include "engine/render/TextureLoader.h"
 
 #include <cstring>
 #include <iterator>
+#include <typeinfo>
 
 namespace ZelvEngine {
 
@@ -30,6 +32,16 @@ bool DrawsNothing(uint32_t flags, const uint32_t colors[4]) {
     default: return false;
     }
     return (colors[0] | colors[1] | colors[2] | colors[3]) >> 24 == 0;
+}
+
+// The texture resource `res` is, if any. The engine's own two kinds are known by their type
+// records alone: the full cast, asked once a quad, compares type names.
+ResourceTexture* TextureOf(ResourceBase* res) {
+    if (!res) return nullptr;
+    const std::type_info* type = &typeid(*res);
+    if (type == &typeid(ResourceTextureD3D) || type == &typeid(ResourceTextureD3DDyn))
+        return static_cast<ResourceTexture*>(res);
+    return dynamic_cast<ResourceTexture*>(res);
 }
 
 // How each blend mode sets the pipeline.
@@ -213,7 +225,7 @@ void SpriteBatch::Add(const Vector2 corners[4], const Matrix3& matrix, const Vec
         // idle unloading never takes a texture that is on screen.
         ResourceManager* rm = ResourceManager::Get();
         ResourceBase* res = rm ? rm->GetResource(textureId, false) : nullptr;
-        auto* tex = dynamic_cast<ResourceTexture*>(res);
+        ResourceTexture* tex = TextureOf(res);
         if (!tex) {
             flags = NoTexture;
             smooth = false;

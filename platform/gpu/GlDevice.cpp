@@ -7,6 +7,7 @@
 #include <SDL.h>
 #include <dlfcn.h>
 #include <link.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -48,10 +49,28 @@ void KeepLoadedLibrariesToTheEnd() {
 }
 #endif
 
+// The software rasteriser bins each frame into blocks that it frees once the frame is drawn.
+// Under glibc's sliding thresholds, whether the heap keeps that memory or gives it back at the
+// end of every frame (to be faulted in again, page by page, in the next) depends on what the
+// process happened to allocate and free before: a large scene drawn first left every later
+// frame paying for it. Both thresholds are set once at the top of that sliding range, so the
+// heap keeps what a frame frees whatever came first.
+void KeepFreedMemoryInTheHeap() {
+#ifdef __GLIBC__
+    static const bool kept = [] {
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
+        return true;
+    }();
+    (void)kept;
+#endif
+}
+
 }  // namespace
 
 Result GlDevice::Create(SDL_Window* window, const PresentParameters& params, const Caps& caps,
                         GlDevice** out) {
+    KeepFreedMemoryInTheHeap();
     auto* d = new GlDevice();
     d->params_ = params;
     d->caps_ = caps;

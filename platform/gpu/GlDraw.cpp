@@ -542,15 +542,22 @@ bool GlDevice::BufferDrawRange(bool indexed, uint32_t startVertex, uint32_t star
     indexSize = states_.indices->GetFormat() == kFmtIndex32 ? 4 : 2;
     if ((uint64_t(startIndex) + vertices) * indexSize > states_.indices->GetSize()) return false;
     const uint8_t* p = states_.indices->data().data() + size_t(startIndex) * indexSize;
-    uint64_t minIndex = UINT32_MAX, maxIndex = 0;
-    for (uint32_t i = 0; i < vertices; ++i) {
-        const uint32_t v = ReadIndex(p, i, indexSize);
-        minIndex = std::min<uint64_t>(minIndex, v);
-        maxIndex = std::max<uint64_t>(maxIndex, v);
-    }
-    if (maxIndex + states_.baseVertex >= vbVertices) return false;
-    first = minIndex + states_.baseVertex;
-    end = maxIndex + states_.baseVertex + 1;
+    uint32_t minIndex = UINT32_MAX, maxIndex = 0;
+    const auto extremes = [&](uint32_t size) {
+        for (uint32_t i = 0; i < vertices; ++i) {
+            const uint32_t v = ReadIndex(p, i, size);
+            minIndex = std::min(minIndex, v);
+            maxIndex = std::max(maxIndex, v);
+        }
+    };
+    // A loop for each index size, which is not asked again for every index.
+    if (indexSize == 2)
+        extremes(2);
+    else
+        extremes(4);
+    if (uint64_t(maxIndex) + states_.baseVertex >= vbVertices) return false;
+    first = uint64_t(minIndex) + states_.baseVertex;
+    end = uint64_t(maxIndex) + states_.baseVertex + 1;
     return true;
 }
 

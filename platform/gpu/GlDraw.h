@@ -49,6 +49,17 @@ struct TriangleList {
     uint64_t offset = 0;               // added to every index
     // The vertex of the k-th place.
     uint64_t at(uint32_t k) const { return offset + (indices ? ReadIndex(indices, k, indexSize) : k); }
+    // Every place's vertex less `first`, which none is below, into out[0..count).
+    void ReadAll(uint32_t* out, uint64_t first) const {
+        const uint32_t shift = uint32_t(offset - first);
+        if (!indices) {
+            for (uint32_t k = 0; k < count; ++k) out[k] = shift + k;
+        } else if (indexSize == 2) {
+            for (uint32_t k = 0; k < count; ++k) out[k] = shift + ReadIndex(indices, k, 2);
+        } else {
+            for (uint32_t k = 0; k < count; ++k) out[k] = shift + ReadIndex(indices, k, 4);
+        }
+    }
 };
 
 // One pre-transformed quad (two triangles on the corners of a rectangle, of one rhw) whose

@@ -25,6 +25,18 @@ struct VertexBounds {
         x0 = std::min(x0, pos[0] - reach), x1 = std::max(x1, pos[0] + reach);
         y0 = std::min(y0, pos[1] - reach), y1 = std::max(y1, pos[1] + reach);
     }
+    // The same for `count` vertices from `vertex`, `stride` bytes apart, all of one reach.
+    void AddAll(const uint8_t* vertex, uint32_t stride, uint64_t count, float reach) {
+        float lx = INFINITY, ly = INFINITY, hx = -INFINITY, hy = -INFINITY;
+        for (uint64_t i = 0; i < count; ++i, vertex += stride) {
+            float pos[2];
+            std::memcpy(pos, vertex, sizeof pos);
+            lx = std::min(lx, pos[0]), hx = std::max(hx, pos[0]);
+            ly = std::min(ly, pos[1]), hy = std::max(hy, pos[1]);
+        }
+        x0 = std::min(x0, lx - reach), x1 = std::max(x1, hx + reach);
+        y0 = std::min(y0, ly - reach), y1 = std::max(y1, hy + reach);
+    }
     // Within `vp`; all of it when the vertices are not all finite and near.
     Rect Box(const Rect& vp) const {
         if (!std::isfinite(x0) || !std::isfinite(x1) || !std::isfinite(y0) || !std::isfinite(y1) ||
@@ -273,7 +285,7 @@ void GlDevice::RecordDraw(PrimitiveType type, uint32_t count, const FvfLayout& l
     c.vertices.assign(base + first * stride, base + end * stride);
     if (indexed) {
         c.indices.resize(triangles.count);
-        for (uint32_t k = 0; k < triangles.count; ++k) c.indices[k] = uint32_t(triangles.at(k) - first);
+        triangles.ReadAll(c.indices.data(), first);
     }
     if (!l.preTransformed) c.world = states_.world, c.view = states_.view, c.proj = states_.proj;
     c.writesSource = writesSource, c.wholeTexels = wholeTexels;
@@ -282,8 +294,13 @@ void GlDevice::RecordDraw(PrimitiveType type, uint32_t count, const FvfLayout& l
     c.box = vp;
     if (l.preTransformed && end > first) {
         VertexBounds bounds;
-        for (uint64_t i = first; i < end; ++i)
-            bounds.Add(base + i * stride, Reach(type, states_.rs, l, base + i * stride));
+        if (type == kPtPointList) {
+            for (uint64_t i = first; i < end; ++i)
+                bounds.Add(base + i * stride, Reach(type, states_.rs, l, base + i * stride));
+        } else {
+            // One reach for every vertex: the positions' extremes, widened once.
+            bounds.AddAll(base + first * stride, stride, end - first, Reach(type, states_.rs, l, nullptr));
+        }
         c.box = bounds.Box(vp);
     }
     c.covers = type == kPtTriangleList && targets_.Covers(states_.viewport) &&

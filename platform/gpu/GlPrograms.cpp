@@ -11,16 +11,18 @@ namespace {
 
 // One program stands in for the fixed-function pipeline the renderer uses: pre-transformed or
 // transformed positions, the vertex colour, one texture stage, the alpha test. Its vertex shader
-// comes in two kinds: only point lists write a point size, since a software rasteriser carries
-// every output of the shader for every vertex, and lines and triangles read none of it.
+// comes in four kinds. Only point lists write a point size, since a software rasteriser carries
+// every output of the shader for every vertex, and lines and triangles read none of it; and
+// pre-transformed positions have a shader of their own, since the rasteriser would run both
+// sides of a branch on a uniform for every vertex.
 const char* const kVertexHead = "#version 330 core\n";
 const char* const kPointListDefine = "#define POINT_LIST\n";
+const char* const kPreTransformedDefine = "#define PRE_TRANSFORMED\n";
 const char* const kVertexShader = R"(
 layout(location = 0) in vec4 aPos;
 layout(location = 1) in vec4 aColor;
 layout(location = 2) in vec2 aTex;
 layout(location = 3) in float aPointSize;
-uniform int uPreTransformed;
 uniform mat4 uWvp;
 uniform vec4 uViewport;    // x, y, width, height in pixels
 uniform vec2 uPointRange;  // min, max point size
@@ -28,18 +30,18 @@ uniform vec2 uFlipY;       // y factor and nudge: (1, 0) top-row-first targets, 
 out vec4 vColor;
 out vec2 vTex;
 void main() {
-    if (uPreTransformed != 0) {
-        // Screen pixels with centres on whole coordinates; rhw gives perspective-correct
-        // interpolation.
-        float w = aPos.w > 0.0 ? 1.0 / aPos.w : 1.0;
-        vec2 ndc = (aPos.xy + 0.5 - uViewport.xy) / uViewport.zw * 2.0 - 1.0;
-        gl_Position = vec4(ndc, aPos.z * 2.0 - 1.0, 1.0) * w;
-    } else {
-        // Clip space with y up and depth 0..w; targets are stored top row first, so y flips,
-        // and the half-pixel shift puts pixel centres on whole coordinates.
-        vec4 c = uWvp * vec4(aPos.xyz, 1.0);
-        gl_Position = vec4(c.x + c.w / uViewport.z, -c.y + c.w / uViewport.w, 2.0 * c.z - c.w, c.w);
-    }
+#ifdef PRE_TRANSFORMED
+    // Screen pixels with centres on whole coordinates; rhw gives perspective-correct
+    // interpolation.
+    float w = aPos.w > 0.0 ? 1.0 / aPos.w : 1.0;
+    vec2 ndc = (aPos.xy + 0.5 - uViewport.xy) / uViewport.zw * 2.0 - 1.0;
+    gl_Position = vec4(ndc, aPos.z * 2.0 - 1.0, 1.0) * w;
+#else
+    // Clip space with y up and depth 0..w; targets are stored top row first, so y flips,
+    // and the half-pixel shift puts pixel centres on whole coordinates.
+    vec4 c = uWvp * vec4(aPos.xyz, 1.0);
+    gl_Position = vec4(c.x + c.w / uViewport.z, -c.y + c.w / uViewport.w, 2.0 * c.z - c.w, c.w);
+#endif
     // In the window, rows run the other way, so a pixel centre exactly on an edge would fall to
     // the other side of it; the nudge (a fraction of a pixel up) keeps the top-left rule.
     gl_Position.y = gl_Position.y * uFlipY.x + uFlipY.y * gl_Position.w;
@@ -160,10 +162,11 @@ GLuint CompileShader(GLenum type, const char* const* src, GLsizei parts) {
 }  // namespace
 
 bool ShaderPrograms::Make() {
-    for (const bool points : {false, true}) {
-        const char* parts[3] = {kVertexHead, points ? kPointListDefine : "", kVertexShader};
-        vertexShaders_[points] = CompileShader(GL_VERTEX_SHADER, parts, 3);
-        if (!vertexShaders_[points] || !Link(kFragmentStageUniforms, points, general_[points])) return false;
+    for (uint32_t kind = 0; kind < kVertexKinds; ++kind) {
+        const char* parts[4] = {kVertexHead, kind & kVertexPoints ? kPointListDefine : "",
+                                kind & kVertexPreTransformed ? kPreTransformedDefine : "", kVertexShader};
+        vertexShaders_[kind] = CompileShader(GL_VERTEX_SHADER, parts, 4);
+        if (!vertexShaders_[kind] || !Link(kFragmentStageUniforms, kind, general_[kind])) return false;
     }
     current_ = &general_[0];
     glUseProgram(general_[0].program);
@@ -181,8 +184,8 @@ void ShaderPrograms::Delete() {
         if (vs) glDeleteShader(vs);
 }
 
-const ShaderPrograms::Program& ShaderPrograms::Use(const StageKey& key, bool points) {
-    const Program& program = For(key, points);
+const ShaderPrograms::Program& ShaderPrograms::Use(const StageKey& key, uint32_t kind) {
+    const Program& program = For(key, kind);
     if (&program != current_) {
         glUseProgram(program.program);
         current_ = &program;
@@ -199,11 +202,11 @@ bool ShaderPrograms::UseCopy(const float corners[4]) {
     return true;
 }
 
-bool ShaderPrograms::Link(const std::string& stage, bool points, Program& out) {
+bool ShaderPrograms::Link(const std::string& stage, uint32_t kind, Program& out) {
     const char* parts[3] = {kFragmentHead, stage.c_str(), kFragmentShader};
     GLuint fs = CompileShader(GL_FRAGMENT_SHADER, parts, 3);
     if (!fs) return false;
-    const GLuint program = LinkShaders(vertexShaders_[points], fs);
+    const GLuint program = LinkShaders(vertexShaders_[kind], fs);
     glDeleteShader(fs);
     if (!program) return false;
     glUseProgram(program);
@@ -211,7 +214,7 @@ bool ShaderPrograms::Link(const std::string& stage, bool points, Program& out) {
     out.program = program;
     Uniforms& u = out.u;
     // clang-format off
-    u = Uniforms{loc("uPreTransformed"), loc("uWvp"), loc("uViewport"), loc("uPointRange"),
+    u = Uniforms{loc("uWvp"), loc("uViewport"), loc("uPointRange"),
                  loc("uPointSprite"), loc("uColorOp"), loc("uColorArg1"), loc("uColorArg2"),
                  loc("uAlphaOp"), loc("uAlphaArg1"), loc("uAlphaArg2"), loc("uHasTexture"),
                  loc("uTex"), loc("uTFactor"), loc("uAlphaTest"), loc("uAlphaFunc"),
@@ -222,11 +225,11 @@ bool ShaderPrograms::Link(const std::string& stage, bool points, Program& out) {
     return true;
 }
 
-const ShaderPrograms::Program& ShaderPrograms::For(const StageKey& key, bool points) {
-    const Program& general = general_[points];
+const ShaderPrograms::Program& ShaderPrograms::For(const StageKey& key, uint32_t kind) {
+    const Program& general = general_[kind];
     uint64_t packed = 0;
     for (uint32_t v : key.values) packed = packed << 6 | (v & 0x3F);
-    packed |= uint64_t(points) << 60;
+    packed |= uint64_t(kind) << 60;
     for (uint32_t v : key.values)
         if (v > 0x3F) return general;  // outside the packing: the general program handles it
     const auto it = specialized_.find(packed);
@@ -240,7 +243,7 @@ const ShaderPrograms::Program& ShaderPrograms::For(const StageKey& key, bool poi
     for (size_t i = 0; i < key.values.size(); ++i)
         stage += "const int " + std::string(kNames[i]) + " = " + std::to_string(key.values[i]) + ";\n";
     Program& p = specialized_[packed];
-    return Link(stage, points, p) ? p : general;
+    return Link(stage, kind, p) ? p : general;
 }
 
 bool ShaderPrograms::MakeCopy() {

@@ -378,7 +378,8 @@ void GlStateCache::ApplyStage(const DeviceStates& states, const Output& out, con
     const ShaderPrograms::Program& program = programs_.Use(
         ShaderPrograms::StageKey{{tex ? 1u : 0u, pointSprite, colorOp, colorArg1, colorArg2, alphaOp,
                                   alphaArg1, alphaArg2, alphaTest, alphaTest ? states.rs[kRsAlphaFunc] : 0u}},
-        points);
+        (points ? ShaderPrograms::kVertexPoints : 0) |
+            (layout.preTransformed ? ShaderPrograms::kVertexPreTransformed : 0));
     const ShaderPrograms::Uniforms& u_ = program.u;
     glUniform1i(u_.colorOp, GLint(colorOp));
     glUniform1i(u_.colorArg1, GLint(colorArg1));
@@ -396,7 +397,6 @@ void GlStateCache::ApplyStage(const DeviceStates& states, const Output& out, con
     glUniform1i(u_.pointSprite, GLint(pointSprite));
     const PointSizes sizes = PointSizeRange(states.rs, out.maxPointSize);
     glUniform2f(u_.pointRange, sizes.least, sizes.most);
-    glUniform1i(u_.preTransformed, layout.preTransformed ? 1 : 0);
     const bool window = out.window;
     glUniform2f(u_.flipY, window ? -1.0f : 1.0f,
                 window ? kWindowNudgePixels * 2.0f / float(states.viewport.height) : 0.0f);
