@@ -25,7 +25,7 @@ constexpr int kScreenWidth = 1280, kScreenHeight = 1024;
 // The client area of the game's window once it has stood still for a second after the game
 // started; none when it does not come within the start's limit.
 std::optional<ZelvTest::PrivateXServer::Box> SettledClient(ZelvTest::PrivateXServer& screen,
-                                                             program::Process& game) {
+                                                           program::Process& game) {
     if (!program::WaitFor([&] { return game.Ended() || program::GameStarted(game.Pid()); },
                           program::kGameStartLimit))
         return std::nullopt;
@@ -65,7 +65,8 @@ TEST(WindowPlace, AWindowedGameOpensCentredAndStartsAgainWhereItWasClosed) {
 
     const program::Environment env({"DISPLAY=" + screen.display, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11",
                                     "LIBGL_ALWAYS_SOFTWARE=1", "HOME=" + home.path});
-    program::Process desktop = program::SpawnProgram("openbox", {}, env.Get(), std::filesystem::path(home.path) / "openbox.txt");
+    program::Process desktop =
+        program::SpawnProgram("openbox", {}, env.Get(), std::filesystem::path(home.path) / "openbox.txt");
     ASSERT_TRUE(desktop);
     ASSERT_TRUE(program::WaitFor([&] { return screen.Managed(); }, std::chrono::seconds(30)))
         << "openbox did not take the screen";
